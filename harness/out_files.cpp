@@ -17,10 +17,11 @@ bool prefix_nocase(const char* s, const char* prefix) {
   return true;
 }
 
-// s begins with dir (case-insensitively) and continues with "/" or ends.
-bool under_nocase(const char* s, const char* dir) {
+// s begins with dir, byte for byte (the file system tells case apart), and
+// continues with "/" or ends.
+bool under(const char* s, const char* dir) {
   std::size_t n = std::strlen(dir);
-  return prefix_nocase(s, dir) && (s[n] == '/' || s[n] == 0);
+  return std::strncmp(s, dir, n) == 0 && (s[n] == '/' || s[n] == 0);
 }
 
 bool copy_text(char* out, std::size_t size, const char* s) {
@@ -69,7 +70,7 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
       set_err(err, errsz, "path too long: %s", out);
       return -1;
     }
-    if (!under_nocase(out, build)) continue;
+    if (!under(out, build)) continue;
     PcFileStatus st;
     if (pc_confined_status_path(build, &st) != 0 || st.type != PC_FILE_DIRECTORY) {
       set_err(err, errsz, "build/ is not a plain directory (for %s)", out);
@@ -102,7 +103,7 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
     }
     char real[PC_OUT_PATH], real_build[PC_OUT_PATH];
     if (join3(real_build, sizeof real_build, root_real, "/", "build") != 0 ||
-        pc_confined_realpath(out, real, sizeof real) != 0 || !under_nocase(real, real_build)) {
+        pc_confined_realpath(out, real, sizeof real) != 0 || !under(real, real_build)) {
       set_err(err, errsz, "does not resolve to a place under the repository's build/ directory: %s (repository root %s)", out, root);
       return -1;
     }

@@ -29,6 +29,9 @@ class OutFiles : public ::testing::Test {
     fs::create_hard_link(t.at("build/two"), t.at("build/two-b"));
     write_all(t.at("outside/target"), "keep");
     fs::create_symlink(t.at("outside/target"), t.at("build/sym.png"));
+    // Names that differ from build/ and from the root only in case.
+    fs::create_directories(t.at("BUILD/a"));
+    fs::create_directories(t.at("Build/a"));
   }
 
   std::string expand(const char* name) {
@@ -60,6 +63,12 @@ TEST_F(OutFiles, ResolvesOnlyPlainDestinationsUnderBuild) {
       {"build/two", "not a plain file with a single link: "},
       {"build/sym.png", "cannot examine ("},
       {"build/a:b.png", "path too long: "},
+      // The file system tells case apart: these are other directories.
+      {"BUILD/x.png", "not under the repository's build/ directory: "},
+      {"Build/a/x.png", "not under the repository's build/ directory: "},
+      {"@/BUILD/a/x.png", "not under the repository's build/ directory: "},
+      {"build/../BUILD/x.png", "does not resolve to a place under the repository's build/ directory: "},
+      {"build/a/../../Build/a/x.png", "does not resolve to a place under the repository's build/ directory: "},
   };
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +119,23 @@ TEST_F(OutFiles, BuildItselfMustBeAPlainDirectory) {
   PcOutTarget target;
   ASSERT_EQ(check_one(&target, other.root.c_str(), "build/x.png", err, sizeof err), -1);
   EXPECT_EQ(std::string(err).rfind("build/ is not a plain directory (for ", 0), 0u) << err;
+}
+
+TEST_F(OutFiles, AbsolutePathsMatchTheRootExactly) {
+  // Two roots whose names differ only in case: an output named under one is
+  // not under the other, and neither is a directory confined to it.
+  fs::create_directories(t.at("case/Root/build"));
+  fs::create_directories(t.at("case/ROOT/build"));
+  const std::string root = t.at("case/Root");
+  PcOutTarget target;
+  EXPECT_EQ(check_one(&target, root.c_str(), t.at("case/ROOT/build/x.png").c_str(), err, sizeof err), -1);
+  EXPECT_EQ(std::string(err).rfind("not under the repository's build/ directory: ", 0), 0u) << err;
+  char dir[PC_OUT_PATH];
+  EXPECT_EQ(pc_out_confine_dir(root.c_str(), t.at("case/ROOT/build").c_str(), dir, sizeof dir, err, sizeof err), -1);
+  EXPECT_EQ(pc_out_confine_dir(root.c_str(), "BUILD", dir, sizeof dir, err, sizeof err), -1);
+  ASSERT_EQ(pc_out_confine_dir(root.c_str(), t.at("case/Root/build").c_str(), dir, sizeof dir, err, sizeof err), 0)
+      << err;
+  EXPECT_EQ(std::string(dir), t.at("case/Root/build"));
 }
 
 TEST_F(OutFiles, RootThroughALinkIsRefused) {
