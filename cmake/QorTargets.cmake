@@ -42,3 +42,11 @@ function(qor_test name)
   target_compile_definitions(${name} PRIVATE "QOR_TEST_ENV=\"${_env}\"")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# qor_game_module(NAME): a game folder's library. Every .cpp of the folder is a
+# source; it sees the console libraries and every other game library.
+set_property(GLOBAL PROPERTY QOR_GAME_TARGETS "")
+function(qor_game_module name)
+  qor_module(${name} GLOB DEPS qor_memory qor_kernel qor_gpu qor_gte qor_cd qor_card qor_sound qor_pad ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QOR_GAME_TARGETS ${name})
+endfunction()

@@ -73,6 +73,6 @@ void pc_runctl_reset();
 constexpr u32 pc_r4_placeholder(const char* name) {
   u32 h = 0x811C9DC5u;
   for (const char* p = name; *p; ++p) h = (h ^ static_cast<u8>(*p)) * 0x01000193u;
-  constexpr u32 lo = 0x80011C90u, hi = 0x80068000u;
+  constexpr u32 lo = 0x80011C90u, hi = 0x80068DACu;  // game code's placeholder range
   return lo + 4 * (h % ((hi - lo) / 4)) + 2;
 }

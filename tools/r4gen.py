@@ -6,8 +6,9 @@ usage: r4gen.py --sources LIST --out FILE       write the generated tables
        r4gen.py --root DIR --placeholders       the same, scanning DIR's modules
 
 Placeholder rule (fixed, so an address never moves when rows are added): the
-FNV-1a 32-bit hash h of the row name picks a slot in the table's range,
-address = first + 4 * (h mod slots) + 2. Real entries are 4-aligned, so a
+FNV-1a 32-bit hash h of the row name picks a slot in the row's range (game
+code, SDK libraries, or the overlay's window),
+address = first + 4 * (h mod slots) + 2; an SDK row hashes "sdk:" + its name. Real entries are 4-aligned, so a
 placeholder (address = 2 mod 4) can never stand on a real function's address.
 Two placeholders on one slot stop the build: give one of them its real address.
 """
@@ -16,7 +17,10 @@ import os
 import re
 import sys
 
-MAIN_RANGE = (0x80011C90, 0x80068000)  # the boot executable's game code
+# The boot executable's game code, then its SDK libraries: a placeholder row of
+# the console platform (console/) lies among the SDK's, any other among the game's.
+GAME_RANGE = (0x80011C90, 0x80068DAC)
+SDK_RANGE = (0x80069994, 0x80080320)
 # The overlays each window can hold, in table order; shl_NN has id NN + 3, stNN 0x13 + NN.
 SHOT = "shl_02 shl_03 shl_04 shl_05 shl_06 shl_07 shl_08 shl_09 shl_0a shl_0b shl_0c shl_0d".split()
 STAGE = ("st00 st01 st02 st03 st04 st05 st06 st07 st08 st09 st0a st0b st0c st0d st0e st0f "
@@ -51,12 +55,20 @@ def placeholder(name, lo, hi):
 
 
 class Row:
-    def __init__(self, table, key, name, addr, where):
+    def __init__(self, table, key, name, addr, where, group):
         self.table, self.key, self.name, self.addr, self.where = table, key, name, addr, where
+        self.group = group  # top folder of the source: console, game/core, ...
         self.placeholder = False
 
 
-def gather(files):
+def source_group(path, root):
+    parts = os.path.relpath(os.path.abspath(path), root).split(os.sep)
+    if parts[0] == "game" and len(parts) > 2:
+        return "/".join(parts[:3] if parts[1] == "stage" and len(parts) > 3 else parts[:2])
+    return parts[0]
+
+
+def gather(files, root):
     rows, twins, missing, errors = [], [], [], []
     for path in files:
         try:
@@ -68,15 +80,16 @@ def gather(files):
             continue
         def line_of(m):
             return f"{path}:{text.count(chr(10), 0, m.start()) + 1}"
+        group = source_group(path, root)
         for m in RE_FN.finditer(text):
-            rows.append(Row("main", f"main__{m[1]}", m[1], m[2], line_of(m)))
+            rows.append(Row("main", f"main__{m[1]}", m[1], m[2], line_of(m), group))
         for m in RE_FN_NAMED.finditer(text):
-            rows.append(Row("main", f"main__{m[1]}", m[2], m[3], line_of(m)))
+            rows.append(Row("main", f"main__{m[1]}", m[2], m[3], line_of(m), group))
         for m in RE_OVL.finditer(text):
             if m[1] not in OVERLAYS:
                 errors.append(f"{line_of(m)}: unknown overlay {m[1]}")
                 continue
-            rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", m[3], line_of(m)))
+            rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", m[3], line_of(m), group))
         for m in RE_TWIN.finditer(text):
             twins.append((f"main__{m[1]}", int(m[2]), f"twin__{m[3]}", line_of(m)))
         for m in RE_OVL_TWIN.finditer(text):
@@ -92,9 +105,13 @@ def resolve(rows, twins, missing, errors):
         if r.key in keys:
             errors.append(f"{r.where}: {r.key} already has a row at {keys[r.key].where}")
         keys[r.key] = r
-        lo, hi = MAIN_RANGE if r.table == "main" else OVERLAYS[r.table]
+        if r.table != "main":
+            lo, hi = OVERLAYS[r.table]
+        else:
+            lo, hi = SDK_RANGE if r.group == "console" else GAME_RANGE
         if r.addr == "PLACEHOLDER":
-            r.addr = placeholder(r.name, lo + (4 if r.table != "main" else 0), hi)
+            key = "sdk:" + r.name if r.table == "main" and r.group == "console" else r.name
+            r.addr = placeholder(key, lo + (4 if r.table != "main" else 0), hi)
             r.placeholder = True
         else:
             r.addr = int(r.addr, 16)
@@ -215,17 +232,24 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--placeholders", action="store_true")
     args = ap.parse_args()
-    rows, twins, missing, errors = gather(source_list(args))
+    rows, twins, missing, errors = gather(source_list(args), os.path.abspath(args.root))
     by_table = resolve(rows, twins, missing, errors)
     if errors:
         for e in errors:
             print(f"r4gen: {e}", file=sys.stderr)
         return 1
     if args.placeholders:
+        # What a run on the player's disc cannot resolve: the rows without a
+        # console address of their own, per table and per source folder.
         for t in ["main"] + [n for w in WINDOWS for n, _ in w[3]]:
             ph = [r for r in by_table.get(t, []) if r.placeholder]
             if ph:
                 print(f"{t}: {len(ph)} placeholder row(s) of {len(by_table[t])}")
+                groups = sorted({r.group for r in by_table[t]})
+                for g in groups:
+                    n = sum(1 for r in ph if r.group == g)
+                    if n:
+                        print(f"  {g}: {n} of {sum(1 for r in by_table[t] if r.group == g)}")
                 for r in ph:
                     print(f"  0x{r.addr:08X}  {r.name}  ({r.where})")
         return 0

@@ -47,9 +47,28 @@ rc, msg, out = run(["PC_R4_FN(B_fn, 0x80030000)\nPC_R4_FN(A_fn, 0x80011C90)\n",
 check("accepts", rc == 0, msg)
 ia, ib = out.find("0x80011C90u"), out.find("0x80030000u")
 check("sorted", 0 <= ia < ib, out[:400])
-want = 0x80011C90 + 4 * (fnv1a("P_fn") % ((0x80068000 - 0x80011C90) // 4)) + 2
+want = 0x80011C90 + 4 * (fnv1a("P_fn") % ((0x80068DAC - 0x80011C90) // 4)) + 2
 check("placeholder rule", f"0x{want:08X}u, &pc_r4_cell_main__P_fn}},  // placeholder" in out, hex(want))
 check("overlay row named", '"st04:Stg_x"' in out)
+
+# A placeholder of the console platform lies among the SDK's entries, a game
+# routine's among the game's, each by its own range.
+with tempfile.TemporaryDirectory() as d:
+    os.makedirs(os.path.join(d, "console", "gpu"))
+    os.makedirs(os.path.join(d, "game", "core"))
+    sdk, game = os.path.join(d, "console", "gpu", "a.cpp"), os.path.join(d, "game", "core", "b.cpp")
+    open(sdk, "w").write("PC_R4_FN(S_fn, PLACEHOLDER)\n")
+    open(game, "w").write("PC_R4_FN(G_fn, PLACEHOLDER)\n")
+    lst, out = os.path.join(d, "l.txt"), os.path.join(d, "o.cpp")
+    open(lst, "w").write(sdk + "\n" + game + "\n")
+    r = subprocess.run([sys.executable, GEN, "--root", d, "--sources", lst, "--out", out], capture_output=True, text=True)
+    text = open(out).read() if os.path.exists(out) else ""
+    ws = 0x80069994 + 4 * (fnv1a("sdk:S_fn") % ((0x80080320 - 0x80069994) // 4)) + 2
+    wg = 0x80011C90 + 4 * (fnv1a("G_fn") % ((0x80068DAC - 0x80011C90) // 4)) + 2
+    check("SDK placeholder range", f"0x{ws:08X}u, &pc_r4_cell_main__S_fn" in text, r.stderr + text[:300])
+    check("game placeholder range", f"0x{wg:08X}u, &pc_r4_cell_main__G_fn" in text, r.stderr + text[:300])
+    r = subprocess.run([sys.executable, GEN, "--root", d, "--sources", lst, "--placeholders"], capture_output=True, text=True)
+    check("placeholders by folder", "  console: 1 of 1" in r.stdout and "  game/core: 1 of 1" in r.stdout, r.stdout)
 
 # Placeholders listed per table.
 with tempfile.TemporaryDirectory() as d:

@@ -1,0 +1,1 @@
+#include "game/render/pending.h"

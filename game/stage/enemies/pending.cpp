@@ -1,0 +1,1 @@
+#include "game/stage/enemies/pending.h"

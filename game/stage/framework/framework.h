@@ -1,0 +1,4 @@
+// Everything this folder offers the rest of the game.
+#pragma once
+#include "game/core/gamecode.h"
+#include "game/stage/framework/pending.h"

@@ -1,0 +1,1 @@
+#include "game/stage/objects/pending.h"

@@ -1,0 +1,4 @@
+// Functions of this folder whose own work is not built yet: each stops in the
+// missing-function trap naming itself (bodies in pending.cpp).
+#pragma once
+#include "game/core/gamecode.h"

@@ -1,0 +1,1 @@
+#include "game/stage/town/pending.h"

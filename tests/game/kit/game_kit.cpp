@@ -1,0 +1,79 @@
+#include "tests/game/kit/game_kit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/kernel/clock.h"
+#include "console/kernel/kernel.h"
+
+void GameTest::SetUp() {
+  std::memset(ps1ram, 0, sizeof ps1ram);
+  std::memset(g_scratch, 0, sizeof g_scratch);
+  pc_r4_install(&pc_r4_main_table);
+  pc_r4_install_overlays(&pc_r4_overlay_set);
+  pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
+  pc_clock_reset();
+  pc_kernel_init();
+}
+
+void GameTest::TearDown() {
+  pc_kernel_init();
+  pc_r4_install(&pc_r4_main_table);
+}
+
+void kit_words(Ps1Address at, std::initializer_list<u32> words) {
+  for (u32 w : words) {
+    ps1_w32(at, w);
+    at += 4;
+  }
+}
+
+void kit_bytes(Ps1Address at, const void* data, std::size_t n) {
+  void* p = ps1_to_host(at);
+  ps1_check_span("kit_bytes", p, n);
+  std::memcpy(p, data, n);
+}
+
+void KitRows::add_raw(u32 address, PcHostFn fn, const char* name) {
+  cells_.push_back(fn);
+  extra_.push_back(PcR4Row{address, &cells_.back()});
+  extra_names_.emplace_back(name);
+}
+
+void KitRows::install() {
+  const PcR4Table& m = pc_r4_main_table;
+  struct Entry {
+    PcR4Row row;
+    const char* name;
+  };
+  std::vector<Entry> all;
+  for (u32 i = 0; i < m.count; ++i) all.push_back({m.rows[i], m.names[i]});
+  for (std::size_t i = 0; i < extra_.size(); ++i) {
+    // A test row takes the place of a build row at the same address.
+    std::erase_if(all, [&](const Entry& e) { return e.row.address == extra_[i].address; });
+    all.push_back({extra_[i], extra_names_[i].c_str()});
+  }
+  std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.row.address < b.row.address; });
+  rows_.clear();
+  names_.clear();
+  for (const Entry& e : all) {
+    rows_.push_back(e.row);
+    names_.push_back(e.name);
+  }
+  table_ = PcR4Table{rows_.data(), names_.data(), static_cast<u32>(rows_.size()), m.missing, m.missing_count};
+  pc_r4_install(&table_);
+  installed_ = true;
+}
+
+KitRows::~KitRows() {
+  if (installed_) pc_r4_install(&pc_r4_main_table);
+}
+
+std::string KitCallLog::joined() const {
+  std::string s;
+  for (const auto& c : calls) {
+    if (!s.empty()) s += ' ';
+    s += c;
+  }
+  return s;
+}

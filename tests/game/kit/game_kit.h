@@ -1,0 +1,65 @@
+// The test kit of game code: console RAM laid out as the disc lays it, the
+// function tables with rows of the test's own, and a seeded random source.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/core/gamecode.h"
+
+// Zeroed RAM and scratchpad, the build's function tables installed, the
+// kernel and clock reset. Derive game tests from it.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Writes console function addresses (or any words) at a console address, as a
+// table of the boot executable's data would hold them.
+void kit_words(Ps1Address at, std::initializer_list<u32> words);
+// Copies bytes into console RAM at a console address.
+void kit_bytes(Ps1Address at, const void* data, std::size_t n);
+
+// Rows at addresses the test chooses, merged into the build's main table while
+// the object lives: a dispatch table can then name recording routines.
+class KitRows {
+ public:
+  KitRows() = default;
+  KitRows(const KitRows&) = delete;
+  KitRows& operator=(const KitRows&) = delete;
+  ~KitRows();
+  template <class F>
+  void add(u32 address, F* fn, const char* name = "kit_row") {
+    add_raw(address, reinterpret_cast<PcHostFn>(fn), name);
+  }
+  void install();  // after the last add
+
+ private:
+  void add_raw(u32 address, PcHostFn fn, const char* name);
+  std::deque<PcHostFn> cells_;
+  std::vector<PcR4Row> extra_;
+  std::vector<std::string> extra_names_;
+  std::vector<PcR4Row> rows_;
+  std::vector<const char*> names_;
+  PcR4Table table_{};
+  bool installed_ = false;
+};
+
+// The calls recording routines saw, in order.
+struct KitCallLog {
+  std::vector<std::string> calls;
+  void add(const std::string& what) { calls.push_back(what); }
+  std::string joined() const;
+};
+
+// A seeded random source for tests that fill records with arbitrary values.
+inline std::mt19937& kit_rng() {
+  static std::mt19937 rng(0x51A7E);
+  return rng;
+}
