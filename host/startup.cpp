@@ -390,7 +390,8 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
 }
 
 int pc_startup_check_window(const PcStartupOptions* o, char* msg, std::size_t size) {
-  int window = o->fe.window;
+  // Player mode has a window unless headless.
+  int window = o->fe.window || (o->play && !o->headless);
   if (o->fe.fullscreen && !window) return fail(msg, size, "--fullscreen needs a window");
   if (o->scale_given && !window) return fail(msg, size, "--scale needs --window");
   if (o->fe.late_count && !window) return fail(msg, size, "--test-late needs --window");

@@ -106,8 +106,7 @@ void pc_startup_options_init(PcStartupOptions* o);
 // Parses argv[1..] (skipping --data-root DIR) and runs the cross-checks that
 // need no player settings; 0, or -1 with the usage message in msg.
 int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std::size_t size);
-// The checks that follow the player settings (window rules, with fe.window
-// set for a player-mode window); 0 or -1.
+// The window rules (player mode has a window unless headless); 0 or -1.
 int pc_startup_check_window(const PcStartupOptions* o, char* msg, std::size_t size);
 
 int plan_card(u32 slot, const PcCardOptions* card, int default_allowed, char* msg, std::size_t size);

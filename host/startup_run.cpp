@@ -23,6 +23,7 @@
 #include "harness/spusnap.h"
 #include "harness/vrel.h"
 #include "harness/wav.h"
+#include "harness/out_files.h"
 #include "host/audio/audio.h"
 #include "host/files/files.h"
 #include "host/launcher/launcher.h"
@@ -102,6 +103,47 @@ int check_outputs(Run* r, char* msg, std::size_t size) {
   r->output_count = count;
   if (pc_frontend_check(&r->opts.fe, r->root, r->outputs, count, msg, size) != 0) return -2;
   return count;
+}
+
+// The performance log and the tracing-link log side by side: both confined
+// outputs, and not one file.
+int check_perf_and_link_logs(const Run* r, char* msg, std::size_t size) {
+  PcOutTarget perf, link;
+  char err[512];
+  if (check_one(&perf, r->root, r->opts.fe.perf_log, err, sizeof err) != 0) {
+    std::snprintf(msg, size, "--perf-log: %s", err);
+    return -1;
+  }
+  if (check_one(&link, r->root, r->opts.vrel.log, err, sizeof err) != 0) {
+    std::snprintf(msg, size, "--vrel-log: %s", err);
+    return -1;
+  }
+  PcOutName a{}, b{};
+  std::memcpy(a.path, perf.path, sizeof perf.path);
+  std::memcpy(a.real, perf.real, sizeof perf.real);
+  std::memcpy(b.path, link.path, sizeof link.path);
+  std::memcpy(b.real, link.real, sizeof link.real);
+  if (pc_out_name_same(&a, &b)) {
+    std::snprintf(msg, size, "the performance log and the tracing-link log are one file: %s", perf.path);
+    return -1;
+  }
+  return 0;
+}
+
+// Refusals that follow from the command line alone, made before the
+// launcher runs or any file (settings, cards, logs) is written.
+int refuse_before_files(Run* r) {
+  char msg[PC_USER_PATH + 512];
+  const PcStartupOptions* o = &r->opts;
+  if (pc_startup_check_window(o, msg, sizeof msg) != 0) return usage(msg);
+  int window = o->fe.window || (o->play && !o->headless);
+  if (o->spu_snaps_list && !o->audio_wav && !o->no_audio && !window)
+    return setup_error("--spu-snaps", "needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)");
+  if (o->fe.perf_log && o->vrel.log && check_perf_and_link_logs(r, msg, sizeof msg) != 0)
+    return setup_error("--perf-log/--vrel-log", msg);
+  // This build has no tracing link: its start always refuses.
+  if (o->vrel_any && pc_vrel_start(&o->vrel, r->root, msg, sizeof msg) != 0) return setup_error("--vrel-log", msg);
+  return 0;
 }
 
 // Step 6: the player's settings, the disc and the cards they name.
@@ -277,6 +319,7 @@ int pc_startup_main(int argc, char** argv) {
   if (o->trace_state) pc_runctl_set_trace_state(1);
   if (o->spu_snaps_dir && pc_spu_snap_dir(r->root, o->spu_snaps_dir, msg, sizeof msg) != 0)
     return setup_error("--spu-snaps", msg);
+  if (int rc = refuse_before_files(r)) return rc;
 
   // 6. Player mode.
   if (o->play) {
@@ -287,8 +330,7 @@ int pc_startup_main(int argc, char** argv) {
     std::snprintf(r->disc, sizeof r->disc, "%s", o->disc);
   }
 
-  // 7. Window rules; the pad phase trace.
-  if (pc_startup_check_window(o, msg, sizeof msg) != 0) return usage(msg);
+  // 7. The pad phase trace (the window rules were checked before the player's settings).
   if (o->pad_phase_trace) {
     if (pc_pad_phase_load(o->pad_phase_trace, msg, sizeof msg) != 0) return usage(msg);
     std::fprintf(stderr, "pc_game: pad phase trace: %s (%d samples)\n", o->pad_phase_trace,
@@ -373,9 +415,6 @@ int pc_startup_main(int argc, char** argv) {
     r->frontend = pc_frontend_start(&o->fe, r->root, r->outputs, r->output_count, msg, sizeof msg);
     if (!r->frontend) return setup_error("the picture", msg);
   }
-
-  // 17. The tracing link.
-  if (o->vrel_any && pc_vrel_start(&o->vrel, r->root, msg, sizeof msg) != 0) return setup_error("--vrel-log", msg);
 
   // 18. Observers: the run control, the pad phase trace, the sound traces, the frame limit.
   if (o->trace_state || o->save_count || o->state_at_given || o->support_at || o->vrel_any || o->presses)

@@ -316,6 +316,52 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
             "and paths shorter than 4096 bytes");
 }
 
+// A refusal that follows from the command line alone leaves every file as it
+// was: no card made, no log cut short, no settings written.
+TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
+  Fixture f;
+  const std::string root = f.root.string(), disc = f.disc.string();
+  const fs::path log = f.root / "build/log.csv", config = f.home / ".config/qor-pc/config.ini";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "build/v.log", "--save-at",
+        "pass:5", "0", "--save-card", "new.mcd"},
+       "pc_game: setup error: --vrel-log: the Vrel link is not supported in the Linux build yet (M11: named pipes)"},
+      {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--spu-snaps", "1", "build"},
+       "pc_game: setup error: --spu-snaps: needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)"},
+      {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "build/log.csv"},
+       "pc_game: setup error: --perf-log/--vrel-log: the performance log and the tracing-link log are one file: " +
+           log.string()},
+      {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "elsewhere/v.log"},
+       "pc_game: setup error: --perf-log/--vrel-log: --vrel-log: not under the repository's build/ directory: " + root +
+           "/elsewhere (repository root " + root + ")"},
+      {{"--launcher", "--cue", disc, "--press", "pass:3", "CROSS"},
+       "pc_game: setup error: --press and --press-file need a headless run (the SDL input of --window owns the pad "
+       "mask), or --vrel-record"},
+      {{"--play", "--headless", "--cue", disc, "--spu-snaps", "1", "build"},
+       "pc_game: setup error: --spu-snaps: needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)"},
+  };
+  for (const Case& c : cases) {
+    write_text(log, "old log\n");
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--data-root", root});
+    // No video device: a launcher that opened would end with its own error.
+    std::vector<std::string> env = f.env();
+    env.push_back("SDL_VIDEO_DRIVER=none-such");
+    Result r = run(f.t.path, args, env);
+    std::string what = joined(c.args);
+    EXPECT_EQ(r.code, 2) << what << joined(r.err);
+    EXPECT_NE(std::find(r.err.begin(), r.err.end(), c.line), r.err.end()) << what << joined(r.err);
+    std::vector<unsigned char> kept = read_file(log);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old log\n") << what;
+    EXPECT_FALSE(fs::exists(f.root / "build/pc")) << what;
+    EXPECT_FALSE(fs::exists(config)) << what;
+    EXPECT_FALSE(fs::exists(f.home / ".local/share/qor-pc/card1.mcd")) << what;
+  }
+}
+
 TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
   Fixture f;
   fs::path config = f.t / "cfg/qor-pc/config.ini";
