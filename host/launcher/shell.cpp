@@ -67,8 +67,10 @@ void Shell::check_disc() {
     return;
   }
   char msg[512];
+  msg[0] = 0;
   if (disc_check(settings->disc, msg, sizeof msg) == 0) {
-    status = "Orvanta (USA) disc verified.";
+    // A message beside success says what could not be checked.
+    status = msg[0] ? msg : "Orvanta (USA) disc verified.";
     verified = true;
   } else {
     status = msg;

@@ -11,8 +11,8 @@
 namespace {
 
 const char* const kNoDigest =
-    "cannot check this disc: this build holds no digest of the supported disc's boot executable "
-    "(QOR_SUPPORTED_EXE_SHA1)";
+    "Disc readable; its digest was not checked: this build holds no digest of the supported disc's boot "
+    "executable (QOR_SUPPORTED_EXE_SHA1).";
 
 int say(char* msg, std::size_t size, const char* text) {
   std::snprintf(msg, size, "%s", text);
@@ -52,8 +52,12 @@ int check_disc(const char* path, const char* expected_sha1, char* msg, std::size
   pc_cd_image_close(image);
   if (bytes) {
     std::free(bytes);
-    // A build without the supported disc's digest cannot tell this disc from another.
-    if (!can_compare) return say(msg, size, kNoDigest);
+    // A build without the supported disc's digest cannot tell this disc from
+    // another: it starts whatever holds a boot executable, as the command line does.
+    if (!can_compare) {
+      std::snprintf(msg, size, "%s", kNoDigest);
+      return 0;
+    }
     if (size) msg[0] = 0;
     return 0;
   }

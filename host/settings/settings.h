@@ -54,7 +54,9 @@ int pc_user_ensure_parent(const char* path, char* msg, std::size_t size);
 int pc_user_resolve_path(const char* path, char* out);
 // A settings value as a path: absolute kept, relative put beside the file.
 int pc_user_disc_path(const char* settings_path, const char* value, char* out, std::size_t out_size);
-// 0 when the file is a readable image of the supported disc (msg emptied).
+// 0 when the file is a readable image of the supported disc (msg emptied), or,
+// in a build without the supported disc's digest, a readable image with a boot
+// executable (msg says that its digest was not checked).
 int pc_user_disc_check(const char* disc_path, char* msg, std::size_t size);
 int pc_user_config_add_recent(PcUserConfig* rec, const char* disc_path);
 const char* pc_user_button_name(int index);

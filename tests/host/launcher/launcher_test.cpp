@@ -375,4 +375,37 @@ TEST(LauncherShell, StartChecksAgainCardsAndSaves) {
   }
 }
 
+// The build's own check: a build without the supported disc's digest (the
+// default) starts any readable disc with a boot executable and says that its
+// digest was not checked.
+TEST(LauncherShell, TheShippedCheckStartsADiscInABuildWithoutADigest) {
+  TempDir t;
+  const fs::path good = make_good_disc(t.path);
+  const fs::path cfg_path = t / "cfg" / "config.ini";
+  auto cfg = defaults();
+  std::snprintf(cfg->disc, sizeof cfg->disc, "%s", good.c_str());
+  Shell shell(cfg.get(), cfg_path.c_str());
+  if (*QOR_SUPPORTED_EXE_SHA1) {
+    EXPECT_FALSE(shell.verified);
+    EXPECT_EQ(shell.status, "this is not Orvanta (USA)");
+    EXPECT_EQ(shell.start(), 2);
+    return;
+  }
+  EXPECT_TRUE(shell.verified);
+  EXPECT_EQ(shell.status,
+            "Disc readable; its digest was not checked: this build holds no digest of the supported disc's boot "
+            "executable (QOR_SUPPORTED_EXE_SHA1).");
+  EXPECT_EQ(shell.start(), 1) << shell.bottom;
+  auto back = defaults();
+  char msg[256];
+  ASSERT_EQ(pc_user_config_load(cfg_path.c_str(), back.get(), nullptr, msg, sizeof msg), 0) << msg;
+  EXPECT_STREQ(back->disc, good.c_str());
+  // A disc without a boot executable still stays dimmed.
+  write_file(t / "empty.txt", std::vector<unsigned char>(16, 'x'));
+  make_disc(t / "noexe.cue", {"--file", "OTHER.BIN=" + (t / "empty.txt").string()});
+  shell.set_disc((t / "noexe.cue").c_str());
+  EXPECT_FALSE(shell.verified);
+  EXPECT_EQ(shell.status, "this is not Orvanta (USA)");
+}
+
 }  // namespace

@@ -91,28 +91,29 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
   EXPECT_EQ(check_disc((t / "damaged.chd").c_str(), want.c_str(), damaged, sizeof damaged), -1);
   EXPECT_EQ(std::string(damaged).rfind("cannot read this disc image: ", 0), 0u) << damaged;
 
-  // Without a digest a readable game disc cannot be told from another one;
-  // a disc without the executable is still not the game.
+  // Without a digest a readable disc with a boot executable starts, saying
+  // that its digest was not checked; a disc without the executable does not.
   const char* no_digest =
-      "cannot check this disc: this build holds no digest of the supported disc's boot executable "
-      "(QOR_SUPPORTED_EXE_SHA1)";
+      "Disc readable; its digest was not checked: this build holds no digest of the supported disc's boot "
+      "executable (QOR_SUPPORTED_EXE_SHA1).";
   struct Unchecked {
     std::string path;
+    int result;
     const char* msg;
   } unchecked[] = {
-      {(t / "good.cue").string(), no_digest},
-      {(t / "other.cue").string(), no_digest},
-      {(t / "noexe.cue").string(), "this is not Orvanta (USA)"},
-      {(t / "missing.cue").string(), "file not found"},
+      {(t / "good.cue").string(), 0, no_digest},
+      {(t / "other.cue").string(), 0, no_digest},
+      {(t / "noexe.cue").string(), -1, "this is not Orvanta (USA)"},
+      {(t / "missing.cue").string(), -1, "file not found"},
   };
   // The program's own digest, when the build has one, is not the test disc's.
   char own[512];
-  EXPECT_EQ(pc_user_disc_check((t / "good.cue").c_str(), own, sizeof own), -1);
+  EXPECT_EQ(pc_user_disc_check((t / "good.cue").c_str(), own, sizeof own), *QOR_SUPPORTED_EXE_SHA1 ? -1 : 0);
   EXPECT_STREQ(own, *QOR_SUPPORTED_EXE_SHA1 ? "this is not Orvanta (USA)" : no_digest);
   for (const auto& c : unchecked)
     for (const char* digest : {static_cast<const char*>(nullptr), ""}) {
       char msg[512];
-      EXPECT_EQ(check_disc(c.path.c_str(), digest, msg, sizeof msg), -1) << c.path;
+      EXPECT_EQ(check_disc(c.path.c_str(), digest, msg, sizeof msg), c.result) << c.path;
       EXPECT_STREQ(msg, c.msg) << c.path;
     }
 }
