@@ -224,14 +224,19 @@ int Shell::start() {
     *settings = *copy;
     return 1;
   }
-  const char* cards[2] = {settings->card1, settings->card2_path};
-  for (const char* card : cards) {
+  // Each card path is resolved once, beside the settings file, and the
+  // resolved path is what is saved and used: a relative text would name
+  // another file for the run than for the next load.
+  char* cards[2] = {copy->card1, copy->card2_path};
+  for (char* card : cards) {
     char out[PC_USER_PATH];
-    if (card[0] && pc_user_disc_path(settings_path.c_str(), card, out, sizeof out) != 0) {
+    if (!card[0]) continue;
+    if (pc_user_disc_path(settings_path.c_str(), card, out, sizeof out) != 0) {
       bottom = "A memory card path is too long or cannot be resolved.";
       page = k_page_cards;
       return 2;
     }
+    std::memcpy(card, out, sizeof out);
   }
   char msg[1024];
   if (pc_user_config_save(settings_path.c_str(), copy.get(), msg, sizeof msg) != 0) {

@@ -370,6 +370,8 @@ TEST(LauncherShell, StartChecksAgainCardsAndSaves) {
       EXPECT_STREQ(back->disc, disc.c_str());
       EXPECT_STREQ(back->recent[0], disc.c_str());
       EXPECT_STREQ(back->card1, (cfg_path.parent_path() / c.card1).c_str());
+      // The run that follows Start uses the very file the next load names.
+      EXPECT_STREQ(cfg->card1, back->card1);
     }
     if (c.remove_disc) fs::remove(t / "gone.bin");
   }
