@@ -7,6 +7,7 @@
 #include "console/sound/reverb.h"
 #include "console/sound/sound_clock.h"
 #include "console/sound/spu.h"
+#include "host/files/files.h"
 
 namespace {
 
@@ -46,10 +47,12 @@ std::FILE* open_out(const char* name, bool keep, char* err, std::size_t errsz) {
   return keep ? pc_out_open_keep(path, err, errsz) : pc_out_open(path, err, errsz);
 }
 
+// A failed snapshot is a failed output: however the run ends, it ends with 1.
 void complain(const char* name, const char* msg) {
   std::fprintf(stderr, "pc_game: --spu-snaps: %s: %s\n", name, msg);
   std::fflush(stderr);
   failed = 1;
+  pc_exit_fail_at_end();
 }
 
 }  // namespace

@@ -188,19 +188,24 @@ TEST_F(Snaps, NoTickNoSnapshot) {
   EXPECT_EQ(files(), (std::vector<std::string>{"snaps.txt"}));
 }
 
-TEST_F(Snaps, AWriteFailureStopsTheRest) {
+// The failure stops the later snapshots, and the run that ends normally
+// afterwards (std::exit(0), as every end of a run does) ends with 1.
+TEST_F(Snaps, AWriteFailureStopsTheRestAndFailsTheRun) {
   ASSERT_EQ(pc_spu_snap_parse("2,4", err, sizeof err), 0);
   ASSERT_EQ(pc_spu_snap_dir(t.root.c_str(), "build/snaps", err, sizeof err), 0) << err;
   fs::create_directory(t.at("build/snaps/spuram-2.bin"));
   sink(true);
   ASSERT_EQ(pc_spu_snap_install(err, sizeof err), 0) << err;
-  CaptureStderr();
-  pc_clock_advance(PC_TICKS_PER_VBLANK * 5);
-  report_spu_snaps();
-  std::string e = GetCapturedStderr();
-  EXPECT_EQ(e.rfind("pc_game: --spu-snaps: spuram-2.bin: cannot write (", 0), 0u) << e;
-  EXPECT_NE(e.find("pc_game: --spu-snaps: 0 written, stopped by a write error\n"), std::string::npos) << e;
-  EXPECT_EQ(pc_spu_snap_failed(), 1);
+  EXPECT_EXIT(
+      {
+        pc_clock_advance(PC_TICKS_PER_VBLANK * 5);
+        report_spu_snaps();
+        std::fprintf(stderr, "failed=%d\n", pc_spu_snap_failed());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^pc_game: --spu-snaps: spuram-2.bin: cannot write \\([^\n]*\n"
+      "pc_game: --spu-snaps: 0 written, stopped by a write error\nfailed=1\n$");
   EXPECT_FALSE(fs::exists(t.at("build/snaps/spuram-4.bin")));
 
   pc_spu_snap_reset();
