@@ -2,3 +2,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/core/pending.h"
+#include "game/core/game_states.h"
+#include "game/core/scene_script.h"
+#include "game/core/story_flags.h"
