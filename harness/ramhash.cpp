@@ -298,8 +298,10 @@ int pc_ramhash_checkpoint(PcRamHash* h, u32 kind, u32 vblank, u32 window, i32 st
     h->cd_checkpoints++;
     if (window == PC_RAMHASH_TITLE_WINDOW && h->title_checkpoint == 0) h->title_checkpoint = h->cd_checkpoints;
   }
-  if (publish(h, &h->pages_out, write_json, "", err, errsz) != 0) return -1;
+  // Lines first: the page file is the one that says "complete", so it must
+  // never be ahead of a lines file that failed.
   if (h->lines_wanted && publish(h, &h->lines_out, write_lines_json, "lines ", err, errsz) != 0) return -1;
+  if (publish(h, &h->pages_out, write_json, "", err, errsz) != 0) return -1;
   return 0;
 }
 

@@ -171,6 +171,23 @@ TEST_F(RamHash, RefusalsAtOpenAndCheckpoint) {
   pc_ramhash_close(h);
 }
 
+// A lines file that cannot be published leaves the page file as it was: it
+// never says "complete" beside stale lines.
+TEST_F(RamHash, AFailedLinesPublishLeavesThePageFileBehind) {
+  PcRamHash* h =
+      pc_ramhash_open(t.root.c_str(), "build/rh/p.json", "build/rh/l.json", 1, 1, nullptr, err, sizeof err);
+  ASSERT_NE(h, nullptr) << err;
+  ASSERT_EQ(pc_ramhash_checkpoint(h, PC_RAMHASH_MAIN, 0, 0, 0, err, sizeof err), 0) << err;
+  const std::string pages = read_all(t.at("build/rh/p.json"));
+  EXPECT_NE(pages.find("\"complete\": false"), std::string::npos);
+  fs::remove(t.at("build/rh/l.json"));
+  EXPECT_EQ(pc_ramhash_checkpoint(h, PC_RAMHASH_CD_FINISH, 1, 0, 0, err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "changed since the start of the run: " + t.at("build/rh/l.json"));
+  EXPECT_EQ(read_all(t.at("build/rh/p.json")), pages);
+  EXPECT_TRUE(leftovers(t.at("build/rh")).empty());
+  pc_ramhash_close(h);
+}
+
 TEST_F(RamHash, TheCheckpointAfterThe1024thFails) {
   PcRamHash* h = pc_ramhash_open(t.root.c_str(), "build/rh/p.json", nullptr, 0, 1, nullptr, err, sizeof err);
   ASSERT_NE(h, nullptr) << err;
