@@ -1,4 +1,8 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/actors/contacts.h"
+#include "game/actors/memwords.h"
 #include "game/actors/pending.h"
+#include "game/actors/pools.h"
+#include "game/actors/records.h"

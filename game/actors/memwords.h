@@ -1,0 +1,14 @@
+// Word-block memory routines over console memory (word-aligned addresses).
+#pragma once
+#include "game/core/gamecode.h"
+
+void Memory_copy_words(Ps1Address source, Ps1Address destination, i32 n);
+i32 Memory_copy_blocks16(Ps1Address source, Ps1Address destination, i32 n);
+void Memory_range_zero(Ps1Address first, Ps1Address last);
+void Memory_range_clear(Ps1Address first, Ps1Address last);
+// 0 when every word from first to last is 0xFFFFFFFF, else 0xFFFFFFFF.
+u32 Memory_range_is_clear(Ps1Address first, Ps1Address last);
+void Memory_clear_mask_bits(Ps1Address mask, Ps1Address destination);
+
+// Memory_range_is_clear as a plain predicate, for new callers.
+inline bool memory_words_all_ones(Ps1Address first, Ps1Address last) { return Memory_range_is_clear(first, last) == 0; }

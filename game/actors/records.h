@@ -1,0 +1,240 @@
+// The records of the object pools and the player records, at their console
+// layouts. Stage overlays and stage data address these fields directly, so
+// every named field sits at its console offset.
+#pragma once
+#include "console/gte/geom.h"
+#include "game/core/gamecode.h"
+
+// The common head of every pool record and of the player records.
+#define QOR_OBJECT_HEADER_FIELDS                                                                  \
+  /* 0x00 */ u8 flags;     /* bit 0 live, bit 1 drawn, bits 2-4 draw routine */                   \
+  /* 0x01 */ u8 id;        /* ObjectId, written only by the pool reset */                         \
+  /* 0x02 */ u8 kind;                                                                             \
+  /* 0x03 */ u8 subtype;                                                                          \
+  /* 0x04 */ u8 slot;      /* second kind-table index of classes 0x20 and 0x40 */                 \
+  /* 0x05 */ u8 unk_05;                                                                           \
+  /* 0x06 */ u8 enable;    /* bit 0 step, bit 1 draw, bit 5 kept across an area change, bit 6 */  \
+  /* 0x07 */ u8 unk_07;                                                                           \
+  /* 0x08 */ u8 mode;                                                                             \
+  /* 0x09 */ u8 state;                                                                            \
+  /* 0x0A */ u8 step;                                                                             \
+  /* 0x0B */ u8 sub_step;                                                                         \
+  /* 0x0C */ u8 spawn[4];                                                                         \
+  /* 0x10 */ i32 unk_10;
+
+// Position, motion and angle fields shared by the 268-byte records, the actor
+// records and the player records.
+#define QOR_OBJECT_MOTION_FIELDS                                 \
+  /* 0x14 */ i16 pos[3]; /* y grows downward */                  \
+  /* 0x1A */ i16 unk_1a;                                         \
+  /* 0x1C */ i32 pos_fx[3]; /* 16.16 */                          \
+  /* 0x28 */ i32 unk_28;                                         \
+  /* 0x2C */ i16 prev_pos[3];                                    \
+  /* 0x32 */ i16 unk_32;                                         \
+  /* 0x34 */ i32 prev_pos_fx[3];                                 \
+  /* 0x40 */ i32 unk_40;                                         \
+  /* 0x44 */ i16 vel[3]; /* 8.8 per frame */                     \
+  /* 0x4A */ i16 frames_to_point; /* Effect_set_velocity_toward_point */ \
+  /* 0x4C */ i16 accel[3]; /* 8.8 per frame, y is gravity */     \
+  /* 0x52 */ i16 unk_52;                                         \
+  /* 0x54 */ i16 angle[3]; /* x, yaw, z; 4096 to a turn */       \
+  /* 0x5A */ i16 unk_5a;                                         \
+  /* 0x5C */ i16 prev_angle[3];                                  \
+  /* 0x62 */ i16 unk_62;                                         \
+  /* 0x64 */ u8 pad_64[0x10];                                    \
+  /* 0x74 */ u8 airborne;                                        \
+  /* 0x75 */ u8 unk_75;                                          \
+  /* 0x76 */ u8 carried;                                         \
+  /* 0x77 */ u8 unk_77;                                          \
+  /* 0x78 */ u32 collision_vec;                                  \
+  /* 0x7C */ i16 hit_result;                                     \
+  /* 0x7E */ i16 unk_7e;
+
+// From +0x80 on, the pooled 268-byte and actor records agree up to the carrier word.
+#define QOR_OBJECT_POOL_FIELDS                                                \
+  /* 0x80 */ u32 dist_player0; /* squared horizontal distance, ~0u when far */ \
+  /* 0x84 */ u32 dist_player1;                                                \
+  /* 0x88 */ u32 model;        /* the draw part begins here */                 \
+  /* 0x8C */ u8 anim[52];    /* AnimState */                                  \
+  /* 0xC0 */ u32 carrier;
+
+struct ObjectHeader {
+  QOR_OBJECT_HEADER_FIELDS
+};
+QOR_AT(ObjectHeader, flags, 0x00);
+QOR_AT(ObjectHeader, id, 0x01);
+QOR_AT(ObjectHeader, kind, 0x02);
+QOR_AT(ObjectHeader, subtype, 0x03);
+QOR_AT(ObjectHeader, slot, 0x04);
+QOR_AT(ObjectHeader, enable, 0x06);
+QOR_AT(ObjectHeader, mode, 0x08);
+QOR_AT(ObjectHeader, state, 0x09);
+QOR_AT(ObjectHeader, step, 0x0A);
+QOR_AT(ObjectHeader, sub_step, 0x0B);
+QOR_AT(ObjectHeader, spawn, 0x0C);
+QOR_AT(ObjectHeader, unk_10, 0x10);
+QOR_SIZE(ObjectHeader, 20);
+
+#define QOR_CHECK_OBJECT_MOTION(T)      \
+  QOR_AT(T, pos, 0x14);                 \
+  QOR_AT(T, pos_fx, 0x1C);              \
+  QOR_AT(T, prev_pos, 0x2C);            \
+  QOR_AT(T, prev_pos_fx, 0x34);         \
+  QOR_AT(T, vel, 0x44);                 \
+  QOR_AT(T, frames_to_point, 0x4A);     \
+  QOR_AT(T, accel, 0x4C);               \
+  QOR_AT(T, angle, 0x54);               \
+  QOR_AT(T, prev_angle, 0x5C);          \
+  QOR_AT(T, airborne, 0x74);            \
+  QOR_AT(T, carried, 0x76);             \
+  QOR_AT(T, collision_vec, 0x78);       \
+  QOR_AT(T, hit_result, 0x7C)
+
+#define QOR_CHECK_OBJECT_POOL(T)   \
+  QOR_AT(T, dist_player0, 0x80);   \
+  QOR_AT(T, dist_player1, 0x84);   \
+  QOR_AT(T, model, 0x88);          \
+  QOR_AT(T, anim, 0x8C);           \
+  QOR_AT(T, carrier, 0xC0)
+
+// Classes 0x10 and 0x60.
+struct ObjectRecord {
+  QOR_OBJECT_HEADER_FIELDS
+  QOR_OBJECT_MOTION_FIELDS
+  QOR_OBJECT_POOL_FIELDS
+  /* 0xC4 */ u8 pad_c4[0x48];
+};
+QOR_CHECK_OBJECT_MOTION(ObjectRecord);
+QOR_CHECK_OBJECT_POOL(ObjectRecord);
+QOR_SIZE(ObjectRecord, 268);
+
+// Class 0x20: the object fields, then the joint block.
+struct ActorRecord {
+  QOR_OBJECT_HEADER_FIELDS
+  QOR_OBJECT_MOTION_FIELDS
+  QOR_OBJECT_POOL_FIELDS
+  /* 0x0C4 */ u8 pad_c4[0x34];
+  /* 0x0F8 */ u8 joint_table[24][4];
+  /* 0x158 */ i16 scale[3];
+  /* 0x15E */ u16 colour;
+  /* 0x160 */ GteMatrix root;
+  /* 0x180 */ u8 joint_pos[13][8];
+  /* 0x1E8 */ GteMatrix joints[13];
+  /* 0x388 */ u8 joint_scale[14][4];
+};
+QOR_CHECK_OBJECT_MOTION(ActorRecord);
+QOR_CHECK_OBJECT_POOL(ActorRecord);
+QOR_AT(ActorRecord, joint_table, 0xF8);
+QOR_AT(ActorRecord, scale, 0x158);
+QOR_AT(ActorRecord, colour, 0x15E);
+QOR_AT(ActorRecord, root, 0x160);
+QOR_AT(ActorRecord, joint_pos, 0x180);
+QOR_AT(ActorRecord, joints, 0x1E8);
+QOR_AT(ActorRecord, joint_scale, 0x388);
+QOR_SIZE(ActorRecord, 960);
+
+// Class 0x40: as the actor record up to +0x1E7, with room for 24 joints.
+struct BigActorRecord {
+  QOR_OBJECT_HEADER_FIELDS
+  QOR_OBJECT_MOTION_FIELDS
+  QOR_OBJECT_POOL_FIELDS
+  /* 0x0C4 */ u8 pad_c4[0x34];
+  /* 0x0F8 */ u8 joint_table[24][4];
+  /* 0x158 */ i16 scale[3];
+  /* 0x15E */ u16 colour;
+  /* 0x160 */ GteMatrix root;
+  /* 0x180 */ u8 joint_pos[24][8];
+  /* 0x240 */ GteMatrix joints[24];
+  /* 0x540 */ u8 joint_scale[25][4];
+};
+QOR_CHECK_OBJECT_MOTION(BigActorRecord);
+QOR_CHECK_OBJECT_POOL(BigActorRecord);
+QOR_AT(BigActorRecord, joint_table, 0xF8);
+QOR_AT(BigActorRecord, scale, 0x158);
+QOR_AT(BigActorRecord, root, 0x160);
+QOR_AT(BigActorRecord, joint_pos, 0x180);
+QOR_AT(BigActorRecord, joints, 0x240);
+QOR_AT(BigActorRecord, joint_scale, 0x540);
+QOR_SIZE(BigActorRecord, 1444);
+
+// Effect slots and class 0xE0 share their first 72 bytes. Flags bit 2 says
+// which position set the record uses.
+#define QOR_EFFECT_FIELDS                        \
+  QOR_OBJECT_HEADER_FIELDS                       \
+  /* 0x14 */ u32 model; /* the draw part begins here */ \
+  /* 0x18 */ u8 pad_18[4];                       \
+  /* 0x1C */ i16 pos_a[3]; /* flags bit 2 clear */ \
+  /* 0x22 */ u8 pad_22[0x16];                    \
+  /* 0x38 */ i16 pos_b[3]; /* flags bit 2 set */   \
+  /* 0x3E */ u8 pad_3e[6];                       \
+  /* 0x44 */ u32 collision_vec;
+
+struct EffectSlot {
+  QOR_EFFECT_FIELDS
+};
+QOR_AT(EffectSlot, model, 0x14);
+QOR_AT(EffectSlot, pos_a, 0x1C);
+QOR_AT(EffectSlot, pos_b, 0x38);
+QOR_AT(EffectSlot, collision_vec, 0x44);
+QOR_SIZE(EffectSlot, 72);
+
+struct PropRecord {
+  QOR_EFFECT_FIELDS
+  /* 0x48 */ u8 pad_48[8];
+};
+QOR_AT(PropRecord, model, 0x14);
+QOR_AT(PropRecord, pos_a, 0x1C);
+QOR_AT(PropRecord, pos_b, 0x38);
+QOR_AT(PropRecord, collision_vec, 0x44);
+QOR_SIZE(PropRecord, 80);
+
+// Class 0xC0.
+struct ControlRecord {
+  QOR_OBJECT_HEADER_FIELDS
+  /* 0x14 */ i16 pos[3];
+  /* 0x1A */ u8 pad_1a[10];
+};
+QOR_AT(ControlRecord, pos, 0x14);
+QOR_SIZE(ControlRecord, 36);
+
+// One player weapon slot (by weapon id).
+struct WeaponSlot {
+  /* 0x00 */ u8 levels[5];  // byte 1 energy level, byte 3 rate level, byte 4 special level
+  /* 0x05 */ u8 unk_05;
+  /* 0x06 */ i16 energy;
+};
+QOR_AT(WeaponSlot, levels, 0);
+QOR_AT(WeaponSlot, energy, 6);
+QOR_SIZE(WeaponSlot, 8);
+
+// The player and the second player-type character. Only the fields the object
+// layer touches are named so far.
+struct PlayerRecord {
+  QOR_OBJECT_HEADER_FIELDS
+  QOR_OBJECT_MOTION_FIELDS
+  /* 0x080 */ u8 pad_80[0x34];
+  /* 0x0B4 */ i16 turn_speed;
+  /* 0x0B6 */ u8 pad_b6[0x54];
+  /* 0x10A */ i16 held_heading;
+  /* 0x10C */ u8 pad_10c[0x64];
+  /* 0x170 */ i8 special_weapon;
+  /* 0x171 */ u8 normal_weapon;
+  /* 0x172 */ u8 weapon_selected;
+  /* 0x173 */ u8 unk_173;
+  /* 0x174 */ u8 pad_174[0x380];
+  /* 0x4F4 */ WeaponSlot weapons[32];
+};
+QOR_CHECK_OBJECT_MOTION(PlayerRecord);
+QOR_AT(PlayerRecord, turn_speed, 0xB4);
+QOR_AT(PlayerRecord, held_heading, 0x10A);
+QOR_AT(PlayerRecord, special_weapon, 0x170);
+QOR_AT(PlayerRecord, normal_weapon, 0x171);
+QOR_AT(PlayerRecord, weapon_selected, 0x172);
+QOR_AT(PlayerRecord, weapons, 0x4F4);
+QOR_SIZE(PlayerRecord, 1524);
+
+inline constexpr Ps1Address kPlayerRecordAddr = 0x800B51B0;   // id 0
+inline constexpr Ps1Address kPlayerRecord1Addr = 0x800B57A4;  // id 1
+inline constexpr u32 kPlayerRecordSize = 1524;
+// PlayerPresenceMask: bit 31 player record 0 in use, bit 30 record 1.
+inline constexpr Ps1Address kPlayerPresenceMaskAddr = 0x8009888C;
