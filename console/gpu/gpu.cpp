@@ -2,6 +2,7 @@
 // status word, the ordering-table walk.
 #include "console/gpu/gpu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -90,10 +91,14 @@ void cmd_copy(const u32* w) {
   const u32 width = xfer_w(w[3]), height = xfer_h(w[3]);
   const u16 set = g_gpu.set_mask ? 0x8000 : 0;
   const bool check = g_gpu.check_mask != 0;
-  // Pixel by pixel, each read just before it is written: an overlapping copy
-  // repeats what it has just written, as the console's does.
+  // Pixel by pixel, each read just before it is written, rows from the top.
+  // A row runs right to left when the destination lies to the right of the
+  // source, so a block moved sideways over itself shifts cleanly; moved down
+  // over itself it repeats the rows it has just written, as the console's does.
+  const bool backwards = dx > sx;
   for (u32 j = 0; j < height; ++j)
-    for (u32 i = 0; i < width; ++i) {
+    for (u32 k = 0; k < width; ++k) {
+      const u32 i = backwards ? width - 1 - k : k;
       const u16 v = px(sx + i, sy + j);
       u16& d = px(dx + i, dy + j);
       if (check && (d & 0x8000)) continue;
@@ -166,6 +171,8 @@ void cmd_polygon(const u32* w) {
     ++g_gpu.stats.textured;
     const u32 page_bits = tex[1] >> 16;
     g_gpu.texpage = (g_gpu.texpage & ~0x9FFu) | (page_bits & 0x9FF);
+  }
+  if (textured) {
     const i32 raw = cmd & 1;
     tex_setup(&ctx, tex[0] >> 16, raw);
     ctx.dither = raw ? 0 : static_cast<i32>((g_gpu.texpage >> 9) & 1);
@@ -176,10 +183,12 @@ void cmd_polygon(const u32* w) {
   if (quad) raster_tri(v[1], v[2], v[3], ctx);
 }
 
-// Floor division for the colour steps of a gouraud line (n > 0).
-inline i32 floor_div(i32 a, i32 n) {
-  const i32 q = a / n;
-  return (a % n != 0 && a < 0) ? q - 1 : q;
+// A line's minor-axis step in 32.32 fixed point, rounded away from zero (n > 0).
+inline i64 line_step(i32 d, i32 n) {
+  i64 v = static_cast<i64>(d) * (i64{1} << 32);
+  if (v > 0) v += n - 1;
+  if (v < 0) v -= n - 1;
+  return v / n;
 }
 
 void draw_segment(i32 x0, i32 y0, u32 c0, i32 x1, i32 y1, u32 c1, const PcShadeContext& ctx) {
@@ -198,28 +207,27 @@ void draw_segment(i32 x0, i32 y0, u32 c0, i32 x1, i32 y1, u32 c1, const PcShadeC
     std::swap(c0, c1);
   }
   const i32 dx = x1 - x0, dy = y1 - y0;
-  const i32 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  const i32 n = adx > ady ? adx : ady;
-  const i32 sr = c0 & 0xFF, sg = (c0 >> 8) & 0xFF, sb = (c0 >> 16) & 0xFF;
-  const i32 er = c1 & 0xFF, eg = (c1 >> 8) & 0xFF, eb = (c1 >> 16) & 0xFF;
+  const i32 n = std::max(dx, dy < 0 ? -dy : dy);
+  // The position steps in 32.32 from the pixel's middle; a hair below it for
+  // x, and for y when it falls, so that a value landing exactly on a pixel
+  // boundary takes the lesser pixel.
+  constexpr i64 kHalf = i64{1} << 31, kBias = 1024;
+  i64 px = (static_cast<i64>(x0) << 32) + kHalf - kBias;
+  i64 py = (static_cast<i64>(y0) << 32) + kHalf - (dy < 0 ? kBias : 0);
+  const i64 sx = n ? line_step(dx, n) : 0, sy = n ? line_step(dy, n) : 0;
+  // Gouraud colours step in 12-bit fractions, truncated, from +0.5.
+  i32 col[3], step[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    const i32 a = static_cast<i32>((c0 >> (8 * i)) & 0xFF), z = static_cast<i32>((c1 >> (8 * i)) & 0xFF);
+    col[i] = (a << 12) + 2048;
+    if (ctx.gouraud && n) step[i] = (z - a) * 4096 / n;
+  }
   for (i32 k = 0; k <= n; ++k) {
-    i32 ox, oy;
-    if (adx < ady) {
-      oy = k;
-      ox = (2 * k * adx + n - 1) / (2 * n);
-    } else {
-      ox = k;
-      oy = n ? ((2 * k + 1) * ady + n - 1) / (2 * n) : 0;
-    }
-    if (dx < 0) ox = -ox;
-    if (dy < 0) oy = -oy;
-    i32 attr[5] = {sr, sg, sb, 0, 0};
-    if (ctx.gouraud && n) {
-      attr[0] = sr + floor_div((er - sr) * k, n);
-      attr[1] = sg + floor_div((eg - sg) * k, n);
-      attr[2] = sb + floor_div((eb - sb) * k, n);
-    }
-    shade_pixel(x0 + ox, y0 + oy, attr, ctx, 0);
+    const i32 attr[5] = {col[0] >> 12, col[1] >> 12, col[2] >> 12, 0, 0};
+    shade_pixel(static_cast<i32>(px >> 32), static_cast<i32>(py >> 32), attr, ctx, 0);
+    px += sx;
+    py += sy;
+    for (int i = 0; i < 3; ++i) col[i] += step[i];
   }
 }
 
@@ -296,6 +304,7 @@ void execute(const u32* w, u32 len) {
     } else if (cmd == 0x03) {
       ++g_gpu.stats.unknown;
     } else {
+      if (cmd == 0x01) clut_cache_invalidate();
       ++g_gpu.stats.nops;
     }
   } else if (cmd < 0x40) {
@@ -476,6 +485,7 @@ void gpu_soft_reset() {
   tap(PC_GPU_TAP_RESET, nullptr, 0);
   std::memset(vram, 0, sizeof vram);
   g_gpu = PcGpuState{};
+  clut_cache_invalidate();
   gp1_reset();
 }
 

@@ -30,7 +30,10 @@ inline constexpr i8 kDither[4][4] = {
     {3, -1, 2, -2},
 };
 
+// Also loads the palette cache when the primitive's palette is not in it.
 void tex_setup(PcShadeContext* ctx, u32 clut, i32 raw);
+// GP0(01h) and the reset: the next palette read loads the cache again.
+void clut_cache_invalidate();
 int tri_too_big(i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2);
 int clip_box(i32* left, i32* top, i32* right, i32* bottom);
 u16* pixel_target(i32 x, i32 y);

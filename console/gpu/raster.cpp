@@ -82,21 +82,40 @@ inline i32 modulated_blend(u32 mode, i32 t, i32 b, i32 k, int dither, i32 dv, in
   return clamp31(r >> s);
 }
 
+// The palette cache. A textured primitive that reads a palette loads it here
+// unless the cache already holds that palette with enough entries (an 8-bit
+// page needs 256, so a 16-entry load does not serve it); the cache is not
+// refreshed when video memory under it changes, only GP0(01h) and the reset
+// drop it.
+struct ClutCache {
+  u16 entries[256];
+  u32 clut;     // the identifier of the loaded palette
+  u32 count;    // 0 (nothing loaded), 16 or 256
+};
+ClutCache g_clut;
+
+// The texel at windowed 8-bit coordinates, from its page row; palette
+// indices go through the cache.
+template <int Depth>
+inline u16 texel_at(const u16* row, u32 page_x, u32 uu, const u16* clut) {
+  if constexpr (Depth == 0) {
+    return clut[(row[(page_x + (uu >> 2)) & 0x3FF] >> ((uu & 3) * 4)) & 0xF];
+  } else if constexpr (Depth == 1) {
+    return clut[(row[(page_x + (uu >> 1)) & 0x3FF] >> ((uu & 1) * 8)) & 0xFF];
+  } else {
+    return row[(page_x + uu) & 0x3FF];
+  }
+}
+
 inline u16 fetch_texel(i32 u, i32 v, const PcShadeContext& c) {
-  const i32 uu = ((u & ~c.mask_x) | (c.off_x & c.mask_x)) & 0xFF;
-  const i32 vv = ((v & ~c.mask_y) | (c.off_y & c.mask_y)) & 0xFF;
-  const u16* row = vram + ((vv + c.page_y) & 0x1FF) * PC_VRAM_WIDTH;
-  const u16* clut = vram + (c.clut_y & 0x1FF) * PC_VRAM_WIDTH;
+  const u32 uu = static_cast<u32>((u & ~c.mask_x) | (c.off_x & c.mask_x)) & 0xFF;
+  const u32 vv = static_cast<u32>((v & ~c.mask_y) | (c.off_y & c.mask_y)) & 0xFF;
+  const u16* row = vram + ((vv + static_cast<u32>(c.page_y)) & 0x1FF) * PC_VRAM_WIDTH;
+  const u32 px = static_cast<u32>(c.page_x);
   switch (c.depth) {
-    case 0: {
-      const u32 idx = (row[(c.page_x + (uu >> 2)) & 0x3FF] >> ((uu & 3) * 4)) & 0xF;
-      return clut[(c.clut_x + idx) & 0x3FF];
-    }
-    case 1: {
-      const u32 idx = (row[(c.page_x + (uu >> 1)) & 0x3FF] >> ((uu & 1) * 8)) & 0xFF;
-      return clut[(c.clut_x + idx) & 0x3FF];
-    }
-    default: return row[(c.page_x + uu) & 0x3FF];
+    case 0: return texel_at<0>(row, px, uu, g_clut.entries);
+    case 1: return texel_at<1>(row, px, uu, g_clut.entries);
+    default: return texel_at<2>(row, px, uu, nullptr);
   }
 }
 
@@ -121,7 +140,17 @@ void tex_setup(PcShadeContext* ctx, u32 clut, i32 raw) {
   ctx->mask_y = static_cast<i32>((win >> 5) & 0x1F) * 8;
   ctx->off_x = static_cast<i32>((win >> 10) & 0x1F) * 8;
   ctx->off_y = static_cast<i32>((win >> 15) & 0x1F) * 8;
+  if (ctx->depth == 2) return;
+  const u32 need = ctx->depth == 0 ? 16 : 256;
+  const u32 id = clut & 0x7FFF;
+  if (g_clut.count >= need && g_clut.clut == id) return;
+  const u16* src = vram + ctx->clut_y * PC_VRAM_WIDTH;
+  for (u32 i = 0; i < need; ++i) g_clut.entries[i] = src[(static_cast<u32>(ctx->clut_x) + i) & 0x3FF];
+  g_clut.clut = id;
+  g_clut.count = need;
 }
+
+void clut_cache_invalidate() { g_clut.count = 0; }
 
 int tri_too_big(i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2) {
   auto big = [](i32 ax, i32 ay, i32 bx, i32 by) { return std::abs(ax - bx) >= 1024 || std::abs(ay - by) >= 512; };
@@ -210,8 +239,6 @@ void span_loop(const Span& sp, const PcShadeContext& ctx) {
   const u16 set = g_gpu.set_mask ? 0x8000 : 0;
   [[maybe_unused]] const i8* drow = kDither[sp.y & 3];
   [[maybe_unused]] constexpr u32 mode = Semi > 0 ? Semi - 1 : 0;
-  [[maybe_unused]] const u16* trow = nullptr;
-  [[maybe_unused]] const u16* clut = vram + (ctx.clut_y & 0x1FF) * PC_VRAM_WIDTH;
   i64 c0 = sp.c[0], c1 = sp.c[1], c2 = sp.c[2];
   i64 tu = sp.t[0], tv = sp.t[1];
   for (i32 x = sp.x0; x <= sp.x1; ++x) {
@@ -250,14 +277,7 @@ void span_loop(const Span& sp, const PcShadeContext& ctx) {
       const i32 uu = ((u & ~ctx.mask_x) | (ctx.off_x & ctx.mask_x)) & 0xFF;
       const i32 vv = ((v & ~ctx.mask_y) | (ctx.off_y & ctx.mask_y)) & 0xFF;
       const u16* tr = vram + ((vv + ctx.page_y) & 0x1FF) * PC_VRAM_WIDTH;
-      u16 texel;
-      if constexpr (Tex == 1) {
-        texel = clut[(ctx.clut_x + ((tr[(ctx.page_x + (uu >> 2)) & 0x3FF] >> ((uu & 3) * 4)) & 0xF)) & 0x3FF];
-      } else if constexpr (Tex == 2) {
-        texel = clut[(ctx.clut_x + ((tr[(ctx.page_x + (uu >> 1)) & 0x3FF] >> ((uu & 1) * 8)) & 0xFF)) & 0x3FF];
-      } else {
-        texel = tr[(ctx.page_x + uu) & 0x3FF];
-      }
+      const u16 texel = texel_at<Tex - 1>(tr, static_cast<u32>(ctx.page_x), static_cast<u32>(uu), g_clut.entries);
       if (texel == 0) continue;
       if constexpr (Raw) {
         if constexpr (Semi) {
@@ -336,22 +356,19 @@ const ModTables g_mod;
 
 // What the fast loop needs of one primitive, worked out once.
 struct FastCtx {
-  const u16* tex;   // texture page: row 0, column page x (4-bit) or column 0
-  const u16* clut;  // palette row, at the palette's x for 4-bit pages
-  u32 page_x, clut_x;
+  const u16* tex;  // texture page: row 0, column page x (4-bit) or column 0
+  u32 page_x;
   u32 and_u, or_u, and_v, or_v;  // the texture window, 8 bits
   u16 set;
 };
 
 FastCtx fast_ctx(const PcShadeContext& c) {
   FastCtx f{};
-  const u32 py = static_cast<u32>(c.page_y) & 0x1FF, cy = static_cast<u32>(c.clut_y) & 0x1FF;
+  const u32 py = static_cast<u32>(c.page_y) & 0x1FF;
   f.page_x = static_cast<u32>(c.page_x);
-  f.clut_x = static_cast<u32>(c.clut_x);
-  // A 4-bit page and its 16-entry palette never cross the right edge of video
-  // memory (page x <= 960 + 63, palette x <= 1008 + 15); the others may wrap.
+  // A 4-bit page never crosses the right edge of video memory (page x <=
+  // 960 + 63); the others may wrap.
   f.tex = vram + py * PC_VRAM_WIDTH + (c.depth == 0 ? f.page_x : 0);
-  f.clut = vram + cy * PC_VRAM_WIDTH + (c.depth == 0 ? f.clut_x : 0);
   f.and_u = static_cast<u32>(~c.mask_x) & 0xFF;
   f.or_u = static_cast<u32>(c.off_x & c.mask_x) & 0xFF;
   f.and_v = static_cast<u32>(~c.mask_y) & 0xFF;
@@ -428,14 +445,8 @@ void fast_loop(const Span& sp, const FastCtx& f) {
       tu += dtu;
       tv += dtv;
       const u16* trow = f.tex + (vv << 10);
-      u16 texel;
-      if constexpr (Tex == 1) {
-        texel = f.clut[(trow[uu >> 2] >> ((uu & 3) << 2)) & 0xF];
-      } else if constexpr (Tex == 2) {
-        texel = f.clut[(f.clut_x + ((trow[(f.page_x + (uu >> 1)) & 0x3FF] >> ((uu & 1) << 3)) & 0xFF)) & 0x3FF];
-      } else {
-        texel = trow[(f.page_x + uu) & 0x3FF];
-      }
+      // A 4-bit page's row starts at its own x (it never crosses the right edge).
+      const u16 texel = texel_at<Tex - 1>(trow, Tex == 1 ? 0 : f.page_x, uu, g_clut.entries);
       if (texel == 0) continue;
       if constexpr (Check) {
         if (d & 0x8000) continue;
@@ -515,14 +526,19 @@ struct Edge {
   i64 thr;  // 0 on a top-left edge (value 0 is inside), else 1
 };
 
+// Each attribute is a plane over the triangle, as the console computes it:
+// its steps per pixel in x and y are truncated to 12 fractional bits, and the
+// plane starts at the leftmost vertex (the upper one of two) with +0.5, so a
+// pixel's value is (base + gx * (x - ox) + gy * (y - oy)) >> 12.
+inline constexpr int kPlaneBits = 12;
+
 struct TriSetup {
   PcRasterVertex v[3];  // V0, V1, V2 in drawing orientation
   i32 box_l, box_t, box_r, box_b;
   Edge e[3];
-  const PcRasterVertex *T, *M, *L;
-  i64 grad[5];
-  bool m_left;
-  int n_attr;
+  i32 ox, oy;               // the planes' origin
+  i64 base[5], gx[5], gy[5];  // 12 fractional bits; only those in use are set
+  bool colours, coords;     // which planes are in use
 };
 
 inline i32 attr_of(const PcRasterVertex& p, int i) {
@@ -533,6 +549,10 @@ inline i32 attr_of(const PcRasterVertex& p, int i) {
     case 3: return p.u;
     default: return p.v;
   }
+}
+
+inline i64 plane_at(const TriSetup& s, int i, i64 x, i64 y) {
+  return s.base[i] + s.gx[i] * (x - s.ox) + s.gy[i] * (y - s.oy);
 }
 
 bool tri_setup(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterVertex& c, const PcShadeContext& ctx,
@@ -557,74 +577,25 @@ bool tri_setup(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterV
     e.dy = V[to[k]].y - e.py;
     e.thr = (e.dy < 0 || (e.dy == 0 && e.dx > 0)) ? 0 : 1;
   }
-  // Top, middle, bottom by y; ties keep the order V0, V1, V2.
-  const PcRasterVertex* o[3] = {&V[0], &V[1], &V[2]};
-  if (o[1]->y < o[0]->y) std::swap(o[0], o[1]);
-  if (o[2]->y < o[1]->y) std::swap(o[1], o[2]);
-  if (o[1]->y < o[0]->y) std::swap(o[0], o[1]);
-  s->T = o[0];
-  s->M = o[1];
-  s->L = o[2];
-  const PcRasterVertex &T = *s->T, &M = *s->M, &L = *s->L;
-  const i64 H = L.y - T.y;
-  const i64 K = (static_cast<i64>(M.y - T.y) << 16) / H;
-  i64 D = static_cast<i64>(T.x - M.x) * 65536 + static_cast<i64>(L.x - T.x) * K;
-  if (D != 0 && D > -4096 && D < 4096) D = D < 0 ? -4096 : 4096;
-  s->n_attr = ctx.attr_count;
-  for (int i = 0; i < 5; ++i) {
-    if (i >= s->n_attr || D == 0) {
-      s->grad[i] = 0;
-      continue;
-    }
-    const i64 num = (static_cast<i64>(attr_of(L, i) - attr_of(T, i)) * K +
-                     static_cast<i64>(attr_of(T, i) - attr_of(M, i)) * 65536) *
-                    65536;
-    s->grad[i] = num / D;
-  }
-  s->m_left = static_cast<i64>(M.x) * H < static_cast<i64>(T.x) * H + static_cast<i64>(M.y - T.y) * (L.x - T.x);
-  return true;
-}
-
-// The left edge of row y and the attribute values on it; false for rows the
-// triangle does not cover.
-struct RowLeft {
-  i64 x;
-  i64 a[5];
-};
-
-bool row_left(const TriSetup& s, const PcShadeContext& ctx, i32 y, RowLeft* out) {
-  const PcRasterVertex &T = *s.T, &M = *s.M, &L = *s.L;
-  if (y < T.y || y >= L.y) return false;
-  const PcRasterVertex *U, *W;
-  if (s.m_left) {
-    if (y < M.y) {
-      U = &T;
-      W = &M;
-    } else {
-      U = &M;
-      W = &L;
-    }
-  } else {
-    U = &T;
-    W = &L;
-  }
-  const i64 dy = W->y - U->y, ry = y - U->y;
-  out->x = static_cast<i64>(U->x) * 65536 + (static_cast<i64>(W->x - U->x) * ry * 65536) / dy;
-  const int n = ctx.gouraud ? s.n_attr : (s.n_attr == 5 ? 5 : 0);
-  for (int i = ctx.gouraud ? 0 : 3; i < n; ++i) {
-    const i64 ua = attr_of(*U, i), wa = attr_of(*W, i);
-    if (i < 3)
-      out->a[i] = ua * 65536 + ((wa - ua) * 65536 * ry) / dy;
-    else
-      out->a[i] = ua * 65536 + (((wa - ua) * 65536) / dy) * ry;
+  s->colours = ctx.gouraud != 0;
+  s->coords = ctx.attr_count == 5;
+  if (!s->colours && !s->coords) return true;
+  const PcRasterVertex* o = &V[0];
+  for (int k = 1; k < 3; ++k)
+    if (V[k].x < o->x || (V[k].x == o->x && V[k].y < o->y)) o = &V[k];
+  s->ox = o->x;
+  s->oy = o->y;
+  // The exact gradients from the triangle's own orientation (cross > 0 after
+  // the exchange), truncated towards zero.
+  const i64 dx1 = V[1].x - V[0].x, dy1 = V[1].y - V[0].y, dx2 = V[2].x - V[0].x, dy2 = V[2].y - V[0].y;
+  const i64 det = dx1 * dy2 - dx2 * dy1;
+  for (int i = s->colours ? 0 : 3; i < (s->coords ? 5 : 3); ++i) {
+    const i64 a0 = attr_of(V[0], i), da1 = attr_of(V[1], i) - a0, da2 = attr_of(V[2], i) - a0;
+    s->gx[i] = ((da1 * dy2 - da2 * dy1) << kPlaneBits) / det;
+    s->gy[i] = ((dx1 * da2 - dx2 * da1) << kPlaneBits) / det;
+    s->base[i] = (static_cast<i64>(attr_of(*o, i)) << kPlaneBits) + (1 << (kPlaneBits - 1));
   }
   return true;
-}
-
-// The value an attribute's accumulator holds at pixel x of a row (16.16,
-// rounding included): attribute = value >> 16.
-inline i64 attr_value(i64 x, const RowLeft& rl, i64 grad, int i) {
-  return ((((x * 65536) - rl.x) * grad) >> 16) + 32768 + rl.a[i];
 }
 
 void raster_tri_reference(const TriSetup& s, const PcShadeContext& ctx) {
@@ -635,22 +606,17 @@ void raster_tri_reference(const TriSetup& s, const PcShadeContext& ctx) {
     return true;
   };
   for (i32 y = s.box_t; y <= s.box_b; ++y) {
-    RowLeft rl;
-    if (!row_left(s, ctx, y, &rl)) continue;
     i32 start = -1;
     for (i32 x = s.box_l; x <= s.box_r; ++x) {
       if (!inside(x, y)) continue;
       if (start < 0) start = x;
-      i32 attr[5];
+      i32 attr[5] = {};
       for (int i = 0; i < 3; ++i) {
-        if (!ctx.gouraud) {
-          attr[i] = attr_of(s.v[0], i);
-          continue;
-        }
         const i64 sx = step2 ? held_colour_x(x, start) : x;
-        attr[i] = static_cast<i32>(attr_value(sx, rl, s.grad[i], i) >> 16);
+        attr[i] = s.colours ? static_cast<i32>(plane_at(s, i, sx, y) >> kPlaneBits) : attr_of(s.v[0], i);
       }
-      for (int i = 3; i < 5; ++i) attr[i] = s.n_attr == 5 ? static_cast<i32>(attr_value(x, rl, s.grad[i], i) >> 16) : 0;
+      if (s.coords)
+        for (int i = 3; i < 5; ++i) attr[i] = static_cast<i32>(plane_at(s, i, x, y) >> kPlaneBits);
       const bool last = x == s.box_r || !inside(x + 1, y);
       shade_pixel(x, y, attr, ctx, last && ((x - start) & 1) == 0);
     }
@@ -677,78 +643,16 @@ struct FloorStep {
   }
 };
 
-// trunc(a * k / d) for k = k0, k0 + 1, ... (d > 0): a fixed sign makes it a floor.
-struct TruncStep {
-  FloorStep f;
-  i64 sign;
-  void init(i64 a, i64 k0, i64 d) {
-    sign = a < 0 ? -1 : 1;
-    f.init(sign * a * k0, sign * a, d);
-  }
-  i64 value() const { return sign * f.q; }
-  void next() { f.next(); }
-};
-
-// The left edge of the rows of one segment U -> W, stepped row by row with the
-// same truncations as row_left.
-struct LeftStep {
-  i64 ux, uc[3], t[2], dt[2];
-  TruncStep x, c[3];
-  bool colours, coords;
-  void init(const PcRasterVertex& U, const PcRasterVertex& W, i32 y, const PcShadeContext& ctx, int n_attr) {
-    const i64 dy = W.y - U.y, ry = y - U.y;
-    ux = static_cast<i64>(U.x) * 65536;
-    x.init(static_cast<i64>(W.x - U.x) * 65536, ry, dy);
-    colours = ctx.gouraud != 0;
-    coords = n_attr == 5;
-    if (colours)
-      for (int i = 0; i < 3; ++i) {
-        const i64 a = attr_of(U, i), w = attr_of(W, i);
-        uc[i] = a * 65536;
-        c[i].init((w - a) * 65536, ry, dy);
-      }
-    if (coords)
-      for (int i = 0; i < 2; ++i) {
-        const i64 a = attr_of(U, 3 + i), w = attr_of(W, 3 + i);
-        dt[i] = ((w - a) * 65536) / dy;
-        t[i] = a * 65536 + dt[i] * ry;
-      }
-  }
-  void get(RowLeft* rl) const {
-    rl->x = ux + x.value();
-    if (colours) {
-      rl->a[0] = uc[0] + c[0].value();
-      rl->a[1] = uc[1] + c[1].value();
-      rl->a[2] = uc[2] + c[2].value();
-    }
-    if (coords) {
-      rl->a[3] = t[0];
-      rl->a[4] = t[1];
-    }
-  }
-  void next() {
-    x.next();
-    if (colours) {
-      c[0].next();
-      c[1].next();
-      c[2].next();
-    }
-    if (coords) {
-      t[0] += dt[0];
-      t[1] += dt[1];
-    }
-  }
-};
+// The span loops step 16.16 accumulators: a plane value of 12 fractional
+// bits moves up by 4 bits, which keeps every truncation as it was.
+inline constexpr int kSpanShift = 16 - kPlaneBits;
 
 void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   const SpanFn fn = pick_span(ctx);
   const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
   const FastFn fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0);
   const FastCtx fc = fast_ctx(ctx);
-  const PcRasterVertex &T = *s.T, &M = *s.M, &L = *s.L;
-  const i32 y0 = std::max(s.box_t, T.y);
-  const i32 y1 = std::min(s.box_b, L.y - 1);
-  if (y0 > y1) return;
+  const i32 y0 = s.box_t, y1 = s.box_b;
   // Each edge bounds the row's inside run: e(x) = a - dy * x >= thr, with a
   // growing by dx a row. Rising edges give a lower bound, falling ones an upper.
   FloorStep bound[3];
@@ -763,17 +667,13 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
     else
       flat_a[k] = a0;
   }
-  LeftStep left;
-  bool upper = s.m_left && y0 < M.y;
-  if (s.m_left)
-    left.init(upper ? T : M, upper ? M : L, y0, ctx, s.n_attr);
-  else
-    left.init(T, L, y0, ctx, s.n_attr);
+  Span sp{};
+  for (int i = 0; i < 3; ++i) {
+    sp.c[i] = static_cast<i64>(attr_of(s.v[0], i)) << 16;
+    sp.dc[i] = s.colours ? s.gx[i] << kSpanShift : 0;
+  }
+  for (int i = 0; i < 2; ++i) sp.dt[i] = s.coords ? s.gx[3 + i] << kSpanShift : 0;
   for (i32 y = y0; y <= y1; ++y) {
-    if (upper && y == M.y) {
-      upper = false;
-      left.init(M, L, y, ctx, s.n_attr);
-    }
     i64 lo = s.box_l, hi = s.box_r;
     for (int k = 0; k < 3; ++k) {
       const Edge& e = s.e[k];
@@ -785,26 +685,14 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
         hi = lo - 1;
     }
     if (lo <= hi) {
-      RowLeft rl{};
-      left.get(&rl);
-      Span sp;
       sp.y = y;
       sp.x0 = static_cast<i32>(lo);
       sp.x1 = static_cast<i32>(hi);
       sp.lone_last = ((hi - lo) & 1) == 0;
-      for (int i = 0; i < 3; ++i) {
-        if (ctx.gouraud) {
-          sp.c[i] = attr_value(lo, rl, s.grad[i], i);
-          sp.dc[i] = s.grad[i];
-        } else {
-          sp.c[i] = static_cast<i64>(attr_of(s.v[0], i)) << 16;
-          sp.dc[i] = 0;
-        }
-      }
-      for (int i = 0; i < 2; ++i) {
-        sp.t[i] = s.n_attr == 5 ? attr_value(lo, rl, s.grad[3 + i], 3 + i) : 0;
-        sp.dt[i] = s.n_attr == 5 ? s.grad[3 + i] : 0;
-      }
+      if (s.colours)
+        for (int i = 0; i < 3; ++i) sp.c[i] = plane_at(s, i, lo, y) << kSpanShift;
+      if (s.coords)
+        for (int i = 0; i < 2; ++i) sp.t[i] = plane_at(s, 3 + i, lo, y) << kSpanShift;
       if (span_colours_in_range(sp, ctx))
         fast(sp, fc);
       else
@@ -812,10 +700,8 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
     }
     for (int k = 0; k < 3; ++k)
       if (s.e[k].dy != 0) bound[k].next();
-    left.next();
   }
 }
-
 }  // namespace
 
 void raster_tri(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterVertex& c, const PcShadeContext& ctx) {
@@ -829,6 +715,9 @@ void raster_tri(const PcRasterVertex& a, const PcRasterVertex& b, const PcRaster
 
 void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, i32 r, i32 g, i32 b, i32 u0,
                  i32 v0, int flip_x, int flip_y, const PcShadeContext& ctx) {
+  // With the x-flip the console starts at the odd texel of u0's pair and
+  // counts down: u0 = 0 reads texel 1 first.
+  if (flip_x) u0 |= 1;
   if (g_reference) {
     for (i32 y = box_t; y <= box_b; ++y)
       for (i32 x = box_l; x <= box_r; ++x) {

@@ -45,11 +45,20 @@ TEST_F(Gpu, FillRoundsToColumnsAndIgnoresAreaAndMask) {
   EXPECT_EQ(pix(1007, 511), 0);
 }
 
-TEST_F(Gpu, CopyOverlappingRepeatsAndHonoursMask) {
+TEST_F(Gpu, CopyOverlappingShiftsRowsAndHonoursMask) {
+  // Sideways over itself the block shifts cleanly either way: a row runs
+  // right to left when the destination is to the right of the source.
   for (u32 x = 0; x < 4; ++x) put(100 + x, 50, static_cast<u16>(1 + x));
-  // Destination one pixel to the right of the source: the first pixel repeats.
   gp0({0x80000000, xy(100, 50), xy(101, 50), xy(4, 1)});
-  for (u32 x = 0; x < 5; ++x) EXPECT_EQ(pix(100 + x, 50), 1) << x;
+  const u16 right[] = {1, 1, 2, 3, 4};
+  for (u32 x = 0; x < 5; ++x) EXPECT_EQ(pix(100 + x, 50), right[x]) << x;
+  gp0({0x80000000, xy(101, 50), xy(99, 50), xy(4, 1)});
+  const u16 left[] = {1, 2, 3, 4, 3, 4};
+  for (u32 x = 0; x < 6; ++x) EXPECT_EQ(pix(99 + x, 50), left[x]) << x;
+  // Rows stay top to bottom: one line down over itself repeats the first row.
+  for (u32 y = 0; y < 3; ++y) put(200, 70 + y, static_cast<u16>(10 + y));
+  gp0({0x80000000, xy(200, 70), xy(200, 71), xy(1, 3)});
+  for (u32 y = 0; y < 4; ++y) EXPECT_EQ(pix(200, 70 + y), 10) << y;
   // Check-mask keeps a protected destination, set-mask marks the copies.
   put(0, 60, 7);
   put(1, 60, 9);
@@ -273,6 +282,8 @@ TEST_F(Gpu, LinePixels) {
       {4, 2, 0, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
       {0, 0, 1, 4, {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}}},
       {0, 4, 4, 0, {{0, 4}, {1, 3}, {2, 2}, {3, 1}, {4, 0}}},
+      // x minor: a value landing exactly on a pixel boundary takes the lesser pixel.
+      {0, 4, 1, 0, {{0, 4}, {0, 3}, {0, 2}, {1, 1}, {1, 0}}},
       {2, 2, 2, 2, {{2, 2}}},
   };
   for (const Case& c : cases) {
@@ -287,10 +298,26 @@ TEST_F(Gpu, LinePixels) {
 }
 
 TEST_F(Gpu, GouraudLineStepsFromTheLesserEnd) {
-  // Given from right to left: the walk starts at x 0 with that end's colour.
+  // Given from right to left: the walk starts at x 0 with that end's colour,
+  // red steps 255 * 4096 / 4 from 0.5: 0.5, 64.25, 128, 191.75, 255.5.
   gp0({0x500000FF, xy(4, 0), 0x00000000, xy(0, 0)});
-  const u16 want[] = {0, 63 >> 3, 127 >> 3, 191 >> 3, 31};
+  const u16 want[] = {0, 64 >> 3, 128 >> 3, 191 >> 3, 31};
   for (int x = 0; x < 5; ++x) EXPECT_EQ(pix(x, 0), want[x]) << x;
+  // The step is truncated: 0 -> 47 over 6 is 32085 / 4096 a pixel, so at
+  // x 3 (exactly 23.5) (2048 + 3 * 32085) >> 12 = 23, 5-bit 2 (24 would be 3).
+  gp0({0x50000000, xy(0, 2), 0x0000002F, xy(6, 2)});
+  EXPECT_EQ(pix(3, 2), 2);
+}
+
+TEST_F(Gpu, LineMinorAxisStepsFromTheMiddleOfThePixel) {
+  // (16, 40) to (96, 43): y = 40.5 + 3k / 80, so x 29 (k 13, y 40.99) is
+  // still on row 40; row 41 starts at x 30, row 42 at x 56 (k 40 lands
+  // exactly on 42.0) and row 43 at x 83.
+  gp0({0x40FFFFFF, xy(16, 40), xy(96, 43)});
+  for (i32 x = 16; x <= 96; ++x) {
+    const i32 want = x < 30 ? 40 : x < 56 ? 41 : x < 83 ? 42 : 43;
+    for (i32 y = 39; y <= 44; ++y) EXPECT_EQ(pix(x, y), y == want ? 0x7FFF : 0) << x << "," << y;
+  }
 }
 
 TEST_F(Gpu, OnePixelGouraudLineTakesTheStartColour) {
@@ -396,6 +423,7 @@ TEST_F(Gpu, OutOfRangeFieldsStayInsideVideoMemory) {
        5, 5, 0x4321},
       {"8-bit index past the palette row", {0xE1000000 | 1u << 7 | 0x1F, 0x6D000000, xy(5, 5), 0xFFFFFFFF}, 5, 5,
        0x2222},
+      // With the x-flip, u0 0 starts at u 1: u and v 249 and 248 after the window.
       {"page and window words of all ones", {0xE1FFFFFF, 0xE2FFFFFF, 0x6D000000, xy(5, 5), 0x00000000}, 5, 5,
        0x1357},
   };
@@ -405,7 +433,7 @@ TEST_F(Gpu, OutOfRangeFieldsStayInsideVideoMemory) {
     put(191, 511, 0x4321);  // 15-bit page 960, u 255: (960 + 255) & 1023
     put(63, 511, 0xFF00);   // 8-bit page 960, u 255: pixel 63, high byte 0xFF
     put(239, 511, 0x2222);  // palette at 1008: (1008 + 255) & 1023
-    put(184, 504, 0x1357);  // window of all ones: u and v 248
+    put(185, 504, 0x1357);  // page 960 + u 249, line 256 + v 248
     gpu_soft_gp0(c.words.data(), static_cast<u32>(c.words.size()));
     EXPECT_EQ(pix(c.x, c.y), c.want) << c.what;
   }

@@ -111,6 +111,62 @@ TEST_P(Raster, TextureCoordinatesFollowThePixels) {
   EXPECT_EQ(g_gpu.texpage & 0x1FF, page_bits(2, 0, 10));
 }
 
+// Colours and texture coordinates are planes whose steps keep 12 fractional
+// bits (truncated), taken with +0.5 from the leftmost vertex.
+TEST_P(Raster, AttributesArePlanesWithTwelveBitSteps) {
+  // Red 0, 0, 127 at (0, 0), (2, 0), (0, 6): the y step is 127 / 6, kept as
+  // 86698 / 4096. At (0, 3) the exact red is 63.5, but 2048 + 3 * 86698 =
+  // 262142 is just short of 64 << 12: red 63, 5-bit 7 (64 would give 8).
+  gp0({0x30000000, xy(0, 0), 0x00000000, xy(2, 0), 0x0000007F, xy(0, 6)});
+  EXPECT_EQ(pix(0, 3), rgb5(7, 0, 0));
+  EXPECT_EQ(pix(0, 5), rgb5(13, 0, 0));  // 2048 + 5 * 86698 >> 12 = 106
+  // u 0 -> 1 over 79 pixels: the x step is 51 / 4096 (not 829 / 65536), so at
+  // x 40 2048 + 40 * 51 = 4088 still reads texel 0, and x 41 texel 1.
+  direct_texture();
+  gp0({0x24808080, xy(0, 0), tw(0, 0, 0), xy(79, 0), tw(1, 0, page_bits(2, 0, 10)), xy(0, 2), tw(0, 0, 0)});
+  EXPECT_EQ(pix(40, 0), pix(640, 0));
+  EXPECT_EQ(pix(41, 0), pix(641, 0));
+}
+
+// The palette cache: loaded when a primitive needs a palette it does not
+// hold, kept while video memory under it changes, dropped by GP0(01h).
+TEST_P(Raster, PaletteCacheKeepsEntriesUntilReloaded) {
+  // 4-bit page at x 640: texel u reads index u; 8-bit page at x 704: index u.
+  const u16 four[] = {0x3210, 0x7654, 0xBA98, 0xFEDC};
+  for (u32 i = 0; i < 4; ++i) put(640 + i, 0, four[i]);
+  for (u32 i = 0; i < 8; ++i) put(704 + i, 0, static_cast<u16>((2 * i + 1) << 8 | 2 * i));
+  for (u32 i = 0; i < 256; ++i) put(i, 500, rgb5(i & 31, 1, 0));
+  const u32 clut = 500 << 6;
+  auto upload = [](u32 x, u16 value) { gp0({0xA0000000, xy(static_cast<i32>(x), 500), xy(1, 1), value}); };
+  auto sprite = [&](u32 depth, u32 u, i32 x, i32 y) {
+    gp0({0xE1000000 | page_bits(depth, 0, depth ? 11 : 10)});
+    gp0({0x65000000, xy(x, y), tw(u, 0, clut), xy(1, 1)});
+  };
+  sprite(0, 1, 0, 0);
+  upload(1, rgb5(20, 20, 20));  // under the cached palette: the cache keeps entry 1
+  sprite(0, 1, 1, 0);
+  EXPECT_EQ(pix(0, 0), rgb5(1, 1, 0));
+  EXPECT_EQ(pix(1, 0), rgb5(1, 1, 0));
+  gp0({0x01000000});
+  sprite(0, 1, 2, 0);
+  EXPECT_EQ(pix(2, 0), rgb5(20, 20, 20));
+  // An 8-bit page needs 256 entries, which a 16-entry load does not hold:
+  // it loads again; a 4-bit page after it is served by that load.
+  upload(1, rgb5(21, 21, 21));
+  sprite(1, 1, 3, 0);
+  EXPECT_EQ(pix(3, 0), rgb5(21, 21, 21));
+  upload(1, rgb5(22, 22, 22));
+  sprite(0, 1, 4, 0);
+  EXPECT_EQ(pix(4, 0), rgb5(21, 21, 21));
+  // A primitive drawing over its own palette reads the entries loaded at its
+  // start: a row of 15 at (1, 500) from indices 1..15 would smear entry 1
+  // along the row if each texel read video memory as it is being written.
+  gp0({0x01000000, 0xE1000000 | page_bits(0, 0, 10)});
+  for (u32 i = 0; i < 16; ++i) put(i, 500, rgb5(i, 2, 0));
+  gp0({0x65000000, xy(1, 500), tw(1, 0, clut), xy(15, 1)});
+  for (u32 i = 1; i < 16; ++i) EXPECT_EQ(pix(i, 500), rgb5(i, 2, 0)) << i;
+}
+
 TEST_P(Raster, PaletteLookups) {
   // 4-bit: u 0..15 in four halfwords, low nibble first; 8-bit: two a halfword.
   const u16 four[] = {0x3210, 0x7654, 0xBA98, 0xFEDC};
@@ -152,10 +208,16 @@ TEST_P(Raster, TextureWindowAndFlips) {
   gp0({0xE1000000 | page_bits(2, 0, 10), 0xE2000000 | 4u << 10 | 28});
   gp0({0x65000000, xy(0, 0), tw(0, 0, 0), xy(16, 1)});
   for (u32 x = 0; x < 16; ++x) EXPECT_EQ(pix(x, 0), pix(640 + 32 + x, 0)) << x;
-  // x-flip: u runs down from the start u.
+  // x-flip: u starts at the odd texel of u0's pair and runs down, so u0 14
+  // and 15 both start at 15, and u0 0 reads texel 1 and then 0.
   gp0({0xE2000000, 0xE1000000 | page_bits(2, 0, 10) | 1u << 12});
-  gp0({0x65000000, xy(0, 1), tw(15, 0, 0), xy(16, 1)});
-  for (u32 x = 0; x < 16; ++x) EXPECT_EQ(pix(x, 1), pix(640 + 15 - x, 0)) << x;
+  for (u32 u0 : {14u, 15u}) {
+    gp0({0x65000000, xy(0, 1), tw(u0, 0, 0), xy(16, 1)});
+    for (u32 x = 0; x < 16; ++x) EXPECT_EQ(pix(x, 1), pix(640 + 15 - x, 0)) << "u0 " << u0 << " x " << x;
+  }
+  gp0({0x65000000, xy(0, 2), tw(0, 0, 0), xy(2, 1)});
+  EXPECT_EQ(pix(0, 2), pix(641, 0));
+  EXPECT_EQ(pix(1, 2), pix(640, 0));
   // y-flip, and a clipped start keeps u and v counted from the unclipped corner.
   gp0({0xE1000000 | page_bits(2, 0, 10) | 1u << 13, 0xE3000000 | 3u << 10 | 2});
   gp0({0x65000000, xy(0, 0), tw(0, 15, 0), xy(8, 8)});
