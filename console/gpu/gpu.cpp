@@ -44,6 +44,11 @@ inline i32 vy(u32 w) { return sext11((w >> 16) & 0x7FF); }
 // Sums wrap to the signed 11-bit range the vertex registers hold.
 inline i32 wrap11(i32 v) { return sext11(static_cast<u32>(v) & 0x7FF); }
 
+// The texture-disable bit (texture page bit 11) takes effect only while
+// GP1(09h) allows it; otherwise writes leave it 0.
+inline u32 texpage_bits() { return g_gpu.allow_texture_disable ? 0x3FFFu : 0x37FFu; }
+inline bool texture_disabled() { return (g_gpu.texpage >> 11) & 1; }
+
 inline bool is_polyline_end(u32 w) { return (w & 0xF000F000u) == 0x50005000u; }
 
 // Copy and transfer rectangles: a size of 0 means the whole width or height.
@@ -108,7 +113,7 @@ void cmd_copy(const u32* w) {
 
 void cmd_env(const u32 w) {
   switch (w >> 24) {
-    case 0xE1: g_gpu.texpage = w & 0x3FFF; break;
+    case 0xE1: g_gpu.texpage = w & texpage_bits(); break;
     case 0xE2: g_gpu.texwindow = w & 0xFFFFF; break;
     case 0xE3:
       g_gpu.area_tl = w & 0xFFFFF;
@@ -170,9 +175,9 @@ void cmd_polygon(const u32* w) {
   if (textured) {
     ++g_gpu.stats.textured;
     const u32 page_bits = tex[1] >> 16;
-    g_gpu.texpage = (g_gpu.texpage & ~0x9FFu) | (page_bits & 0x9FF);
+    g_gpu.texpage = (g_gpu.texpage & ~0x9FFu) | (page_bits & 0x9FF & texpage_bits());
   }
-  if (textured) {
+  if (textured && !texture_disabled()) {
     const i32 raw = cmd & 1;
     tex_setup(&ctx, tex[0] >> 16, raw);
     ctx.dither = raw ? 0 : static_cast<i32>((g_gpu.texpage >> 9) & 1);
@@ -286,7 +291,7 @@ void cmd_rect(const u32* w) {
   PcShadeContext ctx{};
   ctx.semi = (cmd >> 1) & 1;
   ctx.attr_count = 3;
-  if (textured) tex_setup(&ctx, texw >> 16, cmd & 1);
+  if (textured && !texture_disabled()) tex_setup(&ctx, texw >> 16, cmd & 1);
   const u32 c = w[0];
   raster_rect(left, top, l, t, r, b, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, texw & 0xFF,
               (texw >> 8) & 0xFF, (g_gpu.texpage >> 12) & 1, (g_gpu.texpage >> 13) & 1, ctx);
@@ -393,6 +398,7 @@ void gp1_reset() {
   g_gpu.area_x1 = g_gpu.area_y1 = g_gpu.area_x2 = g_gpu.area_y2 = 0;
   g_gpu.offset_x = g_gpu.offset_y = 0;
   g_gpu.set_mask = g_gpu.check_mask = 0;
+  g_gpu.allow_texture_disable = 0;
   g_gpu.display = PcGpuDisplay{};
   g_gpu.up_active = g_gpu.down_active = 0;
   g_gpu.display.display_off = 1;
@@ -425,6 +431,7 @@ void gpu_soft_gp1(u32 w) {
       d.range_y2 = (w >> 10) & 0x3FF;
       return;
     case 0x08: d.mode = w & 0x7F; return;
+    case 0x09: g_gpu.allow_texture_disable = w & 1; return;
     default: break;
   }
   if (cmd >= 0x10 && cmd <= 0x1F) {

@@ -59,6 +59,7 @@ struct PcGpuState {
   u32 up_active, up_x, up_y, up_w, up_h, up_index;
   u32 down_active, down_x, down_y, down_w, down_h, down_index;
   PcGpuStats stats;
+  u32 allow_texture_disable;  // GP1(09h) bit 0: E1 bit 11 may disable texturing
 };
 
 extern PcGpuState g_gpu;

@@ -178,6 +178,7 @@ TEST_F(Gpu, CommandClassesAreCounted) {
 }
 
 TEST_F(Gpu, EnvironmentWordsAndInformationRequests) {
+  gpu_soft_gp1(0x09000001);  // texture disable allowed: E1 keeps bit 11
   gp0({0xE1003FFF, 0xE2FFFFFF, 0xE3000000 | 5u << 10 | 7, 0xE4000000 | 200u << 10 | 300, 0xE5000000 | 0x7FFu << 11 | 0x400,
        0xE6000002});
   EXPECT_EQ(g_gpu.offset_x, -1024);
@@ -240,6 +241,7 @@ TEST_F(Gpu, StatusWordBits) {
   gpu_soft_gp1(0x00000000);
   // After reset: display off, non-interlaced, bits 26 and 28.
   EXPECT_EQ(gpu_soft_status(), 1u << 13 | 1u << 23 | 1u << 26 | 1u << 28);
+  gpu_soft_gp1(0x09000001);  // lets E1 bit 11 reach status bit 15
   gp0({0xE1000A5F, 0xE6000003, 0x1F000000});
   gpu_soft_gp1(0x08000077);  // 368 bit, interlace, 24-bit, 480 lines, mode 3
   gpu_soft_gp1(0x03000000);

@@ -167,6 +167,43 @@ TEST_P(Raster, PaletteCacheKeepsEntriesUntilReloaded) {
   for (u32 i = 1; i < 16; ++i) EXPECT_EQ(pix(i, 500), rgb5(i, 2, 0)) << i;
 }
 
+TEST_P(Raster, TextureDisableTakesEffectOnlyWhenAllowed) {
+  put(640, 0, rgb5(9, 9, 9));
+  const u32 page = page_bits(2, 0, 10);
+  auto draw = [&](i32 x, u32 page_word) {
+    gp0({0x2C402010, xy(x, 0), tw(0, 0, 0), xy(x + 2, 0), tw(0, 0, page_word), xy(x, 2), tw(0, 0, 0),
+         xy(x + 2, 2), tw(0, 0, 0)});
+    gp0({0x64402010, xy(x, 4), tw(0, 0, 0), xy(2, 2)});
+  };
+  // Texel 9 under colour (16, 32, 64) gives (1, 2, 4); untextured, the colour is (2, 4, 8).
+  const u16 textured = rgb5(1, 2, 4), plain = rgb5(2, 4, 8);
+  // Without GP1(09h) bit 0, page bit 11 (from E1 or a polygon) is dropped.
+  gp0({0xE1000800 | page});
+  EXPECT_EQ(gpu_soft_status() >> 15 & 1, 0u);
+  draw(0, page | 0x800);
+  EXPECT_EQ(gpu_soft_status() >> 15 & 1, 0u);
+  EXPECT_EQ(pix(0, 0), textured);
+  EXPECT_EQ(pix(0, 4), textured);
+  // Allowed: the bit reaches the status word and the primitives are drawn untextured.
+  gpu_soft_gp1(0x09000001);
+  gp0({0xE1000800 | page});
+  EXPECT_EQ(gpu_soft_status() >> 15 & 1, 1u);
+  draw(4, page | 0x800);
+  EXPECT_EQ(gpu_soft_status() >> 15 & 1, 1u);
+  EXPECT_EQ(pix(4, 0), plain);
+  EXPECT_EQ(pix(4, 4), plain);
+  draw(8, page);  // a polygon's page word without the bit turns texturing back on
+  EXPECT_EQ(gpu_soft_status() >> 15 & 1, 0u);
+  EXPECT_EQ(pix(8, 0), textured);
+  EXPECT_EQ(pix(8, 4), textured);
+  // GP1(00h) takes the permission away again.
+  gpu_soft_gp1(0x00000000);
+  gp0({0xE3000000, 0xE4000000 | 511u << 10 | 1023u, 0xE1000800 | page});
+  EXPECT_EQ(gpu_soft_status() >> 15 & 1, 0u);
+  draw(12, page | 0x800);
+  EXPECT_EQ(pix(12, 0), textured);
+}
+
 TEST_P(Raster, PaletteLookups) {
   // 4-bit: u 0..15 in four halfwords, low nibble first; 8-bit: two a halfword.
   const u16 four[] = {0x3210, 0x7654, 0xBA98, 0xFEDC};
