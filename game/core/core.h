@@ -5,3 +5,4 @@
 #include "game/core/game_states.h"
 #include "game/core/scene_script.h"
 #include "game/core/story_flags.h"
+#include "game/core/map_triggers.h"
