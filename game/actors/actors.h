@@ -6,3 +6,4 @@
 #include "game/actors/pending.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
+#include "game/actors/walkers.h"

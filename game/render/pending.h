@@ -2,3 +2,6 @@
 // missing-function trap naming itself (bodies in pending.cpp).
 #pragma once
 #include "game/core/gamecode.h"
+
+// Effect drawing
+void Effect_draw_queued_sprites();
