@@ -1,5 +1,6 @@
 // Everything this folder offers the rest of the game.
 #pragma once
+#include "game/core/disc_queue.h"
 #include "game/core/gamecode.h"
 #include "game/core/pending.h"
 #include "game/core/game_states.h"

@@ -2,3 +2,6 @@
 // missing-function trap naming itself (bodies in pending.cpp).
 #pragma once
 #include "game/core/gamecode.h"
+
+// Cooperative task slots
+void Thread_yield_with_value(i32 n);
