@@ -121,9 +121,10 @@ TEST_F(LauncherX11, EveryPageByMouse) {
   EXPECT_EQ(cfg->mute, 1);
   EXPECT_STREQ(cfg->keyboard[0], "K");
   EXPECT_STREQ(cfg->gamepad[0], "y");
-  EXPECT_STREQ(cfg->card1, "first.mcd");
+  // Start resolves the typed card names once, beside the settings file.
+  EXPECT_STREQ(cfg->card1, (t / "cfg" / "first.mcd").c_str());
   EXPECT_EQ(cfg->card2, 1);
-  EXPECT_STREQ(cfg->card2_path, "second.mcd");
+  EXPECT_STREQ(cfg->card2_path, (t / "cfg" / "second.mcd").c_str());
   EXPECT_STREQ(cfg->renderer, "software");
   EXPECT_EQ(cfg->skip, 1);
 
