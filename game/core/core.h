@@ -7,3 +7,4 @@
 #include "game/core/scene_script.h"
 #include "game/core/story_flags.h"
 #include "game/core/map_triggers.h"
+#include "game/core/tile_index.h"

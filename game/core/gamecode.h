@@ -27,6 +27,15 @@ inline T& ps1_rec(Ps1Address a) {
   return *static_cast<T*>(p);
 }
 
+// What the console kept in a stack local and handed to a callee by address
+// needs a console address here: host game code has no console stack. Such
+// locals live at fixed offsets of this area, the deepest part of the task
+// slots' console stacks, which no host code touches (each task runs on a host
+// stack). A routine that yields keeps nothing here across the yield.
+inline constexpr Ps1Address kGameLocalsAddr = 0x801FE800;
+inline constexpr Ps1Address kLocalTriggerResult = kGameLocalsAddr + 0x00;  // 12 bytes
+inline constexpr Ps1Address kLocalDebrisCentre = kGameLocalsAddr + 0x10;   // 8 bytes
+
 // A game function whose own work is not built yet: stops in the missing-function
 // trap naming itself. Every such body is `{ GAME_PENDING(); }`.
 [[noreturn]] void game_pending(const char* name);

@@ -5,3 +5,10 @@
 
 // Effect drawing
 void Effect_draw_queued_sprites();
+// Follow camera
+void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point);
+// Lights
+void Light_reset_defaults();
+void Light_stage_models();
+// Map grid queries
+i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result);

@@ -2,3 +2,4 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/render/pending.h"
+#include "game/render/map_grid.h"

@@ -2,3 +2,6 @@
 // missing-function trap naming itself (bodies in pending.cpp).
 #pragma once
 #include "game/core/gamecode.h"
+
+// Map-tile prop passes: the stage's id table
+u32 func_8003AC24(u32 id);

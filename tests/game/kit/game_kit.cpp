@@ -1,9 +1,12 @@
 #include "tests/game/kit/game_kit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "console/kernel/clock.h"
+#include "console/gte/geom.h"
 #include "console/kernel/kernel.h"
 
 void GameTest::SetUp() {
@@ -32,6 +35,11 @@ void kit_bytes(Ps1Address at, const void* data, std::size_t n) {
   void* p = ps1_to_host(at);
   ps1_check_span("kit_bytes", p, n);
   std::memcpy(p, data, n);
+}
+
+void kit_sine_table() {
+  for (u32 i = 0; i <= 1024; ++i)
+    ps1_store<i16>(GTE_SINE_TABLE + 2 * i, static_cast<i16>(std::lround(4096 * std::sin(i * std::numbers::pi / 2048))));
 }
 
 void KitRows::add_raw(u32 address, PcHostFn fn, const char* name) {

@@ -26,6 +26,10 @@ void kit_words(Ps1Address at, std::initializer_list<u32> words);
 // Copies bytes into console RAM at a console address.
 void kit_bytes(Ps1Address at, const void* data, std::size_t n);
 
+// The boot executable's quarter-wave sine table (1,025 entries of 4096 sin),
+// which rsin and rcos read from console RAM.
+void kit_sine_table();
+
 // Rows at addresses the test chooses, merged into the build's main table while
 // the object lives: a dispatch table can then name recording routines.
 class KitRows {

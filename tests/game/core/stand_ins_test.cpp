@@ -1,0 +1,59 @@
+// Stand-ins for unbuilt neighbours (see stand_ins.h). When one of these
+// functions is built, the link fails on two definitions: delete its stand-in.
+#include "tests/game/core/stand_ins.h"
+
+#include <string>
+
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/objects/objects.h"
+
+namespace {
+std::string hex(u32 v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%X", v);
+  return b;
+}
+}  // namespace
+
+KitCallLog& stand_in_log() {
+  static KitCallLog log;
+  return log;
+}
+StandInTrigger& stand_in_trigger() {
+  static StandInTrigger t;
+  return t;
+}
+void stand_ins_reset() {
+  stand_in_log() = {};
+  stand_in_trigger() = {};
+}
+
+void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point) {
+  stand_in_log().add("shake(" + std::to_string(amount) + "," + std::to_string(near) + "," + std::to_string(far) + "@" +
+                     std::to_string(static_cast<i16>(ps1_r16(point))) + "," +
+                     std::to_string(static_cast<i16>(ps1_r16(point + 2))) + "," +
+                     std::to_string(static_cast<i16>(ps1_r16(point + 4))) + ")");
+}
+
+void Light_reset_defaults() { stand_in_log().add("Light_reset_defaults"); }
+void Light_stage_models() { stand_in_log().add("Light_stage_models"); }
+
+i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result) {
+  stand_in_log().add("Map_trigger_lookup(" + hex(record) + "," + hex(box) + ")");
+  const StandInTrigger& t = stand_in_trigger();
+  auto& r = ps1_rec<MapTrigger>(result);
+  r = MapTrigger{t.x, t.y, t.z, t.facing, t.present ? t.opcode : u16{0}, t.present ? t.parameter : u16{0}};
+  return t.present ? 1 : 0;
+}
+
+// The stage's {id, value} table: the first row whose id matches, 0 when a zero
+// value comes first or after 2,048 rows.
+u32 func_8003AC24(u32 id) {
+  for (u32 i = 0; i < 2048; ++i) {
+    const u32 value = ps1_r32(kStageIdTableAddr + 8 * i + 4);
+    if (value == 0) return 0;
+    if (ps1_r32(kStageIdTableAddr + 8 * i) == id) return value;
+  }
+  return 0;
+}
