@@ -366,7 +366,8 @@ void init_sequence(const char* who) {
       ps1_fatal("CdReset: no disc image is open (the host calls pc_cd_open_image first)");
     ps1_fatal("CdInit: no disc image is open (the host calls pc_cd_open_image first)");
   }
-  d.callback_depth = 0;
+  // The callback depth is 0 here unless a callback resets the drive; then it
+  // still counts the callbacks around this call, which end after it.
   d.poll_count = 0;
   clear_motion();
   clear_command();

@@ -327,6 +327,33 @@ TEST_F(CdDrive, CallbacksMayIssueCommandsButNotWithoutEnd) {
       "ps1: CD callbacks nested 17 deep: a callback keeps starting what calls the next one");
 }
 
+int g_reset_kind;
+void ready_resets(u8, u8*) {
+  if (g_reset_kind == 0) CdReset(0);
+  else if (g_reset_kind == 1) CdReset(1);
+  else CdInit();
+}
+
+// A reset from inside a drive callback leaves the enclosing callback's count
+// alone: later callbacks run as before.
+TEST_F(CdDrive, AResetInsideACallbackKeepsTheNestingCount) {
+  for (g_reset_kind = 0; g_reset_kind < 3; ++g_reset_kind) {
+    g_events.clear();
+    CdReadyCallback(ready_resets);
+    setloc(10);
+    CdControl(CdlReadN, nullptr, nullptr);
+    pc_cd_advance(240);
+    EXPECT_EQ(CdReadyCallback(nullptr), nullptr) << "the reset removed the callback";
+    CdSyncCallback(on_sync);
+    for (int i = 0; i < 20; ++i) {
+      CdControl(CdlGetstat, nullptr, nullptr);
+      pc_cd_advance(10);
+    }
+    EXPECT_EQ(g_events.size(), 20u) << g_reset_kind;
+    CdSyncCallback(nullptr);
+  }
+}
+
 TEST_F(CdDrive, DataBufferShowsTheModesViewAndGuardsItsEnd) {
   CdReadyCallback([](u8, u8*) {});
   struct Case {
