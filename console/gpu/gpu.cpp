@@ -592,35 +592,9 @@ void gpu_default_sink_stats(u32* prims, u32* words) {
 }
 void gpu_default_sink_reset() { g_default_prims = g_default_words = 0; }
 
-void ram_span_check(const char* caller, const char* what, const void* p, std::size_t bytes) {
-  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p), end = a + bytes;
-  struct Block {
-    const u8* base;
-    std::size_t size;
-    const char* name;
-  };
-  const Block blocks[2] = {{ps1ram, PS1_RAM_SIZE, "arena"}, {g_scratch, PS1_SCRATCH_SIZE, "scratchpad"}};
-  auto fail = [&](const Block& b) {
-    ps1_fatal("%s: %s %p of %zu bytes runs outside the %s [%p, %p)", caller, what, p, bytes, b.name,
-              static_cast<const void*>(b.base), static_cast<const void*>(b.base + b.size));
-  };
-  for (const Block& b : blocks) {
-    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(b.base), hi = lo + b.size;
-    if (a >= lo && a < hi) {
-      if (end > hi || end < a) fail(b);
-      return;
-    }
-  }
-  // Host memory of its own must not reach into either block.
-  for (const Block& b : blocks) {
-    const std::uintptr_t lo = reinterpret_cast<std::uintptr_t>(b.base);
-    if (a < lo && end > lo) fail(b);
-  }
-}
-
 int image_rect_ok(const char* caller, const VramRect* rect) {
   if (!rect) ps1_fatal("%s: NULL rectangle", caller);
-  ram_span_check(caller, "rectangle", rect, sizeof *rect);
+  ps1_check_span(caller, rect, sizeof *rect);
   VramRect r;
   std::memcpy(&r, rect, sizeof r);
   if (r.w <= 0 || r.h <= 0) return 0;

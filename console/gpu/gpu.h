@@ -116,9 +116,5 @@ struct VramRect {
 static_assert(sizeof(VramRect) == 8);
 
 int image_rect_ok(const char* caller, const VramRect* rect);
-// A span that starts or ends inside console RAM (or the scratchpad) must lie
-// wholly inside it: fatal, naming the caller, when it runs past either end.
-// Host memory outside both blocks is the caller's own and is not checked.
-void ram_span_check(const char* caller, const char* what, const void* p, std::size_t bytes);
 u32 ot_offset(const char* caller, const u32* table, i32 entries);
 u32 tex_window_word(i32 x, i32 y, i32 width, i32 height);

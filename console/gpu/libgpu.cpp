@@ -35,8 +35,8 @@ inline void set_word(void* prim, int i, u32 v) { rec_store<u32>(prim, 4 * i, v);
 }  // namespace
 
 u32 AddPrim(u32* ot_entry, void* prim) {
-  ram_span_check("AddPrim", "ordering-table entry", ot_entry, 4);
-  ram_span_check("AddPrim", "primitive", prim, sizeof(u32));
+  ps1_check_span("AddPrim", ot_entry, 4);
+  ps1_check_span("AddPrim", prim, sizeof(u32));
   const u32 entry = rec_load<u32>(ot_entry, 0);
   const u32 tag = rec_load<u32>(prim, offsetof(PrimitivePacket, tag));
   rec_store<u32>(prim, offsetof(PrimitivePacket, tag), (tag & 0xFF000000u) | (entry & 0xFFFFFF));
@@ -83,7 +83,7 @@ i32 LoadImage(const VramRect* rect, const void* data) {
   if (!data) ps1_fatal("LoadImage: NULL data pointer");
   const VramRect r = read_rect(rect);
   const u32 n = static_cast<u32>(r.w) * static_cast<u32>(r.h) * 2;
-  ram_span_check("LoadImage", "data", data, n);
+  ps1_check_span("LoadImage", data, n);
   gpu_soft_gp1(0x04000000);
   gp0_words({0x01000000});
   gp0_words({0xA0000000, xy_word(r.x, r.y), xy_word(r.w, r.h)});
@@ -106,7 +106,7 @@ i32 StoreImage(const VramRect* rect, void* data) {
   if (!data) ps1_fatal("StoreImage: NULL data pointer");
   const VramRect r = read_rect(rect);
   const u32 n = static_cast<u32>(r.w) * static_cast<u32>(r.h) * 2;
-  ram_span_check("StoreImage", "buffer", data, n);
+  ps1_check_span("StoreImage", data, n);
   gp0_words({0xC0000000, xy_word(r.x, r.y), xy_word(r.w, r.h)});
   u8* dst = static_cast<u8*>(data);
   for (u32 done = 0; done < n; done += 4) {
@@ -136,7 +136,7 @@ PC_R4_FN(ClearImage, PLACEHOLDER)
 
 DisplayEnvRecord* PutDispEnv(DisplayEnvRecord* env) {
   if (!env) ps1_fatal("PutDispEnv: NULL environment");
-  ram_span_check("PutDispEnv", "environment", env, sizeof *env);
+  ps1_check_span("PutDispEnv", env, sizeof *env);
   pc_cpu_time_charge(7010);
   DisplayEnvRecord e;
   std::memcpy(&e, env, sizeof e);
@@ -170,7 +170,7 @@ PC_R4_FN(PutDispEnv, PLACEHOLDER)
 
 DrawEnvRecord* PutDrawEnv(DrawEnvRecord* env) {
   if (!env) ps1_fatal("PutDrawEnv: NULL environment");
-  ram_span_check("PutDrawEnv", "environment", env, sizeof *env);
+  ps1_check_span("PutDrawEnv", env, sizeof *env);
   pc_cpu_time_charge(12480);
   DrawEnvRecord e;
   std::memcpy(&e, env, sizeof e);
@@ -229,7 +229,7 @@ void SetDispMask(i32 on) { gpu_soft_gp1(0x03000000u | (on == 0 ? 1u : 0u)); }
 PC_R4_FN(SetDispMask, PLACEHOLDER)
 
 DisplayEnvRecord* SetDefDispEnv(DisplayEnvRecord* env, i32 x, i32 y, i32 w, i32 h) {
-  ram_span_check("SetDefDispEnv", "environment", env, sizeof *env);
+  ps1_check_span("SetDefDispEnv", env, sizeof *env);
   DisplayEnvRecord e{};
   e.disp = VramRect{static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h)};
   std::memcpy(env, &e, sizeof e);
@@ -238,7 +238,7 @@ DisplayEnvRecord* SetDefDispEnv(DisplayEnvRecord* env, i32 x, i32 y, i32 w, i32 
 PC_R4_FN(SetDefDispEnv, PLACEHOLDER)
 
 DrawEnvRecord* SetDefDrawEnv(DrawEnvRecord* env, i32 x, i32 y, i32 w, i32 h) {
-  ram_span_check("SetDefDrawEnv", "environment", env, sizeof *env);
+  ps1_check_span("SetDefDrawEnv", env, sizeof *env);
   DrawEnvRecord e;
   std::memcpy(&e, env, sizeof e);
   e.clip = VramRect{static_cast<i16>(x), static_cast<i16>(y), static_cast<i16>(w), static_cast<i16>(h)};
@@ -255,8 +255,8 @@ DrawEnvRecord* SetDefDrawEnv(DrawEnvRecord* env, i32 x, i32 y, i32 w, i32 h) {
 PC_R4_FN(SetDefDrawEnv, PLACEHOLDER)
 
 void SetDrawArea(void* prim, const VramRect* rect) {
-  ram_span_check("SetDrawArea", "primitive", prim, 3 * 4);
-  ram_span_check("SetDrawArea", "rectangle", rect, sizeof *rect);
+  ps1_check_span("SetDrawArea", prim, 3 * 4);
+  ps1_check_span("SetDrawArea", rect, sizeof *rect);
   const VramRect r = read_rect(rect);
   set_len(prim, 2);
   set_word(prim, 1, area_word(0xE3000000u, r.x, r.y));
@@ -265,8 +265,8 @@ void SetDrawArea(void* prim, const VramRect* rect) {
 PC_R4_FN(SetDrawArea, PLACEHOLDER)
 
 void SetDrawMode(void* prim, i32 draw_to_display, i32 dither, i32 tpage, const VramRect* window) {
-  ram_span_check("SetDrawMode", "primitive", prim, 3 * 4);
-  if (window) ram_span_check("SetDrawMode", "rectangle", window, sizeof *window);
+  ps1_check_span("SetDrawMode", prim, 3 * 4);
+  if (window) ps1_check_span("SetDrawMode", window, sizeof *window);
   set_len(prim, 2);
   set_word(prim, 1,
            0xE1000000u | (static_cast<u32>(tpage) & 0x9FF) | (dither ? 1u : 0u) << 9 |
@@ -281,8 +281,8 @@ void SetDrawMode(void* prim, i32 draw_to_display, i32 dither, i32 tpage, const V
 PC_R4_FN(SetDrawMode, PLACEHOLDER)
 
 void SetDrawMove(void* prim, const VramRect* rect, i32 x, i32 y) {
-  ram_span_check("SetDrawMove", "primitive", prim, 6 * 4);
-  ram_span_check("SetDrawMove", "rectangle", rect, sizeof *rect);
+  ps1_check_span("SetDrawMove", prim, 6 * 4);
+  ps1_check_span("SetDrawMove", rect, sizeof *rect);
   const VramRect r = read_rect(rect);
   set_len(prim, (r.w == 0 || r.h == 0) ? 0 : 5);
   set_word(prim, 1, 0x01000000);
@@ -294,14 +294,14 @@ void SetDrawMove(void* prim, const VramRect* rect, i32 x, i32 y) {
 PC_R4_FN(SetDrawMove, PLACEHOLDER)
 
 void SetSemiTrans(void* prim, i32 on) {
-  ram_span_check("SetSemiTrans", "primitive", prim, PC_PRIM_CODE_BYTE + 1);
+  ps1_check_span("SetSemiTrans", prim, PC_PRIM_CODE_BYTE + 1);
   u8* code = static_cast<u8*>(prim) + PC_PRIM_CODE_BYTE;
   *code = on ? (*code | 2) : (*code & ~2);
 }
 PC_R4_FN(SetSemiTrans, PLACEHOLDER)
 
 void SetTile(void* prim) {
-  ram_span_check("SetTile", "primitive", prim, PC_PRIM_CODE_BYTE + 1);
+  ps1_check_span("SetTile", prim, PC_PRIM_CODE_BYTE + 1);
   set_len(prim, 3);
   static_cast<u8*>(prim)[PC_PRIM_CODE_BYTE] = 0x60;
 }

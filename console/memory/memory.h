@@ -68,19 +68,22 @@ inline u32 ps1_arena_off(const void* p) {
   ps1_arena_off_fail(p);
 }
 
-[[noreturn]] void ps1_span_fail(const char* what, const void* p, std::size_t n);
+void ps1_check_span_rest(const char* what, const void* p, std::size_t n);
 
-// A copy that starts inside console RAM or the scratchpad must end inside the
-// same block; spans elsewhere (host buffers) are the caller's own.
+// Whether n bytes at p lie wholly inside console RAM.
+inline bool ps1_span_in_ram(const void* p, std::size_t n) {
+  const std::uintptr_t ram = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(ps1ram);
+  return ram < PS1_RAM_SIZE && n <= PS1_RAM_SIZE - ram;
+}
+
+// The one check of a span of memory handed to a console call: a span that
+// starts inside console RAM or the scratchpad must end inside the same block,
+// and host memory (the caller's own, not checked further) must not reach
+// into either; otherwise fatal, naming `what`.
 inline void ps1_check_span(const char* what, const void* p, std::size_t n) {
-  const std::uintptr_t v = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t ram = v - reinterpret_cast<std::uintptr_t>(ps1ram);
-  if (ram < PS1_RAM_SIZE) {
-    if (n > PS1_RAM_SIZE - ram) ps1_span_fail(what, p, n);
+  if (ps1_span_in_ram(p, n)) [[likely]]
     return;
-  }
-  const std::uintptr_t sp = v - reinterpret_cast<std::uintptr_t>(g_scratch);
-  if (sp < PS1_SCRATCH_SIZE && n > PS1_SCRATCH_SIZE - sp) ps1_span_fail(what, p, n);
+  ps1_check_span_rest(what, p, n);
 }
 
 // Typed views of console memory. Records are packed little-endian and may be

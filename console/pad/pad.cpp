@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/memory/fatal.h"
+#include "console/memory/memory.h"
 #include "console/memory/r4.h"
 
 namespace {
@@ -42,6 +43,8 @@ int pc_pad_init(u8* buf1, int len1, u8* buf2, int len2) {
   for (int i = 0; i < 2; ++i) {
     if (lens[i] < 0) ps1_fatal("InitPAD: port %d buffer length %d is negative", i + 1, lens[i]);
     if (lens[i] > 0 && !bufs[i]) ps1_fatal("InitPAD: port %d has a length (%d) and no buffer", i + 1, lens[i]);
+    // Every refresh writes the whole registered length.
+    if (lens[i] > 0) ps1_check_span("InitPAD", bufs[i], static_cast<std::size_t>(lens[i]));
   }
   for (int i = 0; i < 2; ++i) {
     p.buf[i] = lens[i] ? bufs[i] : nullptr;

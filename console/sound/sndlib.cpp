@@ -43,12 +43,6 @@ constexpr u32 REG_REVERB_START = 0x1A2, REG_REVERB_CONTROL = 0x1AA, REG_REVERB_B
 constexpr u16 REVERB_WRITE_ENABLE = 0x80;
 constexpr u16 REVERB_START_NO_REACH = 0xFFFE;  // active on the last 16 bytes of sound RAM
 
-i32 arg_address(const void* p) {
-  const std::uintptr_t off = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(ps1ram);
-  if (off < PS1_RAM_SIZE) return static_cast<i32>(ps1_from_host(p));
-  return static_cast<i32>(reinterpret_cast<std::uintptr_t>(p));
-}
-
 void reverb_out(u32 left, u32 right) {
   pc_spu_reverb_reg_write(REG_REVERB_OUT_LEFT, left);
   pc_spu_reverb_reg_write(REG_REVERB_OUT_RIGHT, right);
@@ -76,6 +70,11 @@ void release_and_stop(int access, int sequence) {
 }
 
 }  // namespace
+
+i32 pc_snd_arg_address(const void* p) {
+  if (ps1_span_in_ram(p, 1)) return static_cast<i32>(ps1_from_host(p));
+  return static_cast<i32>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 void pc_snd_note(int code, i32 a, i32 b, i32 c) { pc_snd_note4(code, a, b, c, 0); }
 
@@ -174,7 +173,7 @@ void SsInit() {
 PC_R4_FN(SsInit, PLACEHOLDER)
 
 void SsSetTableSize(u8* table, i16 accesses_max, i16 sequences_max) {
-  pc_snd_note(SND_SsSetTableSize, arg_address(table), accesses_max, sequences_max);
+  pc_snd_note(SND_SsSetTableSize, pc_snd_arg_address(table), accesses_max, sequences_max);
   pc_snd_seq_limits(accesses_max, sequences_max);
 }
 PC_R4_FN(SsSetTableSize, PLACEHOLDER)
@@ -193,7 +192,7 @@ void SsSetSerialVol(i8 serial, i16 left, i16 right) {
 }
 PC_R4_FN(SsSetSerialVol, PLACEHOLDER)
 
-void SpuSetEnv(const void* env) { pc_snd_note(SND_SpuSetEnv, arg_address(env), 0, 0); }
+void SpuSetEnv(const void* env) { pc_snd_note(SND_SpuSetEnv, pc_snd_arg_address(env), 0, 0); }
 PC_R4_FN(SpuSetEnv, 0x80069994)
 
 void SsStart() { pc_snd_note(SND_SsStart, 0, 0, 0); }
@@ -266,7 +265,9 @@ void SpuSetKey(i32 on, u32 mask) {
 PC_R4_FN(SpuSetKey, PLACEHOLDER)
 
 void SpuSetKeyOnWithAttr(SpuVoiceAttr* attr) {
-  pc_snd_note(SND_SpuSetKeyOnWithAttr, arg_address(attr), 0, 0);
+  pc_snd_note(SND_SpuSetKeyOnWithAttr, pc_snd_arg_address(attr), 0, 0);
+  if (!attr) ps1_fatal("SpuSetKeyOnWithAttr: NULL attributes");
+  ps1_check_span("SpuSetKeyOnWithAttr", attr, sizeof(SpuVoiceAttr));
   SpuVoiceAttr a;
   std::memcpy(&a, attr, sizeof a);
   const u32 voices = a.voice & VOICE_MASK;

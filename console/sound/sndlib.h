@@ -141,6 +141,9 @@ void SsSeqPlay(i16 access, i8 mode, i16 repeat);
 i16 SsUtKeyOnV(i16 voice, i16 vab_id, i16 program, i16 tone, i16 note, i16 fine, i16 left, i16 right);
 
 // Host services.
+// The console address of a pointer argument as the call record keeps it (a
+// host pointer outside console RAM is kept as its own low 32 bits).
+i32 pc_snd_arg_address(const void* p);
 void pc_snd_note(int code, i32 a, i32 b, i32 c);
 void pc_snd_note4(int code, i32 a, i32 b, i32 c, i32 d);
 const PcSndCallRecord* pc_snd_record(int code);

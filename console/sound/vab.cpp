@@ -28,29 +28,18 @@ constexpr u32 TONE_PRIORITY = 0, TONE_MODE = 1, TONE_VOLUME = 2, TONE_PAN = 3, T
 
 bool id_ok(int id) { return id >= 0 && id < PC_VAB_SLOTS; }
 
-bool in_ram(const void* p, u32 bytes) {
-  const std::uintptr_t off = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(ps1ram);
-  return off < PS1_RAM_SIZE && bytes <= PS1_RAM_SIZE - off;
-}
-
 void head_in_ram(const u8* header, u32 bytes) {
-  if (!in_ram(header, bytes))
+  if (!ps1_span_in_ram(header, bytes))
     ps1_fatal("%s: a head of %u bytes at host address %p is outside ps1ram", "SsVabOpenHeadSticky", bytes,
               static_cast<const void*>(header));
 }
 
 u32 round64(u32 n) { return (n + 63) & ~63u; }
 
-// The console address of a pointer argument for the call record.
-i32 arg_address(const void* p) {
-  if (in_ram(p, 1)) return static_cast<i32>(ps1_from_host(p));
-  return static_cast<i32>(reinterpret_cast<std::uintptr_t>(p));
-}
-
 }  // namespace
 
 i16 SsVabOpenHeadSticky(u8* header, i16 vab_id, u32 sound_address) {
-  pc_snd_note(SND_SsVabOpenHeadSticky, arg_address(header), vab_id, static_cast<i32>(sound_address));
+  pc_snd_note(SND_SsVabOpenHeadSticky, pc_snd_arg_address(header), vab_id, static_cast<i32>(sound_address));
   if (!id_ok(vab_id)) return -1;
   head_in_ram(header, VAB_HEAD_BYTES);
   const u32 file_size = rec_load<u32>(header, HEAD_FILE_SIZE);
@@ -91,13 +80,13 @@ i16 SsVabOpenHeadSticky(u8* header, i16 vab_id, u32 sound_address) {
 PC_R4_FN(SsVabOpenHeadSticky, PLACEHOLDER)
 
 i16 SsVabTransBodyPartly(u8* chunk, i32 length, i16 vab_id) {
-  pc_snd_note(SND_SsVabTransBodyPartly, arg_address(chunk), length, vab_id);
+  pc_snd_note(SND_SsVabTransBodyPartly, pc_snd_arg_address(chunk), length, vab_id);
   if (!id_ok(vab_id)) return -1;
   PcVabSlot& s = vabs[vab_id];
   if (!s.open || s.complete || length <= 0) return -1;
   const u32 n = std::min(static_cast<u32>(length), s.expected);
   const bool last = n == s.expected;
-  if (!in_ram(chunk, last ? round64(n) : n)) return -1;
+  if (!ps1_span_in_ram(chunk, last ? round64(n) : n)) return -1;
   const u32 at = s.address + s.written;
   if (last) {
     if (pc_spu_dma_write(at, chunk, static_cast<u32>(length), n) < 0) return -1;

@@ -97,6 +97,13 @@ TEST_F(Pad, ClearModeAndMisuse) {
   EXPECT_DEATH(StartPAD(), "ps1: StartPAD before InitPAD");
   EXPECT_DEATH(InitPAD(buf(kPad1), -1, nullptr, 0), "ps1: InitPAD: port 1 buffer length -1 is negative");
   EXPECT_DEATH(InitPAD(buf(kPad1), 8, nullptr, 4), "ps1: InitPAD: port 2 has a length \\(4\\) and no buffer");
+  // The refresh writes the whole registered length: it must lie in console RAM.
+  EXPECT_DEATH(InitPAD(ps1ram + PS1_RAM_SIZE - 8, 9, nullptr, 0),
+               "ps1: InitPAD: 9 bytes at 0x801FFFF8 run past the end of the block that holds them");
+  EXPECT_DEATH(InitPAD(buf(kPad1), 8, g_scratch + PS1_SCRATCH_SIZE - 1, 2), "ps1: InitPAD: 2 bytes at 0x1F801FFF");
+  EXPECT_EQ(InitPAD(ps1ram + PS1_RAM_SIZE - 8, 8, buf(kPad2), 8), 0);
+  StartPAD();
+  EXPECT_EQ(ps1ram[PS1_RAM_SIZE - 7], 0x41);
   EXPECT_EQ(InitPAD(buf(kPad1), 8, buf(kPad2), 8), 0);
   pc_pad_set_mask(PAD_START);
   ChangeClearPAD(1);

@@ -249,6 +249,12 @@ TEST_F(SndLib, KeyStatusOfKeyedReleasedAndFadedVoices) {
   EXPECT_EQ(SpuGetKeyStatus(0), -1);
 }
 
+TEST_F(SndLib, KeyOnWithAttributesNeedsAWholeRecord) {
+  EXPECT_DEATH(SpuSetKeyOnWithAttr(nullptr), "ps1: SpuSetKeyOnWithAttr: NULL attributes");
+  EXPECT_DEATH(SpuSetKeyOnWithAttr(reinterpret_cast<SpuVoiceAttr*>(ps1ram + PS1_RAM_SIZE - 8)),
+               "ps1: SpuSetKeyOnWithAttr: [0-9]+ bytes at 0x801FFFF8 run past the end");
+}
+
 TEST_F(SndLib, KeyOnWithAttributesTakesOnlyTheBitsItKnowsAndCancelsPendingKeys) {
   pc_spu_observe_keys(on_key);
   pc_snd_spu_key_off(1u << 3);
