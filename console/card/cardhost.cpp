@@ -138,7 +138,8 @@ int lock_probe(const PcCardHostSlot* s, char* err, std::size_t size) {
 }
 
 // Writes the image beside the card and renames it into place. On failure the
-// card file is the previous complete version and errno tells why.
+// card file is the previous complete version (only when the last flush of
+// the directory fails is it the new one) and errno tells why.
 int publish(PcCardHostSlot* s, bool creating) {
   int dir = card_dir(s);
   if (dir < 0) {
@@ -147,10 +148,15 @@ int publish(PcCardHostSlot* s, bool creating) {
   }
   const char* tmp = base_name(s->tmp_path);
   if (pc_unlink_at(dir, tmp) != 0 && errno != ENOENT) return -1;
+  // The new file takes the permissions of the card it replaces, so a save
+  // never undoes what the player set on the card file.
+  PcStat old{};
+  const bool keep_mode = !creating && pc_stat_at(dir, card_name(s), &old) == 0 && pc_s_isreg(old.mode);
   int fd = pc_file_open_at(dir, tmp, PC_O_WRONLY | PC_O_CREAT | PC_O_EXCL, 0666);
   if (fd < 0) return -1;
   step(0);
-  bool ok = write_all(fd, s->image.bytes, kHalf);
+  bool ok = !keep_mode || pc_file_set_mode(fd, old.mode & 07777) == 0;
+  ok = ok && write_all(fd, s->image.bytes, kHalf);
   if (ok) step(1);
   ok = ok && write_all(fd, s->image.bytes + kHalf, kHalf);
   if (ok) step(2);
@@ -171,11 +177,18 @@ int publish(PcCardHostSlot* s, bool creating) {
     return -1;
   }
   step(4);
-  pc_win_fsync(dir);  // the rename itself on the disk
+  // The rename itself on the disk: until then the save may still be lost,
+  // so a failure here is a failed save (the file in place is the new one).
+  const bool flushed = pc_win_fsync(dir) == 0;
+  e = errno;
   PcStat st{};
   if (pc_stat_at(dir, card_name(s), &st) == 0) {
     s->identity = st;
     s->identity_known = true;
+  }
+  if (!flushed) {
+    errno = e;
+    return -1;
   }
   step(5);
   return 0;

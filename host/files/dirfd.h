@@ -4,6 +4,7 @@
 // failure sets errno and returns -1.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "host/files/files.h"
 
@@ -28,6 +29,8 @@ int pc_file_open_at(int dir, const char* name, int flags, int mode);
 // (PC_S_IFLNK in the mode then).
 int pc_stat_at(int dir, const char* name, PcStat* out);
 int pc_unlink_at(int dir, const char* name);
+// Sets an open file's permission bits exactly (the creation mask aside).
+int pc_file_set_mode(int fd, std::uint32_t mode);
 // Renames within one directory; without replace an existing target gives EEXIST.
 int pc_rename_at(int dir, const char* from, const char* to, bool replace);
 // An exclusive lock of the file's first byte, held by this descriptor until

@@ -114,6 +114,8 @@ int pc_stat_at(int dir, const char* name, PcStat* out) {
 
 int pc_unlink_at(int dir, const char* name) { return ::unlinkat(dir, name, 0); }
 
+int pc_file_set_mode(int fd, std::uint32_t mode) { return ::fchmod(fd, static_cast<mode_t>(mode & 07777)); }
+
 int pc_rename_at(int dir, const char* from, const char* to, bool replace) {
   if (replace) return ::renameat(dir, from, dir, to);
   if (::renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;

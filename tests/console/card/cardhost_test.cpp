@@ -3,6 +3,7 @@
 #include "console/card/cardhost.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "console/card/card.h"
+#include "console/card/cardhost_internal.h"
 #include "console/memory/memory.h"
 #include "host/files/files.h"
 
@@ -277,6 +279,55 @@ TEST_F(CardHost, FailedSaveIsReportedOnceKeepsTheOldFileAndIsRetried) {
   _card_info(0x00);  // any later call retries
   EXPECT_FALSE(pc_cardhost_is_dirty(0));
   EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 2));
+}
+
+TEST_F(CardHost, SaveKeepsTheCardFilesPermissions) {
+  const mode_t saved_mask = ::umask(022);
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0660), fs::perms(0604)}) {
+    pc_cardhost_close_all();
+    std::string card = dir / "card.mcd";
+    write_file(card, card_with_save());
+    fs::permissions(card, mode);
+    ASSERT_EQ(pc_cardhost_open(0, card.c_str(), false, err, sizeof err), 0) << err;
+    pc_cardhost_install();
+    game_writes_save(3);
+    EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 3));
+    EXPECT_EQ(fs::status(card).permissions() & fs::perms::all, mode) << std::oct << static_cast<int>(mode);
+  }
+  ::umask(saved_mask);
+}
+
+// After the rename, the directory is flushed; if that fails the save failed.
+int g_dir_fd = -1, g_dir_saved = -1;
+void break_dir_flush(int step) {
+  if (step != 4) return;
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  g_dir_saved = ::dup(g_dir_fd);
+  ::dup2(p[0], g_dir_fd);  // fsync of a pipe fails with EINVAL
+  ::close(p[0]);
+  ::close(p[1]);
+}
+
+TEST_F(CardHost, FailedDirectoryFlushIsAFailedSave) {
+  std::string card = dir / "card.mcd";
+  write_file(card, card_with_save());
+  ASSERT_EQ(pc_cardhost_open(0, card.c_str(), false, err, sizeof err), 0) << err;
+  pc_cardhost_install();
+  g_dir_fd = card_dir(pc_cardhost_slot(0));
+  ASSERT_GE(g_dir_fd, 0);
+  pc_cardhost_set_step_hook(break_dir_flush);
+  ::testing::internal::CaptureStderr();
+  game_writes_save(1);
+  std::string out = ::testing::internal::GetCapturedStderr();
+  pc_cardhost_set_step_hook(nullptr);
+  ::dup2(g_dir_saved, g_dir_fd);
+  ::close(g_dir_saved);
+  EXPECT_EQ(out, "pc_game: card 1: NOT SAVED, Windows error 22 (retry at next call and exit)\n");
+  EXPECT_TRUE(pc_cardhost_is_dirty(0));
+  _card_info(0x00);  // the retry goes through
+  EXPECT_FALSE(pc_cardhost_is_dirty(0));
+  EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 1));
 }
 
 TEST_F(CardHost, FinalizeSavesAndReports) {
