@@ -9,3 +9,21 @@ PC_R4_FN(Player_draw_mesh_parts, PLACEHOLDER)
 // Shadows
 void Shadow_draw_queue() { GAME_PENDING(); }
 PC_R4_FN(Shadow_draw_queue, PLACEHOLDER)
+// Player
+[[gnu::weak]] void Player_stage_reset(i32) { GAME_PENDING(); }
+PC_R4_FN(Player_stage_reset, PLACEHOLDER)
+[[gnu::weak]] void Player_clear_request() { GAME_PENDING(); }
+PC_R4_FN(Player_clear_request, PLACEHOLDER)
+[[gnu::weak]] void Player_place_at_spawn(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(Player_place_at_spawn, PLACEHOLDER)
+[[gnu::weak]] void Player_step_request() { GAME_PENDING(); }
+PC_R4_FN(Player_step_request, PLACEHOLDER)
+[[gnu::weak]] void Player_step_input() { GAME_PENDING(); }
+PC_R4_FN(Player_step_input, PLACEHOLDER)
+[[gnu::weak]] void Player_records_update() { GAME_PENDING(); }
+PC_R4_FN(Player_records_update, PLACEHOLDER)
+// Pool walkers, effects, contacts and drawing
+[[gnu::weak]] void Contact_run_queue() { GAME_PENDING(); }
+PC_R4_FN(Contact_run_queue, PLACEHOLDER)
+[[gnu::weak]] void Nearobj_collide_pairs() { GAME_PENDING(); }
+PC_R4_FN(Nearobj_collide_pairs, PLACEHOLDER)

@@ -35,6 +35,7 @@ inline T& ps1_rec(Ps1Address a) {
 inline constexpr Ps1Address kGameLocalsAddr = 0x801FE800;
 inline constexpr Ps1Address kLocalTriggerResult = kGameLocalsAddr + 0x00;  // 12 bytes
 inline constexpr Ps1Address kLocalDebrisCentre = kGameLocalsAddr + 0x10;   // 8 bytes
+inline constexpr Ps1Address kLocalMoveOffset = kGameLocalsAddr + 0x18;     // 6 bytes
 
 // A game function whose own work is not built yet: stops in the missing-function
 // trap naming itself. Every such body is `{ GAME_PENDING(); }`.

@@ -1,5 +1,86 @@
 #include "game/core/pending.h"
 
-// Cooperative task slots
-void Thread_yield_with_value(i32) { GAME_PENDING(); }
-PC_R4_FN(Thread_yield_with_value, PLACEHOLDER)
+// Disc request queue and data packs
+[[gnu::weak]] void Cd_loader_init() { GAME_PENDING(); }
+PC_R4_FN(Cd_loader_init, PLACEHOLDER)
+[[gnu::weak]] void Cd_supervise() { GAME_PENDING(); }
+PC_R4_FN(Cd_supervise, PLACEHOLDER)
+[[gnu::weak]] void Cd_flush_marked_image_pages() { GAME_PENDING(); }
+PC_R4_FN(Cd_flush_marked_image_pages, PLACEHOLDER)
+[[gnu::weak]] void Stage_image_upload() { GAME_PENDING(); }
+PC_R4_FN(Stage_image_upload, PLACEHOLDER)
+// Game sound driver and music
+[[gnu::weak]] void Sound_init() { GAME_PENDING(); }
+PC_R4_FN(Sound_init, PLACEHOLDER)
+[[gnu::weak]] void Sound_frame_step() { GAME_PENDING(); }
+PC_R4_FN(Sound_frame_step, PLACEHOLDER)
+[[gnu::weak]] void Sound_wait_for_fade_and_key_off() { GAME_PENDING(); }
+PC_R4_FN(Sound_wait_for_fade_and_key_off, PLACEHOLDER)
+[[gnu::weak]] void Sound_key_off_voices_15_to_23() { GAME_PENDING(); }
+PC_R4_FN(Sound_key_off_voices_15_to_23, PLACEHOLDER)
+[[gnu::weak]] void Sound_stop_used_slots() { GAME_PENDING(); }
+PC_R4_FN(Sound_stop_used_slots, PLACEHOLDER)
+[[gnu::weak]] i32 Sound_seq_slot_is_playing(i32) { GAME_PENDING(); }
+PC_R4_FN(Sound_seq_slot_is_playing, PLACEHOLDER)
+[[gnu::weak]] void Sound_request_mix_fade(i32) { GAME_PENDING(); }
+PC_R4_FN(Sound_request_mix_fade, PLACEHOLDER)
+[[gnu::weak]] void pc_hook_sound_request(i32) { GAME_PENDING(); }
+PC_R4_FN(pc_hook_sound_request, PLACEHOLDER)
+[[gnu::weak]] void Music_request_area_sequence() { GAME_PENDING(); }
+PC_R4_FN(Music_request_area_sequence, PLACEHOLDER)
+[[gnu::weak]] void Music_start_area_sequence() { GAME_PENDING(); }
+PC_R4_FN(Music_start_area_sequence, PLACEHOLDER)
+[[gnu::weak]] void Music_request_area_sequence_change() { GAME_PENDING(); }
+PC_R4_FN(Music_request_area_sequence_change, PLACEHOLDER)
+// Text windows
+[[gnu::weak]] void Moji_run_windows() { GAME_PENDING(); }
+PC_R4_FN(Moji_run_windows, PLACEHOLDER)
+[[gnu::weak]] void Moji_work_reset() { GAME_PENDING(); }
+PC_R4_FN(Moji_work_reset, PLACEHOLDER)
+[[gnu::weak]] void Moji_work_stop_all() { GAME_PENDING(); }
+PC_R4_FN(Moji_work_stop_all, PLACEHOLDER)
+// Fades, transitions and screen effects
+[[gnu::weak]] void Screen_fx_clear_slots() { GAME_PENDING(); }
+PC_R4_FN(Screen_fx_clear_slots, PLACEHOLDER)
+[[gnu::weak]] void Screen_fx_step() { GAME_PENDING(); }
+PC_R4_FN(Screen_fx_step, PLACEHOLDER)
+[[gnu::weak]] void Screen_fx_stop(i32) { GAME_PENDING(); }
+PC_R4_FN(Screen_fx_stop, PLACEHOLDER)
+[[gnu::weak]] void Fade_start_task(i32) { GAME_PENDING(); }
+PC_R4_FN(Fade_start_task, PLACEHOLDER)
+[[gnu::weak]] void Fade_draw_overlay() { GAME_PENDING(); }
+PC_R4_FN(Fade_draw_overlay, PLACEHOLDER)
+[[gnu::weak]] void Scene_step_transition() { GAME_PENDING(); }
+PC_R4_FN(Scene_step_transition, PLACEHOLDER)
+[[gnu::weak]] void Screen_curtain_draw() { GAME_PENDING(); }
+PC_R4_FN(Screen_curtain_draw, PLACEHOLDER)
+// Memory-card screens and save data
+[[gnu::weak]] void Card_init() { GAME_PENDING(); }
+PC_R4_FN(Card_init, PLACEHOLDER)
+[[gnu::weak]] void Card_clear_screen_work() { GAME_PENDING(); }
+PC_R4_FN(Card_clear_screen_work, PLACEHOLDER)
+[[gnu::weak]] i32 Card_screen_step(i32) { GAME_PENDING(); }
+PC_R4_FN(Card_screen_step, PLACEHOLDER)
+[[gnu::weak]] void Score_records_init(i32) { GAME_PENDING(); }
+PC_R4_FN(Score_records_init, PLACEHOLDER)
+// Title task
+[[gnu::weak]] void Title_run_task() { GAME_PENDING(); }
+PC_R4_FN(Title_run_task, PLACEHOLDER)
+// Debug text and crash screen
+[[gnu::weak]] void Debug_install_crash_handler() { GAME_PENDING(); }
+PC_R4_FN(Debug_install_crash_handler, PLACEHOLDER)
+[[gnu::weak]] void Debug_clear_text_queue() { GAME_PENDING(); }
+PC_R4_FN(Debug_clear_text_queue, PLACEHOLDER)
+[[gnu::weak]] void Debug_draw_text() { GAME_PENDING(); }
+PC_R4_FN(Debug_draw_text, PLACEHOLDER)
+// Stage entry, area entry and node choices; breakable tiles
+[[gnu::weak]] void Stage_main_step() { GAME_PENDING(); }
+PC_R4_FN(Stage_main_step, PLACEHOLDER)
+[[gnu::weak]] void Stage_enter_selected_area() { GAME_PENDING(); }
+PC_R4_FN(Stage_enter_selected_area, PLACEHOLDER)
+[[gnu::weak]] void Stage_choice_init(i32) { GAME_PENDING(); }
+PC_R4_FN(Stage_choice_init, PLACEHOLDER)
+[[gnu::weak]] void Stage_idx_save_choices() { GAME_PENDING(); }
+PC_R4_FN(Stage_idx_save_choices, PLACEHOLDER)
+[[gnu::weak]] void Stage_select_kind_tables() { GAME_PENDING(); }
+PC_R4_FN(Stage_select_kind_tables, PLACEHOLDER)

@@ -3,5 +3,49 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Cooperative task slots
-void Thread_yield_with_value(i32 n);
+// Disc request queue and data packs
+void Cd_loader_init();
+void Cd_supervise();
+void Cd_flush_marked_image_pages();
+void Stage_image_upload();
+// Game sound driver and music
+void Sound_init();
+void Sound_frame_step();
+void Sound_wait_for_fade_and_key_off();
+void Sound_key_off_voices_15_to_23();
+void Sound_stop_used_slots();
+i32 Sound_seq_slot_is_playing(i32 n);
+void Sound_request_mix_fade(i32 flags);
+void pc_hook_sound_request(i32 id);
+void Music_request_area_sequence();
+void Music_start_area_sequence();
+void Music_request_area_sequence_change();
+// Text windows
+void Moji_run_windows();
+void Moji_work_reset();
+void Moji_work_stop_all();
+// Fades, transitions and screen effects
+void Screen_fx_clear_slots();
+void Screen_fx_step();
+void Screen_fx_stop(i32 n);
+void Fade_start_task(i32 type);
+void Fade_draw_overlay();
+void Scene_step_transition();
+void Screen_curtain_draw();
+// Memory-card screens and save data
+void Card_init();
+void Card_clear_screen_work();
+i32 Card_screen_step(i32 save_request);
+void Score_records_init(i32 continue_game);
+// Title task
+void Title_run_task();
+// Debug text and crash screen
+void Debug_install_crash_handler();
+void Debug_clear_text_queue();
+void Debug_draw_text();
+// Stage entry, area entry and node choices; breakable tiles
+void Stage_main_step();
+void Stage_enter_selected_area();
+void Stage_choice_init(i32 restore);
+void Stage_idx_save_choices();
+void Stage_select_kind_tables();

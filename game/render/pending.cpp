@@ -14,3 +14,26 @@ PC_R4_FN(Light_stage_models, PLACEHOLDER)
 // Map grid queries
 [[gnu::weak]] i32 Map_trigger_lookup(Ps1Address, Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Map_trigger_lookup, PLACEHOLDER)
+// Cameras
+[[gnu::weak]] void Camera_scene_reset() { GAME_PENDING(); }
+PC_R4_FN(Camera_scene_reset, PLACEHOLDER)
+[[gnu::weak]] void Camera_scene_step() { GAME_PENDING(); }
+PC_R4_FN(Camera_scene_step, PLACEHOLDER)
+[[gnu::weak]] void Camera_translate(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Camera_translate, PLACEHOLDER)
+// World draw and background layers
+[[gnu::weak]] void Scene_draw_step() { GAME_PENDING(); }
+PC_R4_FN(Scene_draw_step, PLACEHOLDER)
+[[gnu::weak]] void Backdrop_draw_layers() { GAME_PENDING(); }
+PC_R4_FN(Backdrop_draw_layers, PLACEHOLDER)
+// Jointed models
+[[gnu::weak]] void Model_draw_jointed_pools() { GAME_PENDING(); }
+PC_R4_FN(Model_draw_jointed_pools, PLACEHOLDER)
+// HUD gauges
+[[gnu::weak]] void Hud_step() { GAME_PENDING(); }
+PC_R4_FN(Hud_step, PLACEHOLDER)
+// Automap and stage marker
+[[gnu::weak]] void Map_visit_init(i32) { GAME_PENDING(); }
+PC_R4_FN(Map_visit_init, PLACEHOLDER)
+[[gnu::weak]] void Map_step_stage_marker() { GAME_PENDING(); }
+PC_R4_FN(Map_step_stage_marker, PLACEHOLDER)

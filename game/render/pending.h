@@ -12,3 +12,17 @@ void Light_reset_defaults();
 void Light_stage_models();
 // Map grid queries
 i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result);
+// Cameras
+void Camera_scene_reset();
+void Camera_scene_step();
+void Camera_translate(Ps1Address offset);
+// World draw and background layers
+void Scene_draw_step();
+void Backdrop_draw_layers();
+// Jointed models
+void Model_draw_jointed_pools();
+// HUD gauges
+void Hud_step();
+// Automap and stage marker
+void Map_visit_init(i32 continue_game);
+void Map_step_stage_marker();

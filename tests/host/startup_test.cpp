@@ -390,10 +390,10 @@ TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
 }
 
 // Up to the frame loop: the disc, the executable, the cards, the first RAM
-// checkpoint; then the missing game code stops the run.
+// checkpoint; the frame loop then stops at the first service not built yet.
 TEST(Startup, RunsUpToTheFrameLoop) {
   Fixture f;
-  const std::string stop = "ps1: pc_ps1_fn: R4: 0x80011C90 is not a function entry";
+  const std::string stop = "pc_missing_func: Debug_install_crash_handler (0x00000000, game function not built yet)";
   fs::path data = f.t / "data", cfg = f.t / "cfg";
   fs::create_directories(cfg / "qor-pc");
   fs::create_directories(f.root / "build/snaps");
@@ -429,7 +429,7 @@ TEST(Startup, RunsUpToTheFrameLoop) {
     std::string what = joined(c.args);
     EXPECT_EQ(r.signal, SIGABRT) << what << joined(r.err);
     ASSERT_FALSE(r.err.empty()) << what;
-    EXPECT_EQ(r.err.back().rfind(stop, 0), 0u) << what << joined(r.err);
+    EXPECT_NE(std::find(r.err.begin(), r.err.end(), stop), r.err.end()) << what << joined(r.err);
     EXPECT_EQ(r.err[0], "pc_game: data root: " + f.root.string());
     if (!c.extra_line.empty()) {
       EXPECT_NE(std::find(r.err.begin(), r.err.end(), c.extra_line), r.err.end()) << joined(r.err);
