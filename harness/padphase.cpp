@@ -120,8 +120,8 @@ int pc_pad_phase_load(const char* path, char* err, std::size_t errsz) {
     set_err(err, errsz, "--pad-phase-trace: empty path");
     return -1;
   }
-  std::FILE* f = pc_win_fopen(path, "rb");
-  if (!f) {
+  std::FILE* f = nullptr;
+  if (pc_win_fopen_regular(path, &f) != 0) {
     set_err(err, errsz, "--pad-phase-trace: cannot read %s", path);
     return -1;
   }

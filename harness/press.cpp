@@ -188,8 +188,8 @@ int pc_pad_script_add_pass(u32 pass, u16 mask, u32 hold, char* err, std::size_t 
 }
 
 int pc_pad_script_add_file(const char* path, char* err, std::size_t errsz) {
-  std::FILE* f = path && *path ? pc_win_fopen(path, "rb") : nullptr;
-  if (!f) {
+  std::FILE* f = nullptr;
+  if (!path || !*path || pc_win_fopen_regular(path, &f) != 0) {
     set_err(err, errsz, "--press-file: cannot read %s", path ? path : "");
     return -1;
   }

@@ -57,21 +57,23 @@ struct Run {
 
 Run g_run;
 
+// A regular file that opens for reading (a FIFO is never opened for real).
 bool readable(const char* path) {
-  std::FILE* f = pc_win_fopen(path, "rb");
-  if (!f) return false;
+  std::FILE* f = nullptr;
+  if (pc_win_fopen_regular(path, &f) != 0) return false;
   std::fclose(f);
   return true;
 }
 
 // Opens for reading when it can; 1 opened, 0 missing, -1 there but refused.
 int probe(const char* path) {
-  std::FILE* f = pc_win_fopen(path, "rb");
-  if (f) {
+  std::FILE* f = nullptr;
+  int kind = pc_win_fopen_regular(path, &f);
+  if (kind == 0) {
     std::fclose(f);
     return 1;
   }
-  return errno == ENOENT ? 0 : -1;
+  return kind < 0 && errno == ENOENT ? 0 : -1;
 }
 
 void default_disc(const char* root, const char* form, char* out) {

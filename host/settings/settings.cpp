@@ -469,7 +469,13 @@ int create_config(const char* path) {
 int pc_user_config_load(const char* path, PcUserConfig* rec, int* created, char* msg, std::size_t size) {
   pc_user_config_init(rec);
   if (created) *created = 0;
-  std::FILE* f = pc_win_fopen(path, "rb");
+  // A FIFO or device named as the settings file must not hang start-up.
+  std::FILE* f = nullptr;
+  int kind = pc_win_fopen_regular(path, &f);
+  if (kind > 0) {
+    std::snprintf(msg, size, "cannot read config %s", path);
+    return -1;
+  }
   if (!f && errno == ENOENT && !created) return 0;
   if (!f && errno == ENOENT) {
     if (pc_user_ensure_parent(path, msg, size) != 0) return -1;
@@ -487,7 +493,10 @@ int pc_user_config_load(const char* path, PcUserConfig* rec, int* created, char*
       return -1;
     }
     // Another process made it meanwhile: read theirs.
-    f = pc_win_fopen(path, "rb");
+    if (pc_win_fopen_regular(path, &f) > 0) {
+      std::snprintf(msg, size, "cannot read config %s", path);
+      return -1;
+    }
   }
   if (!f) {
     std::snprintf(msg, size, "cannot open config %s: %s", path, std::strerror(errno));

@@ -161,7 +161,11 @@ int pc_user_config_save(const char* path, const PcUserConfig* rec, char* msg, st
 
   // 1. What the file says now.
   bool existed = false;
-  std::FILE* in = pc_win_fopen(path, "rb");
+  std::FILE* in = nullptr;
+  if (pc_win_fopen_regular(path, &in) > 0) {
+    std::snprintf(msg, size, "cannot read config %s", path);
+    return -1;
+  }
   if (in) {
     existed = true;
     PcStat st{};

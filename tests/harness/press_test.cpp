@@ -7,6 +7,7 @@
 #include "console/kernel/hooks.h"
 #include "console/pad/pad.h"
 #include "harness/padphase.h"
+#include "support/fifo.h"
 #include "temp_root.h"
 
 namespace {
@@ -149,6 +150,10 @@ TEST_F(Press, Files) {
   EXPECT_EQ(pc_pad_script_add_file(bad.c_str(), err, sizeof err), 2) << err;
   EXPECT_EQ(pc_pad_script_add_file(t.at("none.txt").c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "--press-file: cannot read " + t.at("none.txt"));
+  qor_test::Fifo fifo(t.at("fifo.txt"));
+  ASSERT_TRUE(fifo.ok());
+  EXPECT_EQ(pc_pad_script_add_file(fifo.path().c_str(), err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "--press-file: cannot read " + fifo.path());
 }
 
 class Phase : public ::testing::Test {
@@ -230,6 +235,10 @@ TEST_F(Phase, Refusals) {
   EXPECT_STREQ(err, "--pad-phase-trace: empty path");
   EXPECT_EQ(pc_pad_phase_load(t.at("none").c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "--pad-phase-trace: cannot read " + t.at("none"));
+  qor_test::Fifo fifo(t.at("fifo.txt"));
+  ASSERT_TRUE(fifo.ok());
+  EXPECT_EQ(pc_pad_phase_load(fifo.path().c_str(), err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "--pad-phase-trace: cannot read " + fifo.path());
 }
 
 // Each step: the pass, the scripted mask, then the mask the pads hold, the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fifo.h"
 #include "tools/disc_fixture.h"
 
 namespace {
@@ -387,6 +388,15 @@ TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
   EXPECT_EQ(r.code, 2) << joined(r.err);
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.back(), "pc_game: created player settings " + config.string() + tail);
+
+  // A FIFO in the default disc's place is no disc: it is not waited on.
+  fs::create_directories(f.root / "disks/us");
+  qor_test::Fifo fifo((f.root / "disks/us/QOR.cue").string());
+  ASSERT_TRUE(fifo.ok());
+  r = run(f.t.path, {"--data-root", f.root.string(), "--play", "--headless"}, env);
+  EXPECT_EQ(r.code, 2) << joined(r.err);
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.back(), "pc_game: no disc is set in " + config.string() + tail);
 }
 
 // Up to the frame loop: the disc, the executable, the cards, the first RAM

@@ -11,6 +11,7 @@
 #include "host/files/files.h"
 #include "host/settings/settings.h"
 #include "host/settings/settings_internal.h"
+#include "support/fifo.h"
 
 namespace fs = std::filesystem;
 
@@ -319,6 +320,14 @@ TEST_F(Settings, FailuresKeepThePlayersFile) {
   EXPECT_EQ(pc_user_config_save(folder.c_str(), rec, msg, sizeof msg), -1);
   EXPECT_EQ(std::string(msg), "cannot read config " + folder);
   EXPECT_TRUE(fs::is_directory(folder));
+
+  // A FIFO named as the settings file is refused at once, never waited on.
+  qor_test::Fifo fifo((dir / "fifo.ini").string());
+  ASSERT_TRUE(fifo.ok());
+  EXPECT_EQ(pc_user_config_load(fifo.path().c_str(), rec, nullptr, msg, sizeof msg), -1);
+  EXPECT_EQ(std::string(msg), "cannot read config " + fifo.path());
+  EXPECT_EQ(pc_user_config_save(fifo.path().c_str(), rec, msg, sizeof msg), -1);
+  EXPECT_EQ(std::string(msg), "cannot read config " + fifo.path());
 
   // The temporary name beside a file deep enough does not fit: refused
   // before anything is written.
