@@ -8,6 +8,7 @@
 #include "console/kernel/hooks.h"
 #include "console/memory/fatal.h"
 #include "console/memory/memory.h"
+#include "game/core/frame_loop.h"
 #include "harness/gpucap.h"
 #include "host/files/png.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr u32 kPictureBytes = 640 * 480 * 3;
 constexpr u32 kStageAddr = 0x800C1B60;
 constexpr u32 kWindowAddr = 0x80100000;
-constexpr u32 kDisplayBufferAddr = 0x80098934;
 
 u8 picture[kPictureBytes];
 PcDumpList* dumps = nullptr;
@@ -87,12 +87,12 @@ void write_moment_dump(PcDump& d, const PcPassInfo& info) {
   char err[256];
   if (pc_frametarget_write(&d.target, gpu_soft_vram(), &area, err, sizeof err) != 0)
     ps1_fatal("--dump-at %s: %s", d.moment_text, err);
-  std::printf("pc_game: dumped moment %s (%ux%u%s) to %s: pass=%u cd=%u since=%u vblank=%u stage=%d window=0x%08x buf=%u counter=%u db=0x%08x off=%u sx=%u sy=%u mode=%u\n",
+  std::fprintf(stderr, "pc_game: dumped moment %s (%ux%u%s) to %s: pass=%u cd=%u since=%u vblank=%u stage=%d window=0x%08x buf=%u counter=%u db=0x%08x off=%u sx=%u sy=%u mode=%u\n",
               d.moment_text, area.width, area.height, area.rgb24 ? ", 24-bit" : "", d.target.path, info.pass,
               info.checkpoints, info.since_checkpoint, pc_clock_vblanks(), static_cast<i8>(ps1_r8(kStageAddr)),
-              ps1_r32(kWindowAddr), g_scratch[0], rec_load<u16>(g_scratch, 2), ps1_r32(kDisplayBufferAddr),
+              ps1_r32(kWindowAddr), frame_buffer_index(), frame_counter(), frame_current_buffer(),
               disp.display_off, disp.start_x, disp.start_y, disp.mode);
-  std::fflush(stdout);
+  std::fflush(stderr);
   after_dump();
 }
 

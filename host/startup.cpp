@@ -287,16 +287,14 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
       long v;
       if (*arg(1) == '-' || !parse_int(arg(1), 0, 127, &v))
         return fail(msg, size, stage ? "--save-stage is not 0..127" : "--save-entry is not 0..127");
-      if (*count >= PC_SAVES_MAX)
-        return fail(msg, size, "%s once (for every save) or once per --save-at (the k-th for the k-th)", a);
+      if (*count >= PC_SAVES_MAX) return fail(msg, size, "%s at most 5 times", a);
       values[(*count)++] = static_cast<i32>(v);
       ++i;
     } else if (is("--save-pos") && need(1)) {
       long v[4];
       if (!parse_list(arg(1), 4, -32768, 32767, v))
         return fail(msg, size, "--save-pos is not X,Y,Z,ANG (four integers -32768..32767)");
-      if (o->save_pos_count >= PC_SAVES_MAX)
-        return fail(msg, size, "%s once (for every save) or once per --save-at (the k-th for the k-th)", a);
+      if (o->save_pos_count >= PC_SAVES_MAX) return fail(msg, size, "--save-pos at most 5 times");
       for (int k = 0; k < 4; ++k) o->save_pos[o->save_pos_count][k] = static_cast<i16>(v[k]);
       ++o->save_pos_count;
       ++i;
@@ -304,8 +302,7 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
       long v[2];
       if (!parse_list(arg(1), 2, 0, 127, v))
         return fail(msg, size, "--save-car is not STAGE,AREA (two integers 0..127)");
-      if (o->save_car_count >= PC_SAVES_MAX)
-        return fail(msg, size, "%s once (for every save) or once per --save-at (the k-th for the k-th)", a);
+      if (o->save_car_count >= PC_SAVES_MAX) return fail(msg, size, "--save-car at most 5 times");
       o->save_car[o->save_car_count][0] = static_cast<i32>(v[0]);
       o->save_car[o->save_car_count][1] = static_cast<i32>(v[1]);
       ++o->save_car_count;

@@ -359,10 +359,17 @@ void pc_cardhost_clear(PcCardHostSlot* s) {
   std::memset(static_cast<void*>(s), 0, sizeof *s);
 }
 
+// The player's card 1 under the XDG data folder, as the player paths name it.
 int pc_cardhost_default_path(char* out, std::size_t size, char* err, std::size_t err_size) {
-  const char* base = std::getenv("LOCALAPPDATA");
-  if (!base || !*base) return error(err, err_size, "LOCALAPPDATA is unset: give --card1 PATH or --no-card1");
-  int n = std::snprintf(out, size, "%s/qor-port/cards/card1.mcd", base);
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  int n;
+  if (data && data[0] == '/')
+    n = std::snprintf(out, size, "%s/qor-pc/card1.mcd", data);
+  else if (home && home[0] == '/')
+    n = std::snprintf(out, size, "%s/.local/share/qor-pc/card1.mcd", home);
+  else
+    return error(err, err_size, "neither XDG_DATA_HOME nor HOME is an absolute path: give --card1 PATH or --no-card1");
   if (n < 0 || static_cast<std::size_t>(n) >= size) return error(err, err_size, "default card path is too long");
   return 0;
 }

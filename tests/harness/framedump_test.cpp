@@ -158,6 +158,7 @@ TEST_F(FrameDump, PassObserverWritesMomentDumpsAndTheCapture) {
   const Top tops[] = {{1, 0, 0}, {2, 0, 0}, {3, 1, 1}, {4, 1, 2}, {5, 2, 1}, {6, 2, 2},
                       {7, 2, 3}, {8, 2, 4}, {9, 2, 5}, {10, 2, 6}, {11, 2, 7}};
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   u32 words_seen = 0;
   for (const Top& top : tops) {
     on_pass(PcPassInfo{top.pass, top.cd, top.since});
@@ -166,7 +167,11 @@ TEST_F(FrameDump, PassObserverWritesMomentDumpsAndTheCapture) {
       words_seen++;
     }
   }
+  // Dump lines go to standard error like every other dump line; the GPU
+  // capture's own lines to standard output.
+  std::string dumps = testing::internal::GetCapturedStderr();
   std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("dumped moment"), std::string::npos) << out;
   EXPECT_FALSE(gpucap_active());
   EXPECT_EQ(words_seen, 3u);  // passes 7, 8 and 9
   EXPECT_EQ(g_after, 3);
@@ -182,16 +187,16 @@ TEST_F(FrameDump, PassObserverWritesMomentDumpsAndTheCapture) {
   // One GP1 record of three words after the prologue.
   EXPECT_EQ(fs::file_size(t.at("build/cap.gpu")), 14 + std::strlen("gpucap-pass:10") + 8 +
                                                        4 * (PC_GPUCAP_PROLOGUE_WORDS + 4));
-  EXPECT_NE(out.find("pc_game: dumped moment pass:2 (320x240) to " + t.at("build/p2.png") +
-                     ": pass=2 cd=0 since=0 vblank="),
+  EXPECT_NE(dumps.find("pc_game: dumped moment pass:2 (320x240) to " + t.at("build/p2.png") +
+                       ": pass=2 cd=0 since=0 vblank="),
             std::string::npos)
-      << out;
-  EXPECT_NE(out.find(" stage=-2 window=0x00000014 buf=1 counter=4660 db=0x800f0000 off=0 sx=0 sy=0 mode=1\n"),
+      << dumps;
+  EXPECT_NE(dumps.find(" stage=-2 window=0x00000014 buf=1 counter=4660 db=0x800f0000 off=0 sx=0 sy=0 mode=1\n"),
             std::string::npos)
-      << out;
-  EXPECT_NE(out.find("pc_game: dumped moment cd:1+2 (320x240) to " + t.at("build/cd.png") + ": pass=4 cd=1 since=2"),
+      << dumps;
+  EXPECT_NE(dumps.find("pc_game: dumped moment cd:1+2 (320x240) to " + t.at("build/cd.png") + ": pass=4 cd=1 since=2"),
             std::string::npos)
-      << out;
+      << dumps;
   EXPECT_NE(out.find("pc_game: GPU capture of moment pass:10 started at pass 7 (cd=2 since=3 vblank="),
             std::string::npos)
       << out;
@@ -211,9 +216,9 @@ TEST_F(FrameDump, ATwentyFourBitDisplayIsNamedInTheDumpLine) {
   pc_framedump_attach(&list);
   gpu_soft_gp1(0x08000011);  // 320 wide, 24-bit
   gpu_soft_gp1(0x03000000);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   on_pass(PcPassInfo{1, 0, 0});
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStderr();
   pc_framedump_attach(nullptr);
   EXPECT_EQ(out.rfind("pc_game: dumped moment pass:1 (320x240, 24-bit) to " + t.at("build/deep.png") + ": pass=1 ", 0),
             0u)

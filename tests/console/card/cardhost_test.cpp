@@ -413,21 +413,42 @@ TEST_F(CardHost, NewCardCreatedBetweenPlanAndCommitIsNotOverwritten) {
 }
 
 TEST_F(CardHost, DefaultPath) {
-  char out[64];
-  const char* old = std::getenv("LOCALAPPDATA");
-  std::string saved = old ? old : "";
-  ::setenv("LOCALAPPDATA", "/data/local", 1);
-  ASSERT_EQ(pc_cardhost_default_path(out, sizeof out, err, sizeof err), 0);
-  EXPECT_STREQ(out, "/data/local/qor-port/cards/card1.mcd");
+  char out[80];
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool set;
+  } saved[] = {{"XDG_DATA_HOME", "", false}, {"HOME", "", false}};
+  for (Saved& v : saved)
+    if (const char* x = std::getenv(v.name)) v.value = x, v.set = true;
+  struct Case {
+    const char* data;  // null: unset
+    const char* home;
+    const char* path;  // null: refused
+  } cases[] = {
+      {"/data", "/home/p", "/data/qor-pc/card1.mcd"},
+      {nullptr, "/home/p", "/home/p/.local/share/qor-pc/card1.mcd"},
+      {"relative", "/home/p", "/home/p/.local/share/qor-pc/card1.mcd"},
+      {"", "", nullptr},
+      {nullptr, "home/p", nullptr},
+  };
+  for (const Case& c : cases) {
+    if (c.data) ::setenv("XDG_DATA_HOME", c.data, 1); else ::unsetenv("XDG_DATA_HOME");
+    if (c.home) ::setenv("HOME", c.home, 1); else ::unsetenv("HOME");
+    int r = pc_cardhost_default_path(out, sizeof out, err, sizeof err);
+    if (c.path) {
+      EXPECT_EQ(r, 0) << err;
+      EXPECT_STREQ(out, c.path);
+    } else {
+      EXPECT_EQ(r, -1);
+      EXPECT_STREQ(err, "neither XDG_DATA_HOME nor HOME is an absolute path: give --card1 PATH or --no-card1");
+    }
+  }
+  ::setenv("XDG_DATA_HOME", "/data", 1);
   EXPECT_EQ(pc_cardhost_default_path(out, 20, err, sizeof err), -1);
   EXPECT_STREQ(err, "default card path is too long");
-  ::setenv("LOCALAPPDATA", "", 1);
-  EXPECT_EQ(pc_cardhost_default_path(out, sizeof out, err, sizeof err), -1);
-  EXPECT_STREQ(err, "LOCALAPPDATA is unset: give --card1 PATH or --no-card1");
-  if (old)
-    ::setenv("LOCALAPPDATA", saved.c_str(), 1);
-  else
-    ::unsetenv("LOCALAPPDATA");
+  for (const Saved& v : saved)
+    if (v.set) ::setenv(v.name, v.value.c_str(), 1); else ::unsetenv(v.name);
 }
 
 TEST_F(CardHost, ScratchWithoutPathIsAFreshCardInMemory) {
