@@ -27,3 +27,14 @@ PC_R4_FN(Player_records_update, PLACEHOLDER)
 PC_R4_FN(Contact_run_queue, PLACEHOLDER)
 [[gnu::weak]] void Nearobj_collide_pairs() { GAME_PENDING(); }
 PC_R4_FN(Nearobj_collide_pairs, PLACEHOLDER)
+
+// Player messages and actions
+[[gnu::weak]] void func_80063BC8(i32, i32, u32, i32) { GAME_PENDING(); }
+PC_R4_FN(func_80063BC8, 0x80063BC8)
+[[gnu::weak]] i32 Actor_has_weapon_action(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
+// Hit and near-object queues
+[[gnu::weak]] void Hit_queues_reset() { GAME_PENDING(); }
+PC_R4_FN(Hit_queues_reset, PLACEHOLDER)
+[[gnu::weak]] void Nearobj_state_clear() { GAME_PENDING(); }
+PC_R4_FN(Nearobj_state_clear, PLACEHOLDER)

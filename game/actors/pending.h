@@ -19,3 +19,10 @@ void Player_records_update();
 // Pool walkers, effects, contacts and drawing
 void Contact_run_queue();
 void Nearobj_collide_pairs();
+
+// Player messages and actions
+void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
+i32 Actor_has_weapon_action(Ps1Address record);
+// Hit and near-object queues
+void Hit_queues_reset();
+void Nearobj_state_clear();

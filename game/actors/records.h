@@ -214,19 +214,41 @@ struct PlayerRecord {
   QOR_OBJECT_MOTION_FIELDS
   /* 0x080 */ u8 pad_80[0x34];
   /* 0x0B4 */ i16 turn_speed;
-  /* 0x0B6 */ u8 pad_b6[0x54];
+  /* 0x0B6 */ u8 pad_b6[7];
+  /* 0x0BD */ u8 control_flags;  // non-zero refuses triggers; bit 6 cleared at area entry
+  /* 0x0BE */ u8 pad_be[0x4C];
   /* 0x10A */ i16 held_heading;
-  /* 0x10C */ u8 pad_10c[0x64];
+  /* 0x10C */ u8 pad_10c[0x12];
+  /* 0x11E */ u16 action_pad_mask;
+  /* 0x120 */ u8 pad_120[0x16];
+  /* 0x136 */ u16 action_buttons;  // shares a bit with +0x11E while the action button is pressed
+  /* 0x138 */ u8 pad_138[0x32];
+  /* 0x16A */ u8 unk_16a;
+  /* 0x16B */ u8 unk_16b;
+  /* 0x16C */ u8 upgrade_count;
+  /* 0x16D */ u8 pad_16d[3];
   /* 0x170 */ i8 special_weapon;
   /* 0x171 */ u8 normal_weapon;
   /* 0x172 */ u8 weapon_selected;
   /* 0x173 */ u8 unk_173;
-  /* 0x174 */ u8 pad_174[0x380];
+  /* 0x174 */ u8 pad_174[0x10];
+  /* 0x184 */ u32 busy_action;
+  /* 0x188 */ u8 pad_188[0x2C6];
+  /* 0x44E */ i8 arming;  // negative: the area entry leaves the weapon bytes alone
+  /* 0x44F */ u8 arming_special;
+  /* 0x450 */ u8 pad_450[0xA4];
   /* 0x4F4 */ WeaponSlot weapons[32];
 };
 QOR_CHECK_OBJECT_MOTION(PlayerRecord);
 QOR_AT(PlayerRecord, turn_speed, 0xB4);
+QOR_AT(PlayerRecord, control_flags, 0xBD);
 QOR_AT(PlayerRecord, held_heading, 0x10A);
+QOR_AT(PlayerRecord, action_pad_mask, 0x11E);
+QOR_AT(PlayerRecord, action_buttons, 0x136);
+QOR_AT(PlayerRecord, upgrade_count, 0x16C);
+QOR_AT(PlayerRecord, busy_action, 0x184);
+QOR_AT(PlayerRecord, arming, 0x44E);
+QOR_AT(PlayerRecord, arming_special, 0x44F);
 QOR_AT(PlayerRecord, special_weapon, 0x170);
 QOR_AT(PlayerRecord, normal_weapon, 0x171);
 QOR_AT(PlayerRecord, weapon_selected, 0x172);

@@ -99,3 +99,11 @@ QOR_AT(MapTrigger, facing, 0x06);
 QOR_AT(MapTrigger, opcode, 0x08);
 QOR_AT(MapTrigger, parameter, 0x0A);
 QOR_SIZE(MapTrigger, 12);
+
+inline constexpr Ps1Address kTriggerMessageTable = 0x8008AA58;  // player message by opcode
+inline constexpr Ps1Address kTriggerBitWordAddr = 0x800C1C84;   // the game block's trigger bits
+
+i32 Stage_trigger_test(Ps1Address record);
+i32 Stage_trigger_actor_can_use(Ps1Address record);
+i32 Stage_trigger_check_locked(Ps1Address row);
+i32 Stage_trigger_request_scene(Ps1Address row);

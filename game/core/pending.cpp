@@ -84,3 +84,9 @@ PC_R4_FN(Stage_choice_init, PLACEHOLDER)
 PC_R4_FN(Stage_idx_save_choices, PLACEHOLDER)
 [[gnu::weak]] void Stage_select_kind_tables() { GAME_PENDING(); }
 PC_R4_FN(Stage_select_kind_tables, PLACEHOLDER)
+// Fades, transitions and screen effects
+[[gnu::weak]] void Scene_start_transition(i32) { GAME_PENDING(); }
+PC_R4_FN(Scene_start_transition, PLACEHOLDER)
+// Game sound driver: stage sound packs
+[[gnu::weak]] void Stage_queue_sound_file() { GAME_PENDING(); }
+PC_R4_FN(Stage_queue_sound_file, PLACEHOLDER)

@@ -49,3 +49,7 @@ void Stage_enter_selected_area();
 void Stage_choice_init(i32 restore);
 void Stage_idx_save_choices();
 void Stage_select_kind_tables();
+// Fades, transitions and screen effects
+void Scene_start_transition(i32 id);
+// Game sound driver: stage sound packs
+void Stage_queue_sound_file();

@@ -14,4 +14,6 @@ struct StandInTrigger {
   u16 opcode = 0, parameter = 0;
 };
 StandInTrigger& stand_in_trigger();
+// What the weapon-action test answers.
+i32& stand_in_weapon_action();
 void stand_ins_reset();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "game/stage/objects/objects.h"
@@ -24,9 +25,14 @@ StandInTrigger& stand_in_trigger() {
   static StandInTrigger t;
   return t;
 }
+i32& stand_in_weapon_action() {
+  static i32 v;
+  return v;
+}
 void stand_ins_reset() {
   stand_in_log() = {};
   stand_in_trigger() = {};
+  stand_in_weapon_action() = 0;
 }
 
 void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point) {
@@ -57,3 +63,13 @@ u32 func_8003AC24(u32 id) {
   }
   return 0;
 }
+
+void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
+  stand_in_log().add("message(" + std::to_string(window) + "," + std::to_string(flags) + "," + hex(parameter) + "," +
+                     std::to_string(message) + ")");
+}
+i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
+void Hit_queues_reset() { stand_in_log().add("Hit_queues_reset"); }
+void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
+void Scene_start_transition(i32 id) { stand_in_log().add("transition(" + std::to_string(id) + ")"); }
+void Stage_queue_sound_file() { stand_in_log().add("Stage_queue_sound_file"); }
