@@ -4,6 +4,7 @@
 #include "game/actors/contacts.h"
 #include "game/actors/memwords.h"
 #include "game/actors/pads.h"
+#include "game/actors/motion.h"
 #include "game/actors/pending.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"

@@ -38,3 +38,6 @@ PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 PC_R4_FN(Hit_queues_reset, PLACEHOLDER)
 [[gnu::weak]] void Nearobj_state_clear() { GAME_PENDING(); }
 PC_R4_FN(Nearobj_state_clear, PLACEHOLDER)
+// Player animation layers
+void Actor_anim_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Actor_anim_request, PLACEHOLDER)

@@ -26,3 +26,5 @@ i32 Actor_has_weapon_action(Ps1Address record);
 // Hit and near-object queues
 void Hit_queues_reset();
 void Nearobj_state_clear();
+// Player animation layers
+void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force);

@@ -42,6 +42,16 @@ void kit_sine_table() {
     ps1_store<i16>(GTE_SINE_TABLE + 2 * i, static_cast<i16>(std::lround(4096 * std::sin(i * std::numbers::pi / 2048))));
 }
 
+void kit_math_tables() {
+  kit_sine_table();
+  for (u32 i = 0; i < 10; ++i) {
+    const i32 a =
+        static_cast<i32>(std::lround(std::atan(std::ldexp(1.0, -static_cast<int>(i))) * 2048 / std::numbers::pi));
+    if (i < 6) ps1_store<i32>(GTE_COS_CORDIC_ANGLES + 4 * i, a);
+    ps1_store<i32>(GTE_ATAN_CORDIC_ANGLES + 4 * i, a);
+  }
+}
+
 void KitRows::add_raw(u32 address, PcHostFn fn, const char* name) {
   cells_.push_back(fn);
   extra_.push_back(PcR4Row{address, &cells_.back()});

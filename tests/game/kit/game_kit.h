@@ -29,6 +29,9 @@ void kit_bytes(Ps1Address at, const void* data, std::size_t n);
 // The boot executable's quarter-wave sine table (1,025 entries of 4096 sin),
 // which rsin and rcos read from console RAM.
 void kit_sine_table();
+// The sine table and the CORDIC angle lists (atan(2^-i), 4096 to a turn) that
+// the arctangent and cosine routines read.
+void kit_math_tables();
 
 // Rows at addresses the test chooses, merged into the build's main table while
 // the object lives: a dispatch table can then name recording routines.
