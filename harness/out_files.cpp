@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "console/memory/ascii.h"
 #include "harness/out_files_internal.h"
 #include "host/files/confined.h"
 
@@ -9,13 +10,7 @@ namespace {
 
 constexpr std::size_t kPathMax = PC_OUT_PATH - 1;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool prefix_nocase(const char* s, const char* prefix) {
-  for (; *prefix; ++s, ++prefix)
-    if (lower(*s) != lower(*prefix)) return false;
-  return true;
-}
+bool prefix_nocase(const char* s, const char* prefix) { return ascii_iequal_n(s, prefix, std::strlen(prefix)); }
 
 // s begins with dir, byte for byte (the file system tells case apart), and
 // continues with "/" or ends.
@@ -278,11 +273,7 @@ void set_err(char* err, std::size_t errsz, const char* fmt, ...) {
   va_end(ap);
 }
 
-bool pc_out_equal_nocase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (lower(*a) != lower(*b)) return false;
-  return *a == *b;
-}
+bool pc_out_equal_nocase(const char* a, const char* b) { return ascii_iequal(a, b); }
 
 int normalise(const char* base, const char* path, char* out, std::size_t size) {
   std::size_t room = size < PC_OUT_PATH ? size : PC_OUT_PATH;

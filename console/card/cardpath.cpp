@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/card/cardhost_internal.h"
+#include "console/memory/ascii.h"
 #include "host/files/dirfd.h"
 
 namespace {
@@ -21,8 +22,6 @@ bool reserved_char(char ch) {
   return static_cast<unsigned char>(ch) < 32 || std::strchr("<>\"|?*:~", ch) != nullptr;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9, with any extension.
 bool dos_device(const char* c, std::size_t n) {
@@ -30,25 +29,19 @@ bool dos_device(const char* c, std::size_t n) {
   while (stem < n && c[stem] != '.') ++stem;
   char u[5] = {};
   if (stem < 3 || stem > 4) return false;
-  for (std::size_t i = 0; i < stem; ++i) u[i] = upper(c[i]);
+  for (std::size_t i = 0; i < stem; ++i) u[i] = ascii_upper(c[i]);
   if (stem == 3)
     return !std::strcmp(u, "CON") || !std::strcmp(u, "PRN") || !std::strcmp(u, "AUX") || !std::strcmp(u, "NUL");
   return (!std::strncmp(u, "COM", 3) || !std::strncmp(u, "LPT", 3)) && u[3] >= '1' && u[3] <= '9';
 }
 
-bool same_text(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (lower(*a) != lower(*b)) return false;
-  return *a == *b;
-}
+bool same_text(const char* a, const char* b) { return ascii_iequal(a, b); }
 
 // a is b, or a directory above b ("a/" begins b), without case.
 bool covers(const char* a, const char* b) {
   std::size_t na = std::strlen(a), nb = std::strlen(b);
   if (na > nb) return false;
-  for (std::size_t i = 0; i < na; ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return na == nb || b[na] == '/';
+  return ascii_iequal_n(a, b, na) && (na == nb || b[na] == '/');
 }
 
 u32 reserved_names(const PcCardHostSlot* s, const char* out[3]) {

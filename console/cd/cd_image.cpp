@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/cd/cd_image_internal.h"
+#include "console/memory/ascii.h"
 #include "host/files/files.h"
 
 namespace {
@@ -25,13 +26,11 @@ void fail_msg(char* err, std::size_t size, const char* fmt, ...) {
   va_end(ap);
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool has_chd_suffix(const char* path) {
   std::size_t n = std::strlen(path);
   if (n <= 3) return false;
   const char* s = path + n - 4;
-  return s[0] == '.' && lower(s[1]) == 'c' && lower(s[2]) == 'h' && lower(s[3]) == 'd';
+  return ascii_iequal(s, ".chd");
 }
 
 PcCdImage* new_image(char* err, std::size_t err_size) {

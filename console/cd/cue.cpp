@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/cd/cd_image_internal.h"
+#include "console/memory/ascii.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ void fail_msg(char* err, std::size_t size, const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(err, size, fmt, ap);
   va_end(ap);
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_nocase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (lower(*a) != lower(*b)) return false;
-  return *a == *b;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -97,7 +90,7 @@ int pc_cd_cue_parse(const char* text, char name[CD_CUE_NAME_SIZE], char* err, st
     const char* cur = line;
     int r = next_token(&cur, cmd);
     if (r == 0) continue;
-    if (r > 0 && same_nocase(cmd, "REM")) continue;
+    if (r > 0 && ascii_iequal(cmd, "REM")) continue;
     // Up to three more tokens; a third only shows that there are too many.
     int ra = r > 0 ? next_token(&cur, a) : 0;
     int rb = ra > 0 ? next_token(&cur, b) : 0;
@@ -107,7 +100,7 @@ int pc_cd_cue_parse(const char* text, char name[CD_CUE_NAME_SIZE], char* err, st
       return -1;
     }
     const bool two = ra > 0 && rb > 0 && rx == 0;
-    if (same_nocase(cmd, "FILE")) {
+    if (ascii_iequal(cmd, "FILE")) {
       if (have_file) {
         fail_msg(err, err_size, "cue line %d: a second FILE (only a single-file image is supported)", line_no);
         return -1;
@@ -116,7 +109,7 @@ int pc_cd_cue_parse(const char* text, char name[CD_CUE_NAME_SIZE], char* err, st
         fail_msg(err, err_size, "cue line %d: expected FILE \"name\" BINARY", line_no);
         return -1;
       }
-      if (!same_nocase(b, "BINARY")) {
+      if (!ascii_iequal(b, "BINARY")) {
         fail_msg(err, err_size, "cue line %d: FILE type \"%s\" is not supported (only BINARY)", line_no, b);
         return -1;
       }
@@ -126,7 +119,7 @@ int pc_cd_cue_parse(const char* text, char name[CD_CUE_NAME_SIZE], char* err, st
       }
       std::memcpy(name, a, std::strlen(a) + 1);
       have_file = true;
-    } else if (same_nocase(cmd, "TRACK")) {
+    } else if (ascii_iequal(cmd, "TRACK")) {
       if (!have_file) {
         fail_msg(err, err_size, "cue line %d: TRACK before FILE", line_no);
         return -1;
@@ -143,12 +136,12 @@ int pc_cd_cue_parse(const char* text, char name[CD_CUE_NAME_SIZE], char* err, st
         fail_msg(err, err_size, "cue line %d: TRACK number \"%s\" (only track 1 is supported)", line_no, a);
         return -1;
       }
-      if (!same_nocase(b, "MODE2/2352")) {
+      if (!ascii_iequal(b, "MODE2/2352")) {
         fail_msg(err, err_size, "cue line %d: track type \"%s\" is not supported (only MODE2/2352)", line_no, b);
         return -1;
       }
       have_track = true;
-    } else if (same_nocase(cmd, "INDEX")) {
+    } else if (ascii_iequal(cmd, "INDEX")) {
       if (!have_track) {
         fail_msg(err, err_size, "cue line %d: INDEX before TRACK", line_no);
         return -1;

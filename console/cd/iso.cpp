@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/cd/cd_drive.h"
+#include "console/memory/ascii.h"
 #include "host/files/sha1.h"
 
 namespace {
@@ -26,14 +27,6 @@ void fail_msg(char* err, std::size_t size, const char* fmt, ...) {
 
 u32 le32(const u8* p) { return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_nocase(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 u32 sectors_for(u32 bytes) { return bytes / CD_DATA_SIZE + (bytes % CD_DATA_SIZE != 0); }
 
 // The record's name without its ";1" version suffix must be the wanted name.
@@ -42,7 +35,7 @@ bool name_matches(const u8* rec, const char* want) {
   const char* name = reinterpret_cast<const char*>(rec + 33);
   const void* semi = std::memchr(name, ';', len);
   const std::size_t base = semi ? static_cast<std::size_t>(static_cast<const char*>(semi) - name) : len;
-  return base == std::strlen(want) && same_nocase(name, want, base);
+  return base == std::strlen(want) && ascii_iequal_n(name, want, base);
 }
 
 }  // namespace
@@ -148,7 +141,7 @@ u8* read_exe(PcCdImage* image, const char* name, const char* expected_sha1, PcBo
   if (status) *status = r;
   if (r != 0) return nullptr;
   pc_sha1_hex_of(bytes, out->size, out->sha1);
-  if (expected_sha1 && !(std::strlen(expected_sha1) == 40 && same_nocase(expected_sha1, out->sha1, 40))) {
+  if (expected_sha1 && !(std::strlen(expected_sha1) == 40 && ascii_iequal_n(expected_sha1, out->sha1, 40))) {
     fail_msg(err, err_size,
              "%s at LBA %d has another SHA-1 than expected (this is not the disc image the build was made for)", name,
              out->lba);

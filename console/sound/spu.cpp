@@ -103,8 +103,10 @@ inline i32 interpolate_at(const i16* buf, u32 counter) {
 }
 inline i32 interpolate(const PcSpuVoice& v) { return interpolate_at(v.buf, v.counter); }
 
+inline u32 pitch_step(const PcSpuVoice& v) { return v.pitch < MAX_STEP ? v.pitch : MAX_STEP; }
+
 inline void advance(PcSpuVoice& v) {
-  v.counter += v.pitch < MAX_STEP ? v.pitch : MAX_STEP;
+  v.counter += pitch_step(v);
   if (v.counter < BLOCK_END) return;
   v.counter -= BLOCK_END;
   next_block(v);
@@ -227,20 +229,27 @@ inline i32 voice_contribution(i32 sample, i32 env_level, i32 side_level) {
   return (sample * ((env_level * side_level) >> 15)) >> 15;
 }
 
-// One frame of a voice in full: envelope tick, sample, pitch step.
-template <bool Send>
-inline void voice_frame(PcSpuVoice& v, u32 step, EnvRun& env, i32 left, i32 right, i32* dry, i32* wet, int f) {
+// The voice step of one frame: envelope tick, sample, pitch step; the sample
+// and the envelope level it is weighed by.
+struct VoiceSample {
+  i32 sample, level;
+};
+inline VoiceSample voice_step(PcSpuVoice& v, u32 step, EnvRun& env) {
   env_tick_run(v, env);
-  const i32 sample = interpolate(v);
-  const i32 level = v.env_level;
+  const VoiceSample s{interpolate(v), v.env_level};
   const u32 counter = v.counter + step;
   v.counter = counter;
   if (counter >= BLOCK_END) [[unlikely]] {
     v.counter = counter - BLOCK_END;
     if (next_block(v)) env.skip = 0;  // the muted envelope's next tick runs in full
   }
-  const i32 cl = voice_contribution(sample, level, left);
-  const i32 cr = voice_contribution(sample, level, right);
+  return s;
+}
+
+template <bool Send>
+inline void mix_frame(VoiceSample s, i32 left, i32 right, i32* dry, i32* wet, int f) {
+  const i32 cl = voice_contribution(s.sample, s.level, left);
+  const i32 cr = voice_contribution(s.sample, s.level, right);
   dry[f] += cl;
   dry[RENDER_BLOCK + f] += cr;
   if constexpr (Send) {
@@ -252,28 +261,13 @@ inline void voice_frame(PcSpuVoice& v, u32 step, EnvRun& env, i32 left, i32 righ
 // A sweeping volume moves every frame: frame by frame.
 template <bool Send>
 void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry, i32* wet, EnvRun& env) {
-  const u32 step = v.pitch < MAX_STEP ? v.pitch : MAX_STEP;
+  const u32 step = pitch_step(v);
   for (int f = 0; f < n; ++f) {
     // The volume ticks after the voice step; the envelope level it weighs is the step's.
-    env_tick_run(v, env);
-    const i32 sample = interpolate(v);
-    const i32 level = v.env_level;
-    const u32 counter = v.counter + step;
-    v.counter = counter;
-    if (counter >= BLOCK_END) [[unlikely]] {
-      v.counter = counter - BLOCK_END;
-      if (next_block(v)) env.skip = 0;
-    }
+    const VoiceSample s = voice_step(v, step, env);
     vol_tick(l);
     vol_tick(r);
-    const i32 cl = voice_contribution(sample, level, l.level);
-    const i32 cr = voice_contribution(sample, level, r.level);
-    dry[f] += cl;
-    dry[RENDER_BLOCK + f] += cr;
-    if constexpr (Send) {
-      wet[f] += cl;
-      wet[RENDER_BLOCK + f] += cr;
-    }
+    mix_frame<Send>(s, l.level, r.level, dry, wet, f);
   }
 }
 
@@ -283,11 +277,11 @@ void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32
 template <bool Send>
 void render_voice_fixed(PcSpuVoice& v, i32 left, i32 right, int n, i32* __restrict dry, i32* __restrict wet,
                         EnvRun& env) {
-  const u32 step = v.pitch < MAX_STEP ? v.pitch : MAX_STEP;
+  const u32 step = pitch_step(v);
   int f = 0;
   while (f < n) {
     if (env.skip == 0) {
-      voice_frame<Send>(v, step, env, left, right, dry, wet, f);
+      mix_frame<Send>(voice_step(v, step, env), left, right, dry, wet, f);
       ++f;
       continue;
     }
