@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/actors/records.h"
+#include "game/render/world_draw.h"
 
 // One pool, or one bank of the effect pool.
 struct ObjectPool {
@@ -54,8 +55,6 @@ enum : u32 {
   kHoldFree = 0x80,
 };
 
-inline constexpr Ps1Address kBackdropLayersAddr = 0x800BBA90;  // 11 BackdropLayer records of 56 bytes
-inline constexpr u32 kBackdropLayerCount = 11;
 inline constexpr u32 kBackdropLayerSize = 56;
 inline constexpr Ps1Address kVisibleModelBitsAddr = 0x8015BC00;  // to 0x8015BFFF
 inline constexpr Ps1Address kAreaDataRegionAddr = 0x80190000;

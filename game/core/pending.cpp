@@ -90,3 +90,6 @@ PC_R4_FN(Scene_start_transition, PLACEHOLDER)
 // Game sound driver: stage sound packs
 [[gnu::weak]] void Stage_queue_sound_file() { GAME_PENDING(); }
 PC_R4_FN(Stage_queue_sound_file, PLACEHOLDER)
+// Title screen and title task
+void Title_wrap_background_scroll(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)

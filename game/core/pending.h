@@ -53,3 +53,5 @@ void Stage_select_kind_tables();
 void Scene_start_transition(i32 id);
 // Game sound driver: stage sound packs
 void Stage_queue_sound_file();
+// Title screen and title task
+void Title_wrap_background_scroll(Ps1Address layer);

@@ -3,14 +3,11 @@
 // Effect drawing
 void Effect_draw_queued_sprites() { GAME_PENDING(); }
 PC_R4_FN(Effect_draw_queued_sprites, PLACEHOLDER)
+void Effect_draw_radial_mesh(i32, i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Effect_draw_radial_mesh, PLACEHOLDER)
 // Follow camera
 [[gnu::weak]] void Camera_set_shake_from_distance(i32, i32, i32, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Camera_set_shake_from_distance, PLACEHOLDER)
-// Lights
-[[gnu::weak]] void Light_reset_defaults() { GAME_PENDING(); }
-PC_R4_FN(Light_reset_defaults, PLACEHOLDER)
-[[gnu::weak]] void Light_stage_models() { GAME_PENDING(); }
-PC_R4_FN(Light_stage_models, PLACEHOLDER)
 // Map grid queries
 [[gnu::weak]] i32 Map_trigger_lookup(Ps1Address, Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Map_trigger_lookup, PLACEHOLDER)
@@ -21,11 +18,6 @@ PC_R4_FN(Camera_scene_reset, PLACEHOLDER)
 PC_R4_FN(Camera_scene_step, PLACEHOLDER)
 [[gnu::weak]] void Camera_translate(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Camera_translate, PLACEHOLDER)
-// World draw and background layers
-[[gnu::weak]] void Scene_draw_step() { GAME_PENDING(); }
-PC_R4_FN(Scene_draw_step, PLACEHOLDER)
-[[gnu::weak]] void Backdrop_draw_layers() { GAME_PENDING(); }
-PC_R4_FN(Backdrop_draw_layers, PLACEHOLDER)
 // Jointed models
 [[gnu::weak]] void Model_draw_jointed_pools() { GAME_PENDING(); }
 PC_R4_FN(Model_draw_jointed_pools, PLACEHOLDER)

@@ -5,20 +5,15 @@
 
 // Effect drawing
 void Effect_draw_queued_sprites();
+void Effect_draw_radial_mesh(i32 x, i32 y, i32 inner_radius, i32 outer_radius);
 // Follow camera
 void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point);
-// Lights
-void Light_reset_defaults();
-void Light_stage_models();
 // Map grid queries
 i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result);
 // Cameras
 void Camera_scene_reset();
 void Camera_scene_step();
 void Camera_translate(Ps1Address offset);
-// World draw and background layers
-void Scene_draw_step();
-void Backdrop_draw_layers();
 // Jointed models
 void Model_draw_jointed_pools();
 // HUD gauges
