@@ -17,12 +17,9 @@ namespace {
 // Records of other topics read here, by their fixed addresses.
 constexpr Ps1Address kSceneActiveAddr = kSceneWorkAddr + offsetof(SceneWork, active);
 constexpr Ps1Address kStageChangeModeAddr = kStageChangeRequestAddr + offsetof(StageChangeRequest, mode);
-constexpr Ps1Address kPlayerPositionAddr = kPlayerRecordAddr + 0x14;  // i16 x, y, z
+constexpr Ps1Address kPlayerPositionAddr = kPlayerRecordAddr + offsetof(PlayerRecord, pos);
 constexpr Ps1Address kCurrentDisplayBufferAddr = 0x80098934;
 constexpr u32 kDisplayBufferOt = 0x70;
-constexpr Ps1Address kPool60Addr = 0x8009CF88;
-constexpr u32 kPool60Count = 32;
-constexpr u32 kPool60Size = 268;
 
 constexpr i32 kFogScreen = 384;
 
@@ -104,7 +101,7 @@ void Fog_restore_stage() {
 PC_R4_FN(Fog_restore_stage, PLACEHOLDER)
 
 void Fog_set_depth_limit(i32 limit) { scratch<i16>(kScratchDepthLimit) = c_s16(limit); }
-PC_R4_FN(Fog_set_depth_limit, PLACEHOLDER)
+PC_R4_FN_NAMED(Fog_set_depth_limit, "Fog_set_depth_limit.1", PLACEHOLDER)
 
 void Fog_set_far_color_and_near(i32 red, i32 green, i32 blue, i32 fog_near) {
   SetFarColor(red, green, blue);
@@ -335,8 +332,7 @@ void Scene_draw_step() {
   ps1_w16(kTerrainLinesAddr, c_u16(c_sub(VSync(1), terrain_start)));
 
   gte_load_view();
-  for (u32 i = 0; i < kPool60Count; ++i) {
-    const Ps1Address r = kPool60Addr + kPool60Size * i;
+  for (Ps1Address r = kPool60.first; r < kPool60.end(); r += kPool60.size) {
     if (ps1_r8(r + 2) != 0x33 || !(ps1_r8(r) & 1) || ps1_r8(r + 3) != 0xFE) continue;
     gte_vec(0, ps1_load<i16>(r + 0xAC), ps1_load<i16>(r + 0xAE), ps1_load<i16>(r + 0xB0));
     pc_gte_cmd(kGteRtps);
