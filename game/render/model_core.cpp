@@ -1,9 +1,9 @@
 #include "game/render/model_core.h"
 
-#include "game/render/map_grid.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "game/render/map_grid.h"
 
 namespace {
 

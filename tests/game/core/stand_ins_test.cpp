@@ -42,9 +42,6 @@ void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address po
                      std::to_string(static_cast<i16>(ps1_r16(point + 4))) + ")");
 }
 
-void Light_reset_defaults() { stand_in_log().add("Light_reset_defaults"); }
-void Light_stage_models() { stand_in_log().add("Light_stage_models"); }
-
 i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result) {
   stand_in_log().add("Map_trigger_lookup(" + hex(record) + "," + hex(box) + ")");
   const StandInTrigger& t = stand_in_trigger();

@@ -192,7 +192,7 @@ TEST_F(TileIndexTest, HeaderInitGivesListedTilesTheirStartingHitPoints) {
   // A pair past the table's end is not read.
   kit_words(kStageIdTableAddr + 8 * 3, {0x400, unlisted});
   Stage_idx_hed_init();
-  EXPECT_EQ(stand_in_log().joined(), "Light_reset_defaults Light_stage_models");
+  EXPECT_EQ(ps1_r16(LightSettings::kDirections), 2364) << "the default lights are set before the bake";
   EXPECT_EQ(tile_at(0).attribute, 77);
   EXPECT_EQ(tile_at(1).attribute, 0x2050);
   EXPECT_EQ(tile_at(3).attribute, 0);
