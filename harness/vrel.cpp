@@ -149,7 +149,7 @@ int pc_vrel_option(PcVrelOptions* o, int* seen, const char* const* args, int ava
       return 3;
     }
   }
-  set_err(err, errsz, "unknown or incomplete argument");
+  set_err(err, errsz, "unknown or incomplete argument: %s", a);
   return -1;
 }
 

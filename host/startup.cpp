@@ -17,18 +17,19 @@
 
 namespace {
 
+// A player's options first, then the harness's and the tracing link's.
 const char* const usage_lines[] = {
     "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--exe-sha1 HEX] [--frames N] [--ramhash FILE [--ramlines FILE] [--rammask FILE [--ramowned FILE]] [--checkpoints N] [--margin N]]",
     "                [--window [--scale N] [--fullscreen] [--audio-latency MS] [--test-late FIRST:COUNT:US]...] [--dump-frame N FILE]... [--dump-at MOMENT FILE]...",
+    "                [--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
+    "                [--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing off|cpu] [--stage-setup-charge | --no-stage-setup-charge]",
     "                [--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--exit-after-dumps] [--perf-log FILE]",
     "                [--press MOMENT BUTTON[+BUTTON...][,HOLD]]... [--press-file FILE]... [--pad-phase-trace FILE] [--trace-state] [--trace-sound]",
-    "                [--vrel-log FILE [--vrel-from N] [--vrel-step K] [--vrel-end-pass N] [--vrel-live STATE_FIFO ACTION_FIFO [--vrel-wait S]]",
-    "                           [--vrel-foe] [--vrel-foe-sel SEL[,SEL...]] [--vrel-recs] [--vrel-ramdump LIST] [--vrel-wrec G:R[,G:R...]] [--vrel-record [--vrel-synth \"PASS|BUTTON[+BUTTON]|HOLD;...\"]]]",
-    "                [--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
+    "                [--save-at MOMENT INDEX [--save-at ...] --save-card NAME [--save-card-from CARD] [--save-stage N ...] [--save-entry N ...]] [--state-at MOMENT STATE SUB]",
     "                [--save-pos X,Y,Z,ANG ...] (with --save-at: the saved player point and angle)",
     "                [--save-car STAGE,AREA ...] (with --save-at: where the saved support car is parked)",
-    "                [--save-at MOMENT INDEX [--save-at ...] --save-card NAME [--save-card-from CARD] [--save-stage N ...] [--save-entry N ...]] [--state-at MOMENT STATE SUB]",
-    "                [--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing off|cpu] [--stage-setup-charge | --no-stage-setup-charge]",
+    "                [--vrel-log FILE [--vrel-from N] [--vrel-step K] [--vrel-end-pass N] [--vrel-live STATE_FIFO ACTION_FIFO [--vrel-wait S]]",
+    "                           [--vrel-foe] [--vrel-foe-sel SEL[,SEL...]] [--vrel-recs] [--vrel-ramdump LIST] [--vrel-wrec G:R[,G:R...]] [--vrel-record [--vrel-synth \"PASS|BUTTON[+BUTTON]|HOLD;...\"]]]",
 };
 
 int fail(char* msg, std::size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -117,7 +118,6 @@ void pc_startup_options_init(PcStartupOptions* o) {
 }
 
 int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std::size_t size) {
-  const char* incomplete = "unknown or incomplete argument";
   int launcher_given = 0;
   int no_card_given[2] = {0, 0};
   for (int i = 1; i < argc; ++i) {
@@ -318,7 +318,7 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
       o->support_at = arg(1);
       ++i;
     } else {
-      return fail(msg, size, "%s", incomplete);
+      return fail(msg, size, "unknown or incomplete argument: %s", a);
     }
   }
 

@@ -342,9 +342,9 @@ TEST(Vrel, OptionsAndRefusal) {
   } cases[] = {
       {{"--vrel-log", "x.log"}, 2, nullptr},
       {{"--vrel-live", "s", "a"}, 3, nullptr},
-      {{"--vrel-live", "s"}, -1, "unknown or incomplete argument"},
-      {{"--vrel-frob"}, -1, "unknown or incomplete argument"},
-      {{"--vrel-step"}, -1, "unknown or incomplete argument"},
+      {{"--vrel-live", "s"}, -1, "unknown or incomplete argument: --vrel-live"},
+      {{"--vrel-frob"}, -1, "unknown or incomplete argument: --vrel-frob"},
+      {{"--vrel-step"}, -1, "unknown or incomplete argument: --vrel-step"},
       {{"--vrel-record"}, 1, nullptr},
       {{"--vrel-step", "8"}, 2, nullptr},
       {{"--vrel-wait", "2147483648"}, -1, "--vrel-from/-step/-end-pass/-wait is not a count (digits, at most 2147483647)"},

@@ -118,9 +118,11 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"--bogus"}, "unknown or incomplete argument"},
-      {{"--cue"}, "unknown or incomplete argument"},
-      {{"--dump-at", "pass:3"}, "unknown or incomplete argument"},
+      {{"--bogus"}, "unknown or incomplete argument: --bogus"},
+      {{"--help"}, "unknown or incomplete argument: --help"},
+      {{"--cue"}, "unknown or incomplete argument: --cue"},
+      {{"--dump-at", "pass:3"}, "unknown or incomplete argument: --dump-at"},
+      {{"--vrel-frob"}, "unknown or incomplete argument: --vrel-frob"},
       {{"--data-root"}, "--data-root needs one existing directory"},
       {{"--data-root", file}, "--data-root needs one existing directory"},
       {{"--data-root", t.path.string(), "--data-root", t.path.string()}, "--data-root needs one existing directory"},
@@ -228,11 +230,22 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
       {{"--exit-after-dumps", "--dump-at", "pass:3", "a.png", "--window"},
        "--exit-after-dumps needs --dump-frame or --dump-at, and neither --window nor --ramhash"},
   };
-  // The usage text that follows every usage message: its first and last lines.
-  const std::string first = "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] ";
-  const std::string last =
-      "                [--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing "
-      "off|cpu] [--stage-setup-charge | --no-stage-setup-charge]";
+  // The usage text that follows every usage message, a player's options
+  // first: how each of its lines begins.
+  const std::string pad(16, ' ');
+  const std::vector<std::string> usage_starts = {
+      "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] ",
+      pad + "[--window [--scale N] [--fullscreen] [--audio-latency MS] ",
+      pad + "[--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
+      pad + "[--support-at MOMENT] [--audio-wav FILE] [--no-audio] ",
+      pad + "[--dump-gpu-at MOMENT FILE [--gpu-lead N]] ",
+      pad + "[--press MOMENT BUTTON[+BUTTON...][,HOLD]]... ",
+      pad + "[--save-at MOMENT INDEX [--save-at ...] ",
+      pad + "[--save-pos X,Y,Z,ANG ...] ",
+      pad + "[--save-car STAGE,AREA ...] ",
+      pad + "[--vrel-log FILE ",
+      std::string(27, ' ') + "[--vrel-foe] ",
+  };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     if (args[0] != "--data-root") args.insert(args.begin(), {"--data-root", t.path.string()});
@@ -243,8 +256,8 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
     std::size_t at = r.err.size() - 14;  // informational lines may come first
     EXPECT_EQ(r.err[at], std::string("pc_game: setup error: ") + c.message) << what;
     EXPECT_EQ(r.err[at + 2], "usage: pc_game --install-desktop | --uninstall-desktop (alone: the Linux app menu entry)");
-    EXPECT_EQ(r.err[at + 3].rfind(first, 0), 0u) << what;
-    EXPECT_EQ(r.err[at + 13], last) << what;
+    for (std::size_t k = 0; k < usage_starts.size(); ++k)
+      EXPECT_EQ(r.err[at + 3 + k].rfind(usage_starts[k], 0), 0u) << what << ": usage line " << k;
   }
 }
 
