@@ -1,13 +1,13 @@
 #include "game/actors/pending.h"
 
 // Player drawing
-i32 Player_draw_prepare(Ps1Address, Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] i32 Player_draw_prepare(Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Player_draw_prepare, PLACEHOLDER)
-void Player_draw_mesh_parts(Ps1Address, Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] void Player_draw_mesh_parts(Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Player_draw_mesh_parts, PLACEHOLDER)
 
 // Shadows
-void Shadow_draw_queue() { GAME_PENDING(); }
+[[gnu::weak]] void Shadow_draw_queue() { GAME_PENDING(); }
 PC_R4_FN(Shadow_draw_queue, PLACEHOLDER)
 // Player
 [[gnu::weak]] void Player_stage_reset(i32) { GAME_PENDING(); }
@@ -39,5 +39,5 @@ PC_R4_FN(Hit_queues_reset, PLACEHOLDER)
 [[gnu::weak]] void Nearobj_state_clear() { GAME_PENDING(); }
 PC_R4_FN(Nearobj_state_clear, PLACEHOLDER)
 // Player animation layers
-void Actor_anim_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
+[[gnu::weak]] void Actor_anim_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_anim_request, PLACEHOLDER)

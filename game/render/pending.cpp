@@ -1,7 +1,7 @@
 #include "game/render/pending.h"
 
 // Effect drawing
-void Effect_draw_queued_sprites() { GAME_PENDING(); }
+[[gnu::weak]] void Effect_draw_queued_sprites() { GAME_PENDING(); }
 PC_R4_FN(Effect_draw_queued_sprites, PLACEHOLDER)
 void Effect_draw_radial_mesh(i32, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Effect_draw_radial_mesh, PLACEHOLDER)

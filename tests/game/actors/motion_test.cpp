@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "console/gte/geom.h"
 #include "tests/game/kit/actor_kit.h"
@@ -19,6 +20,9 @@ void put_s(Ps1Address at, i32 x, i32 y, i32 z) {
 void put_l(Ps1Address at, i32 x, i32 y, i32 z) { kit_words(at, {static_cast<u32>(x), static_cast<u32>(y), static_cast<u32>(z)}); }
 i32 s16_at(Ps1Address a) { return static_cast<i16>(ps1_r16(a)); }
 i32 s32_at(Ps1Address a) { return static_cast<i32>(ps1_r32(a)); }
+
+// What the body-clip request saw: the clip and the turn fields at the time of the call.
+KitCallLog g_anim;
 
 class Motion : public GameTest {
  protected:
@@ -365,15 +369,20 @@ TEST_F(Motion, StandStillTurn) {
   const Ps1Address p = kPlayerRecordAddr;
   auto& pl = ps1_rec<PlayerRecord>(p);
   struct Case {
-    i32 stick, speed, yaw;
+    i32 stick, animate, speed, yaw;
+    const char* anim;
   };
-  for (const Case& c : {Case{0, 0, 700}, Case{127, 0, 700}, Case{-127, 0, 700}, Case{128, -128, 50 - 128}, Case{-200, 128, 178}}) {
+  for (const Case& c : {Case{0, 0, 0, 700, ""}, Case{127, 1, 0, 700, "anim:0,0,0 speed 0 yaw 700"},
+                        Case{-127, 0, 0, 700, ""}, Case{128, 1, -128, 50 - 128, "anim:13,0,0 speed -128 yaw 50"},
+                        Case{-200, 0, 128, 178, ""}}) {
     pl.angle[1] = 50;
     pl.held_heading = 700;
     pl.turn_speed = 9;
-    Actor_turn_heading(p, c.stick, 0);
+    g_anim = {};
+    Actor_turn_heading(p, c.stick, c.animate);
     EXPECT_EQ(pl.turn_speed, c.speed) << c.stick;
     EXPECT_EQ(pl.angle[1], c.yaw) << c.stick;
+    EXPECT_EQ(g_anim.joined(), c.anim) << c.stick;
   }
 }
 
@@ -433,7 +442,13 @@ TEST_F(MotionDeath, DivisionsEndInTheBreakTrap) {
   const Ps1Address rec = 0x80020000;
   put_s(kA, 5, 0, 0);
   EXPECT_DEATH(Effect_set_velocity_toward_point(rec, kA, 0), "break 7, 0");
-  EXPECT_DEATH(Actor_turn_heading(kPlayerRecordAddr, 0, 1), "Actor_anim_request");
 }
 
 }  // namespace
+
+// Stand-in for the body-clip request, whose own work is not built yet.
+void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force) {
+  const auto& p = ps1_rec<PlayerRecord>(record);
+  g_anim.add("anim:" + std::to_string(clip) + "," + std::to_string(frame) + "," + std::to_string(force) + " speed " +
+             std::to_string(p.turn_speed) + " yaw " + std::to_string(p.angle[1]));
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/kernel/clock.h"
 #include "tests/game/kit/actor_kit.h"
 
 namespace {
@@ -264,20 +265,54 @@ TEST_F(WalkersDrawing, DrawPassIsSuspendedWhileAnotherScreenOwnsThePicture) {
   EXPECT_EQ(ps1_r32(kDrawTimePools10CAddr), 0xAAAAu);
 }
 
-TEST_F(WalkersDrawing, DrawPassRunsThePoolsInOrderBeforeShadows) {
-  kit_place(kPool60, 0, 0x03, 1);
-  kit_place(kPoolE0, 0, 0x03, 1);
-  // Player records drawn only with both drawn bits: here neither is.
-  ps1_w8(kPlayerRecordAddr, 0x02);
-  ps1_w8(kPlayerRecord1Addr + 6, 0x02);
-  EXPECT_DEATH(
-      {
-        g_print = true;
-        Actor_draw_all();
-      },
-      "draw:8009D010:3\ndraw:800BF12C:3\n(.|\n)*Shadow_draw_queue");
+TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheSteps) {
+  const Ps1Address r60 = kit_place(kPool60, 0, 0x03, 1);
+  const Ps1Address prop = kit_place(kPoolE0, 0, 0x03, 1);
+  ps1_w8(kScratchDisplayBuffer, 1);
+  ps1_w8(kPlayerRecordAddr, 0x03);
+  ps1_w8(kPlayerRecordAddr + 6, 0x03);
   ps1_w8(kPlayerRecord1Addr, 0x02);
-  EXPECT_DEATH(Actor_draw_all(), "Player_draw_prepare");
+  ps1_w8(kPlayerRecord1Addr + 6, 0x02);
+  for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeShadowsAddr,
+                       kDrawTimeSpritesAddr})
+    ps1_w32(w, 0xAAAAAAAA);
+  Actor_draw_all();
+  char want[200];
+  // Player 0's prepare says draw, player 1's says it is beyond the far limit.
+  std::snprintf(want, sizeof want,
+                "prepare:00:8009C788 mesh:00:8009C788 prepare:01:8009B648 draw:%08X:3 draw:%08X:3 shadows sprites",
+                r60 + 0x88, prop + 0x14);
+  EXPECT_EQ(g_log.joined(), want);
+  // The shadow stand-in takes half a vertical blank: about 131 lines.
+  EXPECT_NEAR(ps1_r32(kDrawTimeShadowsAddr), 131, 2);
+  for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeSpritesAddr})
+    EXPECT_LT(ps1_r32(w), 4u) << std::hex << w;
+  // A player record without both drawn bits is left alone.
+  g_log = {};
+  ps1_w8(kPlayerRecord1Addr + 6, 0x01);
+  ps1_w8(kPlayerRecordAddr, 0x01);
+  ps1_w8(kScratchDisplayBuffer, 0);
+  Actor_draw_all();
+  std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3 shadows sprites", r60 + 0x88, prop + 0x14);
+  EXPECT_EQ(g_log.joined(), want);
 }
 
 }  // namespace
+
+// Stand-ins for the neighbours the draw pass calls, whose own work is not built yet.
+i32 Player_draw_prepare(Ps1Address record, Ps1Address table) {
+  char b[40];
+  std::snprintf(b, sizeof b, "prepare:%s:%08X", id_of(record).c_str(), table);
+  g_log.add(b);
+  return ps1_r8(record + 1) == 0 ? 1 : 0;
+}
+void Player_draw_mesh_parts(Ps1Address record, Ps1Address table) {
+  char b[40];
+  std::snprintf(b, sizeof b, "mesh:%s:%08X", id_of(record).c_str(), table);
+  g_log.add(b);
+}
+void Shadow_draw_queue() {
+  g_log.add("shadows");
+  pc_cpu_time_charge(75 * PC_CPU_UNITS_PER_TICK);
+}
+void Effect_draw_queued_sprites() { g_log.add("sprites"); }
