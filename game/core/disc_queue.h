@@ -113,3 +113,32 @@ i32 Cd_is_reading();
 void Cd_wait_idle();
 void Cd_yield_until_idle();
 void Cd_request_finish();
+
+// Supervisor side.
+void Cd_loader_init();
+void Cd_supervise();
+// Library commands are issued after the drive has gone idle and repeated until
+// the library accepts them. Parameter and result are the SDK's byte buffers.
+i32 Cd_control_retry(u8 command, const u8* param, u8* result);
+i32 Cd_control_b_retry(u8 command, const u8* param, u8* result);
+void Cd_set_mode(u8 mode);
+void Cd_set_mix_volume(i32 v);
+void Cd_pause_drive();
+void Cd_pause_plain();
+void Cd_sync_cb(u8 status, u8* result);
+void Cd_sync_cb_advance(u8 status, u8* result);
+
+// Handlers by request type (the type table) and by control sub-operation.
+void Cd_state_nop();
+void Cd_state_read_buffer();
+void Cd_state_dispatch();
+void Cd_state_read_range();
+void Cd_state_seek();
+void Cd_dispatch_nop();
+void Cd_fade_pause_for_reseek();
+void Cd_fade_pause_without_reseek();
+void Cd_toggle_saved_audio_level();
+
+// File reads.
+void Cd_read_buffer_start(u32 file, Ps1Address destination);
+void Cd_ready_cb_buffer(u8 status, u8* result);

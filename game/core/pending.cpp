@@ -1,14 +1,5 @@
 #include "game/core/pending.h"
 
-// Disc request queue and data packs
-[[gnu::weak]] void Cd_loader_init() { GAME_PENDING(); }
-PC_R4_FN(Cd_loader_init, PLACEHOLDER)
-[[gnu::weak]] void Cd_supervise() { GAME_PENDING(); }
-PC_R4_FN(Cd_supervise, PLACEHOLDER)
-[[gnu::weak]] void Cd_flush_marked_image_pages() { GAME_PENDING(); }
-PC_R4_FN(Cd_flush_marked_image_pages, PLACEHOLDER)
-[[gnu::weak]] void Stage_image_upload() { GAME_PENDING(); }
-PC_R4_FN(Stage_image_upload, PLACEHOLDER)
 // Game sound driver and music
 [[gnu::weak]] void Sound_init() { GAME_PENDING(); }
 PC_R4_FN(Sound_init, PLACEHOLDER)

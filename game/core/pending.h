@@ -3,11 +3,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Disc request queue and data packs
-void Cd_loader_init();
-void Cd_supervise();
-void Cd_flush_marked_image_pages();
-void Stage_image_upload();
 // Game sound driver and music
 void Sound_init();
 void Sound_frame_step();
