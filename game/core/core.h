@@ -12,3 +12,4 @@
 #include "game/core/map_triggers.h"
 #include "game/core/task_slots.h"
 #include "game/core/tile_index.h"
+#include "game/core/scene_spawn.h"
