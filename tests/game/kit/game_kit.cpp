@@ -1,12 +1,14 @@
 #include "tests/game/kit/game_kit.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cmath>
 #include <numbers>
 #include <cstring>
 
 #include "console/kernel/clock.h"
 #include "console/gte/geom.h"
+#include "console/gpu/gpu.h"
 #include "console/kernel/kernel.h"
 
 void GameTest::SetUp() {
@@ -20,6 +22,7 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+  gpu_set_prim_sink(nullptr, nullptr);
   pc_kernel_init();
   pc_r4_install(&pc_r4_main_table);
 }
@@ -94,4 +97,44 @@ std::string KitCallLog::joined() const {
     s += c;
   }
   return s;
+}
+
+namespace {
+std::jmp_buf g_passes_done;
+PcPassObserver g_pass_observer;
+u32 g_passes_wanted;
+void kit_pass_top(PcPassInfo info) {
+  if (g_pass_observer) g_pass_observer(info);
+  // The top of the pass after the last one: back to the test (the frame loop
+  // runs on the main thread, so nothing but its plain locals is left behind).
+  if (info.pass > g_passes_wanted) std::longjmp(g_passes_done, 1);
+}
+}  // namespace
+
+void kit_run_passes(void (*main_fn)(), u32 passes, PcPassObserver observer) {
+  g_pass_observer = observer;
+  g_passes_wanted = passes;
+  pc_hooks_set_frame_limit(0, nullptr);  // counts passes from 0
+  PcPassObserver old = pc_hooks_set_pass_observer(kit_pass_top);
+  if (setjmp(g_passes_done) == 0) main_fn();
+  pc_hooks_set_pass_observer(old);
+  g_pass_observer = nullptr;
+}
+
+void kit_soft_gpu() {
+  gpu_soft_reset();
+  gpu_soft_install();
+}
+
+u16 kit_vram_at(u32 x, u32 y) { return vram[(y & 511) * 1024 + (x & 1023)]; }
+
+u32 kit_vram_hash(u32 x, u32 y, u32 w, u32 h) {
+  u32 hash = 2166136261u;
+  for (u32 j = 0; j < h; ++j)
+    for (u32 i = 0; i < w; ++i) {
+      const u16 p = kit_vram_at(x + i, y + j);
+      hash = (hash ^ (p & 0xFF)) * 16777619u;
+      hash = (hash ^ (p >> 8)) * 16777619u;
+    }
+  return hash;
 }

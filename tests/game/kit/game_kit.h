@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/kernel/hooks.h"
 #include "game/core/gamecode.h"
 
 // Zeroed RAM and scratchpad, the build's function tables installed, the
@@ -64,6 +65,21 @@ struct KitCallLog {
   void add(const std::string& what) { calls.push_back(what); }
   std::string joined() const;
 };
+
+// Runs a game main function that never returns (the frame loop) for `passes`
+// frame-loop passes and comes back to the test at the top of the next pass.
+// An observer, if given, sees the top of every pass, the last one included.
+void kit_run_passes(void (*main_fn)(), u32 passes, PcPassObserver observer = nullptr);
+
+// Puts the soft GPU (reset, video memory cleared) behind the graphics library, as
+// a run with pictures has it; without it ordering tables are only counted.
+// The test's end takes it away again.
+void kit_soft_gpu();
+// The FNV-1a hash of a video-memory rectangle, for picture checks of what the
+// soft GPU drew.
+u32 kit_vram_hash(u32 x, u32 y, u32 w, u32 h);
+// One video-memory pixel.
+u16 kit_vram_at(u32 x, u32 y);
 
 // A seeded random source for tests that fill records with arbitrary values.
 inline std::mt19937& kit_rng() {

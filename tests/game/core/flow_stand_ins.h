@@ -1,0 +1,11 @@
+// Stand-ins for the neighbours of the frame loop, the boot task and the game
+// states that are not built yet: each records "Name" or "Name(args)" in
+// stand_in_log() (stand_ins.h); the few with a result answer from here.
+#pragma once
+#include "tests/game/core/stand_ins.h"
+
+struct FlowAnswers {
+  i32 card_screen_step = 0;    // Card_screen_step's result
+  i32 seq_slot_playing = 0;    // Sound_seq_slot_is_playing's result
+};
+FlowAnswers& flow_answers();

@@ -1,0 +1,95 @@
+// Stand-ins for the unbuilt neighbours of the frame loop, the boot task and the
+// game states (see flow_stand_ins.h). When one of them is built, the link fails
+// on two definitions: delete its stand-in here.
+#include "tests/game/core/flow_stand_ins.h"
+
+#include <string>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+
+namespace {
+void logged(const char* name) { stand_in_log().add(name); }
+void logged(const char* name, i32 v) { stand_in_log().add(std::string(name) + "(" + std::to_string(v) + ")"); }
+}  // namespace
+
+FlowAnswers& flow_answers() {
+  static FlowAnswers a;
+  return a;
+}
+
+void Debug_install_crash_handler() { logged("Debug_install_crash_handler"); }
+void Cd_loader_init() { logged("Cd_loader_init"); }
+void Card_init() { logged("Card_init"); }
+void Sound_init() { logged("Sound_init"); }
+void Debug_clear_text_queue() { logged("Debug_clear_text_queue"); }
+void Cd_flush_marked_image_pages() { logged("Cd_flush_marked_image_pages"); }
+void Sound_frame_step() { logged("Sound_frame_step"); }
+void Cd_supervise() { logged("Cd_supervise"); }
+void Debug_draw_text() { logged("Debug_draw_text"); }
+void Moji_run_windows() { logged("Moji_run_windows"); }
+void Screen_fx_step() { logged("Screen_fx_step"); }
+void Fade_draw_overlay() { logged("Fade_draw_overlay"); }
+void Stage_image_upload() { logged("Stage_image_upload"); }
+void Screen_fx_clear_slots() { logged("Screen_fx_clear_slots"); }
+void Moji_work_reset() { logged("Moji_work_reset"); }
+void Moji_work_stop_all() { logged("Moji_work_stop_all"); }
+void Card_clear_screen_work() { logged("Card_clear_screen_work"); }
+// The title task stands in as a task that only yields.
+void Title_run_task() {
+  for (;;) {
+    logged("Title_run_task");
+    Thread_yield_with_value(1);
+  }
+}
+void Sound_wait_for_fade_and_key_off() { logged("Sound_wait_for_fade_and_key_off"); }
+void Sound_key_off_voices_15_to_23() { logged("Sound_key_off_voices_15_to_23"); }
+void Sound_stop_used_slots() { logged("Sound_stop_used_slots"); }
+void Music_request_area_sequence() { logged("Music_request_area_sequence"); }
+void Music_start_area_sequence() { logged("Music_start_area_sequence"); }
+void Music_request_area_sequence_change() { logged("Music_request_area_sequence_change"); }
+void Scene_step_transition() { logged("Scene_step_transition"); }
+void Screen_curtain_draw() { logged("Screen_curtain_draw"); }
+void Stage_main_step() { logged("Stage_main_step"); }
+void Stage_enter_selected_area() { logged("Stage_enter_selected_area"); }
+void Stage_idx_save_choices() { logged("Stage_idx_save_choices"); }
+void Stage_select_kind_tables() { logged("Stage_select_kind_tables"); }
+void Camera_scene_reset() { logged("Camera_scene_reset"); }
+void Camera_scene_step() { logged("Camera_scene_step"); }
+void Scene_draw_step() { logged("Scene_draw_step"); }
+void Backdrop_draw_layers() { logged("Backdrop_draw_layers"); }
+void Model_draw_jointed_pools() { logged("Model_draw_jointed_pools"); }
+void Hud_step() { logged("Hud_step"); }
+void Map_step_stage_marker() { logged("Map_step_stage_marker"); }
+void Player_clear_request() { logged("Player_clear_request"); }
+void Player_step_request() { logged("Player_step_request"); }
+void Player_step_input() { logged("Player_step_input"); }
+void Player_records_update() { logged("Player_records_update"); }
+void Contact_run_queue() { logged("Contact_run_queue"); }
+void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
+void Sound_request_mix_fade(i32 v) { logged("Sound_request_mix_fade", v); }
+void pc_hook_sound_request(i32 v) { logged("pc_hook_sound_request", v); }
+void Screen_fx_stop(i32 v) { logged("Screen_fx_stop", v); }
+void Fade_start_task(i32 v) { logged("Fade_start_task", v); }
+void Score_records_init(i32 v) { logged("Score_records_init", v); }
+void Stage_choice_init(i32 v) { logged("Stage_choice_init", v); }
+void Map_visit_init(i32 v) { logged("Map_visit_init", v); }
+void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
+void Camera_translate(Ps1Address offset) {
+  stand_in_log().add("Camera_translate(" + std::to_string(static_cast<i16>(ps1_r16(offset))) + "," +
+                     std::to_string(static_cast<i16>(ps1_r16(offset + 2))) + "," +
+                     std::to_string(static_cast<i16>(ps1_r16(offset + 4))) + ")");
+}
+void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {
+  stand_in_log().add("Player_place_at_spawn(" + std::to_string(record == kPlayerRecordAddr) + "," +
+                     std::to_string(spawn == kStageChangeRequestAddr) + "," + std::to_string(flag) + ")");
+}
+i32 Card_screen_step(i32 save_request) {
+  logged("Card_screen_step", save_request);
+  return flow_answers().card_screen_step;
+}
+i32 Sound_seq_slot_is_playing(i32 n) {
+  logged("Sound_seq_slot_is_playing", n);
+  return flow_answers().seq_slot_playing;
+}
