@@ -57,8 +57,6 @@ void Stage_idx_save_choices() { logged("Stage_idx_save_choices"); }
 void Stage_select_kind_tables() { logged("Stage_select_kind_tables"); }
 void Camera_scene_reset() { logged("Camera_scene_reset"); }
 void Camera_scene_step() { logged("Camera_scene_step"); }
-void Scene_draw_step() { logged("Scene_draw_step"); }
-void Backdrop_draw_layers() { logged("Backdrop_draw_layers"); }
 void Model_draw_jointed_pools() { logged("Model_draw_jointed_pools"); }
 void Hud_step() { logged("Hud_step"); }
 void Map_step_stage_marker() { logged("Map_step_stage_marker"); }
