@@ -20,18 +20,14 @@ FlowAnswers& flow_answers() {
 }
 
 void Debug_install_crash_handler() { logged("Debug_install_crash_handler"); }
-void Cd_loader_init() { logged("Cd_loader_init"); }
 void Card_init() { logged("Card_init"); }
 void Sound_init() { logged("Sound_init"); }
 void Debug_clear_text_queue() { logged("Debug_clear_text_queue"); }
-void Cd_flush_marked_image_pages() { logged("Cd_flush_marked_image_pages"); }
 void Sound_frame_step() { logged("Sound_frame_step"); }
-void Cd_supervise() { logged("Cd_supervise"); }
 void Debug_draw_text() { logged("Debug_draw_text"); }
 void Moji_run_windows() { logged("Moji_run_windows"); }
 void Screen_fx_step() { logged("Screen_fx_step"); }
 void Fade_draw_overlay() { logged("Fade_draw_overlay"); }
-void Stage_image_upload() { logged("Stage_image_upload"); }
 void Screen_fx_clear_slots() { logged("Screen_fx_clear_slots"); }
 void Moji_work_reset() { logged("Moji_work_reset"); }
 void Moji_work_stop_all() { logged("Moji_work_stop_all"); }

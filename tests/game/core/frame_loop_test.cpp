@@ -10,8 +10,10 @@
 #include "console/pad/pad.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "tests/game/core/disc_game.h"
 #include "tests/game/core/flow_stand_ins.h"
 #include "tests/game/kit/game_kit.h"
+#include "tests/game/kit/pack_builder.h"
 
 namespace {
 
@@ -28,10 +30,11 @@ void boot_handler(Ps1Address) {
   if (g_handler) g_handler(g_pass);
 }
 
-class FrameLoop : public GameTest {
+// On a written disc: the disc loader's set-up needs a drive with a disc in it.
+class FrameLoop : public disc_game::DiscGame {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
+    DiscGame::SetUp();
     kit_sine_table();
     stand_ins_reset();
     g_handler = nullptr;
@@ -47,13 +50,14 @@ class FrameLoop : public GameTest {
 std::vector<u32> g_seen;
 
 TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
+  make_disc({"--sectors", "200"});
   kit_run_passes(Game_run_frame_loop, 2);
   EXPECT_EQ(stand_in_log().joined(),
-            "Debug_install_crash_handler Cd_loader_init Card_init Sound_init Debug_clear_text_queue "
-            "Cd_flush_marked_image_pages boot Sound_frame_step Cd_supervise Debug_draw_text Moji_run_windows "
-            "Screen_fx_step Fade_draw_overlay Stage_image_upload "
-            "Cd_flush_marked_image_pages boot Sound_frame_step Cd_supervise Debug_draw_text Moji_run_windows "
-            "Screen_fx_step Fade_draw_overlay Stage_image_upload");
+            "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
+            "boot Sound_frame_step Debug_draw_text Moji_run_windows "
+            "Screen_fx_step Fade_draw_overlay "
+            "boot Sound_frame_step Debug_draw_text Moji_run_windows "
+            "Screen_fx_step Fade_draw_overlay");
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
   EXPECT_EQ(ps1_r8(kDisplayHold), 1);
   EXPECT_EQ(frame_counter(), 2);
@@ -84,6 +88,7 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
 }
 
 TEST_F(FrameLoop, EachPassWaitsForTheQuotaUnlessALongPassUsedItUp) {
+  make_disc({"--sectors", "200"});
   g_seen.clear();
   g_handler = [](u32 pass) {
     g_seen.push_back(pc_clock_vblanks());
@@ -123,6 +128,7 @@ void note_display(PcPassInfo) {
 }
 
 TEST_F(FrameLoop, TheDisplayHoldKeepsTheEnvironmentsOffTheScreenButTablesAreDrawn) {
+  make_disc({"--sectors", "200"});
   kit_soft_gpu();
   gpu_soft_gp1(0x05000000u | 100u << 10);  // the display starts elsewhere
   g_display.clear();
@@ -151,6 +157,7 @@ TEST_F(FrameLoop, TheDisplayHoldKeepsTheEnvironmentsOffTheScreenButTablesAreDraw
 }
 
 TEST_F(FrameLoop, PadsAreReadEveryPassAndAMissingPadGetsTheNoPadFields) {
+  make_disc({"--sectors", "200"});
   g_handler = [](u32 pass) {
     if (pass == 1) {
       for (u32 off = 0x24; off <= 0x2B; ++off) ps1_w8(kPad2 + off, 0x5A);
@@ -175,6 +182,7 @@ TEST_F(FrameLoop, PadsAreReadEveryPassAndAMissingPadGetsTheNoPadFields) {
 }
 
 TEST_F(FrameLoop, TheFrameCounterWrapsAndThePrimitiveAreaFollowsModeAndBuffer) {
+  make_disc({"--sectors", "200"});
   ps1_w16(kScratchFrameCounter, 65535);
   g_seen.clear();
   g_handler = [](u32 pass) {
@@ -190,6 +198,7 @@ TEST_F(FrameLoop, TheFrameCounterWrapsAndThePrimitiveAreaFollowsModeAndBuffer) {
 }
 
 TEST_F(FrameLoop, ASetDebugTrapWordSkipsTheCrashHandlerAndEndsThePassInTheBreakTrap) {
+  make_disc({"--sectors", "200"});
   ps1_w32(kDebugTrapWord, 1);
   EXPECT_DEATH(kit_run_passes(Game_run_frame_loop, 1), "break 1, 0");
   ps1_w32(kDebugTrapWord, 0);
@@ -199,25 +208,37 @@ TEST_F(FrameLoop, ASetDebugTrapWordSkipsTheCrashHandlerAndEndsThePassInTheBreakT
 }
 
 // The boot executable's own boot table: set-up, then the title task.
+struct BootSeen {
+  std::string log;
+  u32 queue_type = 0, queue_pack = 0;
+  std::vector<u8> data;
+} g_boot_seen;
+void note_boot(PcPassInfo info) {
+  if (info.pass != 4) return;  // the top of pass 4: three passes have run
+  g_boot_seen.log = stand_in_log().joined();
+  g_boot_seen.queue_type = ps1_r32(kDiscQueueAddr);
+  g_boot_seen.queue_pack = ps1_r32(kDiscQueueAddr + 4);
+  g_boot_seen.data = disc_game::ram_bytes(0x80140000, 4);
+}
+
 TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   kit_words(kBootHandlerTable,
             {game_fn_addr(Boot_init_task), game_fn_addr(Boot_start_title_task), game_fn_addr(Boot_idle_task_state)});
-  kit_words(kDiscQueueWritePtr, {kDiscQueueAddr});
-  kit_words(kDiscQueueHeadPtr, {kDiscQueueAddr});
+  // The boot data pack, entry 29 of the disc's file table.
+  const std::vector<u8> boot_data = disc_game::pattern(3000, 29);
+  make_disc({"--sectors", "200", "--file", file_arg("BOOT.PAK", kit::PackBuilder().raw(0x80140000, boot_data).end())});
+  list(29, "BOOT.PAK");
   kit_words(kTitleStartWord, {7, 7, 7});
   ps1_w8(kScratchByte74, 9);
   GameStateBlock& b = game_block();
   b.unk_10 = b.unk_14 = 5;
   b.unk_58 = 5;
-  kit_run_passes(Game_run_frame_loop, 3);
-  EXPECT_EQ(stand_in_log().joined(),
-            "Debug_install_crash_handler Cd_loader_init Card_init Sound_init Debug_clear_text_queue "
-            "Cd_flush_marked_image_pages Screen_fx_clear_slots Moji_work_reset Card_clear_screen_work Sound_frame_step "
-            "Cd_supervise Debug_draw_text Moji_run_windows Screen_fx_step Fade_draw_overlay Stage_image_upload "
-            "Cd_flush_marked_image_pages Sound_frame_step Cd_supervise Debug_draw_text Moji_run_windows Screen_fx_step "
-            "Fade_draw_overlay Stage_image_upload "
-            "Cd_flush_marked_image_pages Title_run_task Sound_frame_step Cd_supervise Debug_draw_text Moji_run_windows "
-            "Screen_fx_step Fade_draw_overlay Stage_image_upload");
+  g_boot_seen = {};
+  kit_run_passes(Game_run_frame_loop, 120, note_boot);
+  const std::string pass = "Sound_frame_step Debug_draw_text Moji_run_windows Screen_fx_step Fade_draw_overlay";
+  EXPECT_EQ(g_boot_seen.log, "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
+                             "Screen_fx_clear_slots Moji_work_reset Card_clear_screen_work " + pass + " " + pass +
+                                 " Title_run_task " + pass);
   EXPECT_EQ(ps1_r8(kBootTaskRecord), 1);  // the title task replaced the boot task in state 1
   EXPECT_EQ(b.mode, 1);
   EXPECT_EQ(b.unk_10, 0u);
@@ -226,9 +247,13 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   for (u16 h : b.unk_70) EXPECT_EQ(h, 0xFFFF);
   EXPECT_EQ(ps1_r8(kScratchByte74), 0);
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(ps1_r32(kTitleStartWord + 4 * i), 0u);
-  // The pack request of the boot data waits in the disc queue.
-  EXPECT_EQ(ps1_r32(kDiscQueueAddr), 6u);
-  EXPECT_EQ(ps1_r32(kDiscQueueAddr + 4), 29u);
+  // The boot data pack: queued by the set-up, read through the disc queue while
+  // the title task runs.
+  EXPECT_EQ(g_boot_seen.queue_type, 6u);
+  EXPECT_EQ(g_boot_seen.queue_pack, 29u);
+  EXPECT_EQ(g_boot_seen.data, std::vector<u8>(4, 0));
+  EXPECT_EQ(disc_game::ram_bytes(0x80140000, boot_data.size()), boot_data);
+  EXPECT_FALSE(Cd_is_busy());
   // Two draw modes and two black full-screen rectangles for the fades.
   EXPECT_EQ(ps1_r32(kBootDrawMode0 + 4), 0xE1000000u | GetTPage(2, 2, 0, 0));
   EXPECT_EQ(ps1_r32(kBootDrawMode1 + 4), 0xE1000000u | GetTPage(2, 2, 0, 0));
