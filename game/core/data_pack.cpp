@@ -222,11 +222,11 @@ void place_raw(const u8* buf) {
   if (--c.sectors_left == 0) cd_word(kCdState2) = kStHeader;
 }
 
-void place_tile(const u8* buf, u32 columns, u32 rows) {
+void place_tile(const u8* buf, i32 x, i32 y, u32 columns, u32 rows) {
   ChunkWork& c = work();
   VramRect& r = pack_rect();
-  r.x = c_s16(c_add(c.w[0], static_cast<i32>(kTile * c.tile_column)));
-  r.y = c_s16(c_add(c.w[1], static_cast<i32>(kTile * c.tile_row)));
+  r.x = c_s16(c_add(x, static_cast<i32>(kTile * c.tile_column)));
+  r.y = c_s16(c_add(y, static_cast<i32>(kTile * c.tile_row)));
   LoadImage(&r, buf);
   if (++c.tile_column == columns) {
     c.tile_column = 0;
@@ -296,10 +296,10 @@ void place_ring() {
         place_raw(buf);
         break;
       case kStTiles1:
-        place_tile(buf, static_cast<u32>(c.w[6]) / kTile, static_cast<u32>(c.w[7]) / kTile);
+        place_tile(buf, c.w[4], c.w[5], static_cast<u32>(c.w[6]) / kTile, static_cast<u32>(c.w[7]) / kTile);
         break;
       case kStTiles3:
-        place_tile(buf, static_cast<u32>(c.w[2]), static_cast<u32>(c.w[3]));
+        place_tile(buf, c.w[0], c.w[1], static_cast<u32>(c.w[2]), static_cast<u32>(c.w[3]));
         break;
       case kStBank:
         place_bank(buf);
