@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "host/launcher/launcher_internal.h"
 #include "host/video/icon.h"
+#include "host/video/video.h"
 
 namespace {
 
@@ -89,7 +91,12 @@ int launcher_run(PcUserConfig* settings, const char* settings_path, std::vector<
   if (!settings) return fail(msg, size, "Launcher needs a configuration");
   Session s;
   pc_app_identity_init();
-  if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) return fail_sdl(msg, size, "SDL_Init");
+  if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
+    fail_sdl(msg, size, "SDL_Init");
+    const std::size_t n = msg && size ? std::strlen(msg) : 0;
+    if (n < size) std::snprintf(msg + n, size - n, "; %s", PC_VIDEO_NO_DISPLAY_HINT);
+    return -1;
+  }
   s.sdl = true;
   s.window = SDL_CreateWindow("Orvanta", 800, 660, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY);
   if (!s.window) return fail_sdl(msg, size, "Create launcher window");

@@ -101,7 +101,7 @@ PcVideo* pc_video_open_player(int scale, int pace, const PcUserConfig* settings,
   }
   pc_app_identity_init();
   if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
-    fail(err, size, "SDL_Init: %s", SDL_GetError());
+    if (err && size) std::snprintf(err, size, "SDL_Init: %s; %s", SDL_GetError(), PC_VIDEO_NO_DISPLAY_HINT);
     std::free(v);
     return nullptr;
   }

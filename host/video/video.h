@@ -55,6 +55,10 @@ void pc_video_measure(PcVideo* v);
 const u8* pc_video_last(const PcVideo* v, u32* width, u32* height);
 u32 pc_video_presented(const PcVideo* v);
 int pc_video_bind(int kind, u16 mask, const char* name);
+// What to do when SDL finds no video device: said after its own error.
+inline constexpr const char* PC_VIDEO_NO_DISPLAY_HINT =
+    "no display was found (is DISPLAY or WAYLAND_DISPLAY set?): start pc_game from a desktop session, or run it "
+    "without a window: pc_game --play --headless --cue FILE (or --chd FILE)";
 void pc_video_close(PcVideo* v);
 
 // The presenter's wall clock; tests put their own in.

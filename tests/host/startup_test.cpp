@@ -388,6 +388,36 @@ TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
   }
 }
 
+// Without any display the launcher and the game window keep SDL's error and
+// say what to do.
+TEST(Startup, NoDisplaySaysHowToRunWithoutAWindow) {
+  Fixture f;
+  const std::string hint =
+      "; no display was found (is DISPLAY or WAYLAND_DISPLAY set?): start pc_game from a desktop session, or run it "
+      "without a window: pc_game --play --headless --cue FILE (or --chd FILE)";
+  std::vector<std::string> env = f.env();
+  for (const char* v : {"SDL_VIDEO_DRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) env.push_back(v);
+  struct Case {
+    std::vector<std::string> args;
+    std::string start;
+  } cases[] = {
+      {{"--launcher"}, "pc_game: setup error: launcher: SDL_Init: "},
+      {{"--play", "--no-launcher", "--cue", f.disc.string(), "--no-audio", "--no-card1"},
+       "pc_game: setup error: the picture: --window: SDL_Init: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--data-root", f.root.string()});
+    Result r = run(f.t.path, args, env);
+    EXPECT_EQ(r.code, 2) << joined(r.err);
+    ASSERT_FALSE(r.err.empty());
+    const std::string& last = r.err.back();
+    EXPECT_EQ(last.rfind(c.start, 0), 0u) << last;
+    ASSERT_GE(last.size(), hint.size());
+    EXPECT_EQ(last.substr(last.size() - hint.size()), hint) << last;
+  }
+}
+
 TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
   Fixture f;
   fs::path config = f.t / "cfg/qor-pc/config.ini";
