@@ -17,9 +17,7 @@ const std::array<u8, 28> kKitSplitIndex = {
 };
 
 void kit_render_boot_tables() {
-  // The quarter sine wave the trigonometry routines read.
-  for (u32 i = 0; i <= 1024; ++i)
-    ps1_store<i16>(GTE_SINE_TABLE + 2 * i, static_cast<i16>(std::lround(4096 * std::sin(i * M_PI / 2048))));
+  kit_math_tables();
   kit_words(kModelRoutineTableAddr,
             {game_fn_addr(Model_draw_block_mode0), game_fn_addr(Model_draw_sections_mode0), 0, 0,
              game_fn_addr(Model_draw_block_mode1), game_fn_addr(Model_draw_sections_mode1), 0, 0,
