@@ -60,6 +60,9 @@ void prim_area_overrun(u32 at, u32 bytes, u32 limit) {
 u32 prim_area_limit_slow(u32 at, u32 bytes) {
   if (!ps1_is_ram_segment(at))
     ps1_fatal("primitive area: the free pointer 0x%08X is not a console RAM address", at);
+  // Inside the window of this frame's area: the take runs past its end.
+  if (g_prim_window.limit != 0 && at >= g_prim_window.from && at <= g_prim_window.limit)
+    prim_area_overrun(at, bytes, g_prim_window.limit);
   const u32 a = PS1_KSEG0 | (at & (PS1_RAM_SIZE - 1));
   const u32 limit = prim_area_end_for(a);
   if (bytes > limit - a) prim_area_overrun(at, bytes, limit);
