@@ -101,8 +101,12 @@ inline constexpr Ps1Address kVisNearSetAddr = 0x8015BD00;
 inline constexpr u32 kVisibilityBits = 2048;
 
 // 16 routines by (mode << 2) | sections-form bit, in the boot executable's data.
+struct ModelRoutineTable {
+  /* 0x00 */ u32 routine[16];  // per mode: block routine, sections routine, two spare
+};
+QOR_SIZE(ModelRoutineTable, 64);
 inline constexpr Ps1Address kModelRoutineTableAddr = 0x80089890;
-inline constexpr u32 kModelRoutineEntries = 16;
+inline constexpr u32 kModelRoutineEntries = sizeof(ModelRoutineTable) / 4;
 
 // Model work slots of the scratchpad.
 inline constexpr Ps1Address kScratchModelSlot = 0x1F80013C;      // slot or chain point of a face being split

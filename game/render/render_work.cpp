@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-PrimAreaWindow g_prim_window{0, 0};
+PrimitiveArea g_prim_window{0, 0};
 u32 g_world_ot_dropped = 0;
 
 namespace {
@@ -66,7 +66,7 @@ u32 prim_area_limit_slow(u32 at, u32 bytes) {
   const u32 a = PS1_KSEG0 | (at & (PS1_RAM_SIZE - 1));
   const u32 limit = prim_area_end_for(a);
   if (bytes > limit - a) prim_area_overrun(at, bytes, limit);
-  if (a == at) g_prim_window = PrimAreaWindow{at, limit};
+  if (a == at) g_prim_window = PrimitiveArea{at, limit};
   return limit;
 }
 

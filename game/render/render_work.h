@@ -6,7 +6,8 @@
 #include "console/gte/gte.h"
 #include "game/core/gamecode.h"
 
-// Scratchpad slots of the world renderers.
+// Scratchpad slots of the world renderers: their part of ScratchpadWork, each
+// reached by its console address through scratch<T>().
 inline constexpr Ps1Address kScratchSplitDepth = 0x1F800004;     // i16: tile models nearer go to the near set
 inline constexpr Ps1Address kScratchFarLimit = 0x1F800006;       // i16: far limit of the jointed models
 inline constexpr Ps1Address kScratchViewMatrix = 0x1F800008;     // GteMatrix, translation for scaled coordinates
@@ -43,11 +44,12 @@ inline T& scratch(Ps1Address a) {
 // Primitive area. Primitives are taken from the word at scratchpad +0x70 on.
 // MENDED: the console took them without an end; here a frame that would run
 // past the next record of console RAM after the area stops with a fatal error.
-struct PrimAreaWindow {
+// PrimitiveArea: the free pointer's current window, kept on the host.
+struct PrimitiveArea {
   u32 from;   // console address (0x80 segment) the window was computed for
   u32 limit;  // the next record above it
 };
-extern PrimAreaWindow g_prim_window;
+extern PrimitiveArea g_prim_window;
 [[noreturn]] void prim_area_overrun(u32 at, u32 bytes, u32 limit);
 u32 prim_area_limit_slow(u32 at, u32 bytes);
 
