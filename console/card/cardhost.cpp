@@ -15,9 +15,8 @@
 
 namespace {
 
-constexpr const char* kScratchHint = "%s: Windows error %lu (use --card1-scratch/--card2-scratch for a read-only copy)";
 constexpr const char* kNotPlainCard =
-    "%s: card must be an unchanged plain raw 131072-byte image (no reparse point or hard link)";
+    "%s: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)";
 constexpr const char* kLockUnsafe = "%s: lock is unsafe or card is already in use";
 constexpr std::size_t kPlanPathMax = 261;  // leaves room for ".lock"
 constexpr u32 kHalf = PC_CARD_IMAGE_SIZE / 2;
@@ -86,7 +85,7 @@ int load(PcCardHostSlot* s, bool recheck, char* err, std::size_t size) {
   }
   if (fd < 0) {
     if (errno == ELOOP || errno == EISDIR) return error(err, size, kNotPlainCard, s->path);
-    return error(err, size, kScratchHint, s->path, err_no());
+    return error_errno(err, size, s->path, errno);
   }
   PcStat st{};
   bool ok = pc_win_fstat(fd, &st) == 0 && pc_s_isreg(st.mode) && (s->scratch || st.nlink == 1) &&
@@ -116,7 +115,7 @@ bool lock_fits(int fd) {
 
 int lock_open(PcCardHostSlot* s, char* err, std::size_t size) {
   int fd = pc_file_open_at(card_dir(s), base_name(s->lock_path), PC_O_RDWR | PC_O_CREAT, 0666);
-  if (fd < 0) return error(err, size, kScratchHint, s->lock_path, err_no());
+  if (fd < 0) return error_errno(err, size, s->lock_path, errno);
   if (!lock_fits(fd)) {
     pc_win_close(fd);
     return error(err, size, kLockUnsafe, s->path);
@@ -131,7 +130,7 @@ int lock_probe(const PcCardHostSlot* s, char* err, std::size_t size) {
   int dir = card_dir(s);
   if (dir < 0) return 0;
   int fd = pc_file_open_at(dir, base_name(s->lock_path), PC_O_RDWR, 0);
-  if (fd < 0) return errno == ENOENT ? 0 : error(err, size, kScratchHint, s->lock_path, err_no());
+  if (fd < 0) return errno == ENOENT ? 0 : error_errno(err, size, s->lock_path, errno);
   bool ok = lock_fits(fd);
   pc_win_close(fd);
   return ok ? 0 : error(err, size, kLockUnsafe, s->path);
@@ -236,8 +235,8 @@ void save_dirty() {
       s.failure_reported = false;
     } else if (!s.failure_reported) {
       if (!g_in_handler.load())
-        std::fprintf(stderr, "pc_game: card %u: NOT SAVED, Windows error %lu (retry at next call and exit)\n", i + 1,
-                     err_no());
+        std::fprintf(stderr, "pc_game: card %u: NOT SAVED, %s (errno %lu) (retry at next call and exit)\n",
+                     i + 1, std::strerror(errno), err_no());
       s.failure_reported = true;
     }
   }
@@ -341,6 +340,11 @@ bool plain_subdir(const char* dir) { return dir && dir[0] != '/' && !std::strchr
 
 }  // namespace
 
+int error_errno(char* err, std::size_t size, const char* path, int e) {
+  return error(err, size, "%s: %s (errno %d) (use --card1-scratch/--card2-scratch for a read-only copy)", path,
+               std::strerror(e), e);
+}
+
 int error(char* err, std::size_t size, const char* format, ...) {
   if (err && size) {
     va_list ap;
@@ -438,7 +442,7 @@ int pc_cardhost_commit(char* err, std::size_t err_size) {
   if (r == 0) point("creating");
   for (PcCardHostSlot& s : g_slots) {
     if (r != 0 || !pending(s) || s.identity_known) continue;
-    if (publish(&s, true) != 0) r = error(err, err_size, kScratchHint, s.path, err_no());
+    if (publish(&s, true) != 0) r = error_errno(err, err_size, s.path, errno);
   }
   if (r != 0) {
     for (PcCardHostSlot& s : g_slots)
@@ -469,7 +473,8 @@ void pc_cardhost_install() {
   g_installed_once = true;
   std::atexit(pc_cardhost_finalize);
   if (pc_term_install(on_term_request, &g_sigint_ignored) != 0)
-    std::fprintf(stderr, "pc_game: cannot install console card finalizer (Windows error %lu)\n", err_no());
+    std::fprintf(stderr, "pc_game: cannot install console card finalizer (%s, errno %lu)\n", std::strerror(errno),
+                 err_no());
 }
 
 void pc_cardhost_flush() {

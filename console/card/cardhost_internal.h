@@ -38,6 +38,8 @@ PcCardHostSlot* pc_cardhost_slot(u32 slot);
 void pc_cardhost_clear(PcCardHostSlot* s);
 // Formats into the caller's buffer (when there is one) and returns -1.
 int error(char* err, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// "PATH: the system's error text (errno N)" and the hint of the scratch options; -1.
+int error_errno(char* err, std::size_t size, const char* path, int e);
 
 int normalize(const char* path, char* out, char* err, std::size_t size);
 int pin_dirs(PcCardHostSlot* s, bool create, char* err, std::size_t size);

@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr const char* kScratchHint = "%s: Windows error %lu (use --card1-scratch/--card2-scratch for a read-only copy)";
-constexpr const char* kNotPlainDir = "%s: card directory is a reparse point, not a directory, or too deep";
+constexpr const char* kNotPlainDir = "%s: card directory is a symbolic link, not a directory, or too deep";
 
 bool alias_end(const char* c, std::size_t n) { return n > 0 && (c[n - 1] == '.' || c[n - 1] == ' '); }
 
@@ -119,12 +118,12 @@ int pin_one(PcCardHostSlot* s, int parent, const char* name, const char* dir_pat
       return -1;
     }
     if (errno == ELOOP || errno == ENOTDIR) return error(err, size, kNotPlainDir, dir_path);
-    return error(err, size, kScratchHint, dir_path, static_cast<unsigned long>(errno));
+    return error_errno(err, size, dir_path, errno);
   }
   if (push_pin(s, fd, dir_path, err, size) != 0) return -1;
   // Files are added to the card's own directory, unless the card is scratch.
   if (last && !s->scratch && pc_dir_writable(fd) != 0)
-    return error(err, size, kScratchHint, dir_path, static_cast<unsigned long>(errno));
+    return error_errno(err, size, dir_path, errno);
   return 0;
 }
 
@@ -134,13 +133,13 @@ int pin_dirs(PcCardHostSlot* s, bool create, char* err, std::size_t size) {
   if (s->path[0] != '/' || !slash || slash[1] == 0) return error(err, size, "invalid card directory");
   std::size_t parent_len = static_cast<std::size_t>(slash - s->path);
   int root = pc_dir_open_root();
-  if (root < 0) return error(err, size, kScratchHint, "/", static_cast<unsigned long>(errno));
+  if (root < 0) return error_errno(err, size, "/", errno);
   if (push_pin(s, root, "/", err, size) != 0) return -1;
   s->pinned_prefix = 1;
   if (parent_len == 0) {
     s->dir_pinned = true;
     if (!s->scratch && pc_dir_writable(root) != 0)
-      return error(err, size, kScratchHint, "/", static_cast<unsigned long>(errno));
+      return error_errno(err, size, "/", errno);
   }
   bool stopped = false;
   std::size_t start = 1;
@@ -163,9 +162,9 @@ int pin_dirs(PcCardHostSlot* s, bool create, char* err, std::size_t size) {
         break;
       }
       if (pc_dir_make_at(parent, name) != 0 && errno != EEXIST)
-        return error(err, size, kScratchHint, dir_path, static_cast<unsigned long>(errno));
+        return error_errno(err, size, dir_path, errno);
       if (pin_one(s, parent, name, dir_path, last, &missing, err, size) != 0) {
-        if (missing) return error(err, size, kScratchHint, dir_path, static_cast<unsigned long>(ENOENT));
+        if (missing) return error_errno(err, size, dir_path, ENOENT);
         return -1;
       }
     }
@@ -182,7 +181,7 @@ int pin_dirs(PcCardHostSlot* s, bool create, char* err, std::size_t size) {
     dir_path[s->pinned_prefix] = 0;
     bool missing = false;
     if (pin_one(s, deepest, ".", dir_path, true, &missing, err, size) != 0)
-      return missing ? error(err, size, kScratchHint, dir_path, static_cast<unsigned long>(ENOENT)) : -1;
+      return missing ? error_errno(err, size, dir_path, ENOENT) : -1;
   }
   return 0;
 }

@@ -177,15 +177,15 @@ TEST_F(CardHost, PlanRefusals) {
     bool scratch;
     std::string message;  // empty: accepted
   } rows[] = {
-      {dir / "short.mcd", false, dir / "short.mcd: card must be an unchanged plain raw 131072-byte image (no reparse point or hard link)"},
-      {dir / "linked.mcd", false, dir / "linked.mcd: card must be an unchanged plain raw 131072-byte image (no reparse point or hard link)"},
+      {dir / "short.mcd", false, dir / "short.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
+      {dir / "linked.mcd", false, dir / "linked.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
       {dir / "linked.mcd", true, ""},
-      {dir / "symlink.mcd", false, dir / "symlink.mcd: card must be an unchanged plain raw 131072-byte image (no reparse point or hard link)"},
-      {dir / "isdir.mcd", false, dir / "isdir.mcd: card must be an unchanged plain raw 131072-byte image (no reparse point or hard link)"},
+      {dir / "symlink.mcd", false, dir / "symlink.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
+      {dir / "isdir.mcd", false, dir / "isdir.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
       {dir / "tmpdir.mcd", false, dir / "tmpdir.mcd.tmp: temporary name is a directory"},
       {dir / "tmpdir.mcd", true, ""},
-      {dir / "linkdir/x.mcd", false, dir / "linkdir: card directory is a reparse point, not a directory, or too deep"},
-      {dir / "file/x.mcd", false, dir / "file: card directory is a reparse point, not a directory, or too deep"},
+      {dir / "linkdir/x.mcd", false, dir / "linkdir: card directory is a symbolic link, not a directory, or too deep"},
+      {dir / "file/x.mcd", false, dir / "file: card directory is a symbolic link, not a directory, or too deep"},
       {dir / "save.GME", false, "foreign card format: use a raw .mcd image"},
       {dir / "save.vmp", false, "foreign card format: use a raw .mcd image"},
       {dir / "save.psv", true, "foreign card format: use a raw .mcd image"},
@@ -220,7 +220,7 @@ TEST_F(CardHost, CardReplacedBetweenPlanAndCommitIsRefused) {
   write_file(dir / "other.mcd", fresh_card());
   fs::rename(dir / "other.mcd", card);  // another file now
   EXPECT_EQ(commit(), -1);
-  EXPECT_EQ(std::string(err), card + ": card must be an unchanged plain raw 131072-byte image (no reparse point or hard link)");
+  EXPECT_EQ(std::string(err), card + ": card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)");
   EXPECT_FALSE(pc_cardhost_is_open(0));
   PcCardReservedName names[6];
   EXPECT_EQ(pc_cardhost_reserved(names, 6), 0u);
@@ -272,7 +272,7 @@ TEST_F(CardHost, FailedSaveIsReportedOnceKeepsTheOldFileAndIsRetried) {
   game_writes_save(1);
   game_writes_save(2);
   std::string out = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out, "pc_game: card 1: NOT SAVED, Windows error 21 (retry at next call and exit)\n");
+  EXPECT_EQ(out, "pc_game: card 1: NOT SAVED, Is a directory (errno 21) (retry at next call and exit)\n");
   EXPECT_EQ(read_file(card), card_with_save());
   EXPECT_TRUE(pc_cardhost_is_dirty(0));
   fs::remove(card + ".tmp");
@@ -323,7 +323,7 @@ TEST_F(CardHost, FailedDirectoryFlushIsAFailedSave) {
   pc_cardhost_set_step_hook(nullptr);
   ::dup2(g_dir_saved, g_dir_fd);
   ::close(g_dir_saved);
-  EXPECT_EQ(out, "pc_game: card 1: NOT SAVED, Windows error 22 (retry at next call and exit)\n");
+  EXPECT_EQ(out, "pc_game: card 1: NOT SAVED, Invalid argument (errno 22) (retry at next call and exit)\n");
   EXPECT_TRUE(pc_cardhost_is_dirty(0));
   _card_info(0x00);  // the retry goes through
   EXPECT_FALSE(pc_cardhost_is_dirty(0));
@@ -711,7 +711,7 @@ TEST(CardHostSignal, NormalExitSavesWhatIsStillDirty) {
         fs::remove(card + ".tmp");
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "NOT SAVED, Windows error 21");
+      ::testing::ExitedWithCode(0), "NOT SAVED, Is a directory \\(errno 21\\)");
   EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 10));
 }
 
