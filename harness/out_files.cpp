@@ -51,7 +51,7 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
     root_ok = root && pc_confined_cwd(cwd, sizeof cwd) == 0 && normalise(cwd, root, root_abs, sizeof root_abs) == 0;
   }
   if (!root_ok || pc_confined_realpath(root_abs, root_real, sizeof root_real) != 0) {
-    set_err(err, errsz, "cannot resolve the repository root: %s", root ? root : "");
+    set_err(err, errsz, "cannot resolve the data root: %s", root ? root : "");
     return -1;
   }
   if (normalise(root_abs, dir, out, size) != 0) {
@@ -67,8 +67,12 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
     }
     if (!under(out, build)) continue;
     PcFileStatus st;
-    if (pc_confined_status_path(build, &st) != 0 || st.type != PC_FILE_DIRECTORY) {
-      set_err(err, errsz, "build/ is not a plain directory (for %s)", out);
+    int missing = pc_confined_status_path(build, &st) != 0 ? errno == ENOENT : -1;
+    if (missing != -1 || st.type != PC_FILE_DIRECTORY) {
+      if (missing == 1)
+        set_err(err, errsz, "the data root's build/ directory does not exist (for %s)", out);
+      else
+        set_err(err, errsz, "build/ is not a plain directory (for %s)", out);
       return -1;
     }
     // Each component below build/ in turn: a directory, never a link.
@@ -90,8 +94,12 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
       std::memcpy(walked + wlen, p, n);
       wlen += n;
       walked[wlen] = 0;
-      if (pc_confined_status_path(walked, &st) != 0 || st.type != PC_FILE_DIRECTORY) {
-        set_err(err, errsz, "not an existing plain directory (no symbolic link allowed): %s (in %s)", walked, out);
+      missing = pc_confined_status_path(walked, &st) != 0 ? errno == ENOENT : -1;
+      if (missing != -1 || st.type != PC_FILE_DIRECTORY) {
+        if (missing == 1)
+          set_err(err, errsz, "does not exist: %s (in %s)", walked, out);
+        else
+          set_err(err, errsz, "not an existing plain directory (no symbolic link allowed): %s (in %s)", walked, out);
         return -1;
       }
       p = e;
@@ -99,13 +107,13 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
     char real[PC_OUT_PATH], real_build[PC_OUT_PATH];
     if (join3(real_build, sizeof real_build, root_real, "/", "build") != 0 ||
         pc_confined_realpath(out, real, sizeof real) != 0 || !under(real, real_build)) {
-      set_err(err, errsz, "does not resolve to a place under the repository's build/ directory: %s (repository root %s)", out, root);
+      set_err(err, errsz, "does not resolve to a place under the data root's build/ directory: %s (data root %s)", out, root);
       return -1;
     }
     if (real_out) std::strcpy(real_out, real);
     return 0;
   }
-  set_err(err, errsz, "not under the repository's build/ directory: %s (repository root %s)", out, root);
+  set_err(err, errsz, "not under the data root's build/ directory: %s (data root %s)", out, root);
   return -1;
 }
 

@@ -46,15 +46,15 @@ TEST_F(OutFiles, ResolvesOnlyPlainDestinationsUnderBuild) {
       {"build/x.png", nullptr},
       {"build/a/b/x.png", nullptr},
       {"@/build/a/x.png", nullptr},
-      {"build/sub/../a/x.png", "not an existing plain directory (no symbolic link allowed): "},
+      {"build/sub/../a/x.png", "does not exist: "},
       {"build/a/../x.png", nullptr},
-      {"buildx/a/x.png", "not under the repository's build/ directory: "},
-      {"../build/a/x.png", "not under the repository's build/ directory: "},
-      {"/tmp/x.png", "not under the repository's build/ directory: "},
-      {"x.png", "not under the repository's build/ directory: "},
-      {"build/../../x.png", "does not resolve to a place under the repository's build/ directory: "},
+      {"buildx/a/x.png", "not under the data root's build/ directory: "},
+      {"../build/a/x.png", "not under the data root's build/ directory: "},
+      {"/tmp/x.png", "not under the data root's build/ directory: "},
+      {"x.png", "not under the data root's build/ directory: "},
+      {"build/../../x.png", "does not resolve to a place under the data root's build/ directory: "},
       {"build/link/x.png", "not an existing plain directory (no symbolic link allowed): "},
-      {"build/missing/x.png", "not an existing plain directory (no symbolic link allowed): "},
+      {"build/missing/x.png", "does not exist: "},
       {"build/a/", "not a file name: "},
       {"build/..", "not a file name: "},
       {"build/.pcout-x", "names starting with \".pcout-\" are the temporary files' (pick another name): "},
@@ -64,11 +64,11 @@ TEST_F(OutFiles, ResolvesOnlyPlainDestinationsUnderBuild) {
       {"build/sym.png", "cannot examine ("},
       {"build/a:b.png", "path too long: "},
       // The file system tells case apart: these are other directories.
-      {"BUILD/x.png", "not under the repository's build/ directory: "},
-      {"Build/a/x.png", "not under the repository's build/ directory: "},
-      {"@/BUILD/a/x.png", "not under the repository's build/ directory: "},
-      {"build/../BUILD/x.png", "does not resolve to a place under the repository's build/ directory: "},
-      {"build/a/../../Build/a/x.png", "does not resolve to a place under the repository's build/ directory: "},
+      {"BUILD/x.png", "not under the data root's build/ directory: "},
+      {"Build/a/x.png", "not under the data root's build/ directory: "},
+      {"@/BUILD/a/x.png", "not under the data root's build/ directory: "},
+      {"build/../BUILD/x.png", "does not resolve to a place under the data root's build/ directory: "},
+      {"build/a/../../Build/a/x.png", "does not resolve to a place under the data root's build/ directory: "},
   };
   for (const ResolveCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST_F(OutFiles, AbsolutePathsMatchTheRootExactly) {
   const std::string root = t.at("case/Root");
   PcOutTarget target;
   EXPECT_EQ(check_one(&target, root.c_str(), t.at("case/ROOT/build/x.png").c_str(), err, sizeof err), -1);
-  EXPECT_EQ(std::string(err).rfind("not under the repository's build/ directory: ", 0), 0u) << err;
+  EXPECT_EQ(std::string(err).rfind("not under the data root's build/ directory: ", 0), 0u) << err;
   char dir[PC_OUT_PATH];
   EXPECT_EQ(pc_out_confine_dir(root.c_str(), t.at("case/ROOT/build").c_str(), dir, sizeof dir, err, sizeof err), -1);
   EXPECT_EQ(pc_out_confine_dir(root.c_str(), "BUILD", dir, sizeof dir, err, sizeof err), -1);
@@ -138,12 +138,23 @@ TEST_F(OutFiles, AbsolutePathsMatchTheRootExactly) {
   EXPECT_EQ(std::string(dir), t.at("case/Root/build"));
 }
 
+TEST_F(OutFiles, AMissingBuildDirectorySaysSo) {
+  TempRoot other;
+  fs::remove(other.at("build"));
+  PcOutTarget target;
+  ASSERT_EQ(check_one(&target, other.root.c_str(), "build/x.png", err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "the data root's build/ directory does not exist (for " + other.at("build") + ")");
+  write_all(other.at("build"), "a file");
+  ASSERT_EQ(check_one(&target, other.root.c_str(), "build/x.png", err, sizeof err), -1);
+  EXPECT_EQ(std::string(err), "build/ is not a plain directory (for " + other.at("build") + ")");
+}
+
 TEST_F(OutFiles, RootThroughALinkIsRefused) {
   fs::create_directory_symlink(t.root, t.at("outside/root-link"));
   PcOutTarget target;
   std::string root = t.at("outside/root-link");
   ASSERT_EQ(check_one(&target, root.c_str(), "build/x.png", err, sizeof err), -1);
-  EXPECT_EQ(std::string(err), "cannot resolve the repository root: " + root);
+  EXPECT_EQ(std::string(err), "cannot resolve the data root: " + root);
 }
 
 int fill_text(std::FILE* f, void* obj, char*, std::size_t) {
@@ -305,7 +316,7 @@ TEST_F(OutFiles, TargetListsRefuseCollisions) {
       {{"build/a.png", "build/pages.JSON"}, 1,
        "the destination is one of the files the RAM hash output writes (a result or its temporary file), or a "
        "memory card's file (image, temporary file or lock): "},
-      {{"build/a.png", "buildx/b.png"}, 1, "not under the repository's build/ directory: "},
+      {{"build/a.png", "buildx/b.png"}, 1, "not under the data root's build/ directory: "},
   };
   for (const ListCase& c : cases) {
     PcOutTarget targets[3];

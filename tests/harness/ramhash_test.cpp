@@ -145,7 +145,7 @@ TEST_F(RamHash, RefusalsAtOpenAndCheckpoint) {
   EXPECT_STREQ(err, "--checkpoints and --margin must be in 0..1023");
   EXPECT_EQ(pc_ramhash_open(t.root.c_str(), "build/rh/p.json", nullptr, 0, 1024, nullptr, err, sizeof err), nullptr);
   EXPECT_EQ(pc_ramhash_open(t.root.c_str(), "elsewhere/p.json", nullptr, 0, 1, nullptr, err, sizeof err), nullptr);
-  EXPECT_EQ(std::string(err).rfind("not under the repository's build/ directory: ", 0), 0u) << err;
+  EXPECT_EQ(std::string(err).rfind("not under the data root's build/ directory: ", 0), 0u) << err;
 
   PcOutName names[2];
   int n = 0;

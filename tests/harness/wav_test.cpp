@@ -170,8 +170,8 @@ TEST_F(Wav, OpenRefusals) {
     const char* name;
     const char* want;
   } cases[] = {
-      {"build/nodir/x.wav", "not an existing plain directory"},
-      {"x.wav", "not under the repository's build/ directory"},
+      {"build/nodir/x.wav", "does not exist: "},
+      {"x.wav", "not under the data root's build/ directory"},
       {"build/", "not a file name"},
   };
   for (auto& c : cases) {

@@ -295,7 +295,7 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
        "QUENDRAL.EXE: QUENDRAL.EXE at LBA 23 has another SHA-1 than expected (this is not the disc image the build "
        "was made for)"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--ramhash", "elsewhere/h.json"},
-       "--ramhash/--ramlines: not under the repository's build/ directory: " + root + "/elsewhere (repository root " +
+       "--ramhash/--ramlines: not under the data root's build/ directory: " + root + "/elsewhere (data root " +
            root + ")"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--card1", (f.root / "build/a.gme").string()},
        "--card1: foreign card format: use a raw .mcd image"},
@@ -319,7 +319,7 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
         (f.t / "none.mask").string()},
        "--rammask: the mask file is not a plain file of 1 byte to 8 MiB: " + (f.t / "none.mask").string()},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--dump-at", "pass:1", "pic.png"},
-       "the picture: --dump-at pass:1: not under the repository's build/ directory: " + root + "/. (repository root " +
+       "the picture: --dump-at pass:1: not under the data root's build/ directory: " + root + "/. (data root " +
            root + ")"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--vrel-log", "build/v.log"},
        "--vrel-log: the Vrel link is not supported in the Linux build yet (M11: named pipes)"},
@@ -361,8 +361,8 @@ TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
        "pc_game: setup error: --perf-log/--vrel-log: the performance log and the tracing-link log are one file: " +
            log.string()},
       {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "elsewhere/v.log"},
-       "pc_game: setup error: --perf-log/--vrel-log: --vrel-log: not under the repository's build/ directory: " + root +
-           "/elsewhere (repository root " + root + ")"},
+       "pc_game: setup error: --perf-log/--vrel-log: --vrel-log: not under the data root's build/ directory: " + root +
+           "/elsewhere (data root " + root + ")"},
       {{"--launcher", "--cue", disc, "--press", "pass:3", "CROSS"},
        "pc_game: setup error: --press and --press-file need a headless run (the SDL input of --window owns the pad "
        "mask), or --vrel-record"},
