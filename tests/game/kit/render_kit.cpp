@@ -72,6 +72,10 @@ void kit_view(i32 eye_x, i32 eye_y, i32 eye_z, i32 yaw, i32 x_angle, u32 scale_s
 
 void RenderTest::SetUp() {
   GameTest::SetUp();
+  kit_render_setup();
+}
+
+void kit_render_setup() {
   kit_render_boot_tables();
   pc_gte_reset();
   InitGeom();

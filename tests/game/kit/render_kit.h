@@ -30,6 +30,9 @@ class RenderTest : public GameTest {
  protected:
   void SetUp() override;
 };
+// The same set-up over RAM that is already zeroed, with the tables installed
+// (for benchmarks).
+void kit_render_setup();
 
 // The boot executable's tables the renderers read: the sine table, the model
 // routine table, the subdivision indices and the depth-limit tables.
