@@ -19,6 +19,9 @@ usage: mkdisc.py [options] OUT.cue
 Files are placed after the root directory in the order given unless lba= puts them
 at a sector of their own. The list of files with their first sector and size is
 printed, one "NAME LBA SIZE" line each.
+
+pc_game boots a disc whose root directory holds the boot executable QUENDRAL.EXE:
+give it with --exe QUENDRAL.EXE=TEXT.bin.
 """
 import argparse
 import os
@@ -334,7 +337,8 @@ def write_atomic(path, data):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description="Writes a cue sheet and a raw Mode 2 BIN with an ISO 9660 file system.")
+    ap = argparse.ArgumentParser(usage=argparse.SUPPRESS, description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("cue")
     ap.add_argument("--file", action="append", default=[])
     ap.add_argument("--exe", action="append", default=[])

@@ -221,6 +221,11 @@ def run(work):
                         os.path.join(work, "m.cue")], capture_output=True, text=True)
     check("cd-info lists all 60", len(re.findall(r"f\d\d_long_name_for_space\.dat", r.stdout)) == 60)
 
+    # --help gives the whole usage and names the boot executable pc_game needs.
+    r = subprocess.run([sys.executable, MKDISC, "--help"], capture_output=True, text=True)
+    check("--help", r.returncode == 0 and "usage: mkdisc.py [options] OUT.cue" in r.stdout and
+          "--xa NAME=PATH" in r.stdout and "QUENDRAL.EXE" in r.stdout, r.stdout[:400])
+
     # Refused input.
     for extra in (["--file", "BAD NAME=%s" % os.path.join(work, "tiny")],
                   ["--file", "A.DAT=%s,lba=5" % os.path.join(work, "tiny")],
