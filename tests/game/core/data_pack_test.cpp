@@ -238,6 +238,18 @@ TEST_F(DataPackTest, APackCutShortByItsTableSizeIsRetriedThenNamed) {
   EXPECT_DEATH(run_until_idle(20000), "failed 16 times in a row \\(error bits 0x02 at the last try\\): the data pack request");
 }
 
+// A bank whose VAB is closed under the pack (by other game code) refuses its
+// body: a fatal error, not a pack that restarts for ever.
+TEST_F(DataPackTest, ARefusedBodyPieceIsAFatalError) {
+  packs({PackBuilder().bank(2, 5, 0x10000, small_vab(32 * 2048), kVabHeader).end()});
+  Cd_enqueue_6(10);
+  for (int i = 0; i < 100 && pc_snd_vab_open(2) != 1; ++i) frame();
+  ASSERT_EQ(pc_snd_vab_open(2), 1);
+  SsVabClose(2);
+  EXPECT_DEATH(run_until_idle(), "data pack 10, chunk 1 \\(sector [0-9]+ of the pack\\): sound bank: "
+                                 "SsVabTransBodyPartly refused a body piece of VAB 2");
+}
+
 // Malformed chunks stop the run, naming the pack, the chunk and the field.
 struct Malformed {
   const char* name;

@@ -197,6 +197,36 @@ TEST_F(DiscStream, AStreamPlaysToItsEndSectorThenThePauseRampsTheMixDown) {
   EXPECT_EQ(heard_.decoded, heard);
 }
 
+TEST_F(DiscStream, WithTheSeekBitShownTheStreamStartsOnceAPollSeesItReading) {
+  const int shown = pc_cd_set_seek_bit(1);
+  Cd_enqueue_4_id(0x10000000);
+  const u32 frames = run_until_idle(20);
+  pc_cd_set_seek_bit(shown);
+  ASSERT_LE(frames, 20u);
+  EXPECT_NE(Cd_is_reading(), 0);
+  EXPECT_EQ(g_checkpoints.size(), 1u);
+}
+
+// QUIRK kept: after a pause without reseek a stream request does not command
+// the drive, so it never reports reading: the start times out, is retried,
+// and the retries end in the fatal error.
+TEST_F(DiscStream, AStreamThatNeverReportsReadingTimesOut) {
+  Cd_enqueue_2(0, 2, 0);
+  ASSERT_LE(run_until_idle(3), 2u);
+  EXPECT_EQ(ps1_r8(kCdLastOp), 2);
+  Cd_enqueue_4_id(0x10000000);
+  u32 frames = 0, last_step = 0;
+  while (frames < 200) {
+    frame();
+    ++frames;
+    if (ps1_r32(kCdStep) < last_step) break;  // the supervisor restarted it
+    last_step = ps1_r32(kCdStep);
+  }
+  EXPECT_GE(frames, 150u);
+  EXPECT_LT(frames, 200u);
+  EXPECT_DEATH(run_until_idle(4000), "error bits 0x10 at the last try\\): the XA stream request");
+}
+
 TEST_F(DiscStream, ARepeatingStreamIsQueuedAgainAtItsEnd) {
   Cd_enqueue_4_id(0x50000000);  // repeat, group 1, file 0, pair 0
   ASSERT_LE(run_until_idle(20), 20u);
