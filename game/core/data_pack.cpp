@@ -66,6 +66,8 @@ void load_image(i32 x, i32 y, i32 w, i32 h, const void* pixels) {
 // A palette or small image from the header into the staging bank: one run of
 // width x height colours (rounded down to 16) from its place on; the row's
 // bit marks it for the next flush.
+// QUIRK: a run past column 255 (a type-1 palette at x 256-319, or a wide
+// image) goes on into the next row, whose bit is not set.
 void stage_colours(const char* what, i32 x, i32 y, i32 w, i32 h, const u8* pixels) {
   const i32 row = (y & ~0x100) - 240 + ((y & 0x100) ? 16 : 0);
   if (row < 0 || row >= static_cast<i32>(kClutRows))
@@ -362,6 +364,8 @@ void Cd_state_read_chunks() {
 }
 PC_R4_FN(Cd_state_read_chunks, PLACEHOLDER)
 
+// A pack's first word is a chunk type, so packs are never tested against the
+// file table's check word; the disc's own pack entries rely on that.
 void Cd_ring_read_start(u32 file) {
   const DiscFileEntry& f = DiscFileTable::file(file);
   for (u32 i = 0; i < kDataPackRingSlots; ++i) full_flag(i) = 0;
