@@ -267,6 +267,21 @@ std::string kit_save_picture(const std::string& name) {
   return path;
 }
 
+namespace {
+void clear_picture() {
+  for (u32 y = 0; y < 240; ++y)
+    for (u32 x = 0; x < 320; ++x) vram[y * PC_VRAM_WIDTH + x] = 0;
+}
+}  // namespace
+
+u32 kit_reference_hash(const std::vector<std::vector<u32>>& commands) {
+  clear_picture();
+  for (const auto& c : commands) gpu_soft_gp0(c.data(), static_cast<u32>(c.size()));
+  const u32 h = kit_picture_hash();
+  clear_picture();
+  return h;
+}
+
 void kit_expect_picture(const std::string& name, u32 expected_hash) {
   const u32 h = kit_picture_hash();
   if (h != expected_hash) {

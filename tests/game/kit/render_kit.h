@@ -127,5 +127,9 @@ u16 kit_pixel(i32 x, i32 y);
 u32 kit_picture_hash();
 // Writes the 320 x 240 picture as a PNG under the build's test-pictures folder.
 std::string kit_save_picture(const std::string& name);
+// The hash of the picture that GP0 commands draw by themselves on a cleared
+// screen (the screen is cleared again after): a reference picture from
+// hand-built primitives, drawn by the same GPU.
+u32 kit_reference_hash(const std::vector<std::vector<u32>>& commands);
 // EXPECT on the picture hash; on a mismatch the picture is saved beside the build for a look.
 void kit_expect_picture(const std::string& name, u32 expected_hash);

@@ -44,12 +44,13 @@ TEST_F(ModelTest, FacingQuadPrimitiveAndPicture) {
   EXPECT_EQ(scratch<u32>(kScratchPrimNext), kKitPrimArea + 40);
   EXPECT_EQ(ps1_r32(kVisFarSetAddr), 0u) << "the walk clears what it visits";
 
+  const u32 reference = kit_reference_hash({expect});
   kit_draw_world();
   EXPECT_EQ(kit_pixel(160, 120), kKitTexel);
   EXPECT_EQ(kit_pixel(150, 110), kKitTexel);
   EXPECT_EQ(kit_pixel(143, 120), 0);
   EXPECT_EQ(kit_pixel(160, 103), 0);
-  kit_expect_picture("model_facing_quad", 0x261eadc5u);
+  kit_expect_picture("model_facing_quad", reference);
 }
 
 // The palette offset of the depth band, the mesh chosen by depth, and the
@@ -215,8 +216,12 @@ TEST_F(ModelTest, SubdividedFace) {
   EXPECT_EQ(prims[4].words[0] & 0xFFFFFF, kGrey) << "the continuation follows the last sub-quad";
   EXPECT_EQ(prims[4].at, prims[3].at + 40);
 
+  // The pieces cover exactly what the whole face would: no cracks, no overlap.
+  const u32 reference = kit_reference_hash({{0x2C808080, kit_xy(110, 70), kKitPaletteField | 0x0000, kit_xy(210, 70),
+                                             kKitTexPage << 16 | 0x001F, kit_xy(110, 170), 0x1F00, kit_xy(210, 170),
+                                             0x1F1F}});
   kit_draw_world();
-  kit_expect_picture("model_subdivided", 0xccfff285u);
+  kit_expect_picture("model_subdivided", reference);
 }
 
 // Mode 1: a head face with bit 24 only names its slot; the see-through bit

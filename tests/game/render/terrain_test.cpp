@@ -252,4 +252,28 @@ TEST_F(TerrainTest, WholePass) {
   kit_expect_picture("terrain_whole_pass", 0xca6d55bdu);
 }
 
+// Primitive mode 1's pass: every cell of the grid, with the wider margin of
+// 800, under the depth limit a view preset left (it writes none of its own).
+TEST_F(TerrainTest, WindowDrawVisitsTheWholeGrid) {
+  default_set();
+  kit_grid(stage, 61, 62, 7, 5, std::vector<i16>(35, static_cast<i16>(0x8000)), {});
+  scratch<i16>(kScratchDepthLimit) = 1200;  // depth 4800
+  kit_view(256, 0, kit_cell_centre(60), 0, 0);
+  // Straight ahead from two cells in front of the grid: columns 61-67 at side
+  // offsets -1536..1536, rows at depths 1024..3072. The side reach is
+  // 800 + (depth / 4) x 106 / 64: the outer columns only from depth 1780 on.
+  Map_window_draw();
+  EXPECT_EQ(scratch<i16>(kScratchDepthLimit), 1200);
+  const u32 drawn = static_cast<u32>(kit_world_prims().size());  // the queued row included
+  u32 expect = 0;
+  for (i32 row = 62; row < 67; ++row)
+    for (i32 col = 61; col < 68; ++col) {
+      const i32 z = kit_cell_centre(row) - kit_cell_centre(60), x = kit_cell_centre(col) - 256;
+      if ((z >> 2) < 1200 && std::abs(x) <= 800 + ((std::max(z, 0) >> 2) * 106 >> 6)) ++expect;
+    }
+  EXPECT_EQ(drawn, expect);
+  EXPECT_EQ(expect, 5u * 5 + 3u * 2);
+  EXPECT_EQ(queued(), 5u) << "the first row, at depth 1024";
+}
+
 }  // namespace
