@@ -44,25 +44,6 @@ struct PcGpuStats {
 };
 static_assert(sizeof(PcGpuStats) == 14 * 4);
 
-struct PcGpuState {
-  u32 texpage;    // low 14 bits of E1
-  u32 texwindow;  // low 20 bits of E2
-  u32 area_tl;    // low 20 bits of E3
-  u32 area_br;    // low 20 bits of E4
-  u32 offset;     // low 22 bits of E5
-  i32 area_x1, area_y1, area_x2, area_y2;  // inclusive
-  i32 offset_x, offset_y;
-  u32 set_mask;
-  u32 check_mask;
-  PcGpuDisplay display;
-  u32 read_latch;
-  u32 up_active, up_x, up_y, up_w, up_h, up_index;
-  u32 down_active, down_x, down_y, down_w, down_h, down_index;
-  PcGpuStats stats;
-  u32 allow_texture_disable;  // GP1(09h) bit 0: E1 bit 11 may disable texturing
-};
-
-extern PcGpuState g_gpu;
 
 // Tap kinds: what the observer is shown.
 enum : u32 {

@@ -316,7 +316,8 @@ u16 GetTPage(i32 depth, i32 rate, i32 x, i32 y) {
 PC_R4_FN(GetTPage, PLACEHOLDER)
 
 void pc_display_area(PcDisplayArea* out) {
-  const PcGpuDisplay& d = g_gpu.display;
+  PcGpuDisplay d;
+  gpu_soft_display(&d);
   static constexpr u16 kWidths[4] = {256, 320, 512, 640};
   out->x = d.start_x;
   out->y = d.start_y;

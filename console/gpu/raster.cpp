@@ -222,9 +222,7 @@ void shade_pixel(i32 x, i32 y, const i32 attr[5], const PcShadeContext& ctx, int
 
 namespace {
 
-// The span loop: one instantiation per combination of texture depth (0 none,
-// 1 4-bit, 2 8-bit, 3 direct), raw, dither, colour held for two pixels
-// (textured gouraud without dither) and blend (0 opaque, 1-4 modes 0-3).
+// One row's run of inside pixels with the values at its first pixel.
 struct Span {
   i32 y, x0, x1;
   int lone_last;       // the last pixel is a lone one
@@ -232,103 +230,17 @@ struct Span {
   i64 t[2], dt[2];     // u, v likewise
 };
 
-template <int Tex, bool Raw, bool Dither, bool Step2, int Semi>
-void span_loop(const Span& sp, const PcShadeContext& ctx) {
-  u16* const row = vram + sp.y * PC_VRAM_WIDTH;
-  const u16 check = g_gpu.check_mask ? 0x8000 : 0;
-  const u16 set = g_gpu.set_mask ? 0x8000 : 0;
-  [[maybe_unused]] const i8* drow = kDither[sp.y & 3];
-  [[maybe_unused]] constexpr u32 mode = Semi > 0 ? Semi - 1 : 0;
-  i64 c0 = sp.c[0], c1 = sp.c[1], c2 = sp.c[2];
-  i64 tu = sp.t[0], tv = sp.t[1];
+// A span pixel by pixel through the one shader, for spans the fast loop
+// cannot take (colours leaving 0..255).
+void span_per_pixel(const Span& sp, const PcShadeContext& ctx) {
+  const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
   for (i32 x = sp.x0; x <= sp.x1; ++x) {
-    const i32 k = x - sp.x0;
-    if constexpr (Step2) {
-      if (k && !(k & 1)) {
-        c0 += 2 * sp.dc[0];
-        c1 += 2 * sp.dc[1];
-        c2 += 2 * sp.dc[2];
-      }
-    } else if (k) {
-      c0 += sp.dc[0];
-      c1 += sp.dc[1];
-      c2 += sp.dc[2];
-    }
-    if constexpr (Tex != 0) {
-      if (k) {
-        tu += sp.dt[0];
-        tv += sp.dt[1];
-      }
-    }
-    u16& d = row[x];
-    if (d & check) continue;
-    const i32 r = static_cast<i32>(c0 >> 16), g = static_cast<i32>(c1 >> 16), b = static_cast<i32>(c2 >> 16);
-    [[maybe_unused]] const i32 dv = Dither ? drow[x & 3] : 0;
-    if constexpr (Tex == 0) {
-      const u16 col = static_cast<u16>((clamp255(r + dv) >> 3) | (clamp255(g + dv) >> 3) << 5 |
-                                       (clamp255(b + dv) >> 3) << 10);
-      if constexpr (Semi) {
-        d = blend_pixel(mode, d, col) | set;
-      } else {
-        d = col | set;
-      }
-    } else {
-      const i32 u = static_cast<i32>(tu >> 16), v = static_cast<i32>(tv >> 16);
-      const i32 uu = ((u & ~ctx.mask_x) | (ctx.off_x & ctx.mask_x)) & 0xFF;
-      const i32 vv = ((v & ~ctx.mask_y) | (ctx.off_y & ctx.mask_y)) & 0xFF;
-      const u16* tr = vram + ((vv + ctx.page_y) & 0x1FF) * PC_VRAM_WIDTH;
-      const u16 texel = texel_at<Tex - 1>(tr, static_cast<u32>(ctx.page_x), static_cast<u32>(uu), g_clut.entries);
-      if (texel == 0) continue;
-      if constexpr (Raw) {
-        if constexpr (Semi) {
-          if (texel & 0x8000) {
-            d = blend_pixel(mode, d, texel) | 0x8000;
-            continue;
-          }
-        }
-        d = texel | set;
-      } else {
-        if constexpr (Semi) {
-          if (texel & 0x8000) {
-            const int lone = !Dither && sp.lone_last && x == sp.x1;
-            d = static_cast<u16>(0x8000 | modulated_blend(mode, texel & 31, d & 31, r, Dither, dv, lone, 0) |
-                                 modulated_blend(mode, (texel >> 5) & 31, (d >> 5) & 31, g, Dither, dv, lone, 5) << 5 |
-                                 modulated_blend(mode, (texel >> 10) & 31, (d >> 10) & 31, b, Dither, dv, lone, 10)
-                                     << 10);
-            continue;
-          }
-        }
-        auto ch = [&](i32 t, i32 kk) {
-          i32 v8 = (t * 8 * kk) >> 7;
-          if (v8 > 255) v8 = 255;
-          return clamp255(v8 + dv) >> 3;
-        };
-        d = static_cast<u16>(ch(texel & 31, r) | ch((texel >> 5) & 31, g) << 5 | ch((texel >> 10) & 31, b) << 10) |
-            (texel & 0x8000) | set;
-      }
-    }
+    const i64 k = x - sp.x0, kc = step2 ? held_colour_x(k, 0) : k;
+    i32 attr[5];
+    for (int i = 0; i < 3; ++i) attr[i] = static_cast<i32>((sp.c[i] + kc * sp.dc[i]) >> 16);
+    for (int i = 0; i < 2; ++i) attr[3 + i] = static_cast<i32>((sp.t[i] + k * sp.dt[i]) >> 16);
+    shade_pixel(x, sp.y, attr, ctx, sp.lone_last && x == sp.x1);
   }
-}
-
-using SpanFn = void (*)(const Span&, const PcShadeContext&);
-
-template <u32 I>
-constexpr SpanFn span_entry() {
-  return &span_loop<I & 3, ((I >> 2) & 1) != 0, ((I >> 3) & 1) != 0, ((I >> 4) & 1) != 0, static_cast<int>(I >> 5)>;
-}
-template <u32... I>
-constexpr std::array<SpanFn, sizeof...(I)> span_table(std::integer_sequence<u32, I...>) {
-  return {span_entry<I>()...};
-}
-constinit const std::array<SpanFn, 160> kSpanLoops = span_table(std::make_integer_sequence<u32, 160>{});
-
-inline SpanFn pick_span(const PcShadeContext& c) {
-  const u32 tex = c.textured ? static_cast<u32>(c.depth) + 1 : 0;
-  const u32 raw = c.textured && c.raw;
-  const u32 dither = c.dither ? 1 : 0;
-  const u32 step2 = c.textured && c.gouraud && !c.dither;
-  const u32 semi = c.semi ? blend_mode() + 1 : 0;
-  return kSpanLoops[tex | raw << 2 | dither << 3 | step2 << 4 | semi << 5];
 }
 
 // The fast span loop, for spans whose colours stay inside 0..255 from one
@@ -409,6 +321,8 @@ void fast_loop(const Span& sp, const FastCtx& f) {
     prow[i] = g_mod.plain[d];
   }
   const u16 set = f.set;
+  [[maybe_unused]] const u16* const tex = f.tex;
+  [[maybe_unused]] const u16* const clut = g_clut.entries;
   const i32 x1 = sp.x1;
   [[maybe_unused]] u32 odd = 0;
   for (i32 x = sp.x0; x <= x1; ++x) {
@@ -444,9 +358,9 @@ void fast_loop(const Span& sp, const FastCtx& f) {
       }
       tu += dtu;
       tv += dtv;
-      const u16* trow = f.tex + (vv << 10);
+      const u16* trow = tex + (vv << 10);
       // A 4-bit page's row starts at its own x (it never crosses the right edge).
-      const u16 texel = texel_at<Tex - 1>(trow, Tex == 1 ? 0 : f.page_x, uu, g_clut.entries);
+      const u16 texel = texel_at<Tex - 1>(trow, Tex == 1 ? 0 : f.page_x, uu, clut);
       if (texel == 0) continue;
       if constexpr (Check) {
         if (d & 0x8000) continue;
@@ -648,7 +562,6 @@ struct FloorStep {
 inline constexpr int kSpanShift = 16 - kPlaneBits;
 
 void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
-  const SpanFn fn = pick_span(ctx);
   const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
   const FastFn fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0);
   const FastCtx fc = fast_ctx(ctx);
@@ -693,10 +606,10 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
         for (int i = 0; i < 3; ++i) sp.c[i] = plane_at(s, i, lo, y) << kSpanShift;
       if (s.coords)
         for (int i = 0; i < 2; ++i) sp.t[i] = plane_at(s, 3 + i, lo, y) << kSpanShift;
-      if (span_colours_in_range(sp, ctx))
+      if (span_colours_in_range(sp, ctx)) [[likely]]
         fast(sp, fc);
       else
-        fn(sp, ctx);
+        span_per_pixel(sp, ctx);
     }
     for (int k = 0; k < 3; ++k)
       if (s.e[k].dy != 0) bound[k].next();

@@ -27,27 +27,6 @@ struct PcReverbSummary {
 };
 static_assert(sizeof(PcReverbSummary) == 16);
 
-struct PcReverbState {
-  u32 mode;
-  i16 vol_left;   // 0x184
-  i16 vol_right;  // 0x186
-  u32 voice_mask;
-  u32 write_enable;
-  u32 active;
-  u16 regs[RV_COUNT];
-  u16 start_reg;  // 0x1A2, units of 8 bytes
-  u16 control;    // 0x1AA
-  u32 base;
-  u32 current;
-  u32 count;  // low bit: the side of the next frame
-  u32 index;  // filter ring, 0..38
-  // Each history is stored twice in a row so that a filter window is
-  // contiguous (two entries more for the padded window, always 0).
-  i16 in_hist[2][2 * PC_REVERB_TAPS + 2];
-  i16 out_hist[2][2 * PC_REVERB_TAPS + 2];
-};
-static_assert(offsetof(PcReverbState, active) == sizeof(PcReverbSummary));
-extern PcReverbState rv;
 
 using PcReverbRegObserver = void (*)(u32 reg, u32 value);
 

@@ -39,7 +39,6 @@ struct PcSpuVoice {
   i32 hist1, hist2;  // ADPCM history: previous sample, the one before
   i16 buf[31];       // last three samples of the previous block, then the current 28
 };
-extern PcSpuVoice voices[PC_SPU_VOICES];
 
 // What pc_spu_voice_set takes and pc_spu_voice_regs gives.
 enum : u32 {
@@ -79,15 +78,6 @@ struct PcSpuSide {
   i32 counter;
 };
 
-struct PcSpuMix {
-  PcSpuSide voice[PC_SPU_VOICES][2];
-  PcSpuSide main[2];
-  i16 cd_left, cd_right;
-  i16 cd_ring[PC_SPU_CD_RING_FRAMES][2];
-  u32 cd_read;
-  u32 cd_count;
-};
-extern PcSpuMix mix;
 
 using PcSpuKeyObserver = void (*)(int on, u32 mask);
 

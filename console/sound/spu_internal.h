@@ -1,9 +1,48 @@
-// Shared inside the sound folder: the hardware's interpolation table and the
+// Shared inside the sound folder: the device state (voices, mix and reverb;
+// tests reach it here), the hardware's interpolation table and the
 // saturating fixed-point steps of the mix.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 
 #include "console/memory/types.h"
+#include "console/sound/reverb.h"
+#include "console/sound/spu.h"
+
+extern PcSpuVoice voices[PC_SPU_VOICES];
+
+struct PcSpuMix {
+  PcSpuSide voice[PC_SPU_VOICES][2];
+  PcSpuSide main[2];
+  i16 cd_left, cd_right;
+  i16 cd_ring[PC_SPU_CD_RING_FRAMES][2];
+  u32 cd_read;
+  u32 cd_count;
+};
+extern PcSpuMix mix;
+
+struct PcReverbState {
+  u32 mode;
+  i16 vol_left;   // 0x184
+  i16 vol_right;  // 0x186
+  u32 voice_mask;
+  u32 write_enable;
+  u32 active;
+  u16 regs[RV_COUNT];
+  u16 start_reg;  // 0x1A2, units of 8 bytes
+  u16 control;    // 0x1AA
+  u32 base;
+  u32 current;
+  u32 count;  // low bit: the side of the next frame
+  u32 index;  // filter ring, 0..38
+  // Each history is stored twice in a row so that a filter window is
+  // contiguous (two entries more for the padded window, always 0).
+  i16 in_hist[2][2 * PC_REVERB_TAPS + 2];
+  i16 out_hist[2][2 * PC_REVERB_TAPS + 2];
+};
+static_assert(offsetof(PcReverbState, active) == sizeof(PcReverbSummary));
+extern PcReverbState rv;
+
 
 // The sound processor's Gaussian interpolation table. At fraction k (0..255)
 // of a sample position, entries 255 - k, 511 - k, 256 + k and k weigh the four

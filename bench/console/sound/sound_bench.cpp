@@ -6,6 +6,7 @@
 
 #include "console/sound/reverb.h"
 #include "console/sound/spu.h"
+#include "console/sound/spu_internal.h"
 
 namespace {
 

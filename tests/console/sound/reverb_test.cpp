@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/sound/spu.h"
+#include "console/sound/spu_internal.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "console/sound/reverb.h"
 #include "console/sound/seq.h"
+#include "console/sound/spu_internal.h"
 #include "snd_test_util.h"
 
 using namespace snd_test;

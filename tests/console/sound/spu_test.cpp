@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/sound/reverb.h"
+#include "console/sound/spu_internal.h"
 #include "sound_test_util.h"
 
 using namespace sound_test;

@@ -5,6 +5,7 @@
 #include "console/cd/cd_drive.h"
 #include "console/sound/sound_clock.h"
 #include "console/sound/spu.h"
+#include "console/sound/spu_internal.h"
 #include "sound_test_util.h"
 
 using namespace sound_test;
