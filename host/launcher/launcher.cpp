@@ -72,6 +72,10 @@ struct Session {
   }
 };
 
+// Frames drawn after an event before the launcher waits for the next one:
+// enough for a click's press and release and for the navigation highlight.
+constexpr int kSettleFrames = 4;
+
 SDL_Texture* load_banner(SDL_Renderer* renderer, int* w, int* h) {
   SDL_Surface* s = pc_launcher_image_decode(pc_launcher_banner_jpg, pc_launcher_banner_jpg_size);
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
@@ -133,9 +137,22 @@ int launcher_run(PcUserConfig* settings, const char* settings_path, std::vector<
   const SDL_WindowID window_id = SDL_GetWindowID(s.window);
 
   float scale_in_use = 0;
+  int quiet_frames = 0;  // frames drawn since the last event
   for (;;) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    bool have = false;
+    // Once the interface has settled after the last event, sleep until the
+    // next one instead of redrawing the same picture; while the system dialog
+    // is open or a text field has the cursor, wake now and then to see the
+    // dialog's answer and to blink the cursor.
+    if (!script.has_steps() && quiet_frames >= kSettleFrames) {
+      if (shell.dialog_pending() || ImGui::GetIO().WantTextInput)
+        have = SDL_WaitEventTimeout(&e, 100);
+      else
+        have = SDL_WaitEvent(&e);
+    }
+    for (; have || SDL_PollEvent(&e); have = false) {
+      quiet_frames = 0;
       if (shell.capture_row >= 0 && shell.capture_event(e)) continue;
       ImGui_ImplSDL3_ProcessEvent(&e);
       if (e.type == SDL_EVENT_QUIT) return 0;
@@ -165,6 +182,7 @@ int launcher_run(PcUserConfig* settings, const char* settings_path, std::vector<
     if (result == 0 || result == 1) return result;
     if (script.frames > 239) return fail(msg, size, "Launcher test script reached its frame limit");
     if (!vsync && !scripted) SDL_Delay(16);
+    ++quiet_frames;
   }
 }
 
