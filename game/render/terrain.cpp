@@ -349,19 +349,31 @@ inline i32 camera_yaw() { return ps1_rec<CameraRecord>(kCameraRecordAddr).view_a
 
 }  // namespace
 
-void Map_scan_rows(i32 col0, i32 col1, i32 row0, i32 row1) {
+namespace {
+
+// The view wedge, one line of cells at a time: rows (each a run of columns)
+// or columns (each a run of rows). The runs widen by the two edge slopes
+// from the line K cells ahead of the eye.
+void scan_wedge(bool by_rows, i32 col0, i32 col1, i32 row0, i32 row1) {
   const Grid g = grid();
   const bool alt = (c_sra(c_sub(camera_yaw(), 512), 8) & 8) != 0;
   const i32 a = scratch<i16>(alt ? kScratchEdgeSlope1 : kScratchEdgeSlope2);
   const i32 b = scratch<i16>(alt ? kScratchEdgeSlope2 : kScratchEdgeSlope1);
-  const i32 k = alt ? 62 : 65;
-  const i32 e = c_div(c_add(scratch<i16>(kScratchEye), 256), 512);
-  const i32 d = c_sub(c_add(k, c_div(c_add(scratch<i16>(kScratchEye + 4), 256), 512)), row0);
+  const i32 k = (alt == by_rows) ? 62 : 65;
+  const i32 eye_x = c_div(c_add(scratch<i16>(kScratchEye), 256), 512);
+  const i32 eye_z = c_div(c_add(scratch<i16>(kScratchEye + 4), 256), 512);
+  // Lines run along the scan axis; runs across it.
+  const i32 run_eye = by_rows ? eye_x : eye_z;
+  const i32 line_eye = by_rows ? eye_z : eye_x;
+  const i32 line0 = by_rows ? row0 : col0, line1 = by_rows ? row1 : col1;
+  const i32 run0 = by_rows ? col0 : row0, run1 = by_rows ? col1 : row1;
+  const i32 d = c_sub(c_add(k, line_eye), line0);
   i32 pa = c_mul(d, a), pb = c_mul(d, b);
-  for (i32 row = row0; row < row1; ++row) {
-    const i32 lo = std::clamp(c_add(c_add(e, c_div(pa, 4096)), 61), col0, col1);
-    const i32 hi = std::clamp(c_add(c_add(e, c_div(pb, 4096)), 66), col0, col1);
-    for (i32 col = lo; col < hi; ++col) {
+  for (i32 line = line0; line < line1; ++line) {
+    const i32 lo = std::clamp(c_add(c_add(run_eye, c_div(pa, 4096)), 61), run0, run1);
+    const i32 hi = std::clamp(c_add(c_add(run_eye, c_div(pb, 4096)), 66), run0, run1);
+    for (i32 run = lo; run < hi; ++run) {
+      const i32 col = by_rows ? run : line, row = by_rows ? line : run;
       if (in_near_window(col, row)) continue;
       const i32 w = cell_word(g, col, row);
       if (w != 0) Map_cell_cull(col, row, w, 400);
@@ -370,29 +382,13 @@ void Map_scan_rows(i32 col0, i32 col1, i32 row0, i32 row1) {
     pb = c_sub(pb, b);
   }
 }
+
+}  // namespace
+
+void Map_scan_rows(i32 col0, i32 col1, i32 row0, i32 row1) { scan_wedge(true, col0, col1, row0, row1); }
 PC_R4_FN(Map_scan_rows, PLACEHOLDER)
 
-void Map_scan_columns(i32 col0, i32 col1, i32 row0, i32 row1) {
-  const Grid g = grid();
-  const bool alt = (c_sra(c_sub(camera_yaw(), 512), 8) & 8) != 0;
-  const i32 a = scratch<i16>(alt ? kScratchEdgeSlope1 : kScratchEdgeSlope2);
-  const i32 b = scratch<i16>(alt ? kScratchEdgeSlope2 : kScratchEdgeSlope1);
-  const i32 k = alt ? 65 : 62;
-  const i32 e = c_div(c_add(scratch<i16>(kScratchEye + 4), 256), 512);
-  const i32 d = c_sub(c_add(k, c_div(c_add(scratch<i16>(kScratchEye), 256), 512)), col0);
-  i32 pa = c_mul(d, a), pb = c_mul(d, b);
-  for (i32 col = col0; col < col1; ++col) {
-    const i32 lo = std::clamp(c_add(c_add(e, c_div(pa, 4096)), 61), row0, row1);
-    const i32 hi = std::clamp(c_add(c_add(e, c_div(pb, 4096)), 66), row0, row1);
-    for (i32 row = lo; row < hi; ++row) {
-      if (in_near_window(col, row)) continue;
-      const i32 w = cell_word(g, col, row);
-      if (w != 0) Map_cell_cull(col, row, w, 400);
-    }
-    pa = c_sub(pa, a);
-    pb = c_sub(pb, b);
-  }
-}
+void Map_scan_columns(i32 col0, i32 col1, i32 row0, i32 row1) { scan_wedge(false, col0, col1, row0, row1); }
 PC_R4_FN(Map_scan_columns, PLACEHOLDER)
 
 void Map_draw_tiles() {

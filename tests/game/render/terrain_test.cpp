@@ -228,28 +228,43 @@ TEST_F(TerrainTest, CellCull) {
 // window visit each cell at most once, the nearest are queued and drawn last,
 // tile models are marked, and the picture.
 TEST_F(TerrainTest, WholePass) {
-  default_set();
-  const Ps1Address model = kit_tile_model(stage, {0, 0, 0});
-  std::vector<i16> cells(32 * 32, static_cast<i16>(0x8000));
-  cells[(60 - 48) * 32 + (64 - 48)] = 1;  // a model tile
-  kit_grid(stage, 48, 48, 32, 32, cells, {{0, 0, 0, 0, 0}, {0, 0, 0, 1, model}});
-  kit_words(kTileTextureTableAddr, {kKitPaletteField | 0, 0});
-  kit_view(256, -1200, kit_cell_centre(52), 0, -300);
-  ps1_rec<CameraRecord>(kCameraRecordAddr).look_at[2] = kit_cell_centre(52) + 2000;
-  Map_draw_tiles();
-  EXPECT_EQ(scratch<i16>(kScratchDepthLimit), 3584);
-  const i16* nw = &scratch<i16>(kScratchNearWindow);
-  EXPECT_EQ(std::vector<i16>(nw, nw + 4), (std::vector<i16>{57, 49, 73, 65}));
-  const auto prims = kit_world_prims();
-  ASSERT_GT(prims.size(), 100u);
-  std::set<u32> corners;
-  // Cells level with the eye or behind it clamp to the screen limits: only those ahead count.
-  for (const auto& p : prims)
-    if (p.slot > 0) EXPECT_TRUE(corners.insert(p.words[1]).second) << "a cell drawn twice: " << std::hex << p.words[1] << " slot " << std::dec << p.slot << " colour " << (p.words[0] & 0xFF);
-  EXPECT_NE(ps1_r32(kVisNearSetAddr) | ps1_r32(kVisFarSetAddr), 0u) << "the model tile is marked";
-  EXPECT_GT(queued(), 0u);
-  kit_draw_world();
-  kit_expect_picture("terrain_whole_pass", 0xca6d55bdu);
+  struct Case {
+    i32 yaw;  // 0 looks along +z (scanned by rows), 1024 along +x (by columns)
+    std::vector<i16> near_window;
+    u32 hash;
+  } cases[] = {{0, {57, 49, 73, 65}, 0xc03938c5u}, {1024, {49, 57, 65, 73}, 0x39b68bc5u}};
+  for (const Case& c : cases) {
+    SetUp();
+    default_set();
+    const Ps1Address model = kit_tile_model(stage, {0, 0, 0});
+    std::vector<i16> cells(32 * 32, static_cast<i16>(0x8000));
+    cells[(60 - 48) * 32 + (64 - 48)] = 1;  // a model tile
+    cells[(64 - 48) * 32 + (60 - 48)] = 1;
+    kit_grid(stage, 48, 48, 32, 32, cells, {{0, 0, 0, 0, 0}, {0, 0, 0, 1, model}});
+    kit_words(kTileTextureTableAddr, {kKitPaletteField | 0, 0});
+    CameraRecord& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+    if (c.yaw == 0) {
+      kit_view(256, -1200, kit_cell_centre(52), 0, -300);
+      cam.look_at[2] = kit_cell_centre(52) + 2000;
+    } else {
+      kit_view(kit_cell_centre(52), -1200, 256, 1024, -300);
+      cam.look_at[0] = kit_cell_centre(52) + 2000;
+    }
+    Map_draw_tiles();
+    EXPECT_EQ(scratch<i16>(kScratchDepthLimit), 3584);
+    const i16* nw = &scratch<i16>(kScratchNearWindow);
+    EXPECT_EQ(std::vector<i16>(nw, nw + 4), c.near_window) << "yaw " << c.yaw;
+    const auto prims = kit_world_prims();
+    ASSERT_GT(prims.size(), 100u);
+    std::set<u32> corners;
+    // Cells level with the eye or behind it clamp to the screen limits: only those ahead count.
+    for (const auto& p : prims)
+      if (p.slot > 0) EXPECT_TRUE(corners.insert(p.words[1]).second) << "a cell drawn twice, yaw " << c.yaw;
+    EXPECT_NE(ps1_r32(kVisNearSetAddr) | ps1_r32(kVisFarSetAddr), 0u) << "the model tile is marked";
+    EXPECT_GT(queued(), 0u);
+    kit_draw_world();
+    kit_expect_picture("terrain_whole_pass_" + std::to_string(c.yaw), c.hash);
+  }
 }
 
 // Primitive mode 1's pass: every cell of the grid, with the wider margin of
