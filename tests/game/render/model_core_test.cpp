@@ -224,6 +224,30 @@ TEST_F(ModelTest, SubdividedFace) {
   kit_expect_picture("model_subdivided", reference);
 }
 
+// Sliver triangles: only those whose screen area is positive are built, as
+// triangles (bit 27 of the command cleared), chained after the four quads.
+TEST_F(ModelTest, SplitSlivers) {
+  std::array<u8, 28> table = kKitSplitIndex;
+  const std::array<u8, 12> triples = {0, 1, 2,  0, 2, 1,  6, 7, 8,  8, 7, 6};  // faces the eye, away, towards, away
+  std::copy(triples.begin(), triples.end(), table.begin() + 16);
+  kit_bytes(kScratchModelSplitIndex, table.data(), table.size());
+  const KitFace big = facing_quad(kGrey | kFaceFlat, 100);
+  const KitFace next{kGrey | kFaceContinue, {{{-4, 8, 0}, {4, 8, 0}, {-4, 0, 0}, {4, 0, 0}}}};
+  const Ps1Address mesh = kit_model_mesh(stage, {kTex}, {{0, 0, {big, next}}});
+  scratch<i16>(kScratchModelOrigin + 2) = 100;
+  scratch<i16>(kScratchModelOrigin + 4) = 768;
+  Model_draw_block_mode0(mesh, 768);
+  const auto prims = kit_world_prims();
+  ASSERT_EQ(prims.size(), 7u);
+  std::vector<u32> codes;
+  for (const auto& p : prims) codes.push_back(p.code());
+  EXPECT_EQ(codes, (std::vector<u32>{0x2C, 0x2C, 0x2C, 0x2C, 0x2C, 0x24, 0x24}));
+  EXPECT_EQ(prims[5].words[0], 0x24808080u) << "the face's flat-depth bit 27 cleared";
+  EXPECT_EQ(prims[5].words[1], kit_xy(110, 70));
+  EXPECT_EQ(prims[6].words[1], kit_xy(160, 120)) << "the centre triple";
+  EXPECT_EQ(prims[4].words[0] & 0xFFFFFF, kGrey) << "the continuation follows the last sub-quad";
+}
+
 // Mode 1: a head face with bit 24 only names its slot; the see-through bit
 // marks faces before the player near the screen centre.
 TEST_F(ModelTest, Mode1SlotHeadAndSeeThrough) {

@@ -135,6 +135,12 @@ TEST_F(WorldTest, LightBake) {
   EXPECT_EQ(ps1_r32(faces + 32), 0x80000000u | lit(100));
   EXPECT_EQ(ps1_r32(faces + 48), lit(-100));
   EXPECT_NE(lit(100), lit(-100));
+
+  // The support screen's six meshes: the same bake over the list at 0x801F6048.
+  const Ps1Address fixed = kit_model_mesh(stage, {0}, {{0, 0, {floor(0, false)}}});
+  for (u32 m = 0; m < 6; ++m) ps1_w32(kFixedModelMeshesAddr + 4 * m, m == 5 ? fixed : mesh);
+  Light_fixed_models();
+  EXPECT_EQ(ps1_r32((ps1_r32(fixed + 12) & 0xFFFFFF) | PS1_KSEG0), lit(-100));
 }
 
 // Layers: a null source keeps the slot; fixed-speed layers start at their base.
