@@ -36,6 +36,7 @@ inline constexpr Ps1Address kGameLocalsAddr = 0x801FE800;
 inline constexpr Ps1Address kLocalTriggerResult = kGameLocalsAddr + 0x00;  // 12 bytes
 inline constexpr Ps1Address kLocalDebrisCentre = kGameLocalsAddr + 0x10;   // 8 bytes
 inline constexpr Ps1Address kLocalMoveOffset = kGameLocalsAddr + 0x18;     // 6 bytes
+inline constexpr Ps1Address kLocalMapExtent = kGameLocalsAddr + 0x20;      // 12 bytes: MapExtent
 
 // A game function whose own work is not built yet: stops in the missing-function
 // trap naming itself. Every such body is `{ GAME_PENDING(); }`.

@@ -8,9 +8,6 @@ PC_R4_FN(Effect_draw_radial_mesh, PLACEHOLDER)
 // Follow camera
 [[gnu::weak]] void Camera_set_shake_from_distance(i32, i32, i32, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Camera_set_shake_from_distance, PLACEHOLDER)
-// Map grid queries
-[[gnu::weak]] i32 Map_trigger_lookup(Ps1Address, Ps1Address, Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Map_trigger_lookup, PLACEHOLDER)
 // Cameras
 [[gnu::weak]] void Camera_scene_reset() { GAME_PENDING(); }
 PC_R4_FN(Camera_scene_reset, PLACEHOLDER)

@@ -8,8 +8,6 @@ void Effect_draw_queued_sprites();
 void Effect_draw_radial_mesh(i32 x, i32 y, i32 inner_radius, i32 outer_radius);
 // Follow camera
 void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point);
-// Map grid queries
-i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result);
 // Cameras
 void Camera_scene_reset();
 void Camera_scene_step();

@@ -1,9 +1,10 @@
 // Map triggers on a small synthetic area: the player record at its console
-// address, the area's exit rows as stage data lays them, the map's trigger
-// lookup answering with a test trigger, and the stage-change request after.
+// address, the area's exit rows as stage data lays them, a trigger part in the
+// area's map, and the stage-change request after.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "game/actors/actors.h"
@@ -11,6 +12,7 @@
 #include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/game_kit.h"
+#include "tests/game/kit/map_kit.h"
 
 namespace {
 
@@ -35,8 +37,14 @@ class MapTriggersTest : public GameTest {
   }
   PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayer); }
   StageChangeRequest& req() { return stage_change_request(); }
-  void trigger(u16 opcode, u16 parameter = 0, i16 facing = 0) {
-    stand_in_trigger() = {true, 1024, -64, 2048, facing, opcode, parameter};
+  // One trigger part over the whole 16 x 16 grid, its point (1024, -64,
+  // 2048). The lookup gives the record's own heading as the facing.
+  void trigger(u16 opcode, u16 parameter = 0, std::optional<i16> facing = {}) {
+    KitMap map(16, 16);
+    for (u32 z = 0; z < 16; ++z)
+      for (u32 x = 0; x < 16; ++x) map.cell(x, z, 1);
+    map.tile(1, 1024, -64, 2048, {{-6000, 6000, -6000, 6000, {{-1000, 1000, c_u16(opcode << 8), parameter}}}});
+    if (facing) player().angle[1] = *facing;
   }
   // Exit row i for the trigger point (1024, -64, 2048).
   AreaExitRecord& row(u32 i, i16 facing = 0, i16 lock = 0, i16 scene = 0) {
@@ -56,7 +64,7 @@ class MapTriggersTest : public GameTest {
 
 TEST_F(MapTriggersTest, NoTriggerOrABusyPlayerGivesZero) {
   EXPECT_EQ(Stage_trigger_test(kPlayer), 0);
-  EXPECT_EQ(log(), "Map_trigger_lookup(0x800B51B0,0x80170000)");
+  EXPECT_EQ(log(), "");
   trigger(8);
   row(0);
   player().control_flags = 0x20;
@@ -168,7 +176,7 @@ TEST_F(MapTriggersTest, AFacingPassageTakesTheRowWithinAnEighthAndItsSceneFirst)
   row(1, 1024 - 512, 0, 2).target_area = 9;
   trigger(4, 0, 1024);
   EXPECT_EQ(Stage_trigger_test(kPlayer), 4);
-  EXPECT_EQ(log(), "Map_trigger_lookup(0x800B51B0,0x80170000) transition(24)");
+  EXPECT_EQ(log(), "transition(24)");
   EXPECT_EQ(Sce_flag_test(40), 1);
   EXPECT_EQ(req().mode, 0);
   EXPECT_EQ(Stage_trigger_test(kPlayer), 4);  // the scene ran once: now the change
@@ -313,9 +321,9 @@ TEST_F(MapTriggersTest, MessageAndEventOpcodes) {
     if (c.flag) func_8001DA8C(c.flag);
     trigger(c.op, c.param);
     EXPECT_EQ(Stage_trigger_test(kPlayer), c.op);
-    const std::string want = c.message.empty() ? "" : " message(0," + c.message.substr(0, c.message.find(',')) +
+    const std::string want = c.message.empty() ? "" : "message(0," + c.message.substr(0, c.message.find(',')) +
                                                           ",0x800B51B0," + c.message.substr(c.message.find(',') + 1) + ")";
-    EXPECT_EQ(log(), "Map_trigger_lookup(0x800B51B0,0x80170000)" + want) << std::hex << c.op;
+    EXPECT_EQ(log(), want) << std::hex << c.op;
     if (c.sets) EXPECT_EQ(Sce_flag_test(c.sets), 1) << std::hex << c.op;
   }
   // Event bits: 0x53 with no message sets bit 0x40 of the game block's halfword; 0x54 a trigger bit.

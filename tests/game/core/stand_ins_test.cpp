@@ -21,17 +21,12 @@ KitCallLog& stand_in_log() {
   static KitCallLog log;
   return log;
 }
-StandInTrigger& stand_in_trigger() {
-  static StandInTrigger t;
-  return t;
-}
 i32& stand_in_weapon_action() {
   static i32 v;
   return v;
 }
 void stand_ins_reset() {
   stand_in_log() = {};
-  stand_in_trigger() = {};
   stand_in_weapon_action() = 0;
 }
 
@@ -42,13 +37,6 @@ void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address po
                      std::to_string(static_cast<i16>(ps1_r16(point + 4))) + ")");
 }
 
-i32 Map_trigger_lookup(Ps1Address record, Ps1Address box, Ps1Address result) {
-  stand_in_log().add("Map_trigger_lookup(" + hex(record) + "," + hex(box) + ")");
-  const StandInTrigger& t = stand_in_trigger();
-  auto& r = ps1_rec<MapTrigger>(result);
-  r = MapTrigger{t.x, t.y, t.z, t.facing, t.present ? t.opcode : u16{0}, t.present ? t.parameter : u16{0}};
-  return t.present ? 1 : 0;
-}
 
 // The stage's {id, value} table: the first row whose id matches, 0 when a zero
 // value comes first or after 2,048 rows.
