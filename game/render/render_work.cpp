@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-PrimitiveArea g_prim_window{0, 0};
+#include "game/core/frame_loop.h"
+
+PrimitiveArea g_prim_window{0, 0, 0};
 u32 g_world_ot_dropped = 0;
 
 namespace {
@@ -60,13 +62,16 @@ void prim_area_overrun(u32 at, u32 bytes, u32 limit) {
 u32 prim_area_limit_slow(u32 at, u32 bytes) {
   if (!ps1_is_ram_segment(at))
     ps1_fatal("primitive area: the free pointer 0x%08X is not a console RAM address", at);
-  // Inside the window of this frame's area: the take runs past its end.
-  if (g_prim_window.limit != 0 && at >= g_prim_window.from && at <= g_prim_window.limit)
+  // Within one pass the pointer only grows from the area's start: inside this
+  // pass's window the take runs past its end. A new pass may start anywhere
+  // (the other buffer's area can begin right where this one ends).
+  const u32 frame = static_cast<u32>(scratch<u16>(kScratchFrameCounter)) + 1;
+  if (g_prim_window.frame == frame && at >= g_prim_window.from && at <= g_prim_window.limit)
     prim_area_overrun(at, bytes, g_prim_window.limit);
   const u32 a = PS1_KSEG0 | (at & (PS1_RAM_SIZE - 1));
   const u32 limit = prim_area_end_for(a);
   if (bytes > limit - a) prim_area_overrun(at, bytes, limit);
-  if (a == at) g_prim_window = PrimitiveArea{at, limit};
+  if (a == at) g_prim_window = PrimitiveArea{at, limit, frame};
   return limit;
 }
 

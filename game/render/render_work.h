@@ -48,6 +48,7 @@ inline T& scratch(Ps1Address a) {
 struct PrimitiveArea {
   u32 from;   // console address (0x80 segment) the window was computed for
   u32 limit;  // the next record above it
+  u32 frame;  // FrameCounter + 1 of the pass it was computed in (0: none)
 };
 extern PrimitiveArea g_prim_window;
 [[noreturn]] void prim_area_overrun(u32 at, u32 bytes, u32 limit);

@@ -83,7 +83,7 @@ void kit_render_setup() {
   SetGeomScreen(384);
   kit_no_fog();
   world_ot_dropped_reset();
-  g_prim_window = PrimitiveArea{0, 0};
+  g_prim_window = PrimitiveArea{0, 0, 0};
 
   ClearOTagR(ps1_ptr<u32>(kKitWorldOt), static_cast<i32>(kWorldOtEntries));
   scratch<u32>(kScratchWorldOt) = kKitWorldOt;

@@ -263,6 +263,11 @@ TEST_F(WorldTest, PrimitiveAreaEnd) {
   EXPECT_DEATH(prim_take(4), "primitive area: 4 bytes at 0x801D8000 would pass its end at 0x801D8000");
   scratch<u32>(kScratchPrimNext) = 0x801D8000 - 20;
   EXPECT_DEATH(prim_take(40), "40 bytes at 0x801D7FEC would pass its end at 0x801D8000");
+  // The next pass may start the other buffer's area right at this one's end.
+  scratch<u16>(0x1F800002) = 1;
+  scratch<u32>(kScratchPrimNext) = 0x801D8000;
+  EXPECT_EQ(prim_take(40), 0x801D8000u);
+  EXPECT_EQ(g_prim_window.limit, 0x801E4000u);
   scratch<u32>(kScratchPrimNext) = 0x1F800000;
   EXPECT_DEATH(prim_take(40), "not a console RAM address");
 }
