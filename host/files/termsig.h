@@ -14,3 +14,7 @@ int pc_term_install(PcTermWatch watch, bool* sigint_ignored);
 int pc_term_take();
 // The recorded signal number, left in place.
 int pc_term_pending();
+// Before anything is open that a request must save (the launcher): on, each
+// of the three signals that is not ignored ends the process at once with
+// 128 + the signal; off puts back what was there.
+void pc_term_exit_on_signal(bool on);

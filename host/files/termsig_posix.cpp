@@ -73,5 +73,31 @@ int pc_term_install(PcTermWatch watch, bool* sigint_ignored) {
   return result;
 }
 
+namespace {
+
+struct sigaction g_before[3];
+bool g_exiting;
+
+void exit_on_signal(int sig) { ::_exit(128 + sig); }
+
+}  // namespace
+
+void pc_term_exit_on_signal(bool on) {
+  if (on == g_exiting) return;
+  g_exiting = on;
+  for (int i = 0; i < 3; ++i) {
+    if (!on) {
+      ::sigaction(kSignals[i], &g_before[i], nullptr);
+      continue;
+    }
+    ::sigaction(kSignals[i], nullptr, &g_before[i]);
+    if (g_before[i].sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = exit_on_signal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(kSignals[i], &sa, nullptr);
+  }
+}
+
 int pc_term_take() { return g_signal.exchange(0); }
 int pc_term_pending() { return g_signal.load(); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/files/termsig.h"
 #include "host/launcher/launcher_internal.h"
 #include "host/video/icon.h"
 #include "host/video/video.h"
@@ -69,6 +70,7 @@ struct Session {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD);
+    pc_term_exit_on_signal(false);
   }
 };
 
@@ -95,6 +97,10 @@ int launcher_run(PcUserConfig* settings, const char* settings_path, std::vector<
   if (!settings) return fail(msg, size, "Launcher needs a configuration");
   Session s;
   pc_app_identity_init();
+  // SIGINT, SIGTERM and SIGHUP end the launcher like any other run: with
+  // 128 + the signal (SDL would turn the first two into a quiet Quit).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  pc_term_exit_on_signal(true);
   if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
     fail_sdl(msg, size, "SDL_Init");
     const std::size_t n = msg && size ? std::strlen(msg) : 0;

@@ -418,6 +418,44 @@ TEST(Startup, NoDisplaySaysHowToRunWithoutAWindow) {
   }
 }
 
+// Whether the process catches sig (its SigCgt mask in /proc).
+bool catches(pid_t pid, int sig) {
+  std::vector<unsigned char> status = read_file("/proc/" + std::to_string(pid) + "/status");
+  std::string text(status.begin(), status.end());
+  std::size_t at = text.find("SigCgt:\t");
+  if (at == std::string::npos) return false;
+  unsigned long long mask = std::strtoull(text.c_str() + at + 8, nullptr, 16);
+  return (mask >> (sig - 1)) & 1;
+}
+
+// The open launcher ends on SIGINT, SIGTERM and SIGHUP like every run: with
+// 128 + the signal.
+TEST(Startup, SignalsEndTheLauncherWith128PlusTheSignal) {
+  Fixture f;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const std::string& e : f.env()) {
+        std::size_t eq = e.find('=');
+        if (eq == std::string::npos) ::unsetenv(e.c_str()); else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
+      if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(127);
+      ::execl(kGame, kGame, "--data-root", f.root.c_str(), "--launcher", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The launcher's handlers are in place once SIGHUP is caught (nothing
+    // before the launcher catches it); give up after a generous while.
+    for (int i = 0; i < 3000 && !catches(pid, SIGHUP); ++i) ::usleep(10000);
+    EXPECT_TRUE(catches(pid, SIGHUP)) << "the launcher did not come up";
+    ::kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << sig;
+  }
+}
+
 TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
   Fixture f;
   fs::path config = f.t / "cfg/qor-pc/config.ini";
