@@ -7,8 +7,6 @@
 
 namespace {
 
-// The MapTile array of the area's grid (scratchpad +0x4C).
-constexpr Ps1Address kGridTilesSlot = 0x1F80004C;
 
 constexpr i32 kMeshNearDepth = 2800;
 constexpr i32 kMeshFarDepth = 7200;
@@ -257,7 +255,7 @@ void model_draw_sections(Ps1Address mesh, i32 depth) {
 // Walks one visibility set and draws the models of its tiles.
 void walk_models(Ps1Address set, i32 mode) {
   ps1_w32(set, ps1_r32(set) & 0x7FFFFFFFu);  // tile 0 is never drawn
-  const Ps1Address tiles = scratch<u32>(kGridTilesSlot);
+  const Ps1Address tiles = scratch<u32>(kScratchGridTiles);
   const u32 ss = scratch<u8>(kScratchScaleShift);
   for (u32 w = 0; w < 64; ++w) {
     u32 bits = ps1_r32(set + 4 * w);

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The grid's end cells (u8 x, z, past the last) and its MapTile array.
-constexpr Ps1Address kGridEndSlot = 0x1F800042;
-constexpr Ps1Address kGridTilesSlot = 0x1F80004C;
 
 // The face currently being split: the model pass's face slots, free while
 // the terrain is drawn.
@@ -36,8 +33,8 @@ struct Grid {
   Ps1Address cells;
 };
 inline Grid grid() {
-  return Grid{scratch<u8>(kScratchGridOriginX), scratch<u8>(kScratchGridOriginZ), scratch<u8>(kGridEndSlot),
-              scratch<u8>(kGridEndSlot + 1),
+  return Grid{scratch<u8>(kScratchGridOriginX), scratch<u8>(kScratchGridOriginZ), scratch<u8>(kScratchGridEndX),
+              scratch<u8>(kScratchGridEndZ),
               scratch<u16>(kScratchGridWidth), scratch<u32>(kScratchGridCells)};
 }
 inline i32 cell_word(const Grid& g, i32 col, i32 row) {
@@ -230,7 +227,7 @@ void Map_cell_cull(i32 column, i32 row, i32 word, i32 margin) {
   const i32 x = cell_centre(column);
   const i32 z = cell_centre(row);
   const bool terrain = word < 0;
-  const Ps1Address tile = scratch<u32>(kGridTilesSlot) + sizeof(MapTile) * static_cast<u32>(word);
+  const Ps1Address tile = scratch<u32>(kScratchGridTiles) + sizeof(MapTile) * static_cast<u32>(word);
   const i32 y = terrain ? step_height(word) : ps1_load<i16>(tile + offsetof(MapTile, y));
   view_of(x, y, z);
   const i32 vz = gte_mac(3);

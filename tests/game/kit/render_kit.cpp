@@ -195,14 +195,14 @@ void kit_grid(KitStage& s, u32 origin_x, u32 origin_z, u32 width, u32 height, co
     ps1_w16(a + 6, tiles[i].attr);
     ps1_w32(a + 8, tiles[i].model);
   }
-  scratch<u8>(0x1F800040) = c_u8(static_cast<i32>(origin_x));
-  scratch<u8>(0x1F800041) = c_u8(static_cast<i32>(origin_z));
-  scratch<u8>(0x1F800042) = c_u8(static_cast<i32>(origin_x + width));
-  scratch<u8>(0x1F800043) = c_u8(static_cast<i32>(origin_z + height));
-  scratch<u16>(0x1F800044) = c_u16(static_cast<i32>(width));
-  scratch<u16>(0x1F800046) = c_u16(static_cast<i32>(height));
-  scratch<u32>(0x1F800048) = c;
-  scratch<u32>(0x1F80004C) = t;
+  scratch<u8>(kScratchGridOriginX) = c_u8(static_cast<i32>(origin_x));
+  scratch<u8>(kScratchGridOriginZ) = c_u8(static_cast<i32>(origin_z));
+  scratch<u8>(kScratchGridEndX) = c_u8(static_cast<i32>(origin_x + width));
+  scratch<u8>(kScratchGridEndZ) = c_u8(static_cast<i32>(origin_z + height));
+  scratch<u16>(kScratchGridWidth) = c_u16(static_cast<i32>(width));
+  scratch<u16>(kScratchGridDepth) = c_u16(static_cast<i32>(height));
+  scratch<u32>(kScratchGridCells) = c;
+  scratch<u32>(kScratchGridTiles) = t;
 }
 
 std::vector<KitPrim> kit_walk(Ps1Address head, Ps1Address table, u32 entries) {
