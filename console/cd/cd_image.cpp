@@ -26,12 +26,13 @@ void fail_msg(char* err, std::size_t size, const char* fmt, ...) {
   va_end(ap);
 }
 
-bool has_chd_suffix(const char* path) {
+// The path ends in the four-character extension, compared without case.
+bool has_suffix(const char* path, const char* ext) {
   std::size_t n = std::strlen(path);
-  if (n <= 3) return false;
-  const char* s = path + n - 4;
-  return ascii_iequal(s, ".chd");
+  return n > 3 && ascii_iequal(path + n - 4, ext);
 }
+
+bool has_chd_suffix(const char* path) { return has_suffix(path, ".chd"); }
 
 PcCdImage* new_image(char* err, std::size_t err_size) {
   PcCdImage* image = static_cast<PcCdImage*>(std::calloc(1, sizeof(PcCdImage)));
@@ -154,7 +155,10 @@ PcCdImage* pc_cd_image_open(const char* path, char* err, std::size_t err_size) {
   if (has_chd_suffix(path)) return open_chd(path, err, err_size);
   std::FILE* f = nullptr;
   if (int r = pc_win_fopen_regular(path, &f); r != 0) {
-    fail_msg(err, err_size, "cannot open cue \"%s\": %s", path, r > 0 ? "not a regular file" : std::strerror(errno));
+    // Only a name ending in .cue says that a cue sheet was meant: what does
+    // not open cannot say it by its contents.
+    fail_msg(err, err_size, "cannot open %s \"%s\": %s", has_suffix(path, ".cue") ? "cue" : "the disc image", path,
+             r > 0 ? "not a regular file" : std::strerror(errno));
     return nullptr;
   }
   char magic[8];

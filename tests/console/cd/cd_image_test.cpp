@@ -85,6 +85,11 @@ TEST(CdImageOpen, OnlyRegularFilesAreOpened) {
             "cannot open the image \"" + dir + "/dir.chd\" named by \"" + dir + "/dir.cue\": not a regular file");
   EXPECT_EQ(open_error(t / "pipe.cue"), "cannot open cue \"" + dir + "/pipe.cue\": not a regular file");
   EXPECT_EQ(open_error(t / "dir.chd"), "CHD: " + dir + "/dir.chd: not a regular file");
+  // A name that is neither .cue nor .chd is not called a cue when it does not open.
+  fs::create_directory(t / "folder");
+  EXPECT_EQ(open_error(t / "folder"), "cannot open the disc image \"" + dir + "/folder\": not a regular file");
+  EXPECT_EQ(open_error(t / "missing"),
+            "cannot open the disc image \"" + dir + "/missing\": No such file or directory");
 }
 
 TEST(CdImageOpen, CueSizeLimitAndWhereTheBinIs) {
