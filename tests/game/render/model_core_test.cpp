@@ -145,7 +145,9 @@ TEST_F(ModelTest, FaceRules) {
     Model_draw_block_mode0(mesh, c.z);
     const auto prims = kit_world_prims();
     ASSERT_EQ(prims.size(), c.prims) << c.what;
-    if (c.prims) EXPECT_EQ(prims[0].slot, c.slot) << c.what;
+    if (c.prims) {
+      EXPECT_EQ(prims[0].slot, c.slot) << c.what;
+    }
     EXPECT_EQ(world_ot_dropped(), c.tz ? 1u : 0u) << c.what;
     EXPECT_EQ(scratch<u32>(kScratchPrimNext), kKitPrimArea + (c.prims || c.tz ? 40 : 0)) << c.what;
   }

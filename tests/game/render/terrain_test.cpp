@@ -258,8 +258,11 @@ TEST_F(TerrainTest, WholePass) {
     ASSERT_GT(prims.size(), 100u);
     std::set<u32> corners;
     // Cells level with the eye or behind it clamp to the screen limits: only those ahead count.
-    for (const auto& p : prims)
-      if (p.slot > 0) EXPECT_TRUE(corners.insert(p.words[1]).second) << "a cell drawn twice, yaw " << c.yaw;
+    for (const auto& p : prims) {
+      if (p.slot > 0) {
+        EXPECT_TRUE(corners.insert(p.words[1]).second) << "a cell drawn twice, yaw " << c.yaw;
+      }
+    }
     EXPECT_NE(ps1_r32(kVisNearSetAddr) | ps1_r32(kVisFarSetAddr), 0u) << "the model tile is marked";
     EXPECT_GT(queued(), 0u);
     kit_draw_world();
