@@ -8,3 +8,5 @@
 #include "game/render/render_work.h"
 #include "game/render/terrain.h"
 #include "game/render/world_draw.h"
+#include "game/render/map_collision.h"
+#include "game/render/map_resolve.h"
