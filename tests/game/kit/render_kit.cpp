@@ -181,6 +181,39 @@ Ps1Address kit_tile_mesh_set(KitStage& s, std::array<u32, 3> meshes) {
   return s.words({0, 0, 0, 0, 0, 0, meshes[0], meshes[1], meshes[2]});
 }
 
+Ps1Address kit_model_set_mesh(KitStage& s, const std::vector<KitSection>& sections) {
+  std::vector<std::array<u32, 5>> records;
+  for (const KitSection& k : sections) {
+    std::vector<u16> v;
+    for (const auto& p : k.verts) v.insert(v.end(), {static_cast<u16>(p[0]), static_cast<u16>(p[1]), static_cast<u16>(p[2]), 0});
+    const Ps1Address verts = k.verts.empty() ? 0 : s.halves(v);
+    std::vector<u8> t, q;
+    for (const KitTri& r : k.tris) {
+      for (u16 uv : r.uv) t.insert(t.end(), {static_cast<u8>(uv), static_cast<u8>(uv >> 8)});
+      t.insert(t.end(), {0, 0, r.v[0], r.v[1], r.v[2], 0});
+    }
+    for (const KitQuad& r : k.quads) {
+      for (u16 uv : r.uv) q.insert(q.end(), {static_cast<u8>(uv), static_cast<u8>(uv >> 8)});
+      q.insert(q.end(), {r.v[0], r.v[1], r.v[2], r.v[3]});
+    }
+    const Ps1Address tris = t.empty() ? 0 : s.bytes(t);
+    const Ps1Address quads = q.empty() ? 0 : s.bytes(q);
+    records.push_back({static_cast<u32>(k.tris.size()) | static_cast<u32>(k.quads.size()) << 8 |
+                           static_cast<u32>(k.verts.size()) << 16,
+                       tris, quads, k.tex_word, verts});
+  }
+  const Ps1Address mesh = s.alloc(kModelSetSectionsAt + 20 * static_cast<u32>(records.size()));
+  for (std::size_t i = 0; i < records.size(); ++i)
+    for (u32 w = 0; w < 5; ++w) ps1_w32(mesh + kModelSetSectionsAt + 20 * static_cast<u32>(i) + 4 * w, records[i][w]);
+  return mesh;
+}
+
+Ps1Address kit_model_set(KitStage& s, std::array<u32, 3> meshes) {
+  const Ps1Address set = s.alloc(sizeof(ModelSet));
+  for (u32 i = 0; i < 3; ++i) ps1_w32(set + offsetof(ModelSet, mesh) + 4 * i, meshes[i]);
+  return set;
+}
+
 void kit_grid(KitStage& s, u32 origin_x, u32 origin_z, u32 width, u32 height, const std::vector<i16>& cells,
               const std::vector<KitTile>& tiles) {
   std::vector<u16> h(cells.begin(), cells.end());

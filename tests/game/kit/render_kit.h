@@ -88,6 +88,27 @@ Ps1Address kit_tile_mesh(KitStage& s, u32 tex_word, u32 shift, const std::vector
 // A tile-mesh set with near, middle and far meshes.
 Ps1Address kit_tile_mesh_set(KitStage& s, std::array<u32, 3> meshes);
 
+// A section of a model-set mesh: vertices, triangles (uv0-uv2 and three
+// vertex indices) and quads (uv0-uv3 and four indices), and its texture word.
+struct KitTri {
+  std::array<u16, 3> uv;
+  std::array<u8, 3> v;
+};
+struct KitQuad {
+  std::array<u16, 4> uv;
+  std::array<u8, 4> v;
+};
+struct KitSection {
+  std::vector<std::array<i16, 3>> verts;
+  std::vector<KitTri> tris;
+  std::vector<KitQuad> quads;
+  u32 tex_word = 0;
+};
+// A model-set mesh: 20 spare bytes, then one 20-byte record per section.
+Ps1Address kit_model_set_mesh(KitStage& s, const std::vector<KitSection>& sections);
+// A ModelSet whose near, middle and far meshes are the given ones.
+Ps1Address kit_model_set(KitStage& s, std::array<u32, 3> meshes);
+
 // The area's map grid in the scratchpad: origin and size in cells, the cell
 // words row by row, and the MapTiles (x, y, z, attribute, model record).
 struct KitTile {

@@ -349,17 +349,14 @@ TEST_F(ModelTest, SectionsOrder) {
 // the caller's colour and palette offset; the bounded form links only up to
 // OTZ 4095 but takes the space anyway.
 TEST_F(ModelTest, ModelSetSection) {
-  const Ps1Address verts = stage.halves({
-      static_cast<u16>(-64), static_cast<u16>(-64), 1536, 0,  // 0
-      64, static_cast<u16>(-64), 1536, 0,                     // 1
-      static_cast<u16>(-64), 64, 1536, 0,                     // 2
-      64, 64, 1536, 0,                                        // 3
-      0, 0, 1536, 0,                                          // 4 (transformed with 3)
-  });
-  const Ps1Address tris = stage.bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0, 0, 1, 2, 0,    // faces the eye
-                                       0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0, 0, 2, 1, 0});  // faces away
-  const Ps1Address quads = stage.bytes({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0, 1, 2, 3});
-  const Ps1Address section = stage.words({2 | 1 << 8 | 5 << 16, tris, quads, kTex, verts});
+  KitSection k;
+  k.verts = {{-64, -64, 1536}, {64, -64, 1536}, {-64, 64, 1536}, {64, 64, 1536}, {0, 0, 1536}};  // 4: transformed with 3
+  k.tris = {{{0x0201, 0x0403, 0x0605}, {0, 1, 2}}, {{0x0201, 0x0403, 0x0605}, {0, 2, 1}}};  // faces the eye, away
+  k.quads = {{{0x1211, 0x1413, 0x1615, 0x1817}, {0, 1, 2, 3}}};
+  k.tex_word = kTex;
+  const Ps1Address mesh = kit_model_set_mesh(stage, {k});
+  const Ps1Address section = mesh + kModelSetSectionsAt;
+  EXPECT_EQ(ps1_r8(section + 2), 5u);
   scratch<u32>(kScratchSectionColor) = 0x404040;
   scratch<u32>(kScratchSectionPalOffset) = 0x30000;
   Model_draw_jointed_block(section);
@@ -381,10 +378,11 @@ TEST_F(ModelTest, ModelSetSection) {
   // Far away: OTZ past 4095 is linked by the plain form (and dropped past the
   // table) but not by the bounded one.
   SetUp();
-  const u16 l = static_cast<u16>(-12000), r = 12000;
-  const Ps1Address far_verts = stage.halves({l, l, 0, 0, r, l, 0, 0, l, r, 0, 0});
-  const Ps1Address tri2 = stage.bytes({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0, 0, 1, 2, 0});
-  const Ps1Address sec2 = stage.words({1 | 3 << 16, tri2, 0, kTex, far_verts});
+  KitSection far;
+  far.verts = {{-12000, -12000, 0}, {12000, -12000, 0}, {-12000, 12000, 0}};
+  far.tris = {{{0x0201, 0x0403, 0x0605}, {0, 1, 2}}};
+  far.tex_word = kTex;
+  const Ps1Address sec2 = kit_model_set_mesh(stage, {far}) + kModelSetSectionsAt;
   pc_gte_ctc2(GTE_TRZ, 40000);
   Model_draw_block_bounded(sec2);
   EXPECT_TRUE(kit_world_prims().empty());
@@ -414,8 +412,7 @@ TEST_F(ModelTest, ModelRefsAndRowCopy) {
   const Ps1Address mesh = stage.alloc(20 + 40);
   kit_words(mesh + 20, {3 | 3 << 8 | 2 << 16, t0, q0, 0, verts});
   kit_words(mesh + 40, {2 | 0 << 8, t1, q1, 0, verts});
-  const Ps1Address set = stage.alloc(124);
-  ps1_w32(set + 112, mesh);
+  const Ps1Address set = kit_model_set(stage, {mesh, 0, 0});
 
   EXPECT_EQ(Model_table_entry(set, model_ref(0, 1, 0, 2)), ps1_ptr<u8>(q0 + 24));
   EXPECT_EQ(Model_table_entry(set, model_ref(0, 0, 1, 1)), ps1_ptr<u8>(t1 + 12));
