@@ -41,3 +41,15 @@ PC_R4_FN(Nearobj_state_clear, PLACEHOLDER)
 // Player animation layers
 [[gnu::weak]] void Actor_anim_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_anim_request, PLACEHOLDER)
+[[gnu::weak]] i32 Weapon_get_slot_max_charge(Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(Weapon_get_slot_max_charge, PLACEHOLDER)
+[[gnu::weak]] void Varnock_levels_rebuild() { GAME_PENDING(); }
+PC_R4_FN(Varnock_levels_rebuild, PLACEHOLDER)
+[[gnu::weak]] void Varnock_sort_parts_by_stat1() { GAME_PENDING(); }
+PC_R4_FN(Varnock_sort_parts_by_stat1, PLACEHOLDER)
+[[gnu::weak]] void Varnock_sort_parts_by_stat2() { GAME_PENDING(); }
+PC_R4_FN(Varnock_sort_parts_by_stat2, PLACEHOLDER)
+[[gnu::weak]] void Varnock_sort_parts_by_stat3() { GAME_PENDING(); }
+PC_R4_FN(Varnock_sort_parts_by_stat3, PLACEHOLDER)
+[[gnu::weak]] void Varnock_sort_parts_by_stat4() { GAME_PENDING(); }
+PC_R4_FN(Varnock_sort_parts_by_stat4, PLACEHOLDER)

@@ -28,3 +28,10 @@ void Hit_queues_reset();
 void Nearobj_state_clear();
 // Player animation layers
 void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force);
+// Arm weapon parts and weapon energy
+i32 Weapon_get_slot_max_charge(Ps1Address record, i32 slot);
+void Varnock_levels_rebuild();
+void Varnock_sort_parts_by_stat1();
+void Varnock_sort_parts_by_stat2();
+void Varnock_sort_parts_by_stat3();
+void Varnock_sort_parts_by_stat4();

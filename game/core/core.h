@@ -12,4 +12,6 @@
 #include "game/core/map_triggers.h"
 #include "game/core/task_slots.h"
 #include "game/core/tile_index.h"
+#include "game/core/text_windows.h"
+#include "game/core/text_commands.h"
 #include "game/core/scene_spawn.h"

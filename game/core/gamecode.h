@@ -37,6 +37,8 @@ inline constexpr Ps1Address kLocalTriggerResult = kGameLocalsAddr + 0x00;  // 12
 inline constexpr Ps1Address kLocalDebrisCentre = kGameLocalsAddr + 0x10;   // 8 bytes
 inline constexpr Ps1Address kLocalMoveOffset = kGameLocalsAddr + 0x18;     // 6 bytes
 inline constexpr Ps1Address kLocalMapExtent = kGameLocalsAddr + 0x20;      // 12 bytes: MapExtent
+inline constexpr Ps1Address kLocalTextRect = kGameLocalsAddr + 0x30;       // 8 bytes
+inline constexpr Ps1Address kLocalTextCameraPoint = kGameLocalsAddr + 0x38;  // 12 bytes
 
 // A game function whose own work is not built yet: stops in the missing-function
 // trap naming itself. Every such body is `{ GAME_PENDING(); }`.

@@ -24,12 +24,6 @@ PC_R4_FN(Music_start_area_sequence, PLACEHOLDER)
 [[gnu::weak]] void Music_request_area_sequence_change() { GAME_PENDING(); }
 PC_R4_FN(Music_request_area_sequence_change, PLACEHOLDER)
 // Text windows
-[[gnu::weak]] void Moji_run_windows() { GAME_PENDING(); }
-PC_R4_FN(Moji_run_windows, PLACEHOLDER)
-[[gnu::weak]] void Moji_work_reset() { GAME_PENDING(); }
-PC_R4_FN(Moji_work_reset, PLACEHOLDER)
-[[gnu::weak]] void Moji_work_stop_all() { GAME_PENDING(); }
-PC_R4_FN(Moji_work_stop_all, PLACEHOLDER)
 // Fades, transitions and screen effects
 [[gnu::weak]] void Screen_fx_clear_slots() { GAME_PENDING(); }
 PC_R4_FN(Screen_fx_clear_slots, PLACEHOLDER)
@@ -84,3 +78,9 @@ PC_R4_FN(Stage_queue_sound_file, PLACEHOLDER)
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)
+[[gnu::weak]] void Sound_queue_command(i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Sound_queue_command, PLACEHOLDER)
+[[gnu::weak]] void Debug_text_append(u32, Ps1Address, ...) { GAME_PENDING(); }
+PC_R4_FN(Debug_text_append, PLACEHOLDER)
+[[gnu::weak]] void Screen_fx_start(i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Screen_fx_start, PLACEHOLDER)

@@ -15,10 +15,6 @@ void pc_hook_sound_request(i32 id);
 void Music_request_area_sequence();
 void Music_start_area_sequence();
 void Music_request_area_sequence_change();
-// Text windows
-void Moji_run_windows();
-void Moji_work_reset();
-void Moji_work_stop_all();
 // Fades, transitions and screen effects
 void Screen_fx_clear_slots();
 void Screen_fx_step();
@@ -50,3 +46,7 @@ void Scene_start_transition(i32 id);
 void Stage_queue_sound_file();
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address layer);
+// Game sound driver, debug text and screen effects the text commands use
+void Sound_queue_command(i32 id, i32 a, i32 b);
+void Debug_text_append(u32 position, Ps1Address format, ...);
+void Screen_fx_start(i32 slot, i32 argument);

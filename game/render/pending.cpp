@@ -26,3 +26,11 @@ PC_R4_FN(Hud_step, PLACEHOLDER)
 PC_R4_FN(Map_visit_init, PLACEHOLDER)
 [[gnu::weak]] void Map_step_stage_marker() { GAME_PENDING(); }
 PC_R4_FN(Map_step_stage_marker, PLACEHOLDER)
+[[gnu::weak]] void Camera_move_start(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Camera_move_start, PLACEHOLDER)
+[[gnu::weak]] void Camera_move_start_scene_hold(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Camera_move_start_scene_hold, PLACEHOLDER)
+[[gnu::weak]] void Camera_move_end_scene_restore() { GAME_PENDING(); }
+PC_R4_FN(Camera_move_end_scene_restore, PLACEHOLDER)
+[[gnu::weak]] i32 func_8003A13C() { GAME_PENDING(); }
+PC_R4_FN(func_8003A13C, 0x8003A13C)

@@ -19,3 +19,8 @@ void Hud_step();
 // Automap and stage marker
 void Map_visit_init(i32 continue_game);
 void Map_step_stage_marker();
+// Follow camera moves the text commands start
+void Camera_move_start(Ps1Address point, i32 distance, i32 yaw, i32 pitch);
+void Camera_move_start_scene_hold(Ps1Address point, i32 distance, i32 yaw, i32 pitch);
+void Camera_move_end_scene_restore();
+i32 func_8003A13C();

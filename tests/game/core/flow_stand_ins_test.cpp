@@ -25,12 +25,9 @@ void Sound_init() { logged("Sound_init"); }
 void Debug_clear_text_queue() { logged("Debug_clear_text_queue"); }
 void Sound_frame_step() { logged("Sound_frame_step"); }
 void Debug_draw_text() { logged("Debug_draw_text"); }
-void Moji_run_windows() { logged("Moji_run_windows"); }
 void Screen_fx_step() { logged("Screen_fx_step"); }
 void Fade_draw_overlay() { logged("Fade_draw_overlay"); }
 void Screen_fx_clear_slots() { logged("Screen_fx_clear_slots"); }
-void Moji_work_reset() { logged("Moji_work_reset"); }
-void Moji_work_stop_all() { logged("Moji_work_stop_all"); }
 void Card_clear_screen_work() { logged("Card_clear_screen_work"); }
 // The title task stands in as a task that only yields.
 void Title_run_task() {
