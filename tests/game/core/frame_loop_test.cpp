@@ -54,9 +54,9 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
   kit_run_passes(Game_run_frame_loop, 2);
   EXPECT_EQ(stand_in_log().joined(),
             "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
-            "boot Sound_frame_step Debug_draw_text Moji_run_windows "
+            "boot Sound_frame_step Debug_draw_text "
             "Screen_fx_step Fade_draw_overlay "
-            "boot Sound_frame_step Debug_draw_text Moji_run_windows "
+            "boot Sound_frame_step Debug_draw_text "
             "Screen_fx_step Fade_draw_overlay");
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
   EXPECT_EQ(ps1_r8(kDisplayHold), 1);
@@ -73,7 +73,9 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
   EXPECT_EQ(ps1_r32(kMainOts), 0x00FFFFFFu);
   EXPECT_EQ(ps1_r32(kMainOts + 4 * 4095), (kMainOts + 4 * 4094) & 0xFFFFFF);
   EXPECT_EQ(ps1_r32(kSideOtA + 4 * 511), (kSideOtA + 4 * 510) & 0xFFFFFF);
-  EXPECT_EQ(ps1_r32(kScratchPrimArea), kPrimAreas);
+  // The text windows ran in both passes: the font's draw mode is the pass's one primitive.
+  EXPECT_EQ(ps1_r32(kScratchPrimArea), kPrimAreas + 12);
+  EXPECT_EQ(ps1_r32(kTextFrameCounter), 2u);
   // Buffer 0 draws at the top and shows the bottom half; buffer 1 the other way.
   for (u32 i = 0; i < 2; ++i) {
     const DisplayBuffer& b = ps1_rec<DisplayBuffer>(kDisplayBuffersAddr + 144 * i);
@@ -213,8 +215,9 @@ struct BootSeen {
   u32 queue_type = 0, queue_pack = 0;
   std::vector<u8> data;
 } g_boot_seen;
-void note_boot(PcPassInfo info) {
-  if (info.pass != 4) return;  // the top of pass 4: three passes have run
+void note_boot(PcPassInfo) {
+  // The top of the pass after the title task's first: the boot task is done.
+  if (!g_boot_seen.log.empty() || stand_in_log().joined().find("Title_run_task") == std::string::npos) return;
   g_boot_seen.log = stand_in_log().joined();
   g_boot_seen.queue_type = ps1_r32(kDiscQueueAddr);
   g_boot_seen.queue_pack = ps1_r32(kDiscQueueAddr + 4);
@@ -226,8 +229,12 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
             {game_fn_addr(Boot_init_task), game_fn_addr(Boot_start_title_task), game_fn_addr(Boot_idle_task_state)});
   // The boot data pack, entry 29 of the disc's file table.
   const std::vector<u8> boot_data = disc_game::pattern(3000, 29);
-  make_disc({"--sectors", "200", "--file", file_arg("BOOT.PAK", kit::PackBuilder().raw(0x80140000, boot_data).end())});
+  // The text pack the text windows' reset waits for: the fixed message bank.
+  const std::vector<u8> bank = disc_game::pattern(600, 30);
+  make_disc({"--sectors", "200", "--file", file_arg("BOOT.PAK", kit::PackBuilder().raw(0x80140000, boot_data).end()),
+             "--file", file_arg("TEXT.PAK", kit::PackBuilder().raw(kFixedBankAddr, bank).end())});
   list(29, "BOOT.PAK");
+  list(30, "TEXT.PAK");
   kit_words(kTitleStartWord, {7, 7, 7});
   ps1_w8(kScratchByte74, 9);
   GameStateBlock& b = game_block();
@@ -235,10 +242,16 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   b.unk_58 = 5;
   g_boot_seen = {};
   kit_run_passes(Game_run_frame_loop, 120, note_boot);
-  const std::string pass = "Sound_frame_step Debug_draw_text Moji_run_windows Screen_fx_step Fade_draw_overlay";
-  EXPECT_EQ(g_boot_seen.log, "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
-                             "Screen_fx_clear_slots Moji_work_reset Card_clear_screen_work " + pass + " " + pass +
-                                 " Title_run_task " + pass);
+  const std::string pass = "Sound_frame_step Debug_draw_text Screen_fx_step Fade_draw_overlay";
+  // The text reset waits in the boot task's set-up until its pack is read.
+  const std::string head = "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
+                           "Screen_fx_clear_slots " + pass + " ";
+  const std::string tail = "Card_clear_screen_work " + pass + " " + pass + " Title_run_task " + pass;
+  ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());
+  EXPECT_EQ(g_boot_seen.log.substr(0, head.size()), head);
+  EXPECT_EQ(g_boot_seen.log.substr(g_boot_seen.log.size() - tail.size()), tail);
+  const std::string middle = g_boot_seen.log.substr(head.size(), g_boot_seen.log.size() - head.size() - tail.size());
+  for (std::size_t at = 0; at < middle.size(); at += pass.size() + 1) EXPECT_EQ(middle.substr(at, pass.size()), pass);
   EXPECT_EQ(ps1_r8(kBootTaskRecord), 1);  // the title task replaced the boot task in state 1
   EXPECT_EQ(b.mode, 1);
   EXPECT_EQ(b.unk_10, 0u);
@@ -253,6 +266,8 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   EXPECT_EQ(g_boot_seen.queue_pack, 29u);
   EXPECT_EQ(g_boot_seen.data, std::vector<u8>(4, 0));
   EXPECT_EQ(disc_game::ram_bytes(0x80140000, boot_data.size()), boot_data);
+  EXPECT_EQ(disc_game::ram_bytes(kFixedBankAddr, bank.size()), bank);
+  for (u32 n = 0; n < kMessageWindowCount; ++n) EXPECT_EQ(message_window(n).number, static_cast<i16>(n));
   EXPECT_FALSE(Cd_is_busy());
   // Two draw modes and two black full-screen rectangles for the fades.
   EXPECT_EQ(ps1_r32(kBootDrawMode0 + 4), 0xE1000000u | GetTPage(2, 2, 0, 0));

@@ -219,7 +219,7 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
     if (c.want_state == kStatePlay) {
       EXPECT_TRUE(stepped());
     } else {
-      EXPECT_NE(stand_in_log().joined().find("Stage_idx_save_choices Moji_work_stop_all Screen_fx_stop(-1) "
+      EXPECT_NE(stand_in_log().joined().find("Stage_idx_save_choices Screen_fx_stop(-1) "
                                               "Player_clear_request"),
                 std::string::npos)
           << stand_in_log().joined();
@@ -277,14 +277,19 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
     set_block(c.state, 0);
     game_block().reset_hold = 0;
     ps1_w16(kPad1HeldMask, 0x0009);
+    message_window(1).flags = TextFlag::kOpen;  // a text on screen: the reset closes every window
+    ps1_w32(kTextStatusWord, TextStatus::kAnyOpen | TextStatus::open_bit(1));
     for (int i = 0; i < 61; ++i) Game_check_soft_reset();
     EXPECT_EQ(ps1_r32(kReopenFlag), 0u) << int(c.state);
     Game_check_soft_reset();
     EXPECT_EQ(ps1_r32(kReopenFlag), c.resets ? 1u : 0u) << int(c.state);
     if (!c.resets) continue;
     EXPECT_EQ(stand_in_log().joined(),
-              "Moji_work_stop_all Player_clear_request Screen_fx_clear_slots Card_clear_screen_work "
+              "Player_clear_request Screen_fx_clear_slots Card_clear_screen_work "
               "Sound_key_off_voices_15_to_23 Sound_stop_used_slots Fade_start_task(8)");
+    EXPECT_EQ(message_window(1).flags, 0u);
+    EXPECT_EQ(message_window(1).message, kMessageBare);
+    EXPECT_EQ(ps1_r32(kTextStatusWord), 0u);
     EXPECT_EQ(ps1_r32(kReopenEntry), game_fn_addr(Title_run_task));
     EXPECT_EQ(ps1_r32(kTitleStartWord), 1u);
     EXPECT_EQ(Sce_flag_test(510), 0);
