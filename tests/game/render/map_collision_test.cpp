@@ -180,3 +180,94 @@ TEST(MapReflect, HeadingsMirrorAtTheWallsMet) {
 }
 
 }  // namespace
+
+namespace {
+
+// One part of the extent 600-900 x 100-400 (left by the box test), met with
+// the work state the move loop leaves: the point, the previous position and
+// the move, ground state and blocked direction; the carry starts at 77.
+class MapPartForms : public GameTest {};
+
+TEST_F(MapPartForms, EachFormResolvesItsOwnWay) {
+  KitMap map(1, 1);
+  struct Case {
+    const char* what;
+    u32 form;
+    i32 U, L;
+    std::vector<i32> p, q;
+    u8 ground, blocked;
+    i32 result;
+    std::vector<i32> end, carry;
+    u8 ground_after;
+    int ext = -1;  // which extent slot to check (0 x0, 1 z0, 2 x1, 3 z1)
+    i32 ext_value = 0;
+  } cases[] = {
+      {"no-entry part", 0, -200, 0, {700, -100, 250}, {690, -100, 250}, 0, 0, 1, {700, -100, 250}, {77, 77, 77}, 0},
+      {"outside its span", 2, -200, 0, {700, 5, 250}, {690, 5, 250}, 0, 0, 0, {700, 5, 250}, {77, 77, 77}, 0},
+      {"unlisted form", 20, -200, 0, {700, -100, 250}, {690, -100, 250}, 0, 0, 0, {700, -100, 250}, {77, 77, 77}, 0},
+      {"wall to z min", 4, -200, 0, {700, -100, 110}, {700, -100, 90}, 1, 0, 1, {700, -100, 100}, {0, 77, 0}, 1},
+      {"wall to z max", 5, -200, 0, {700, -100, 390}, {700, -100, 410}, 1, 0, 1, {700, -100, 400}, {0, 77, 0}, 1},
+      {"wall to x max", 6, -200, 0, {890, -100, 250}, {910, -100, 250}, 1, 0, 1, {900, -100, 250}, {0, 77, 0}, 1},
+      {"wall to x min", 7, -200, 0, {610, -100, 250}, {590, -100, 250}, 1, 0, 1, {600, -100, 250}, {0, 77, 0}, 1},
+      {"wall met from above", 4, -200, 0, {700, -195, 300}, {700, -215, 300}, 1, 0, 1, {700, -200, 300}, {0, 0, 0}, 0},
+      {"under a slab", 15, -300, -100, {700, -150, 250}, {700, -50, 250}, 1, 0, 1, {700, -100, 250}, {0, 0, 0}, 1},
+      {"ramp to z1 walked up", 8, -20, 20, {700, -1, 380}, {700, -1, 400}, 0, 0, 1, {700, -18, 380}, {77, 0, 77}, 0, 1,
+       257},
+      {"ramp stepped off", 8, -20, 20, {700, -1, 380}, {700, -1, 400}, 0, kBlockedMinusZ, 1, {700, -20, 380},
+       {5, 0, 6}, 0},
+      {"ramp to z0", 9, -20, 20, {700, -1, 120}, {700, -1, 100}, 0, 0, 1, {700, -18, 120}, {77, 0, 77}, 0, 3, 243},
+      {"ramp to x0", 10, -20, 20, {620, -1, 250}, {600, -1, 250}, 0, 0, 1, {620, -18, 250}, {77, 0, 77}, 0, 2, 743},
+      {"ramp too steep: out by the edge", 8, -100, 20, {700, -1, 380}, {700, -1, 400}, 0, 0, 1, {700, -1, 400},
+       {77, 77, 77}, 0},
+      {"ridge 12 low side", 12, -20, 20, {700, -1, 230}, {700, -1, 220}, 0, 0, 1, {700, -15, 230}, {77, 0, 77}, 0, 1,
+       178},
+      {"ridge 12 high side", 12, -20, 20, {700, -1, 270}, {700, -1, 280}, 0, 0, 1, {700, -15, 270}, {77, 0, 77}, 0, 3,
+       322},
+      {"ridge 13 low side", 13, -20, 20, {730, -1, 250}, {720, -1, 250}, 0, 0, 1, {730, -15, 250}, {77, 0, 77}, 0, 0,
+       678},
+      {"ridge above its surface", 12, -20, 20, {700, -1, 120}, {700, -1, 110}, 0, 0, 0, {700, -1, 120}, {77, 77, 77},
+       0},
+      {"pyramid low x", 14, -20, 20, {730, -1, 250}, {720, -1, 250}, 0, 0, 1, {730, -15, 250}, {77, 0, 77}, 0, 0, 678},
+      {"pyramid high x", 14, -20, 20, {770, -1, 250}, {780, -1, 250}, 0, 0, 1, {770, -15, 250}, {77, 0, 77}, 0, 2, 822},
+      {"pyramid low z", 14, -20, 20, {750, -1, 230}, {750, -1, 220}, 0, 0, 1, {750, -15, 230}, {77, 0, 77}, 0, 1, 178},
+      {"sloped underside", 16, -100, -20, {700, -50, 200}, {700, -40, 200}, 1, 0, 1, {700, -46, 200}, {0, 0, 0}, 1},
+      {"below the underside", 16, -100, -20, {700, -40, 200}, {700, -30, 200}, 1, 0, 0, {700, -40, 200},
+       {77, 77, 77}, 1},
+      {"diagonal ramp", 24, -20, 20, {620, -1, 380}, {610, -1, 390}, 0, 0, 1, {620, -15, 380}, {77, 0, 77}, 0, 2, 900},
+      {"diagonal ramp with cuts", 36, -20, 20, {620, -1, 380}, {610, -1, 390}, 0, 0, 1, {620, -15, 380}, {77, 0, 77},
+       0, 2, 743},
+      {"diagonal top when falling", 35, -200, 0, {700, -190, 250}, {700, -210, 250}, 1, 0, 1, {700, -200, 250},
+       {77, 77, 77}, 0},
+  };
+  MapWork& w = map_work();
+  Map_set_probe_vector(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int a = 0; a < 3; ++a) {
+      w.point[a] = c_s16(c.p[a]);
+      w.prev[a] = c_s16(c.q[a]);
+      w.move[a] = c_s16(c.p[a] - c.q[a]);
+      w.carry[a] = 77;
+      w.rec1[a] = w.rec2[a] = 0;
+    }
+    w.rec2_prev[0] = 5;
+    w.rec2_prev[2] = 6;
+    w.ground = c.ground;
+    w.blocked = c.blocked;
+    auto& e = ps1_rec<MapExtent>(kLocalMapExtent);
+    e = {600, 900, 100, 400, 0, 0};
+    ASSERT_NE(map_shape_test(kLocalMapExtent, 0x02), 0);
+    e.upper = c_s16(c.U);
+    e.lower = c_s16(c.L);
+    EXPECT_EQ(Map_part_collide(kLocalMapExtent, c.form, 1), c.result);
+    EXPECT_EQ(std::vector<i32>({w.point[0], w.point[1], w.point[2]}), c.end);
+    EXPECT_EQ(std::vector<i32>({w.carry[0], w.carry[1], w.carry[2]}), c.carry);
+    EXPECT_EQ(w.ground, c.ground_after);
+    const i16 ext[4] = {w.ext_x0, w.ext_z0, w.ext_x1, w.ext_z1};
+    if (c.ext >= 0) {
+      EXPECT_EQ(ext[c.ext], c.ext_value);
+    }
+  }
+}
+
+}  // namespace
