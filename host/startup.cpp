@@ -117,219 +117,319 @@ void pc_startup_options_init(PcStartupOptions* o) {
   pc_frontend_options_init(&o->fe);
 }
 
-int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std::size_t size) {
+namespace {
+
+// One argument being taken: its text and how many words follow it.
+struct Arg {
+  char** argv;
+  int i;
+  int left;
+  const char* a;
+  bool is(const char* name) const { return std::strcmp(a, name) == 0; }
+  bool need(int n) const { return left >= n; }
+  const char* at(int n) const { return argv[i + n]; }
+};
+
+// What the cross-checks need to know of the options seen so far.
+struct ParseState {
   int launcher_given = 0;
   int no_card_given[2] = {0, 0};
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    int left = argc - 1 - i;
-    auto arg = [&](int n) { return argv[i + n]; };
-    auto is = [&](const char* name) { return std::strcmp(a, name) == 0; };
-    auto need = [&](int n) { return left >= n; };
+};
 
-    if (is("--data-root")) {
-      ++i;  // taken in the first pass
-    } else if (is("--play")) {
-      o->play = 1;
-    } else if (is("--launcher") || is("--no-launcher")) {
-      if (launcher_given++) return fail(msg, size, "give only one --launcher or --no-launcher");
-      o->launcher = is("--launcher") ? PC_LAUNCHER_OPEN : PC_LAUNCHER_NEVER;
-    } else if (is("--headless")) {
-      o->headless = 1;
-    } else if ((is("--cue") || is("--chd")) && need(1)) {
-      if (o->disc) return fail(msg, size, "give only one --cue or --chd");
-      o->disc = arg(1);
-      ++i;
-    } else if (is("--exe-sha1") && need(1)) {
-      if (!is_hex40(arg(1))) return fail(msg, size, "--exe-sha1 is not 40 hex digits");
-      o->exe_sha1 = arg(1);
-      ++i;
-    } else if (is("--frames") && need(1)) {
-      if (pc_hooks_parse_frames(arg(1), &o->frames) != 0 || o->frames == 0)
-        return fail(msg, size, "--frames is not a count of at least 1");
-      ++i;
-    } else if ((is("--ramhash") || is("--ramlines") || is("--rammask") || is("--ramowned")) && need(1)) {
-      const char** slot = is("--ramhash") ? &o->ramhash : is("--ramlines") ? &o->ramlines
-                                                      : is("--rammask")    ? &o->rammask
-                                                                           : &o->ramowned;
-      *slot = arg(1);
-      ++i;
-    } else if ((is("--checkpoints") || is("--margin")) && need(1)) {
-      bool cp = is("--checkpoints");
-      if (parse_count(arg(1), cp ? &o->checkpoints : &o->margin) != 0)
-        return fail(msg, size, cp ? "--checkpoints is not a count" : "--margin is not a count");
-      o->counts_given = 1;
-      ++i;
-    } else if (is("--window")) {
-      o->window = 1;
-      o->fe.window = 1;
-    } else if (is("--scale") && need(1)) {
-      o->scale_given = 1;
-      if (pc_frontend_set_scale(&o->fe, arg(1), msg, size) != 0) return -1;
-      ++i;
-    } else if (is("--fullscreen")) {
-      o->fe.fullscreen = 1;
-    } else if (is("--audio-latency") && need(1)) {
-      long ms;
-      if (*arg(1) == '-' || !parse_int(arg(1), 20, 180, &ms))
-        return fail(msg, size, "--audio-latency is not a count of ms in 20..180");
-      o->latency_given = 1;
-      o->latency_frames = static_cast<u32>(ms * 441 / 10);
-      ++i;
-    } else if (is("--test-late") && need(1)) {
-      if (pc_frontend_add_late(&o->fe, arg(1), msg, size) != 0) return -1;
-      ++i;
-    } else if ((is("--dump-frame") || is("--dump-at") || is("--dump-gpu-at")) && need(2)) {
-      int rc;
-      if (is("--dump-frame")) {
-        ++o->frame_dumps;
-        rc = pc_frontend_add_dump(&o->fe, arg(1), arg(2), msg, size);
-      } else if (is("--dump-at")) {
-        ++o->moment_dumps;
-        rc = pc_frontend_add_moment(&o->fe, arg(1), arg(2), msg, size);
-      } else {
-        ++o->gpu_dumps;
-        rc = pc_frontend_add_gpu_moment(&o->fe, arg(1), arg(2), msg, size);
-      }
-      if (rc != 0) return -1;
-      i += 2;
-    } else if (is("--gpu-lead") && need(1)) {
-      o->gpu_lead_given = 1;
-      if (pc_frontend_set_gpu_lead(&o->fe, arg(1), msg, size) != 0) return -1;
-      ++i;
-    } else if (is("--exit-after-dumps")) {
-      o->fe.exit_after_dumps = 1;
-    } else if (is("--perf-log") && need(1)) {
-      if (o->fe.perf_log) return fail(msg, size, "--perf-log given twice");
-      o->fe.perf_log = arg(1);
-      ++i;
-    } else if (is("--press") && need(2)) {
-      ++o->presses;
-      if (pc_pad_script_add(arg(1), arg(2), msg, size) != 0) return -1;
-      i += 2;
-    } else if (is("--press-file") && need(1)) {
-      ++o->presses;
-      if (pc_pad_script_add_file(arg(1), msg, size) < 0) return -1;
-      ++i;
-    } else if (is("--pad-phase-trace") && need(1)) {
-      if (o->pad_phase_trace) return fail(msg, size, "--pad-phase-trace given twice");
-      o->pad_phase_trace = arg(1);
-      ++i;
-    } else if (is("--trace-state")) {
-      o->trace_state = 1;
-    } else if (is("--trace-sound")) {
-      o->trace_sound = 1;
-    } else if (is("--spu-snaps") && need(2)) {
-      if (pc_spu_snap_parse(arg(1), msg, size) != 0) return -1;
-      o->spu_snaps_list = arg(1);  // the lists add up; the last directory counts
-      o->spu_snaps_dir = arg(2);
-      i += 2;
-    } else if (is("--audio-wav") && need(1)) {
-      o->audio_wav = arg(1);
-      ++i;
-    } else if (is("--no-audio")) {
-      o->no_audio = 1;
-    } else if (is("--cd-timing") && need(1)) {
-      if (std::strcmp(arg(1), "off") == 0) {
-        pc_cpu_time_enable(0);
-        pc_cd_set_seek_bit(1);
-        std::fputs(
-            "pc_game: cd timing: off (no CPU-time charges, Seek bit shown; the pre-2026-11-11 default, m7-cdflip1)\n",
-            stderr);
-      } else if (std::strcmp(arg(1), "cpu") == 0) {
-        pc_cpu_time_enable(1);
-        pc_cd_set_seek_bit(0);
-      } else {
-        return fail(msg, size, "--cd-timing is not off or cpu");
-      }
-      ++i;
-    } else if (is("--stage-setup-charge")) {
-      pc_cpu_setup_charge_enable(1);
-    } else if (is("--no-stage-setup-charge")) {
-      pc_cpu_setup_charge_enable(0);
-      std::fputs("pc_game: stage set-up charge: off (the pre-2026-12-01 default, m7-cdcharge5)\n", stderr);
-    } else if (std::strncmp(a, "--vrel-", 7) == 0) {
-      int took = pc_vrel_option(&o->vrel, &o->vrel_any, argv + i, argc - i, msg, size);
-      if (took < 0) return -1;
-      if (is("--vrel-record")) o->vrel_record = 1;
-      i += took - 1;
-    } else if ((is("--card1") || is("--card2")) && need(1)) {
-      o->card[a[6] - '1'].path = arg(1);
-      ++i;
-    } else if (is("--no-card1") || is("--no-card2")) {
-      int s = a[9] - '1';
-      o->card[s].disabled = 1;
-      no_card_given[s] = 1;
-    } else if (is("--card1-scratch") || is("--card2-scratch")) {
-      o->card[a[6] - '1'].scratch = 1;
-    } else if (is("--save-at") && need(2)) {
-      if (o->save_count >= PC_SAVES_MAX) return fail(msg, size, "--save-at at most 5 times (one per save file)");
-      PcSaveRequest* r = &o->saves[o->save_count];
-      char err[256];
-      if (pc_moment_parse(arg(1), &r->moment, err, sizeof err) != 0) return fail(msg, size, "--save-at: %s", err);
-      const char* ix = arg(2);
-      if (!(ix[0] >= '0' && ix[0] <= '4' && ix[1] == 0)) return fail(msg, size, "--save-at INDEX is not 0..4");
-      r->index = static_cast<u32>(ix[0] - '0');
-      for (int k = 0; k < o->save_count; ++k)
-        if (o->saves[k].index == r->index) return fail(msg, size, "--save-at INDEX twice: each save is its own file");
-      ++o->save_count;
-      i += 2;
-    } else if (is("--save-card") && need(1)) {
-      o->save_card = arg(1);
-      ++i;
-    } else if (is("--save-card-from") && need(1)) {
-      o->save_card_from = arg(1);
-      ++i;
-    } else if ((is("--save-stage") || is("--save-entry")) && need(1)) {
-      bool stage = is("--save-stage");
-      i32* values = stage ? o->save_stage : o->save_entry;
-      int* count = stage ? &o->save_stage_count : &o->save_entry_count;
-      long v;
-      if (*arg(1) == '-' || !parse_int(arg(1), 0, 127, &v))
-        return fail(msg, size, stage ? "--save-stage is not 0..127" : "--save-entry is not 0..127");
-      if (*count >= PC_SAVES_MAX) return fail(msg, size, "%s at most 5 times", a);
-      values[(*count)++] = static_cast<i32>(v);
-      ++i;
-    } else if (is("--save-pos") && need(1)) {
-      long v[4];
-      if (!parse_list(arg(1), 4, -32768, 32767, v))
-        return fail(msg, size, "--save-pos is not X,Y,Z,ANG (four integers -32768..32767)");
-      if (o->save_pos_count >= PC_SAVES_MAX) return fail(msg, size, "--save-pos at most 5 times");
-      for (int k = 0; k < 4; ++k) o->save_pos[o->save_pos_count][k] = static_cast<i16>(v[k]);
-      ++o->save_pos_count;
-      ++i;
-    } else if (is("--save-car") && need(1)) {
-      long v[2];
-      if (!parse_list(arg(1), 2, 0, 127, v))
-        return fail(msg, size, "--save-car is not STAGE,AREA (two integers 0..127)");
-      if (o->save_car_count >= PC_SAVES_MAX) return fail(msg, size, "--save-car at most 5 times");
-      o->save_car[o->save_car_count][0] = static_cast<i32>(v[0]);
-      o->save_car[o->save_car_count][1] = static_cast<i32>(v[1]);
-      ++o->save_car_count;
-      ++i;
-    } else if (is("--state-at") && need(3)) {
-      if (o->state_at_given) return fail(msg, size, "--state-at once");
-      if (pc_state_at_parse(arg(1), arg(2), arg(3), &o->state_at, msg, size) != 0) return -1;
-      o->state_at_given = 1;
-      i += 3;
-    } else if (is("--support-at") && need(1)) {
-      if (o->support_at) return fail(msg, size, "--support-at once");
-      if (pc_support_at_parse(arg(1), &o->support_moment, msg, size) != 0) return -1;
-      o->support_at = arg(1);
-      ++i;
-    } else {
-      return fail(msg, size, "unknown or incomplete argument: %s", a);
-    }
+// Each take_*_option takes one option of its group: it returns the words it
+// took (the option and its values), 0 when the option is another group's, or
+// -1 with the message.
+
+// The run: mode, launcher, disc, digest and frame limit.
+int take_run_option(const Arg& g, PcStartupOptions* o, ParseState* st, char* msg, std::size_t size) {
+  if (g.is("--data-root")) {
+    return 2;  // taken in the first pass
   }
+  if (g.is("--play")) {
+    o->play = 1;
+    return 1;
+  }
+  if (g.is("--launcher") || g.is("--no-launcher")) {
+    if (st->launcher_given++) return fail(msg, size, "give only one --launcher or --no-launcher");
+    o->launcher = g.is("--launcher") ? PC_LAUNCHER_OPEN : PC_LAUNCHER_NEVER;
+    return 1;
+  }
+  if (g.is("--headless")) {
+    o->headless = 1;
+    return 1;
+  }
+  if ((g.is("--cue") || g.is("--chd")) && g.need(1)) {
+    if (o->disc) return fail(msg, size, "give only one --cue or --chd");
+    o->disc = g.at(1);
+    return 2;
+  }
+  if (g.is("--exe-sha1") && g.need(1)) {
+    if (!is_hex40(g.at(1))) return fail(msg, size, "--exe-sha1 is not 40 hex digits");
+    o->exe_sha1 = g.at(1);
+    return 2;
+  }
+  if (g.is("--frames") && g.need(1)) {
+    if (pc_hooks_parse_frames(g.at(1), &o->frames) != 0 || o->frames == 0)
+      return fail(msg, size, "--frames is not a count of at least 1");
+    return 2;
+  }
+  return 0;
+}
 
-  // --launcher, or --no-launcher alone, means player mode.
-  if (o->launcher == PC_LAUNCHER_OPEN || (o->launcher == PC_LAUNCHER_NEVER && argc == 2)) o->play = 1;
+// RAM hashes.
+int take_ramhash_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, std::size_t size) {
+  if ((g.is("--ramhash") || g.is("--ramlines") || g.is("--rammask") || g.is("--ramowned")) && g.need(1)) {
+    const char** slot = g.is("--ramhash") ? &o->ramhash : g.is("--ramlines") ? &o->ramlines
+                                                    : g.is("--rammask")    ? &o->rammask
+                                                                         : &o->ramowned;
+    *slot = g.at(1);
+    return 2;
+  }
+  if ((g.is("--checkpoints") || g.is("--margin")) && g.need(1)) {
+    bool cp = g.is("--checkpoints");
+    if (parse_count(g.at(1), cp ? &o->checkpoints : &o->margin) != 0)
+      return fail(msg, size, cp ? "--checkpoints is not a count" : "--margin is not a count");
+    o->counts_given = 1;
+    return 2;
+  }
+  return 0;
+}
 
-  const char* const no_card_message[2] = {"--no-card1 excludes --card1 and --card1-scratch",
-                                          "--no-card2 excludes --card2 and --card2-scratch"};
-  for (int s = 0; s < 2; ++s)
-    if (no_card_given[s] && (o->card[s].path || o->card[s].scratch)) return fail(msg, size, "%s", no_card_message[s]);
+// The window and the picture side: scale, dumps, captures, the performance log.
+int take_picture_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, std::size_t size) {
+  if (g.is("--window")) {
+    o->window = 1;
+    o->fe.window = 1;
+    return 1;
+  }
+  if (g.is("--scale") && g.need(1)) {
+    o->scale_given = 1;
+    if (pc_frontend_set_scale(&o->fe, g.at(1), msg, size) != 0) return -1;
+    return 2;
+  }
+  if (g.is("--fullscreen")) {
+    o->fe.fullscreen = 1;
+    return 1;
+  }
+  if (g.is("--audio-latency") && g.need(1)) {
+    long ms;
+    if (*g.at(1) == '-' || !parse_int(g.at(1), 20, 180, &ms))
+      return fail(msg, size, "--audio-latency is not a count of ms in 20..180");
+    o->latency_given = 1;
+    o->latency_frames = static_cast<u32>(ms * 441 / 10);
+    return 2;
+  }
+  if (g.is("--test-late") && g.need(1)) {
+    if (pc_frontend_add_late(&o->fe, g.at(1), msg, size) != 0) return -1;
+    return 2;
+  }
+  if ((g.is("--dump-frame") || g.is("--dump-at") || g.is("--dump-gpu-at")) && g.need(2)) {
+    int rc;
+    if (g.is("--dump-frame")) {
+      ++o->frame_dumps;
+      rc = pc_frontend_add_dump(&o->fe, g.at(1), g.at(2), msg, size);
+    } else if (g.is("--dump-at")) {
+      ++o->moment_dumps;
+      rc = pc_frontend_add_moment(&o->fe, g.at(1), g.at(2), msg, size);
+    } else {
+      ++o->gpu_dumps;
+      rc = pc_frontend_add_gpu_moment(&o->fe, g.at(1), g.at(2), msg, size);
+    }
+    if (rc != 0) return -1;
+    return 3;
+  }
+  if (g.is("--gpu-lead") && g.need(1)) {
+    o->gpu_lead_given = 1;
+    if (pc_frontend_set_gpu_lead(&o->fe, g.at(1), msg, size) != 0) return -1;
+    return 2;
+  }
+  if (g.is("--exit-after-dumps")) {
+    o->fe.exit_after_dumps = 1;
+    return 1;
+  }
+  if (g.is("--perf-log") && g.need(1)) {
+    if (o->fe.perf_log) return fail(msg, size, "--perf-log given twice");
+    o->fe.perf_log = g.at(1);
+    return 2;
+  }
+  return 0;
+}
 
+// Scripted and traced input, trace lines and the tracing link.
+int take_input_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, std::size_t size) {
+  if (g.is("--press") && g.need(2)) {
+    ++o->presses;
+    if (pc_pad_script_add(g.at(1), g.at(2), msg, size) != 0) return -1;
+    return 3;
+  }
+  if (g.is("--press-file") && g.need(1)) {
+    ++o->presses;
+    if (pc_pad_script_add_file(g.at(1), msg, size) < 0) return -1;
+    return 2;
+  }
+  if (g.is("--pad-phase-trace") && g.need(1)) {
+    if (o->pad_phase_trace) return fail(msg, size, "--pad-phase-trace given twice");
+    o->pad_phase_trace = g.at(1);
+    return 2;
+  }
+  if (g.is("--trace-state")) {
+    o->trace_state = 1;
+    return 1;
+  }
+  if (g.is("--trace-sound")) {
+    o->trace_sound = 1;
+    return 1;
+  }
+  return 0;
+}
+
+// Sound outputs and the CD timing.
+int take_sound_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, std::size_t size) {
+  if (g.is("--spu-snaps") && g.need(2)) {
+    if (pc_spu_snap_parse(g.at(1), msg, size) != 0) return -1;
+    o->spu_snaps_list = g.at(1);  // the lists add up; the last directory counts
+    o->spu_snaps_dir = g.at(2);
+    return 3;
+  }
+  if (g.is("--audio-wav") && g.need(1)) {
+    o->audio_wav = g.at(1);
+    return 2;
+  }
+  if (g.is("--no-audio")) {
+    o->no_audio = 1;
+    return 1;
+  }
+  if (g.is("--cd-timing") && g.need(1)) {
+    if (std::strcmp(g.at(1), "off") == 0) {
+      pc_cpu_time_enable(0);
+      pc_cd_set_seek_bit(1);
+      std::fputs(
+          "pc_game: cd timing: off (no CPU-time charges, Seek bit shown; the pre-2026-11-11 default, m7-cdflip1)\n",
+          stderr);
+    } else if (std::strcmp(g.at(1), "cpu") == 0) {
+      pc_cpu_time_enable(1);
+      pc_cd_set_seek_bit(0);
+    } else {
+      return fail(msg, size, "--cd-timing is not off or cpu");
+    }
+    return 2;
+  }
+  if (g.is("--stage-setup-charge")) {
+    pc_cpu_setup_charge_enable(1);
+    return 1;
+  }
+  if (g.is("--no-stage-setup-charge")) {
+    pc_cpu_setup_charge_enable(0);
+    std::fputs("pc_game: stage set-up charge: off (the pre-2026-12-01 default, m7-cdcharge5)\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+// The tracing link's options.
+int take_link_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, std::size_t size) {
+  if (std::strncmp(g.a, "--vrel-", 7) == 0) {
+    int took = pc_vrel_option(&o->vrel, &o->vrel_any, g.argv + g.i, g.left + 1, msg, size);
+    if (took < 0) return -1;
+    if (g.is("--vrel-record")) o->vrel_record = 1;
+    return took;
+  }
+  return 0;
+}
+
+// Memory cards.
+int take_card_option(const Arg& g, PcStartupOptions* o, ParseState* st, char*, std::size_t) {
+  if ((g.is("--card1") || g.is("--card2")) && g.need(1)) {
+    o->card[g.a[6] - '1'].path = g.at(1);
+    return 2;
+  }
+  if (g.is("--no-card1") || g.is("--no-card2")) {
+    int s = g.a[9] - '1';
+    o->card[s].disabled = 1;
+    st->no_card_given[s] = 1;
+    return 1;
+  }
+  if (g.is("--card1-scratch") || g.is("--card2-scratch")) {
+    o->card[g.a[6] - '1'].scratch = 1;
+    return 1;
+  }
+  return 0;
+}
+
+// Saves, forced states and the support screen at moments.
+int take_save_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, std::size_t size) {
+  if (g.is("--save-at") && g.need(2)) {
+    if (o->save_count >= PC_SAVES_MAX) return fail(msg, size, "--save-at at most 5 times (one per save file)");
+    PcSaveRequest* r = &o->saves[o->save_count];
+    char err[256];
+    if (pc_moment_parse(g.at(1), &r->moment, err, sizeof err) != 0) return fail(msg, size, "--save-at: %s", err);
+    const char* ix = g.at(2);
+    if (!(ix[0] >= '0' && ix[0] <= '4' && ix[1] == 0)) return fail(msg, size, "--save-at INDEX is not 0..4");
+    r->index = static_cast<u32>(ix[0] - '0');
+    for (int k = 0; k < o->save_count; ++k)
+      if (o->saves[k].index == r->index) return fail(msg, size, "--save-at INDEX twice: each save is its own file");
+    ++o->save_count;
+    return 3;
+  }
+  if (g.is("--save-card") && g.need(1)) {
+    o->save_card = g.at(1);
+    return 2;
+  }
+  if (g.is("--save-card-from") && g.need(1)) {
+    o->save_card_from = g.at(1);
+    return 2;
+  }
+  if ((g.is("--save-stage") || g.is("--save-entry")) && g.need(1)) {
+    bool stage = g.is("--save-stage");
+    i32* values = stage ? o->save_stage : o->save_entry;
+    int* count = stage ? &o->save_stage_count : &o->save_entry_count;
+    long v;
+    if (*g.at(1) == '-' || !parse_int(g.at(1), 0, 127, &v))
+      return fail(msg, size, stage ? "--save-stage is not 0..127" : "--save-entry is not 0..127");
+    if (*count >= PC_SAVES_MAX) return fail(msg, size, "%s at most 5 times", g.a);
+    values[(*count)++] = static_cast<i32>(v);
+    return 2;
+  }
+  if (g.is("--save-pos") && g.need(1)) {
+    long v[4];
+    if (!parse_list(g.at(1), 4, -32768, 32767, v))
+      return fail(msg, size, "--save-pos is not X,Y,Z,ANG (four integers -32768..32767)");
+    if (o->save_pos_count >= PC_SAVES_MAX) return fail(msg, size, "--save-pos at most 5 times");
+    for (int k = 0; k < 4; ++k) o->save_pos[o->save_pos_count][k] = static_cast<i16>(v[k]);
+    ++o->save_pos_count;
+    return 2;
+  }
+  if (g.is("--save-car") && g.need(1)) {
+    long v[2];
+    if (!parse_list(g.at(1), 2, 0, 127, v))
+      return fail(msg, size, "--save-car is not STAGE,AREA (two integers 0..127)");
+    if (o->save_car_count >= PC_SAVES_MAX) return fail(msg, size, "--save-car at most 5 times");
+    o->save_car[o->save_car_count][0] = static_cast<i32>(v[0]);
+    o->save_car[o->save_car_count][1] = static_cast<i32>(v[1]);
+    ++o->save_car_count;
+    return 2;
+  }
+  if (g.is("--state-at") && g.need(3)) {
+    if (o->state_at_given) return fail(msg, size, "--state-at once");
+    if (pc_state_at_parse(g.at(1), g.at(2), g.at(3), &o->state_at, msg, size) != 0) return -1;
+    o->state_at_given = 1;
+    return 4;
+  }
+  if (g.is("--support-at") && g.need(1)) {
+    if (o->support_at) return fail(msg, size, "--support-at once");
+    if (pc_support_at_parse(g.at(1), &o->support_moment, msg, size) != 0) return -1;
+    o->support_at = g.at(1);
+    return 2;
+  }
+  return 0;
+}
+using TakeOption = int(const Arg&, PcStartupOptions*, ParseState*, char*, std::size_t);
+TakeOption* const kTakeOption[] = {take_run_option,   take_ramhash_option, take_picture_option, take_input_option,
+                                   take_sound_option, take_link_option,    take_card_option,    take_save_option};
+
+// The per-save values taken by each save request, the order of the pass
+// moments and the save card.
+int check_saves(PcStartupOptions* o, char* msg, std::size_t size) {
   struct PerSave {
     int count;
     const char* needs;
@@ -374,6 +474,11 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
     if (o->card[0].path || o->card[0].disabled || o->card[0].scratch)
       return fail(msg, size, "--save-at takes card 1 from --save-card: no --card1, --no-card1 or --card1-scratch with it");
   }
+  return 0;
+}
+
+// Options that need another one, and the headless rules.
+int check_dependencies(const PcStartupOptions* o, char* msg, std::size_t size) {
   if (!o->play && o->card[1].scratch && !o->card[1].path)
     return fail(msg, size, "--card2-scratch needs --card2 PATH (card 2 is empty by default)");
   if (o->ramowned && !o->rammask) return fail(msg, size, "--ramowned needs --rammask");
@@ -384,6 +489,34 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
   if (o->headless && (!o->play || o->window)) return fail(msg, size, "--headless needs --play and excludes --window");
   if (o->headless && o->launcher == PC_LAUNCHER_OPEN) return fail(msg, size, "--launcher needs a window");
   return 0;
+}
+
+}  // namespace
+
+int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std::size_t size) {
+  ParseState st;
+  for (int i = 1; i < argc; ++i) {
+    const Arg g{argv, i, argc - 1 - i, argv[i]};
+    int took = 0;
+    for (TakeOption* take : kTakeOption) {
+      took = take(g, o, &st, msg, size);
+      if (took != 0) break;
+    }
+    if (took < 0) return -1;
+    if (took == 0) return fail(msg, size, "unknown or incomplete argument: %s", argv[i]);
+    i += took - 1;
+  }
+
+  // --launcher, or --no-launcher alone, means player mode.
+  if (o->launcher == PC_LAUNCHER_OPEN || (o->launcher == PC_LAUNCHER_NEVER && argc == 2)) o->play = 1;
+
+  const char* const no_card_message[2] = {"--no-card1 excludes --card1 and --card1-scratch",
+                                          "--no-card2 excludes --card2 and --card2-scratch"};
+  for (int s = 0; s < 2; ++s)
+    if (st.no_card_given[s] && (o->card[s].path || o->card[s].scratch)) return fail(msg, size, "%s", no_card_message[s]);
+
+  if (check_saves(o, msg, size) != 0) return -1;
+  return check_dependencies(o, msg, size);
 }
 
 int pc_startup_check_window(const PcStartupOptions* o, char* msg, std::size_t size) {

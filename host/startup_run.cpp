@@ -148,7 +148,7 @@ int refuse_before_files(Run* r) {
   return 0;
 }
 
-// Step 6: the player's settings, the disc and the cards they name.
+// Player mode: the player's settings, the launcher, the disc and the cards they name.
 int player_mode(Run* r, int* quit) {
   char msg[PC_USER_PATH + 256];
   PcStartupOptions* o = &r->opts;
@@ -255,29 +255,34 @@ int plan_card(u32 slot, const PcCardOptions* card, int default_allowed, char* ms
   return pc_cardhost_plan(slot, path, card->scratch != 0, msg, size);
 }
 
-int pc_startup_main(int argc, char** argv) {
-  Run* r = &g_run;
-  char msg[PC_USER_PATH + 512];
+namespace {
 
-  // 1. The desktop entry, alone.
-  if (argc == 2 && (std::strcmp(argv[1], "--install-desktop") == 0 || std::strcmp(argv[1], "--uninstall-desktop") == 0)) {
-    bool install = argv[1][2] == 'i';
-    const char* root = pc_win_data_root();
-    char exe[PC_USER_PATH];
-    int rc = -1;
-    if (!root) {
-      std::snprintf(msg, sizeof msg, "cannot resolve the executable's directory");
-    } else if (install) {
-      std::snprintf(exe, sizeof exe, "%s/pc_game", root);
-      rc = pc_desktop_install(exe, msg, sizeof msg);
-    } else {
-      rc = pc_desktop_uninstall(msg, sizeof msg);
-    }
-    if (rc != 0) return setup_error(argv[1], msg);
-    return 0;
+using Msg = char[PC_USER_PATH + 512];
+
+// --install-desktop or --uninstall-desktop as the only argument.
+bool desktop_request(int argc, char** argv) {
+  return argc == 2 &&
+         (std::strcmp(argv[1], "--install-desktop") == 0 || std::strcmp(argv[1], "--uninstall-desktop") == 0);
+}
+
+int desktop_entry(const char* option) {
+  Msg msg;
+  const char* root = pc_win_data_root();
+  char exe[PC_USER_PATH];
+  int rc = -1;
+  if (!root) {
+    std::snprintf(msg, sizeof msg, "cannot resolve the executable's directory");
+  } else if (option[2] == 'i') {
+    std::snprintf(exe, sizeof exe, "%s/pc_game", root);
+    rc = pc_desktop_install(exe, msg, sizeof msg);
+  } else {
+    rc = pc_desktop_uninstall(msg, sizeof msg);
   }
+  return rc != 0 ? setup_error(option, msg) : 0;
+}
 
-  // 2. The data root, before any other option.
+// --data-root is taken before any other option: the outputs' names depend on it.
+int find_data_root(Run* r, int argc, char** argv) {
   const char* root_arg = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--data-root") != 0) continue;
@@ -293,19 +298,22 @@ int pc_startup_main(int argc, char** argv) {
                       static_cast<int>(PC_DISC_PATH_MAX))
     return setup_error("data root", "cannot resolve the executable's directory");
   std::fprintf(stderr, "pc_game: data root: %s\n", r->root);
+  return 0;
+}
 
-  // 3. Defaults: CPU-time charges on, the Seek bit hidden, set-up charges on.
+// Every option with its cross-checks, then what the run control does at its
+// moments and where the sound snapshots go.
+int take_options(Run* r, int argc, char** argv) {
+  Msg msg;
+  // The defaults: CPU-time charges on, the Seek bit hidden, set-up charges on.
   pc_cpu_time_enable(1);
   pc_cd_set_seek_bit(0);
   pc_cpu_setup_charge_enable(1);
-
-  // 4, 5. Options and their cross-checks.
   PcStartupOptions* o = &r->opts;
   pc_startup_options_init(o);
   if (pc_startup_parse(argc, argv, o, msg, sizeof msg) != 0) return usage(msg);
   r->card[0] = o->card[0];
   r->card[1] = o->card[1];
-  // What the run control does at its moments.
   for (int k = 0; k < o->save_count; ++k) {
     const PcSaveRequest& q = o->saves[k];
     PcSaveAt save{q.moment, static_cast<i32>(q.index), q.stage, q.entry, static_cast<i32>(q.pos_given),
@@ -321,45 +329,54 @@ int pc_startup_main(int argc, char** argv) {
   if (o->trace_state) pc_runctl_set_trace_state(1);
   if (o->spu_snaps_dir && pc_spu_snap_dir(r->root, o->spu_snaps_dir, msg, sizeof msg) != 0)
     return setup_error("--spu-snaps", msg);
-  if (int rc = refuse_before_files(r)) return rc;
+  return 0;
+}
 
-  // 6. Player mode.
+// The disc: the player's (player mode) or the one given; a scripted run
+// without one takes the default image under the data root. Then the pad
+// phase trace is loaded.
+int choose_disc(Run* r, int* quit) {
+  Msg msg;
+  const PcStartupOptions* o = &r->opts;
   if (o->play) {
-    int quit = 0;
-    int rc = player_mode(r, &quit);
-    if (rc != 0 || quit) return rc;
+    int rc = player_mode(r, quit);
+    if (rc != 0 || *quit) return rc;
   } else if (o->disc) {
     std::snprintf(r->disc, sizeof r->disc, "%s", o->disc);
   }
-
-  // 7. The pad phase trace (the window rules were checked before the player's settings).
   if (o->pad_phase_trace) {
     if (pc_pad_phase_load(o->pad_phase_trace, msg, sizeof msg) != 0) return usage(msg);
     std::fprintf(stderr, "pc_game: pad phase trace: %s (%d samples)\n", o->pad_phase_trace,
                  static_cast<int>(pc_pad_phase_count()));
   }
+  if (r->disc[0]) return 0;
+  char cue[PC_USER_PATH], chd[PC_USER_PATH];
+  default_disc(r->root, "%s/disks/us/QOR.cue", cue);
+  default_disc(r->root, "%s/disks/us/ORVANTA.chd", chd);
+  if (probe(cue) != 0)
+    std::snprintf(r->disc, sizeof r->disc, "%s", cue);
+  else if (probe(chd) != 0)
+    std::snprintf(r->disc, sizeof r->disc, "%s", chd);
+  else
+    return setup_error("the disc image", "no disc under the data root's disks/us; give --data-root, --cue or --chd");
+  return 0;
+}
 
-  // 8. A scripted run without a disc takes the default one.
-  if (!r->disc[0]) {
-    char cue[PC_USER_PATH], chd[PC_USER_PATH];
-    default_disc(r->root, "%s/disks/us/QOR.cue", cue);
-    default_disc(r->root, "%s/disks/us/ORVANTA.chd", chd);
-    if (probe(cue) != 0)
-      std::snprintf(r->disc, sizeof r->disc, "%s", cue);
-    else if (probe(chd) != 0)
-      std::snprintf(r->disc, sizeof r->disc, "%s", chd);
-    else
-      return setup_error("the disc image", "no disc under the data root's disks/us; give --data-root, --cue or --chd");
-  }
-
-  // 9, 10. The disc image and the boot executable.
+// The disc image and the boot executable, loaded into the RAM block.
+int load_disc(Run* r) {
+  Msg msg;
   if (pc_cd_open_image(r->disc, msg, sizeof msg) != 0) return setup_error("the disc image", msg);
-  const char* expected = o->exe_sha1;
+  const char* expected = r->opts.exe_sha1;
   if (!expected && QOR_SUPPORTED_EXE_SHA1[0]) expected = QOR_SUPPORTED_EXE_SHA1;
   if (pc_exe_boot_load("QUENDRAL.EXE", expected, PC_ZERO_DATA_START, PC_ZERO_DATA_END, &r->exe, msg, sizeof msg) != 0)
     return setup_error("QUENDRAL.EXE", msg);
+  return 0;
+}
 
-  // 11. The RAM-hash output names.
+// The names of the RAM-hash files, the WAV and the snapshots, none twice.
+int name_outputs(Run* r) {
+  Msg msg;
+  const PcStartupOptions* o = &r->opts;
   if (o->ramhash) {
     int n = 0;
     if (pc_ramhash_names(r->root, o->ramhash, o->ramlines, r->outputs, &n, msg, sizeof msg) != 0)
@@ -376,8 +393,14 @@ int pc_startup_main(int argc, char** argv) {
   int snaps = pc_spu_snap_names(r->outputs, named, kOutputsMax - 6, msg, sizeof msg);
   if (snaps < 0) return setup_error("--spu-snaps", msg);
   r->snap_outputs = snaps - named;
+  return 0;
+}
 
-  // 12. Cards.
+// The card plan (with saves a new card 1 under build/pc/cards), no output
+// one of its files, then the plan committed and the card host installed.
+int set_up_cards(Run* r) {
+  Msg msg;
+  const PcStartupOptions* o = &r->opts;
   pc_card_reset();
   if (o->save_count > 0) {
     if (pc_cardhost_plan_new(0, r->root, "build/pc/cards", o->save_card, msg, sizeof msg) != 0)
@@ -388,8 +411,6 @@ int pc_startup_main(int argc, char** argv) {
     return setup_error("--card1", msg);
   }
   if (plan_card(1, &r->card[1], 0, msg, sizeof msg) != 0) return setup_error("--card2", msg);
-
-  // 14. No output may be a card's file; then the plan is committed.
   const char* an_output_is_a_card =
       "an output of the run is a file of a memory card (its image, temporary file or lock)";
   for (int pass = 0; pass < 2; ++pass) {
@@ -399,8 +420,13 @@ int pc_startup_main(int argc, char** argv) {
     if (n == -2) return setup_error("the picture", msg);
   }
   pc_cardhost_install();
+  return 0;
+}
 
-  // 15. RAM hashes.
+// The RAM-hash run with its mask and ownership record, and the picture side.
+int open_outputs(Run* r) {
+  Msg msg;
+  const PcStartupOptions* o = &r->opts;
   if (o->ramhash) {
     r->ramhash = pc_ramhash_open(r->root, o->ramhash, o->ramlines, static_cast<int>(o->checkpoints),
                                  static_cast<int>(o->margin), r->exe.sha1, msg, sizeof msg);
@@ -411,26 +437,31 @@ int pc_startup_main(int argc, char** argv) {
       return setup_error("--ramowned", msg);
     pc_hooks_set_checkpoint(on_cd_finish);
   }
-
-  // 16. The picture side.
-  if (pc_frontend_wanted(&o->fe)) {
-    r->frontend = pc_frontend_start(&o->fe, r->root, r->outputs, r->output_count, msg, sizeof msg);
+  if (pc_frontend_wanted(&r->opts.fe)) {
+    r->frontend = pc_frontend_start(&r->opts.fe, r->root, r->outputs, r->output_count, msg, sizeof msg);
     if (!r->frontend) return setup_error("the picture", msg);
   }
+  return 0;
+}
 
-  // 18. Observers: the run control, the pad phase trace, the sound traces, the frame limit.
+// The run control, the pad phase trace, the sound traces and the frame
+// limit; then the function tables.
+void install_observers(const Run* r) {
+  const PcStartupOptions* o = &r->opts;
   if (o->trace_state || o->save_count || o->state_at_given || o->support_at || o->vrel_any || o->presses)
     pc_hooks_set_input_observer(on_input_pass);
   if (pc_pad_phase_active()) pc_hooks_set_pads_update(pc_pad_phase_before_sample);
   if (o->trace_sound) pc_sound_trace_install();
   if (o->frames) pc_hooks_set_frame_limit(o->frames, on_frames_reached);
-
-  // 19. Function tables.
   pc_r4_install(&pc_r4_main_table);
   pc_r4_install_overlays(&pc_r4_overlay_set);
   pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
+}
 
-  // 20. The sound sink: a WAV, the device of a window, or a null output.
+// The sound output: a WAV, the device of a window, or a null output.
+int open_sound(Run* r) {
+  Msg msg;
+  const PcStartupOptions* o = &r->opts;
   int device = o->fe.window && !o->no_audio;
   msg[0] = 0;
   if (o->audio_wav) {
@@ -453,13 +484,16 @@ int pc_startup_main(int argc, char** argv) {
     audio = r->audio;
     std::atexit(close_audio);
   }
+  return 0;
+}
 
-  // 21. Kernel and clock.
+// The kernel and the clock; the output becomes the sound and XA sink, with
+// the sound-RAM snapshots, which need one.
+int start_console(Run* r) {
+  Msg msg;
   if (r->frontend) pc_frontend_audio(r->frontend, r->audio);
   pc_kernel_init();
   pc_clock_reset();
-
-  // 22. The output becomes the sound and XA sink; snapshots need one.
   if (r->audio) {
     pc_sound_clock_reset();
     pc_audio_install(r->audio);
@@ -468,20 +502,41 @@ int pc_startup_main(int argc, char** argv) {
       if (pc_spu_snap_install(msg, sizeof msg) != 0) return setup_error("--spu-snaps", msg);
       std::atexit(report_spu_snaps);
     }
-  } else if (o->spu_snaps_list) {
+  } else if (r->opts.spu_snaps_list) {
     return setup_error("--spu-snaps", "needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)");
   }
+  return 0;
+}
 
-  // 23. The first RAM checkpoint.
-  if (r->ramhash) {
-    u32 window = ps1_r32(PC_RAMHASH_WINDOW_ADDR);
-    i32 stage = static_cast<i8>(ps1_r8(PC_RAMHASH_STAGE_ADDR));
-    if (pc_ramhash_checkpoint(r->ramhash, PC_RAMHASH_MAIN, pc_clock_vblanks(), window, stage, msg, sizeof msg) != 0)
-      return setup_error("--ramhash", msg);
-    if (pc_ramhash_done(r->ramhash)) exit_if_done();
-  }
+// The first RAM checkpoint; the run may end right there.
+int first_checkpoint(Run* r) {
+  Msg msg;
+  if (!r->ramhash) return 0;
+  u32 window = ps1_r32(PC_RAMHASH_WINDOW_ADDR);
+  i32 stage = static_cast<i8>(ps1_r8(PC_RAMHASH_STAGE_ADDR));
+  if (pc_ramhash_checkpoint(r->ramhash, PC_RAMHASH_MAIN, pc_clock_vblanks(), window, stage, msg, sizeof msg) != 0)
+    return setup_error("--ramhash", msg);
+  if (pc_ramhash_done(r->ramhash)) exit_if_done();
+  return 0;
+}
 
-  // 24. The game's frame loop, through the main table; it never returns.
+}  // namespace
+
+int pc_startup_main(int argc, char** argv) {
+  Run* r = &g_run;
+  if (desktop_request(argc, argv)) return desktop_entry(argv[1]);
+  int quit = 0;
+  int rc = find_data_root(r, argc, argv);
+  if (rc == 0) rc = take_options(r, argc, argv);
+  if (rc == 0) rc = refuse_before_files(r);
+  if (rc == 0) rc = choose_disc(r, &quit);
+  if (rc != 0 || quit) return rc;
+  if ((rc = load_disc(r)) != 0 || (rc = name_outputs(r)) != 0 || (rc = set_up_cards(r)) != 0 ||
+      (rc = open_outputs(r)) != 0)
+    return rc;
+  install_observers(r);
+  if ((rc = open_sound(r)) != 0 || (rc = start_console(r)) != 0 || (rc = first_checkpoint(r)) != 0) return rc;
+  // The game's frame loop, through the main table; it never returns.
   pc_ps1_fn(PC_FRAME_LOOP_ADDR)();
   return 0;
 }
