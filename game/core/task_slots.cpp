@@ -76,9 +76,10 @@ void Thread_slots_run() {
 PC_R4_FN(Thread_slots_run, PLACEHOLDER)
 
 void Thread_yield_with_value(i32 n) {
-  // MENDED: the console stored n as the 16-bit count and counted it down from
-  // there, so 0 or less slept 65,536 - |n| frames; no caller means that.
-  if (c_s16(n) <= 0) ps1_fatal("Thread_yield_with_value: %d frames is not a count of at least 1", n);
+  // MENDED: the console kept n as a 16-bit count and counted it down to 0, so
+  // 0 or less slept 65,536 - |n| frames and 65,536 or more n mod 65,536; no
+  // caller means either.
+  if (n <= 0 || n > 0xFFFF) ps1_fatal("Thread_yield_with_value: %d frames is not a count from 1 to 65535", n);
   ThreadSlot& s = thread_current_slot();
   s.sleep_frames = c_s16(n);
   s.state = kSlotSleeping;

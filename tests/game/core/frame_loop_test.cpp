@@ -280,4 +280,13 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   }
 }
 
+TEST(HostArguments, EachNumberTakesOneEightByteSlot) {
+  const i64 slots[3] = {-5, 0x7FFFFFFF, static_cast<i64>(0x1234567880000000)};
+  const u8* cursor = reinterpret_cast<const u8*>(slots);
+  EXPECT_EQ(pc_va_s32(&cursor), -5);
+  EXPECT_EQ(pc_va_s32(&cursor), 0x7FFFFFFF);
+  EXPECT_EQ(pc_va_s32(&cursor), INT32_MIN);  // the low half of the slot
+  EXPECT_EQ(cursor, reinterpret_cast<const u8*>(slots) + 24);
+}
+
 }  // namespace

@@ -173,11 +173,23 @@ TEST_F(TaskSlots, ClearingTheTailKeepsTheStopFlag) {
 
 void yields_bad_count() { Thread_yield_with_value(static_cast<i32>(ps1_r32(0x80010000))); }
 
+TEST_F(TaskSlots, ALongSleepCountsDownThroughTheSixteenBitWrap) {
+  ps1_w32(0x80010000, 40000);
+  Thread_open_slot(0, yields_bad_count);
+  frames(1);
+  EXPECT_EQ(thread_slot(0).sleep_frames, c_s16(40000));
+  thread_slot(0).sleep_frames = 2;  // as it is 39,998 frames later
+  frames(1);
+  EXPECT_EQ(thread_slot(0).state, kSlotSleeping);
+  EXPECT_EQ(thread_slot(0).sleep_frames, 1);
+}
+
 TEST_F(TaskSlots, AYieldOfNoFramesIsAFatalErrorNamingTheValue) {
   struct Case {
     i32 n;
     const char* message;
-  } cases[] = {{0, "Thread_yield_with_value: 0 frames"}, {-3, "Thread_yield_with_value: -3 frames"},
+  } cases[] = {{0, "Thread_yield_with_value: 0 frames is not a count from 1 to 65535"},
+               {-3, "Thread_yield_with_value: -3 frames"},
                {65536, "Thread_yield_with_value: 65536 frames"}};
   for (const Case& c : cases) {
     ps1_w32(0x80010000, static_cast<u32>(c.n));
