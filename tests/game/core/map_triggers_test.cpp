@@ -324,7 +324,9 @@ TEST_F(MapTriggersTest, MessageAndEventOpcodes) {
     const std::string want = c.message.empty() ? "" : "message(0," + c.message.substr(0, c.message.find(',')) +
                                                           ",0x800B51B0," + c.message.substr(c.message.find(',') + 1) + ")";
     EXPECT_EQ(log(), want) << std::hex << c.op;
-    if (c.sets) EXPECT_EQ(Sce_flag_test(c.sets), 1) << std::hex << c.op;
+    if (c.sets) {
+      EXPECT_EQ(Sce_flag_test(c.sets), 1) << std::hex << c.op;
+    }
   }
   // Event bits: 0x53 with no message sets bit 0x40 of the game block's halfword; 0x54 a trigger bit.
   std::memset(ps1_to_host(kStoryFlagsAddr), 0, 256);

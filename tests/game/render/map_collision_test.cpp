@@ -84,6 +84,16 @@ TEST_F(MapMove, MovesAgainstFloorsWallsStepsAndUndersides) {
   }
 }
 
+TEST_F(MapMove, AWallThenTheFloorOfTheNextCellInOneMove) {
+  // The box of the tile in cell 1 reaches 20 into cell 0 (world x 492-712).
+  parts({{-200, 50, 0x02, 0}}, -20, 200);
+  ps1_rec<ObjectRecord>(kActor).id = 0x21;
+  // Pushed 3 back in -x, then lifted 5 onto cell 0's floor: y is the largest.
+  EXPECT_EQ(move(kActor, {489, -1, 250}, {495, 4, 250}, 1), 0x1105u);
+  EXPECT_EQ(pos(kActor), std::vector<i32>({492, -1, 250}));
+  EXPECT_EQ(ps1_rec<ObjectRecord>(kActor).airborne, 0);
+}
+
 TEST_F(MapMove, APartPutsTheBodyOnTheGroundWithItsOnPartByte) {
   parts({{-8, 100, 0x01, 0}});
   ps1_rec<ObjectRecord>(kActor).id = 0x21;
