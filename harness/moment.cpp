@@ -4,20 +4,15 @@
 
 #include "console/kernel/hooks.h"
 #include "harness/out_files.h"
+#include "host/files/decimal.h"
 
 namespace {
 
 // Decimal digits for a count 1..2147483647; p moves past them.
 bool parse_count(const char*& p, u32* out) {
-  if (*p < '0' || *p > '9') return false;
-  u64 v = 0;
-  while (*p >= '0' && *p <= '9') {
-    v = v * 10 + static_cast<u64>(*p - '0');
-    if (v > 2147483647u) return false;
-    p++;
-  }
-  if (v == 0) return false;
-  *out = static_cast<u32>(v);
+  u32 v;
+  if (!pc_digits(p, 2147483647u, &v) || v == 0) return false;
+  *out = v;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "console/pad/pad.h"
 #include "harness/out_files.h"
 #include "host/files/files.h"
+#include "host/files/decimal.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // "pass": 1..2147483647 in decimal digits.
 bool parse_pass(const char* v, u32* out) {
-  u64 x = 0;
-  if (!*v) return false;
-  for (; *v; v++) {
-    if (*v < '0' || *v > '9') return false;
-    x = x * 10 + static_cast<u64>(*v - '0');
-    if (x > 2147483647u) return false;
-  }
-  if (x == 0) return false;
-  *out = static_cast<u32>(x);
+  u32 x;
+  if (!pc_decimal(v, 2147483647u, &x) || x == 0) return false;
+  *out = x;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "harness/ramhash_internal.h"
 #include "host/files/confined.h"
 #include "host/files/sha1.h"
+#include "host/files/decimal.h"
 
 namespace {
 
@@ -138,17 +139,7 @@ bool tokens(const Line& l, Token* out, int max) {
 
 bool tok_is(const Token& t, const char* s) { return t.n == std::strlen(s) && std::memcmp(t.p, s, t.n) == 0; }
 
-bool dec_value(const char* p, std::size_t n, u32* out) {
-  if (n == 0) return false;
-  u64 v = 0;
-  for (std::size_t i = 0; i < n; i++) {
-    if (p[i] < '0' || p[i] > '9') return false;
-    v = v * 10 + static_cast<u64>(p[i] - '0');
-    if (v > 0xFFFFFFFFu) return false;
-  }
-  *out = static_cast<u32>(v);
-  return true;
-}
+bool dec_value(const char* p, std::size_t n, u32* out) { return pc_decimal_n(p, n, 0xFFFFFFFFu, out); }
 
 // "0x" and one or more hex digits whose value fits 32 bits.
 bool hex_value(const char* p, std::size_t n, u32* out) {

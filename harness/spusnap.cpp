@@ -8,6 +8,7 @@
 #include "console/sound/sound_clock.h"
 #include "console/sound/spu.h"
 #include "host/files/files.h"
+#include "host/files/decimal.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ int written;
 alignas(64) u8 area[PC_SPU_RAM_SIZE];
 
 // Decimal digits for a vblank number (below the served marker); p moves past them.
-bool number(const char*& p, u32* out) {
-  if (*p < '0' || *p > '9') return false;
-  u64 v = 0;
-  while (*p >= '0' && *p <= '9') {
-    v = v * 10 + static_cast<u64>(*p - '0');
-    if (v >= PC_SNAP_SERVED) return false;
-    p++;
-  }
-  *out = static_cast<u32>(v);
-  return true;
-}
+bool number(const char*& p, u32* out) { return pc_digits(p, PC_SNAP_SERVED - 1u, out); }
 
 bool snap_path(const char* name, char* path, std::size_t size) {
   return pc_out_join(path, size, out_dir, name) == 0;

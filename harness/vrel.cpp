@@ -3,21 +3,12 @@
 #include <cstring>
 
 #include "harness/out_files.h"
+#include "host/files/decimal.h"
 
 namespace {
 
 // Decimal digits, at most limit; p moves past them.
-bool digits(const char*& p, u64 limit, u32* out) {
-  if (*p < '0' || *p > '9') return false;
-  u64 v = 0;
-  while (*p >= '0' && *p <= '9') {
-    v = v * 10 + static_cast<u64>(*p - '0');
-    if (v > limit) return false;
-    p++;
-  }
-  *out = static_cast<u32>(v);
-  return true;
-}
+bool digits(const char*& p, u64 limit, u32* out) { return pc_digits(p, limit, out); }
 
 // Decimal or 0x hexadecimal, at most limit.
 bool number(const char*& p, u64 limit, u32* out) {

@@ -14,6 +14,7 @@
 #include "console/kernel/hooks.h"
 #include "harness/press.h"
 #include "harness/spusnap.h"
+#include "host/files/decimal.h"
 
 namespace {
 
@@ -103,12 +104,7 @@ int setup_error(const char* what, const char* message) {
   return 2;
 }
 
-int parse_count(const char* text, u32* out) {
-  long v;
-  if (!text || *text == '-' || !parse_int(text, 0, 1023, &v)) return -1;
-  *out = static_cast<u32>(v);
-  return 0;
-}
+int parse_count(const char* text, u32* out) { return text && pc_decimal(text, 1023, out) ? 0 : -1; }
 
 void pc_startup_options_init(PcStartupOptions* o) {
   std::memset(static_cast<void*>(o), 0, sizeof *o);
@@ -212,8 +208,8 @@ int take_picture_option(const Arg& g, PcStartupOptions* o, ParseState*, char* ms
     return 1;
   }
   if (g.is("--audio-latency") && g.need(1)) {
-    long ms;
-    if (*g.at(1) == '-' || !parse_int(g.at(1), 20, 180, &ms))
+    u32 ms;
+    if (!pc_decimal(g.at(1), 180, &ms) || ms < 20)
       return fail(msg, size, "--audio-latency is not a count of ms in 20..180");
     o->latency_given = 1;
     o->latency_frames = static_cast<u32>(ms * 441 / 10);
@@ -383,8 +379,8 @@ int take_save_option(const Arg& g, PcStartupOptions* o, ParseState*, char* msg, 
     bool stage = g.is("--save-stage");
     i32* values = stage ? o->save_stage : o->save_entry;
     int* count = stage ? &o->save_stage_count : &o->save_entry_count;
-    long v;
-    if (*g.at(1) == '-' || !parse_int(g.at(1), 0, 127, &v))
+    u32 v;
+    if (!pc_decimal(g.at(1), 127, &v))
       return fail(msg, size, stage ? "--save-stage is not 0..127" : "--save-entry is not 0..127");
     if (*count >= PC_SAVES_MAX) return fail(msg, size, "%s at most 5 times", g.a);
     values[(*count)++] = static_cast<i32>(v);

@@ -14,6 +14,7 @@
 #include "host/audio/audio.h"
 #include "host/files/files.h"
 #include "host/video/video.h"
+#include "host/files/decimal.h"
 
 namespace {
 
@@ -32,14 +33,9 @@ void set(char* err, std::size_t size, const char* msg) {
 
 // A count of at least 1 that fits 32 bits, digits only.
 bool parse_count(const char* s, std::size_t len, u32* out) {
-  if (len == 0 || len > 10) return false;
-  u64 v = 0;
-  for (std::size_t i = 0; i < len; ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + static_cast<u64>(s[i] - '0');
-  }
-  if (v == 0 || v > 0xFFFFFFFFu) return false;
-  *out = static_cast<u32>(v);
+  u32 v;
+  if (!pc_decimal_n(s, len, 0xFFFFFFFFu, &v) || v == 0) return false;
+  *out = v;
   return true;
 }
 
