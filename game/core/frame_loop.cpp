@@ -98,7 +98,7 @@ void frame_pass() {
 void Game_run_frame_loop() {
   if (ps1_r32(kDebugTrapWord) == 0) Debug_install_crash_handler();
   Game_system_init();
-  Thread_open_slot(0, Boot_run_task);
+  Thread_open_slot(kSlotGameTask, Boot_run_task);
   for (;;) frame_pass();
 }
 PC_R4_FN(Game_run_frame_loop, 0x80011C90)

@@ -32,6 +32,9 @@ inline constexpr u16 kSlotFree = 0, kSlotSleeping = 1, kSlotOpened = 2, kSlotRea
 inline constexpr u16 kSlotFlag40 = 0x40;
 
 inline constexpr u32 kThreadSlotCount = 4;
+// Slot 0 holds the boot, title and main game tasks; the fade task, which also
+// runs the loading screens, opens slot 2. Nothing opens slots 1 and 3.
+inline constexpr i32 kSlotGameTask = 0, kSlotFadeTask = 2;
 inline constexpr Ps1Address kThreadSlotsAddr = 0x801F8100;
 inline constexpr Ps1Address kThreadSlotsLast = 0x801F82FF;
 inline constexpr Ps1Address kCurrentSlotPtr = 0x801F8300;  // the slot being run, slot 0 outside the runner
