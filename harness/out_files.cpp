@@ -164,15 +164,10 @@ int tmp_create_at(int dfd, const char* dir, char* out, std::size_t size, char* e
     set_err(err, errsz, "path too long: %s", dir);
     return -1;
   }
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   char* x = out + std::strlen(out) - 6;
   const char* name = out + std::strlen(dir) + 1;
   for (int attempt = 0; attempt < 100; attempt++) {
-    u64 r = pc_confined_random();
-    for (int i = 0; i < 6; i++) {
-      x[i] = kChars[r % 62];
-      r /= 62;
-    }
+    pc_confined_random_chars(x, 6);
     int fd = pc_confined_create_at(dfd, name, 0600);
     if (fd >= 0) {
       PcFileStatus st;

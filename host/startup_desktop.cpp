@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "host/files/confined.h"
 #include "host/files/files.h"
 #include "host/files/png.h"
 #include "host/startup.h"
@@ -112,9 +112,10 @@ int publish(const std::string& path, Fill fill, const void* obj, char* msg, std:
   if (pc_user_ensure_parent(path.c_str(), msg, size) != 0) return -1;
   std::string tmp;
   std::FILE* f = nullptr;
-  std::random_device rd;
   for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-    tmp = path.substr(0, path.rfind('/') + 1) + ".qor-desktop." + std::to_string(rd() % 1000000000u);
+    char x[6];
+    pc_confined_random_chars(x, 6);
+    tmp = path.substr(0, path.rfind('/') + 1) + ".qor-desktop." + std::string(x, 6);
     f = pc_win_fopen(tmp.c_str(), "wbx");
     if (!f && errno != EEXIST) break;
   }

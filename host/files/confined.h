@@ -58,3 +58,5 @@ int pc_confined_stream_fd(std::FILE* f);
 
 // A fresh random number for unique temporary names.
 u64 pc_confined_random();
+// n random letters and digits for a temporary file's name (no terminator).
+void pc_confined_random_chars(char* out, int n);

@@ -282,6 +282,16 @@ std::FILE* pc_confined_fd_stream(int fd, const char* mode) { return ::fdopen(fd,
 
 int pc_confined_stream_fd(std::FILE* f) { return ::fileno(f); }
 
+void pc_confined_random_chars(char* out, int n) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  u64 r = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i % 8 == 0) r = pc_confined_random();  // 62^8 < 2^64: eight characters a draw
+    out[i] = kChars[r % 62];
+    r /= 62;
+  }
+}
+
 u64 pc_confined_random() {
   u64 v = 0;
   if (::getrandom(&v, sizeof v, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof v)) return v;

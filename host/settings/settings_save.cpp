@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <random>
 #include <string>
 
+#include "host/files/confined.h"
 #include "host/files/files.h"
 #include "host/settings/settings_internal.h"
 
@@ -127,11 +127,8 @@ std::FILE* create_temp(const char* path, std::string* name) {
     errno = ENAMETOOLONG;
     return nullptr;
   }
-  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device rd;
-  std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    for (std::size_t i = name->size() - 6; i < name->size(); ++i) (*name)[i] = alphabet[gen() % 62];
+    pc_confined_random_chars(&(*name)[name->size() - 6], 6);
     std::FILE* f = pc_win_fopen(name->c_str(), "wbx");
     if (f || errno != EEXIST) return f;
   }
