@@ -22,13 +22,17 @@
 
 namespace {
 
-// The game's save routines, reached as the card screens reach them: by
-// their console addresses through the function tables.
-constexpr u32 kSaveImageBuild = pc_r4_placeholder("Save_image_build");
-constexpr u32 kSaveImageSeal = pc_r4_placeholder("Save_image_seal");
-constexpr u32 kCardFileWrite = pc_r4_placeholder("Card_file_write");
+// The game's save routines, reached as the card screens reach them: through
+// the function tables, at whatever address their rows give them.
 using SaveStepFn = void();
 using CardFileWriteFn = int(int port, const char* name, const void* data, int bytes);
+
+template <class F>
+F* game_routine(const char* name) {
+  u32 address = pc_r4_address_of(name);
+  if (address == 0) ps1_fatal("--save-at: the game routine %s is not built yet (no function table row)", name);
+  return pc_ps1_fn_typed<F>(address);
+}
 
 PcSaveAt saves[PC_SAVE_AT_MAX];
 int nsaves;
@@ -93,10 +97,10 @@ void save(const PcSaveAt& s, const PcPassInfo& info) {
     g[GSB_CAR_AREA] = static_cast<u8>(s.car_area);
   }
 
-  pc_ps1_fn_typed<SaveStepFn>(kSaveImageBuild)();
-  pc_ps1_fn_typed<SaveStepFn>(kSaveImageSeal)();
+  game_routine<SaveStepFn>("Save_image_build")();
+  game_routine<SaveStepFn>("Save_image_seal")();
   std::memcpy(save_image, ps1_ptr<u8>(PC_SAVE_IMAGE), sizeof save_image);
-  int result = pc_ps1_fn_typed<CardFileWriteFn>(kCardFileWrite)(0, name, save_image, PC_SAVE_IMAGE_BYTES);
+  int result = game_routine<CardFileWriteFn>("Card_file_write")(0, name, save_image, PC_SAVE_IMAGE_BYTES);
 
   std::printf("pc_game: saved %s on card 1 at pass=%u cd=%u since=%u vblank=%u stage=%d window=0x%08x: result %d\n",
               name, info.pass, info.checkpoints, info.since_checkpoint, pc_clock_vblanks(), stage_byte(),

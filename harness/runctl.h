@@ -68,11 +68,3 @@ const char* pc_runctl_support_missed();
 [[noreturn]] void pc_runctl_exit(int code);
 void pc_runctl_reset();
 
-// The console address the function tables give a game routine registered
-// without an address of its own.
-constexpr u32 pc_r4_placeholder(const char* name) {
-  u32 h = 0x811C9DC5u;
-  for (const char* p = name; *p; ++p) h = (h ^ static_cast<u8>(*p)) * 0x01000193u;
-  constexpr u32 lo = 0x80011C90u, hi = 0x80068DACu;  // game code's placeholder range
-  return lo + 4 * (h % ((hi - lo) / 4)) + 2;
-}

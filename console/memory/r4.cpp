@@ -1,6 +1,7 @@
 #include "console/memory/r4.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "console/memory/fatal.h"
 #include "console/memory/memory.h"
@@ -116,6 +117,13 @@ u32 pc_ps1_fn_addr(PcHostFn fn) {
           if (t.rows[i].host() == fn) return t.rows[i].address;
       }
   ps1_fatal("pc_ps1_fn_addr: R4: function %p is not in the table", reinterpret_cast<void*>(fn));
+}
+
+u32 pc_r4_address_of(const char* name) {
+  if (!g_main || !name) return 0;
+  for (u32 i = 0; i < g_main->count; ++i)
+    if (g_main->names[i] && std::strcmp(g_main->names[i], name) == 0) return g_main->rows[i].address;
+  return 0;
 }
 
 const char* pc_r4_name(u32 a) {

@@ -73,6 +73,9 @@ PcHostFn pc_ps1_fn(u32 address);
 PcHostFn pc_ps1_fn_as(u32 address, u32 call_kind);
 u32 pc_ps1_fn_addr(PcHostFn fn);
 const char* pc_r4_name(u32 address);
+// The console address of the main table's routine of that name (whatever
+// address its row has, a placeholder too); 0 when there is none.
+u32 pc_r4_address_of(const char* name);
 const char* pc_r4_host_name(const void* code, u32* offset);
 
 void pc_r4_install(const PcR4Table* table);

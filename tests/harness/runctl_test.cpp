@@ -76,12 +76,10 @@ class RunControl : public ::testing::Test {
     pc_wav_test_clear_failed();
     pc_spu_snap_reset();
     fake = Fake{};
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3,
-              [](int a, int b) { return pc_r4_placeholder(names[a]) < pc_r4_placeholder(names[b]); });
+    // The routines are found by their names, whatever addresses their rows have.
     for (int k = 0; k < 3; k++) {
-      rows[k] = PcR4Row{pc_r4_placeholder(names[order[k]]), &cells[order[k]]};
-      row_names[k] = names[order[k]];
+      rows[k] = PcR4Row{0x80020000u + 0x10u * static_cast<u32>(k), &cells[k]};
+      row_names[k] = names[k];
     }
     table = PcR4Table{rows, row_names, 3, nullptr, 0};
     pc_r4_install(&table);
@@ -198,7 +196,7 @@ TEST_F(RunControl, AFailedOutputTurnsSuccessIntoOne) {
 TEST_F(RunControl, SaveWithoutTheGameCoreStopsAtTheMissingRoutine) {
   pc_r4_install(&pc_r4_main_table);
   ASSERT_EQ(pc_runctl_add_save(save_at(1, 0), err, sizeof err), 0);
-  EXPECT_DEATH(on_input_pass(at(1)), "is not a function entry");
+  EXPECT_DEATH(on_input_pass(at(1)), "--save-at: the game routine Save_image_build is not built yet");
 }
 
 TEST_F(RunControl, SaveNamesStayInsideTheirBounds) {
