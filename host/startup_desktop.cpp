@@ -67,44 +67,6 @@ bool exec_value(const char* exe, std::string* out) {
   return true;
 }
 
-// RGBA pixels as a PNG of stored deflate blocks.
-bool write_rgba_png(std::FILE* f, const unsigned char* px, std::uint32_t side) {
-  auto be32 = [](std::vector<unsigned char>* v, std::uint32_t x) {
-    for (int i = 3; i >= 0; --i) v->push_back(static_cast<unsigned char>(x >> (8 * i)));
-  };
-  auto chunk = [&](const char* type, const std::vector<unsigned char>& data) {
-    std::vector<unsigned char> c;
-    be32(&c, static_cast<std::uint32_t>(data.size()));
-    c.insert(c.end(), type, type + 4);
-    c.insert(c.end(), data.begin(), data.end());
-    be32(&c, pc_png_crc32(0, c.data() + 4, c.size() - 4));
-    return std::fwrite(c.data(), 1, c.size(), f) == c.size();
-  };
-  std::vector<unsigned char> raw;
-  for (std::uint32_t y = 0; y < side; ++y) {
-    raw.push_back(0);
-    raw.insert(raw.end(), px + y * side * 4, px + (y + 1) * side * 4);
-  }
-  std::vector<unsigned char> z = {0x78, 0x01};
-  for (std::size_t at = 0; at < raw.size();) {
-    std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-    z.push_back(at + n == raw.size() ? 1 : 0);
-    z.push_back(static_cast<unsigned char>(n));
-    z.push_back(static_cast<unsigned char>(n >> 8));
-    z.push_back(static_cast<unsigned char>(~n));
-    z.push_back(static_cast<unsigned char>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  }
-  be32(&z, pc_png_adler32(1, raw.data(), raw.size()));
-  std::vector<unsigned char> ihdr;
-  be32(&ihdr, side);
-  be32(&ihdr, side);
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no filtering choice, no interlace
-  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return std::fwrite(signature, 1, 8, f) == 8 && chunk("IHDR", ihdr) && chunk("IDAT", z) && chunk("IEND", {});
-}
-
 using Fill = bool (*)(std::FILE* f, const void* obj);
 
 // Writes a temporary file beside path and renames it over path.
@@ -151,7 +113,7 @@ int pc_desktop_install(const char* exe_path, char* msg, std::size_t size) {
                       "\nIcon=" + kAppId + "\nTerminal=false\nCategories=Game;\n";
   std::string icon = icon_path(home), desktop = desktop_path(home);
   if (publish(icon, [](std::FILE* f, const void* obj) {
-        return write_rgba_png(f, static_cast<const unsigned char*>(obj), kIconSize);
+        return pc_png_write_rgba(f, static_cast<const unsigned char*>(obj), kIconSize, kIconSize) == 0;
       }, px.data(), msg, size) != 0)
     return -1;
   if (publish(desktop, [](std::FILE* f, const void* obj) {

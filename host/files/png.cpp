@@ -72,9 +72,12 @@ u32 pc_png_adler32(u32 adler, const void* bytes, std::size_t count) {
   return (b << 16) | a;
 }
 
-int pc_png_write_rgb(std::FILE* f, const u8* pixels, u32 width, u32 height) {
+namespace {
+
+// RGB (3 bytes a pixel) or RGBA (4).
+int write_png(std::FILE* f, const u8* pixels, u32 width, u32 height, u32 channels) {
   if (!f || !pixels || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return -1;
-  const u64 row = 1 + u64{width} * 3;
+  const u64 row = 1 + u64{width} * channels;
   const u64 raw = row * height;
   const u64 blocks = (raw + kStoredMax - 1) / kStoredMax;
   const u64 zlen = 2 + raw + 5 * blocks + 4;
@@ -124,7 +127,7 @@ int pc_png_write_rgb(std::FILE* f, const u8* pixels, u32 width, u32 height) {
   put_be32(ihdr, width);
   put_be32(ihdr + 4, height);
   ihdr[8] = 8;   // bit depth
-  ihdr[9] = 2;   // RGB
+  ihdr[9] = channels == 4 ? 6 : 2;  // RGBA or RGB
   ihdr[10] = 0;  // deflate
   ihdr[11] = 0;  // adaptive filtering (every row uses filter 0)
   ihdr[12] = 0;  // no interlace
@@ -134,4 +137,14 @@ int pc_png_write_rgb(std::FILE* f, const u8* pixels, u32 width, u32 height) {
     rc = 0;
   std::free(z);
   return rc;
+}
+
+}  // namespace
+
+int pc_png_write_rgb(std::FILE* f, const u8* pixels, u32 width, u32 height) {
+  return write_png(f, pixels, width, height, 3);
+}
+
+int pc_png_write_rgba(std::FILE* f, const u8* pixels, u32 width, u32 height) {
+  return write_png(f, pixels, width, height, 4);
 }
