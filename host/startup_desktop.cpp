@@ -88,7 +88,7 @@ int publish(const std::string& path, Fill fill, const void* obj, char* msg, std:
   if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
   if (!err && pc_win_rename(tmp.c_str(), path.c_str()) != 0) err = errno ? errno : EIO;
   if (err) {
-    std::remove(tmp.c_str());
+    pc_win_remove(tmp.c_str());
     return fail(msg, size, "cannot write " + path, err);
   }
   return 0;
@@ -129,7 +129,7 @@ int pc_desktop_uninstall(char* msg, std::size_t size) {
   std::string home;
   if (data_home(&home, msg, size) != 0) return -1;
   for (const std::string& path : {desktop_path(home), icon_path(home)}) {
-    if (std::remove(path.c_str()) == 0)
+    if (pc_win_remove(path.c_str()) == 0)
       std::printf("pc_game: removed %s\n", path.c_str());
     else if (errno != ENOENT)
       return fail(msg, size, "cannot remove " + path, errno);

@@ -482,7 +482,7 @@ int open_sound(Run* r) {
     std::fprintf(stderr, "pc_game: audio: %s: the run goes on without the device\n", msg);
   if (r->audio) {
     audio = r->audio;
-    std::atexit(close_audio);
+    pc_win_atexit(close_audio);
   }
   return 0;
 }
@@ -500,7 +500,7 @@ int start_console(Run* r) {
     pc_audio_install_xa(r->audio);
     if (pc_spu_snap_wanted()) {
       if (pc_spu_snap_install(msg, sizeof msg) != 0) return setup_error("--spu-snaps", msg);
-      std::atexit(report_spu_snaps);
+      pc_win_atexit(report_spu_snaps);
     }
   } else if (r->opts.spu_snaps_list) {
     return setup_error("--spu-snaps", "needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)");

@@ -90,6 +90,12 @@ pc_ssize pc_win_getline(char** buf, std::size_t* cap, std::FILE* stream);
 // a new buffer of that size when buf is null.
 char* pc_win_realpath(const char* path, char* buf);
 int pc_win_setenv(const char* name, const char* value, int overwrite);
+// The value of an environment variable, or null.
+const char* pc_win_getenv(const char* name);
+// Removes a file; 0 or -1.
+int pc_win_remove(const char* path);
+// Runs fn when the process ends through exit (last registered, first run); 0 or -1.
+int pc_win_atexit(void (*fn)());
 // The user's application-data folder.
 int pc_win_appdata(char* out, std::size_t size);
 // The program's data root: the folder set by pc_win_set_data_root, else the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -237,3 +238,9 @@ int pc_win_mkdir(const char* path) {
   if (!path) return fail(EINVAL);
   return ::mkdir(path, 0777);
 }
+
+const char* pc_win_getenv(const char* name) { return std::getenv(name); }
+
+int pc_win_remove(const char* path) { return ::unlink(path); }
+
+int pc_win_atexit(void (*fn)()) { return std::atexit(fn) == 0 ? 0 : -1; }

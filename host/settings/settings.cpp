@@ -445,7 +445,7 @@ int create_config(const char* path) {
             pc_win_fsync(pc_win_fileno(out)) == 0;
   ok = std::fclose(out) == 0 && ok;
   if (!ok) {
-    std::remove(tmp.c_str());
+    pc_win_remove(tmp.c_str());
     return -2;
   }
   const char* slash = std::strrchr(path, '/');
@@ -457,7 +457,7 @@ int create_config(const char* path) {
   int err = errno;
   if (fd >= 0) pc_win_close(fd);
   if (r != 0) {
-    std::remove(tmp.c_str());
+    pc_win_remove(tmp.c_str());
     errno = err;
     return -1;
   }

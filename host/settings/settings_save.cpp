@@ -235,7 +235,7 @@ int pc_user_config_save(const char* path, const PcUserConfig* rec, char* msg, st
   if (std::fclose(w.f) != 0 && !err) err = errno ? errno : EIO;
   if (!err && pc_win_rename(tmp.c_str(), path) != 0) err = errno ? errno : EIO;
   if (err) {
-    std::remove(tmp.c_str());
+    pc_win_remove(tmp.c_str());
     return save_error(path, err, msg, size);
   }
   return 0;

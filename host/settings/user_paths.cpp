@@ -8,8 +8,8 @@
 #include "host/settings/settings_internal.h"
 
 int path_for(const char* xdg, const char* home_sub, const char* suffix, char* out, std::size_t size) {
-  const char* dir = std::getenv(xdg);
-  const char* home = std::getenv("HOME");
+  const char* dir = pc_win_getenv(xdg);
+  const char* home = pc_win_getenv("HOME");
   int n = 0;
   if (absolute(dir)) {
     n = std::snprintf(out, size, "%s/qor-pc%s", dir, suffix);

@@ -297,7 +297,7 @@ PcFrontend* pc_frontend_start(const PcFrontendOptions* o, const char* root, cons
   fe->opts.dumps.after_dump = after_harness_dump;
   pc_framedump_attach(&fe->opts.dumps);
   static bool registered = false;
-  if (!registered) std::atexit(shutdown_video), registered = true;
+  if (!registered) pc_win_atexit(shutdown_video), registered = true;
   pc_clock_set_vblank_observer(on_vblank);
   pc_hooks_set_pass_observer(on_pass);
   return fe;
