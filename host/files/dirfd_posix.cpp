@@ -1,4 +1,5 @@
 #include "host/files/dirfd.h"
+#include "host/files/posix_internal.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,36 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-int fail(int e) {
-  errno = e;
-  return -1;
-}
-
-int host_flags(int flags) {
-  int f = 0;
-  switch (flags & PC_O_ACCMODE) {
-    case PC_O_WRONLY: f = O_WRONLY; break;
-    case PC_O_RDWR: f = O_RDWR; break;
-    default: f = O_RDONLY; break;
-  }
-  if (flags & PC_O_CREAT) f |= O_CREAT;
-  if (flags & PC_O_EXCL) f |= O_EXCL;
-  if (flags & PC_O_TRUNC) f |= O_TRUNC;
-  if (flags & PC_O_APPEND) f |= O_APPEND;
-  return f;
-}
-
-void fill(const struct stat& st, PcStat* out) {
-  out->dev = st.st_dev;
-  out->ino = st.st_ino;
-  out->mode = st.st_mode;
-  out->nlink = static_cast<std::uint32_t>(st.st_nlink);
-  out->size = st.st_size;
-  out->atime = st.st_atime;
-  out->mtime = st.st_mtime;
-  out->ctime = st.st_ctime;
-}
 
 // File-system magic numbers of network file systems (statfs f_type).
 constexpr unsigned long kNetworkFs[] = {
@@ -73,22 +44,22 @@ int pc_dir_open_at(int dir, const char* name, bool readable) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return fail(ENOTDIR);
+    return pc_posix_fail(ENOTDIR);
   }
   return fd;
 }
 
 int pc_dir_make_at(int dir, const char* name) { return ::mkdirat(dir, name, 0777); }
 
-int pc_dir_writable(int dir) { return ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : fail(EACCES); }
+int pc_dir_writable(int dir) { return ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : pc_posix_fail(EACCES); }
 
 int pc_dir_final_path(int dir, char* out, std::size_t size) {
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-  if (size == 0) return fail(ENAMETOOLONG);
+  if (size == 0) return pc_posix_fail(ENAMETOOLONG);
   ssize_t n = ::readlink(link, out, size);
   if (n < 0) return -1;
-  if (static_cast<std::size_t>(n) >= size) return fail(ENAMETOOLONG);
+  if (static_cast<std::size_t>(n) >= size) return pc_posix_fail(ENAMETOOLONG);
   out[n] = 0;
   return 0;
 }
@@ -102,13 +73,13 @@ int pc_dir_is_network(int dir) {
 }
 
 int pc_file_open_at(int dir, const char* name, int flags, int mode) {
-  return ::openat(dir, name, host_flags(flags) | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  return ::openat(dir, name, pc_posix_open_flags(flags) | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 int pc_stat_at(int dir, const char* name, PcStat* out) {
   struct stat st{};
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-  fill(st, out);
+  pc_posix_fill_stat(st, out);
   return 0;
 }
 

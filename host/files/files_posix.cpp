@@ -10,41 +10,12 @@
 #include <string>
 
 #include "host/files/files_internal.h"
+#include "host/files/posix_internal.h"
 
 static_assert(S_IFMT == PC_S_IFMT && S_IFDIR == PC_S_IFDIR && S_IFREG == PC_S_IFREG &&
               S_IFLNK == PC_S_IFLNK);
 
 namespace {
-
-void fill_stat(const struct stat& st, PcStat* out) {
-  out->dev = static_cast<std::uint64_t>(st.st_dev);
-  out->ino = static_cast<std::uint64_t>(st.st_ino);
-  out->mode = static_cast<std::uint32_t>(st.st_mode);
-  out->nlink = static_cast<std::uint32_t>(st.st_nlink);
-  out->size = static_cast<std::int64_t>(st.st_size);
-  out->atime = static_cast<std::int64_t>(st.st_atime);
-  out->mtime = static_cast<std::int64_t>(st.st_mtime);
-  out->ctime = static_cast<std::int64_t>(st.st_ctime);
-}
-
-int host_flags(int flags) {
-  int f = 0;
-  switch (flags & PC_O_ACCMODE) {
-    case PC_O_WRONLY: f = O_WRONLY; break;
-    case PC_O_RDWR: f = O_RDWR; break;
-    default: f = O_RDONLY; break;
-  }
-  if (flags & PC_O_APPEND) f |= O_APPEND;
-  if (flags & PC_O_CREAT) f |= O_CREAT;
-  if (flags & PC_O_TRUNC) f |= O_TRUNC;
-  if (flags & PC_O_EXCL) f |= O_EXCL;
-  return f;
-}
-
-int fail(int err) {
-  errno = err;
-  return -1;
-}
 
 int close_fail(int fd, int err) {
   ::close(fd);
@@ -55,7 +26,7 @@ int close_fail(int fd, int err) {
 }  // namespace
 
 int pc_win_plain_path(const char* path, int last_may_be_missing) {
-  if (!path || !*path) return fail(ENOENT);
+  if (!path || !*path) return pc_posix_fail(ENOENT);
   char full[4096];
   if (pc_win_fullpath(path, full, sizeof full) != 0) return -1;
   std::string cur;
@@ -72,11 +43,11 @@ int pc_win_plain_path(const char* path, int last_may_be_missing) {
     bool last = *rest == 0;
     struct stat st{};
     if (::lstat(cur.c_str(), &st) != 0) {
-      if (errno == ENOENT) return last && last_may_be_missing ? 0 : fail(ENOENT);
-      return fail(EACCES);
+      if (errno == ENOENT) return last && last_may_be_missing ? 0 : pc_posix_fail(ENOENT);
+      return pc_posix_fail(EACCES);
     }
-    if (S_ISLNK(st.st_mode)) return fail(ELOOP);
-    if (!last && !S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+    if (S_ISLNK(st.st_mode)) return pc_posix_fail(ELOOP);
+    if (!last && !S_ISDIR(st.st_mode)) return pc_posix_fail(ENOTDIR);
     p = end;
   }
   return 0;
@@ -84,22 +55,22 @@ int pc_win_plain_path(const char* path, int last_may_be_missing) {
 
 int checked_handle(int fd, const char* full, PcStat* info) {
   struct stat opened{};
-  if (fd < 0 || ::fstat(fd, &opened) != 0 || S_ISLNK(opened.st_mode)) return fail(EACCES);
+  if (fd < 0 || ::fstat(fd, &opened) != 0 || S_ISLNK(opened.st_mode)) return pc_posix_fail(EACCES);
   // Walk the path again after the open: a component swapped for a link in
   // between, or a different object under the name now, is refused.
-  if (pc_win_plain_path(full, 0) != 0) return fail(EACCES);
+  if (pc_win_plain_path(full, 0) != 0) return pc_posix_fail(EACCES);
   struct stat named{};
-  if (::lstat(full, &named) != 0) return fail(EACCES);
-  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return fail(EACCES);
-  if (info) fill_stat(opened, info);
+  if (::lstat(full, &named) != 0) return pc_posix_fail(EACCES);
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return pc_posix_fail(EACCES);
+  if (info) pc_posix_fill_stat(opened, info);
   return 0;
 }
 
 int pc_win_stat(const char* path, PcStat* out) {
   struct stat st{};
-  if (!path || !out) return fail(EINVAL);
+  if (!path || !out) return pc_posix_fail(EINVAL);
   if (::stat(path, &st) != 0) return -1;
-  fill_stat(st, out);
+  pc_posix_fill_stat(st, out);
   return 0;
 }
 
@@ -111,13 +82,13 @@ int pc_win_lstat(const char* path, PcStat* out) {
 }
 
 int pc_win_fstat(int fd, PcStat* out) {
-  if (!out) return fail(EINVAL);
+  if (!out) return pc_posix_fail(EINVAL);
   struct stat st{};
   if (::fstat(fd, &st) != 0) {
     std::memset(out, 0, sizeof *out);
     return -1;
   }
-  fill_stat(st, out);
+  pc_posix_fill_stat(st, out);
   return 0;
 }
 
@@ -128,12 +99,12 @@ int pc_win_identity(const char* path, int fd, std::uint64_t* dev, std::uint64_t*
     char full[4096];
     if (pc_win_fullpath(path, full, sizeof full) != 0) return -1;
     int h = ::open(full, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (h < 0) return fail(EACCES);
+    if (h < 0) return pc_posix_fail(EACCES);
     int ok = checked_handle(h, full, &info);
     ::close(h);
-    if (ok != 0) return fail(EACCES);
+    if (ok != 0) return pc_posix_fail(EACCES);
   } else if (pc_win_fstat(fd, &info) != 0) {
-    return fail(EACCES);
+    return pc_posix_fail(EACCES);
   }
   if (dev) *dev = info.dev;
   if (ino) *ino = info.ino;
@@ -141,17 +112,17 @@ int pc_win_identity(const char* path, int fd, std::uint64_t* dev, std::uint64_t*
 }
 
 int pc_win_open(const char* path, int flags, int mode) {
-  if (!path) return fail(EINVAL);
-  if (!(flags & PC_O_NOLINK)) return ::open(path, host_flags(flags) | O_CLOEXEC, mode);
+  if (!path) return pc_posix_fail(EINVAL);
+  if (!(flags & PC_O_NOLINK)) return ::open(path, pc_posix_open_flags(flags) | O_CLOEXEC, mode);
   char full[4096];
   if (pc_win_fullpath(path, full, sizeof full) != 0) return -1;
   if (pc_win_plain_path(full, (flags & PC_O_CREAT) != 0) != 0) return -1;
   // Truncation waits for the checks, so a refused file is never cut. A FIFO
   // must not block the open before it can be refused.
-  int f = host_flags(flags & ~PC_O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int f = pc_posix_open_flags(flags & ~PC_O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = ::open(full, f, mode);
   // A directory, a link put there since the check, or a FIFO without a reader.
-  if (fd < 0) return errno == EISDIR || errno == ELOOP || errno == ENXIO ? fail(EACCES) : -1;
+  if (fd < 0) return errno == EISDIR || errno == ELOOP || errno == ENXIO ? pc_posix_fail(EACCES) : -1;
   PcStat info{};
   if (checked_handle(fd, full, &info) != 0 || !pc_s_isreg(info.mode) || info.nlink != 1)
     return close_fail(fd, EACCES);
@@ -190,26 +161,26 @@ std::FILE* pc_win_fopen(const char* path, const char* mode) {
 }
 
 int pc_win_rename(const char* from, const char* to) {
-  if (!from || !to) return fail(EINVAL);
+  if (!from || !to) return pc_posix_fail(EINVAL);
   if (::rename(from, to) == 0) return 0;
-  return fail(errno == ENOENT || errno == ENOTDIR ? ENOENT : EACCES);
+  return pc_posix_fail(errno == ENOENT || errno == ENOTDIR ? ENOENT : EACCES);
 }
 
 pc_ssize pc_win_pwrite(int fd, const void* buf, std::size_t count, std::int64_t offset) {
-  if (offset < 0 || count > 0xFFFFFFFFull) return fail(EINVAL);
-  if (::fcntl(fd, F_GETFL) == -1) return fail(EBADF);
+  if (offset < 0 || count > 0xFFFFFFFFull) return pc_posix_fail(EINVAL);
+  if (::fcntl(fd, F_GETFL) == -1) return pc_posix_fail(EBADF);
   const char* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = ::pwrite(fd, p + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(EIO);
+    if (n <= 0) return pc_posix_fail(EIO);
     done += static_cast<std::size_t>(n);
   }
   return static_cast<pc_ssize>(done);
 }
 
-int pc_win_nolink() { return fail(EPERM); }
+int pc_win_nolink() { return pc_posix_fail(EPERM); }
 
 int pc_win_close(int fd) { return ::close(fd); }
 
@@ -230,12 +201,12 @@ pc_ssize pc_win_write(int fd, const void* buf, std::size_t count) {
 int pc_win_fsync(int fd) { return ::fsync(fd); }
 
 int pc_win_fileno(std::FILE* stream) {
-  if (!stream) return fail(EINVAL);
+  if (!stream) return pc_posix_fail(EINVAL);
   return ::fileno(stream);
 }
 
 int pc_win_mkdir(const char* path) {
-  if (!path) return fail(EINVAL);
+  if (!path) return pc_posix_fail(EINVAL);
   return ::mkdir(path, 0777);
 }
 
