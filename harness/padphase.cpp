@@ -7,6 +7,7 @@
 
 #include "console/pad/pad.h"
 #include "harness/out_files.h"
+#include "harness/text_lines.h"
 #include "host/files/files.h"
 #include "host/files/decimal.h"
 
@@ -125,23 +126,9 @@ int pc_pad_phase_load(const char* path, char* err, std::size_t errsz) {
   static char line[PC_PHASE_LINE_MAX + 2];
   int number = 0;
   int r = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    if (number == INT_MAX) {
-      set_err(err, errsz, "--pad-phase-trace %s: more than %d lines", path, INT_MAX);
-      r = -1;
-      break;
-    }
-    number++;
+  int got;
+  while ((got = pc_text_line(f, line, PC_PHASE_LINE_MAX, &number, "--pad-phase-trace", path, err, errsz)) > 0) {
     std::size_t n = std::strlen(line);
-    if (n == 0 || line[n - 1] != '\n') {
-      int c = std::fgetc(f);
-      if (c != EOF) {
-        set_err(err, errsz, "--pad-phase-trace %s: line %d is longer than %d characters", path, number,
-                PC_PHASE_LINE_MAX);
-        r = -1;
-        break;
-      }
-    }
     while (n > 0 && (blank(line[n - 1]) || line[n - 1] == '\r' || line[n - 1] == '\n')) line[--n] = 0;
     char* p = line;
     while (blank(*p)) p++;
@@ -180,6 +167,7 @@ int pc_pad_phase_load(const char* path, char* err, std::size_t errsz) {
     }
     samples[count++] = PcPadPhaseSample{pass, static_cast<u16>(~raw)};
   }
+  if (got < 0) r = -1;
   if (r == 0 && std::ferror(f)) {
     set_err(err, errsz, "--pad-phase-trace: cannot read %s", path);
     r = -1;

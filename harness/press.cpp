@@ -7,6 +7,7 @@
 
 #include "console/kernel/hooks.h"
 #include "harness/out_files.h"
+#include "harness/text_lines.h"
 #include "host/files/files.h"
 
 namespace {
@@ -197,24 +198,10 @@ int pc_pad_script_add_file(const char* path, char* err, std::size_t errsz) {
   char line[PC_PRESS_LINE_MAX + 2];  // the characters, a newline and the terminator
   int number = 0;
   int r = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    if (number == INT_MAX) {
-      set_err(err, errsz, "--press-file %s: more than %d lines", path, INT_MAX);
-      r = -1;
-      break;
-    }
-    number++;
-    std::size_t n = std::strlen(line);
-    if (n == 0 || line[n - 1] != '\n') {
-      int c = std::fgetc(f);
-      if (c != EOF) {
-        set_err(err, errsz, "--press-file %s: line %d is longer than %d characters", path, number, PC_PRESS_LINE_MAX);
-        r = -1;
-        break;
-      }
-    }
+  int got;
+  while ((got = pc_text_line(f, line, PC_PRESS_LINE_MAX, &number, "--press-file", path, err, errsz)) > 0) {
     if (char* hash = std::strchr(line, '#')) *hash = 0;
-    n = std::strlen(line);
+    std::size_t n = std::strlen(line);
     while (n > 0 && (blank(line[n - 1]) || line[n - 1] == '\r' || line[n - 1] == '\n')) line[--n] = 0;
     char* p = line;
     while (blank(*p)) p++;
@@ -240,6 +227,7 @@ int pc_pad_script_add_file(const char* path, char* err, std::size_t errsz) {
       break;
     }
   }
+  if (got < 0) r = -1;
   if (r == 0 && std::ferror(f)) {
     set_err(err, errsz, "--press-file: cannot read %s", path);
     r = -1;
