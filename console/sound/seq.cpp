@@ -86,7 +86,7 @@ bool decode(PcSeqParser& p, PcSeqEvent& ev) {
   Reader r{p};
   ev = {};
   if (!r.varlen(&ev.delta)) return false;
-  u8 b;
+  u8 b = 0;
   if (p.position >= p.end) return false;
   if (ps1ram[p.position] & 0x80) {
     r.byte(&b);

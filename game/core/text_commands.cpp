@@ -235,7 +235,8 @@ u32 weapon_row_state(const MessageWindow& w, u32 byte, u32 row, u32* level) {
   const WeaponSlot& s = player().weapons[row];
   *level = s.levels[0] & 7;
   if (!Sce_flag_test(kFlagOwnedItemBase + row)) return 0;
-  return (player().normal_weapon == row || player().special_weapon == row) ? 2 : 1;
+  const i32 r = static_cast<i32>(row);  // below 32
+  return (player().normal_weapon == r || player().special_weapon == r) ? 2 : 1;
 }
 
 Ps1Address best_record_row(const MessageWindow& w, u32 byte, u32 row) {
