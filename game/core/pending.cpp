@@ -1,28 +1,5 @@
 #include "game/core/pending.h"
 
-// Game sound driver and music
-[[gnu::weak]] void Sound_init() { GAME_PENDING(); }
-PC_R4_FN(Sound_init, PLACEHOLDER)
-[[gnu::weak]] void Sound_frame_step() { GAME_PENDING(); }
-PC_R4_FN(Sound_frame_step, PLACEHOLDER)
-[[gnu::weak]] void Sound_wait_for_fade_and_key_off() { GAME_PENDING(); }
-PC_R4_FN(Sound_wait_for_fade_and_key_off, PLACEHOLDER)
-[[gnu::weak]] void Sound_key_off_voices_15_to_23() { GAME_PENDING(); }
-PC_R4_FN(Sound_key_off_voices_15_to_23, PLACEHOLDER)
-[[gnu::weak]] void Sound_stop_used_slots() { GAME_PENDING(); }
-PC_R4_FN(Sound_stop_used_slots, PLACEHOLDER)
-[[gnu::weak]] i32 Sound_seq_slot_is_playing(i32) { GAME_PENDING(); }
-PC_R4_FN(Sound_seq_slot_is_playing, PLACEHOLDER)
-[[gnu::weak]] void Sound_request_mix_fade(i32) { GAME_PENDING(); }
-PC_R4_FN(Sound_request_mix_fade, PLACEHOLDER)
-[[gnu::weak]] void pc_hook_sound_request(i32) { GAME_PENDING(); }
-PC_R4_FN(pc_hook_sound_request, PLACEHOLDER)
-[[gnu::weak]] void Music_request_area_sequence() { GAME_PENDING(); }
-PC_R4_FN(Music_request_area_sequence, PLACEHOLDER)
-[[gnu::weak]] void Music_start_area_sequence() { GAME_PENDING(); }
-PC_R4_FN(Music_start_area_sequence, PLACEHOLDER)
-[[gnu::weak]] void Music_request_area_sequence_change() { GAME_PENDING(); }
-PC_R4_FN(Music_request_area_sequence_change, PLACEHOLDER)
 // Text windows
 // Fades, transitions and screen effects
 [[gnu::weak]] void Screen_fx_clear_slots() { GAME_PENDING(); }
@@ -69,12 +46,11 @@ PC_R4_FN(Stage_choice_init, PLACEHOLDER)
 PC_R4_FN(Stage_idx_save_choices, PLACEHOLDER)
 [[gnu::weak]] void Stage_select_kind_tables() { GAME_PENDING(); }
 PC_R4_FN(Stage_select_kind_tables, PLACEHOLDER)
+[[gnu::weak]] void Stage_copy_halfwords(i32) { GAME_PENDING(); }
+PC_R4_FN(Stage_copy_halfwords, PLACEHOLDER)
 // Fades, transitions and screen effects
 [[gnu::weak]] void Scene_start_transition(i32) { GAME_PENDING(); }
 PC_R4_FN(Scene_start_transition, PLACEHOLDER)
-// Game sound driver: stage sound packs
-[[gnu::weak]] void Stage_queue_sound_file() { GAME_PENDING(); }
-PC_R4_FN(Stage_queue_sound_file, PLACEHOLDER)
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)

@@ -3,18 +3,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Game sound driver and music
-void Sound_init();
-void Sound_frame_step();
-void Sound_wait_for_fade_and_key_off();
-void Sound_key_off_voices_15_to_23();
-void Sound_stop_used_slots();
-i32 Sound_seq_slot_is_playing(i32 n);
-void Sound_request_mix_fade(i32 flags);
-void pc_hook_sound_request(i32 id);
-void Music_request_area_sequence();
-void Music_start_area_sequence();
-void Music_request_area_sequence_change();
 // Fades, transitions and screen effects
 void Screen_fx_clear_slots();
 void Screen_fx_step();
@@ -40,10 +28,9 @@ void Stage_enter_selected_area();
 void Stage_choice_init(i32 restore);
 void Stage_idx_save_choices();
 void Stage_select_kind_tables();
+void Stage_copy_halfwords(i32 stage);
 // Fades, transitions and screen effects
 void Scene_start_transition(i32 id);
-// Game sound driver: stage sound packs
-void Stage_queue_sound_file();
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address layer);
 // Game sound driver, debug text and screen effects the text commands use

@@ -81,3 +81,182 @@ QOR_SIZE(SequenceDataSlot, 8);
 inline constexpr Ps1Address kSequenceDataSlotAddr = 0x80098AD0;
 // Sequence data lie at offsets from here.
 inline constexpr Ps1Address kSequenceDataBase = 0x8013B000;
+
+// A sound request as the frame step starts it. Plain rows carry a pan
+// (-128 left .. 128 right) and an attenuation (0 .. 128 silent); positional
+// rows the x, y (a) and z (b) halfwords of a record's position. For music,
+// a = 0 leaves a sequence that already plays alone.
+struct SoundCommand {
+  /* 0x00 */ u8 kind;  // 0 plain, 1 positional
+  /* 0x01 */ u8 pad_01;
+  /* 0x02 */ i16 id;
+  /* 0x04 */ i32 a;
+  /* 0x08 */ i32 b;
+  /* 0x0C */ u8 pad_0c[8];
+};
+QOR_AT(SoundCommand, kind, 0x00);
+QOR_AT(SoundCommand, id, 0x02);
+QOR_AT(SoundCommand, a, 0x04);
+QOR_AT(SoundCommand, b, 0x08);
+QOR_SIZE(SoundCommand, 20);
+inline constexpr u32 kSoundCommandRows = 24;
+struct SoundCommandQueue {
+  /* 0x000 */ SoundCommand rows[kSoundCommandRows];
+};
+QOR_AT(SoundCommandQueue, rows, 0x000);
+QOR_SIZE(SoundCommandQueue, 480);
+inline constexpr Ps1Address kSoundCommandQueueAddr = 0x800BE4F8;
+inline constexpr Ps1Address kSoundCommandQueueEnd = kSoundCommandQueueAddr + sizeof(SoundCommandQueue);
+inline constexpr Ps1Address kSoundCommandWritePtr = 0x80098938;
+
+// One sound id: handler and bank, data or tone, slot or tone and priority,
+// voices or SEP track.
+struct SoundIdEntry {
+  /* 0x00 */ u8 handler_bank;  // bits 6-7 handler, 0-5 bank id
+  /* 0x01 */ u8 data;          // sequence data id (bit 7: a SEP loops), or the tone's high bits
+  /* 0x02 */ u8 slot_priority; // bits 4-7 sequence slot or the tone's low bits, 0-3 priority
+  /* 0x03 */ u8 voices;        // bits 0-4 first voice or SEP track, 5-6 extra voices
+};
+QOR_AT(SoundIdEntry, handler_bank, 0x00);
+QOR_AT(SoundIdEntry, data, 0x01);
+QOR_AT(SoundIdEntry, slot_priority, 0x02);
+QOR_AT(SoundIdEntry, voices, 0x03);
+QOR_SIZE(SoundIdEntry, 4);
+// The handler table follows the ids, so they run 0-529.
+inline constexpr i32 kSoundIds = 530;
+struct SoundIdTable {
+  /* 0x000 */ SoundIdEntry ids[kSoundIds];
+};
+QOR_AT(SoundIdTable, ids, 0x000);
+QOR_SIZE(SoundIdTable, 0x848);
+inline constexpr Ps1Address kSoundIdTableAddr = 0x8008241C;
+inline constexpr Ps1Address kSoundHandlerTableAddr = kSoundIdTableAddr + sizeof(SoundIdTable);
+static_assert(kSoundHandlerTableAddr == 0x80082C64);
+
+// A sequence being played.
+inline constexpr u32 kSequenceSlots = 4;
+struct SequenceSlot {
+  /* 0x00 */ i16 access;  // -1 none
+  /* 0x02 */ u8 kind;     // 0 SEQ, 1 SEP, 0xFF none
+  /* 0x03 */ u8 priority;
+  /* 0x04 */ u8 track;    // sequence number inside a SEP
+  /* 0x05 */ u8 playing;
+  /* 0x06 */ u16 id;
+};
+QOR_AT(SequenceSlot, access, 0x00);
+QOR_AT(SequenceSlot, kind, 0x02);
+QOR_AT(SequenceSlot, priority, 0x03);
+QOR_AT(SequenceSlot, track, 0x04);
+QOR_AT(SequenceSlot, playing, 0x05);
+QOR_AT(SequenceSlot, id, 0x06);
+QOR_SIZE(SequenceSlot, 8);
+inline constexpr Ps1Address kSequenceSlotAddr = 0x80098AF8;
+inline constexpr u8 kSeqKindSeq = 0, kSeqKindSep = 1, kSeqKindNone = 0xFF;
+
+// Per-voice bookkeeping of the effect voices.
+inline constexpr Ps1Address kVoicePriorityAddr = 0x80098B48;  // u8 x 24
+inline constexpr Ps1Address kVoiceDistanceAddr = 0x800C1CF0;  // i16 x 24, positional sounds only
+inline constexpr i32 kSoundVoices = 24;
+// Tone records of a bank's header copy; the waveform sizes follow the 112th.
+inline constexpr u32 kSoundToneRecords = 0x820;
+inline constexpr u32 kSoundToneCount = 112;
+
+// Mix fades: a down and an up bit for master, effect, music and CD level.
+inline constexpr Ps1Address kSoundFadeByte = 0x80098788;
+inline constexpr Ps1Address kSoundFadeStep = 0x80098840;
+inline constexpr u8 kFadeMasterDown = 0x01, kFadeMasterUp = 0x02, kFadeEffectDown = 0x04, kFadeEffectUp = 0x08,
+                    kFadeMusicDown = 0x10, kFadeMusicUp = 0x20, kFadeCdDown = 0x40, kFadeCdUp = 0x80;
+inline constexpr u32 kSoundStatusReady = 1u << 0, kSoundStatusMixing = 1u << 10;
+
+// Who hears positional sounds: a record whose x, z and yaw are read.
+inline constexpr Ps1Address kSoundListenerPtr = 0x80098A50;
+inline constexpr i32 kSoundFarLimit = 4999, kSoundTakeOverLimit = 3000;
+
+// A stage's reverb: depth and volume follow the type 30 frames later.
+struct ReverbPreset {
+  /* 0x00 */ u8 type;
+  /* 0x01 */ u8 volume;
+  /* 0x02 */ u8 depth;
+  /* 0x03 */ u8 pad_03;
+};
+QOR_AT(ReverbPreset, type, 0x00);
+QOR_AT(ReverbPreset, volume, 0x01);
+QOR_AT(ReverbPreset, depth, 0x02);
+QOR_SIZE(ReverbPreset, 4);
+
+// Boot executable data of the driver.
+inline constexpr Ps1Address kSoundSeqTableAddr = 0x800C1010;     // the sequencer's table area
+inline constexpr Ps1Address kReverbPresetsAddr = 0x800821F8;     // ReverbPreset n at + 4n
+inline constexpr Ps1Address kAreaMusicTables = 0x80082320;       // u32 per stage: i16 sound id per area
+inline constexpr Ps1Address kStageMusicRules = 0x800823A0;       // u32 per stage: rule routine
+inline constexpr Ps1Address kSemitoneUpTable = 0x80082C70;       // 12 x u32, 16.16
+inline constexpr Ps1Address kSemitoneDownTable = 0x80082CA0;     // 12 x u32, 16.16
+inline constexpr Ps1Address kStageSoundPackLists = 0x800893BC;   // u32 per stage: i16 stage pack, then per area
+inline constexpr Ps1Address kStageEntryRoutines = 0x8008980C;    // u32 per stage
+inline constexpr Ps1Address kHeadgearPacks = 0x80089200, kSizePacks = 0x80089204, kWeaponPacks = 0x80089208;
+
+// Set-up, requests and the frame step.
+void Sound_init();
+void Sound_queue_command(i32 id, i32 a, i32 b);
+void func_8001A050(i32 id, Ps1Address position);
+void pc_hook_sound_request(i32 id);
+void Sound_frame_step();
+void Sound_mixer_step();
+// Mix.
+void Sound_request_mix_fade(i32 flags);
+void Sound_wait_for_fade_and_key_off();
+i32 Sound_step_mix_fade(i32 flags, Ps1Address level);
+void Sound_select_reverb_preset(i32 n);
+// Slots and voices.
+i32 Sound_seq_slot_is_playing(i32 n);
+void Sound_stop_used_slots();
+void Sound_key_off_voice(i32 n);
+void Sound_key_off_voices_15_to_23();
+i32 Sound_find_bank_slot(i32 bank);
+i32 Sound_find_sequence_slot(i32 id);
+// Pitch words: 4096 plays a tone at its own pitch.
+i32 Sound_pitch_step_ratio(i32 n);
+i32 Sound_interpolate_pitch_ratio(i32 n, i32 fine);
+// The handlers of the handler table, each given its queue row.
+void Sound_command_start_sequence(Ps1Address row);
+void Sound_command_start_sep(Ps1Address row);
+void Sound_command_start_voices(Ps1Address row);
+i32 Sound_voice_can_start(Ps1Address row, i32 voice, i32 priority);
+void Sound_voice_start(Ps1Address row, i32 voice, Ps1Address tone, i32 vab_id, i32 priority);
+// Left volume in the low half, right in the high half, each 0..16,383.
+u32 Sound_calc_volume(Ps1Address row, i32 tone_volume, i32 distance);
+
+// Music of the stage areas and the per-stage rules that rewrite it.
+void Music_start_area_sequence();
+void Music_request_area_sequence();
+void Music_request_area_sequence_change();
+void Music_set_stage04_sequences(i32 use_target);
+void Music_set_stage05_sequence(i32 use_target);
+void Music_set_stage0A_sequence(i32 use_target);
+void Music_set_stage0C_sequence(i32 use_target);
+void Music_set_stage10_sequences(i32 use_target);
+void Music_set_stage11_sequences(i32 use_target);
+void Music_set_stage13_sequence(i32 use_target);
+void Music_set_stage1A_sequences(i32 use_target);
+void Music_set_stage1B_sequence(i32 use_target);
+void Music_set_stage1D_sequence(i32 use_target);
+
+// Sound packs of the stage entry and the routines that rewrite its tables.
+void Stage_queue_sound_entry(i32 pack, i32 free_first, i32 record);
+void Stage_queue_sound_file();
+void Stage_sync_player_sounds();
+void Stage_refresh_entry_tables();
+void Stage_set_velmora_forest_sound_ids();
+void Stage_set_tolvaro_sound_ids();
+void Stage_set_downtown_entry_sound_id();
+void Stage_set_city_hall_sound_ids();
+void Stage_set_attract_demo_sound_ids();
+void Stage_set_uptown_entry_sound_id();
+void Stage_set_brishen_woods_sub_gate_entry_sound_id();
+void Stage_set_lake_tsalo_sound_ids();
+void Stage_set_south_velmora_sound_bank();
+void Stage_set_boat_shop_entry_sound_id();
+void Stage_set_city_hall_return_entry_sound_id();
+void Stage_set_olbar_plateau_sound_ids();
+void Stage_set_brishen_woods_sound_ids();
+void Stage_set_velmora_forest_skeldane_sound_ids();

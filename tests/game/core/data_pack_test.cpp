@@ -197,11 +197,15 @@ TEST_F(DataPackTest, TheSharedBankReloadsOnlyForANewIdOrAMusicChange) {
   EXPECT_EQ(spu_ram[0x30000], first[kVabHeader]);
   EXPECT_EQ(stand_in_log().joined(), "");
   // A pending music change stops the sequences and loads it again.
+  stand_in_sound_calls({SND_func_80070114, SND__SsSndPlay_8007013c});
+  for (u32 i = 0; i < kSequenceSlots; ++i) ps1_rec<SequenceSlot>(kSequenceSlotAddr + 8 * i) = {-1, kSeqKindNone};
+  ps1_rec<SequenceSlot>(kSequenceSlotAddr + 8) = {3, kSeqKindSep, 0, 2};
   kit_words(kSoundStatusWord, {kSoundStatusMusicChange | 1});
   Cd_enqueue_6(11);
   ASSERT_LE(run_until_idle(), 200u);
   EXPECT_EQ(spu_ram[0x30000], changed[kVabHeader]);
-  EXPECT_EQ(stand_in_log().joined(), "Sound_stop_used_slots");
+  EXPECT_EQ(stand_in_log().joined(), "_SsSndPlay_8007013c");
+  EXPECT_EQ(pc_snd_record(SND__SsSndPlay_8007013c)->args[1], 2u);  // the SEP's own track
   EXPECT_EQ(g_checkpoints.size(), 3u);
 }
 

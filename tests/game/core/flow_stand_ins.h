@@ -6,6 +6,5 @@
 
 struct FlowAnswers {
   i32 card_screen_step = 0;    // Card_screen_step's result
-  i32 seq_slot_playing = 0;    // Sound_seq_slot_is_playing's result
 };
 FlowAnswers& flow_answers();

@@ -21,9 +21,7 @@ FlowAnswers& flow_answers() {
 
 void Debug_install_crash_handler() { logged("Debug_install_crash_handler"); }
 void Card_init() { logged("Card_init"); }
-void Sound_init() { logged("Sound_init"); }
 void Debug_clear_text_queue() { logged("Debug_clear_text_queue"); }
-void Sound_frame_step() { logged("Sound_frame_step"); }
 void Debug_draw_text() { logged("Debug_draw_text"); }
 void Screen_fx_step() { logged("Screen_fx_step"); }
 void Fade_draw_overlay() { logged("Fade_draw_overlay"); }
@@ -36,12 +34,6 @@ void Title_run_task() {
     Thread_yield_with_value(1);
   }
 }
-void Sound_wait_for_fade_and_key_off() { logged("Sound_wait_for_fade_and_key_off"); }
-void Sound_key_off_voices_15_to_23() { logged("Sound_key_off_voices_15_to_23"); }
-void Sound_stop_used_slots() { logged("Sound_stop_used_slots"); }
-void Music_request_area_sequence() { logged("Music_request_area_sequence"); }
-void Music_start_area_sequence() { logged("Music_start_area_sequence"); }
-void Music_request_area_sequence_change() { logged("Music_request_area_sequence_change"); }
 void Scene_step_transition() { logged("Scene_step_transition"); }
 void Screen_curtain_draw() { logged("Screen_curtain_draw"); }
 void Stage_main_step() { logged("Stage_main_step"); }
@@ -59,8 +51,6 @@ void Player_step_input() { logged("Player_step_input"); }
 void Player_records_update() { logged("Player_records_update"); }
 void Contact_run_queue() { logged("Contact_run_queue"); }
 void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
-void Sound_request_mix_fade(i32 v) { logged("Sound_request_mix_fade", v); }
-void pc_hook_sound_request(i32 v) { logged("pc_hook_sound_request", v); }
 void Screen_fx_stop(i32 v) { logged("Screen_fx_stop", v); }
 void Fade_start_task(i32 v) { logged("Fade_start_task", v); }
 void Score_records_init(i32 v) { logged("Score_records_init", v); }
@@ -79,8 +69,4 @@ void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {
 i32 Card_screen_step(i32 save_request) {
   logged("Card_screen_step", save_request);
   return flow_answers().card_screen_step;
-}
-i32 Sound_seq_slot_is_playing(i32 n) {
-  logged("Sound_seq_slot_is_playing", n);
-  return flow_answers().seq_slot_playing;
 }

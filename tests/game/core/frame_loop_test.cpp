@@ -7,6 +7,7 @@
 
 #include "console/gpu/gpu.h"
 #include "console/kernel/clock.h"
+#include "console/sound/sndlib.h"
 #include "console/pad/pad.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
@@ -37,6 +38,8 @@ class FrameLoop : public disc_game::DiscGame {
     DiscGame::SetUp();
     kit_sine_table();
     stand_ins_reset();
+    // The sound driver's set-up and its frame step (the mixer's main volume).
+    stand_in_sound_calls({SND_SsInit, SND_SsSetMVol});
     g_handler = nullptr;
     g_pass = 0;
     rows_.add(kHandlerRow, boot_handler, "boot_handler");
@@ -53,10 +56,10 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
   make_disc({"--sectors", "200"});
   kit_run_passes(Game_run_frame_loop, 2);
   EXPECT_EQ(stand_in_log().joined(),
-            "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
-            "boot Sound_frame_step Debug_draw_text "
+            "Debug_install_crash_handler Card_init SsInit Debug_clear_text_queue "
+            "boot SsSetMVol Debug_draw_text "
             "Screen_fx_step Fade_draw_overlay "
-            "boot Sound_frame_step Debug_draw_text "
+            "boot SsSetMVol Debug_draw_text "
             "Screen_fx_step Fade_draw_overlay");
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
   EXPECT_EQ(ps1_r8(kDisplayHold), 1);
@@ -242,9 +245,9 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   b.unk_58 = 5;
   g_boot_seen = {};
   kit_run_passes(Game_run_frame_loop, 120, note_boot);
-  const std::string pass = "Sound_frame_step Debug_draw_text Screen_fx_step Fade_draw_overlay";
+  const std::string pass = "SsSetMVol Debug_draw_text Screen_fx_step Fade_draw_overlay";
   // The text reset waits in the boot task's set-up until its pack is read.
-  const std::string head = "Debug_install_crash_handler Card_init Sound_init Debug_clear_text_queue "
+  const std::string head = "Debug_install_crash_handler Card_init SsInit Debug_clear_text_queue "
                            "Screen_fx_clear_slots " + pass + " ";
   const std::string tail = "Card_clear_screen_work " + pass + " " + pass + " Title_run_task " + pass;
   ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());

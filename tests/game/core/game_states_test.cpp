@@ -9,12 +9,23 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
+#include "console/sound/sndlib.h"
+#include "console/sound/snd_test_util.h"
 #include "tests/game/core/flow_stand_ins.h"
 #include "tests/game/kit/game_kit.h"
 
 namespace {
 
 constexpr Ps1Address kToMainRow = 0x80030000;
+constexpr Ps1Address kMusicRuleRow = 0x80030010, kSoundHandlerRow = 0x80030020;
+constexpr Ps1Address kAreaMusic = 0x80150000;
+
+// Every stage's music rule, and the handler that sound id 5 (every area's
+// music) names.
+void music_rule(i32 use_target) { stand_in_log().add("music_rule(" + std::to_string(use_target) + ")"); }
+void sound_handler(Ps1Address row) {
+  stand_in_log().add("sound_handler(" + std::to_string(ps1_rec<SoundCommand>(row).id) + ")");
+}
 
 // The boot table's one routine: hands slot 0 to the main game task at once.
 void boot_to_main(Ps1Address) {
@@ -35,7 +46,15 @@ class MainTask : public disc_game::DiscGame {
     stand_ins_reset();
     flow_answers() = {};
     rows_.add(kToMainRow, boot_to_main, "boot_to_main");
+    rows_.add(kMusicRuleRow, music_rule, "music_rule");
+    rows_.add(kSoundHandlerRow, sound_handler, "sound_handler");
     rows_.install();
+    for (u32 stage = 0; stage < 32; ++stage) {
+      kit_words(kStageMusicRules + 4 * stage, {kMusicRuleRow});
+      kit_words(kAreaMusicTables + 4 * stage, {kAreaMusic});
+    }
+    for (u32 area = 0; area < 64; ++area) ps1_w16(kAreaMusic + 2 * area, 5);
+    kit_words(kSoundHandlerTableAddr, {kSoundHandlerRow});
     kit_words(kBootHandlerTable, {kToMainRow});
     kit_words(kGameStateTable, {game_fn_addr(Game_init_state), game_fn_addr(Game_entry_state),
                                 game_fn_addr(Game_spawn_state), game_fn_addr(Game_play_state), 0, 0,
@@ -72,11 +91,11 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   // Pass 1 reopens the slot; the main task's first frame is pass 2.
   EXPECT_EQ(g_pass_logs[1],
             "Player_stage_reset(0) Stage_choice_init(0) Map_visit_init(0) Score_records_init(0) Player_clear_request "
-            "Music_request_area_sequence Stage_select_kind_tables");
+            "music_rule(0) Stage_select_kind_tables");
   EXPECT_EQ(g_pass_logs[2], "Stage_main_step");
   EXPECT_EQ(g_pass_logs[3], "Camera_scene_reset Stage_enter_selected_area");
   EXPECT_EQ(g_pass_logs[4], std::string("Scene_step_transition Player_step_request ") + kPlayStep +
-                                " Music_start_area_sequence");
+                                " music_rule(0) sound_handler(5)");
   EXPECT_EQ(g_pass_logs[5], std::string("Scene_step_transition Player_step_request ") + kPlayStep);
   const GameStateBlock& b = game_block();
   EXPECT_EQ(b.state, kStatePlay);
@@ -268,6 +287,8 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
                {kStateGameOverScript, 0, true}};
   for (const Case& c : cases) {
     stand_ins_reset();
+    stand_in_sound_calls({SND_SpuSetKey, SND_func_80070114});
+    for (u32 i = 1; i < kSequenceSlots; ++i) ps1_w8(kSequenceSlotAddr + 8 * i + 2, kSeqKindNone);
     kit_words(kDiscQueueWritePtr, {kDiscQueueAddr});
     ps1_w32(kDiscQueueAddr, 0);
     ps1_w32(kReopenFlag, 0);
@@ -286,7 +307,7 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
     if (!c.resets) continue;
     EXPECT_EQ(stand_in_log().joined(),
               "Player_clear_request Screen_fx_clear_slots Card_clear_screen_work "
-              "Sound_key_off_voices_15_to_23 Sound_stop_used_slots Fade_start_task(8)");
+              "SpuSetKey func_80070114 Fade_start_task(8)");
     EXPECT_EQ(message_window(1).flags, 0u);
     EXPECT_EQ(message_window(1).message, kMessageBare);
     EXPECT_EQ(ps1_r32(kTextStatusWord), 0u);
@@ -411,7 +432,13 @@ TEST_F(GameStates, GameOverCurtainAndPictureStepsWaitForFadesAndMusic) {
   Game_over_state(kGameStateBlockAddr);
   EXPECT_EQ(game_block().sub_state, 2);
   // The picture stays while the game-over music plays, unless Start is pressed.
-  flow_answers().seq_slot_playing = 1;
+  SsSetTableSize(nullptr, 4, 4);
+  ASSERT_EQ(snd_test::load_vab(0, snd_test::vab_file({{}}, {32}, snd_test::square_wave()), 0x130000, 0x1000), 0);
+  snd_test::to_ram(0x140000, snd_test::seq_file(48, 500000, {0x00, 0x90, 60, 100, 0x60, 0xFF, 0x2F, 0x00}));
+  auto& slot = ps1_rec<SequenceSlot>(kSequenceSlotAddr);
+  slot.access = SsSeqOpen(0x80140000, 0);
+  slot.kind = kSeqKindSeq;
+  SsSeqPlay(slot.access, 1, 0);
   set_block(kStateGameOver, 4);
   Game_over_state(kGameStateBlockAddr);
   EXPECT_EQ(game_block().sub_state, 4);
@@ -419,7 +446,8 @@ TEST_F(GameStates, GameOverCurtainAndPictureStepsWaitForFadesAndMusic) {
   stand_ins_reset();
   Game_over_alt_state(kGameStateBlockAddr);
   EXPECT_EQ(game_block().sub_state, 5);
-  EXPECT_EQ(stand_in_log().joined(), "Sound_request_mix_fade(16) Fade_start_task(10)");
+  EXPECT_EQ(stand_in_log().joined(), "Fade_start_task(10)");
+  EXPECT_EQ(ps1_r8(kSoundFadeByte), kFadeMusicDown);
   set_block(kStateGameOverScript, 0);
   stand_ins_reset();
   Game_over_alt_state(kGameStateBlockAddr);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr Ps1Address kExits = 0x80150000;
 constexpr Ps1Address kPlayer = kPlayerRecordAddr;
+constexpr Ps1Address kPackList = 0x80151000;
 
 class MapTriggersTest : public GameTest {
  protected:
@@ -34,6 +35,17 @@ class MapTriggersTest : public GameTest {
     p.action_buttons = 0x0040;
     p.action_pad_mask = 0x0040;
     p.collision_vec = 0x80170000;
+    // Stage 7's sound pack list: a stage pack other than the loaded one, whose
+    // file a change seeks ahead to.
+    ps1_w32(kStageSoundPackLists + 4 * 7, kPackList);
+    ps1_w16(kPackList, 40);
+    DiscFileTable::file(40).first_sector = 1234;
+    ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+  }
+  // A seek to the target stage's pack file is queued.
+  bool seek_queued() {
+    const auto& r = ps1_rec<DiscRequest>(kDiscQueueAddr);
+    return ps1_r32(kDiscQueueWritePtr) > kDiscQueueAddr && r.type == kDiscSeek && r.word2 == 1234;
   }
   PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayer); }
   StageChangeRequest& req() { return stage_change_request(); }
@@ -89,7 +101,7 @@ TEST_F(MapTriggersTest, AMoveWithinTheStageKeepsTheOffsetFromTheRow) {
   EXPECT_EQ(req().heading, 777);
   EXPECT_EQ(req().target_stage, 7);
   EXPECT_EQ(req().target_area, 3);
-  EXPECT_EQ(log().find("Stage_queue_sound_file"), std::string::npos);
+  EXPECT_FALSE(seek_queued());
 }
 
 TEST_F(MapTriggersTest, APassageRequestsTheChangeUnlessLockedOrRefused) {
@@ -108,7 +120,7 @@ TEST_F(MapTriggersTest, APassageRequestsTheChangeUnlessLockedOrRefused) {
   EXPECT_EQ(req().target_area, 3);
   EXPECT_EQ(req().fade_in, 2);
   EXPECT_EQ(req().fade_out, 21);
-  EXPECT_NE(log().find("Stage_queue_sound_file"), std::string::npos);
+  EXPECT_TRUE(seek_queued());
 
   // Locked: the row's message once per test, no request.
   struct Case {
@@ -268,7 +280,7 @@ TEST_F(MapTriggersTest, AKeyDoorWritesTheDoorAndHoldsTheWorld) {
   EXPECT_EQ(Sce_flag_test(1968), 1);
   EXPECT_EQ(Sce_flag_test(1969), 0);
   EXPECT_EQ(ps1_r8(npc + 6), 0);  // operation 5 toggles the step and draw bits
-  EXPECT_NE(log().find("Stage_queue_sound_file"), std::string::npos);
+  EXPECT_TRUE(seek_queued());
 
   // Lock 6 set: locked, with its message.
   std::memset(ps1_to_host(kStoryFlagsAddr), 0, 256);

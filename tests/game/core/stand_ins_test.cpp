@@ -3,6 +3,9 @@
 #include "tests/game/core/stand_ins.h"
 
 #include <string>
+#include <vector>
+
+#include "console/sound/sndlib.h"
 
 #include "game/actors/actors.h"
 #include "game/core/core.h"
@@ -25,7 +28,24 @@ i32& stand_in_weapon_action() {
   static i32 v;
   return v;
 }
+namespace {
+std::vector<int>& logged_sound_calls() {
+  static std::vector<int> codes;
+  return codes;
+}
+void log_sound_call(int code, i32, i32, i32, i32) {
+  for (int c : logged_sound_calls())
+    if (c == code) stand_in_log().add(pc_snd_name(code));
+}
+}  // namespace
+
+void stand_in_sound_calls(std::initializer_list<int> codes) {
+  logged_sound_calls() = codes;
+  pc_snd_observe_calls(log_sound_call);
+}
+
 void stand_ins_reset() {
+  logged_sound_calls().clear();
   stand_in_log() = {};
   stand_in_weapon_action() = 0;
 }
@@ -56,5 +76,5 @@ void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
 i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
 void Hit_queues_reset() { stand_in_log().add("Hit_queues_reset"); }
 void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
+void Stage_copy_halfwords(i32 stage) { stand_in_log().add("Stage_copy_halfwords(" + std::to_string(stage) + ")"); }
 void Scene_start_transition(i32 id) { stand_in_log().add("transition(" + std::to_string(id) + ")"); }
-void Stage_queue_sound_file() { stand_in_log().add("Stage_queue_sound_file"); }

@@ -10,6 +10,8 @@
 #include "console/gte/geom.h"
 #include "console/gpu/gpu.h"
 #include "console/kernel/kernel.h"
+#include "console/sound/sndlib.h"
+#include "console/sound/spu.h"
 
 void GameTest::SetUp() {
   std::memset(ps1ram, 0, sizeof ps1ram);
@@ -19,6 +21,11 @@ void GameTest::SetUp() {
   pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
   pc_clock_reset();
   pc_kernel_init();
+  // The sound library and processor as a fresh start has them.
+  pc_snd_observe_calls(nullptr);
+  pc_spu_observe_keys(nullptr);
+  pc_snd_reset();
+  pc_spu_reset();
 }
 
 void GameTest::TearDown() {
