@@ -74,7 +74,7 @@ void note_pass(PcPassInfo info) {
   for (std::size_t i = g_logged; i < calls.size(); ++i) {
     const std::string& c = calls[i];
     // The frame loop's own services are the same every pass.
-    if (c == "Sound_frame_step" || c == "Debug_draw_text" || c == "Moji_run_windows" || c == "Screen_fx_step" ||
+    if (c == "Debug_draw_text" || c == "Moji_run_windows" || c == "Screen_fx_step" ||
         c == "Fade_draw_overlay")
       continue;
     s += (s.empty() ? "" : " ") + c;
