@@ -35,3 +35,12 @@ void Varnock_sort_parts_by_stat1();
 void Varnock_sort_parts_by_stat2();
 void Varnock_sort_parts_by_stat3();
 void Varnock_sort_parts_by_stat4();
+// Hit targets, shadows and clips the stage routines call
+void Hit_queue_target(Ps1Address record);
+void func_8002C8CC(Ps1Address record, i32 size, i32 spread, i32 shape);
+void func_80032488(Ps1Address record);
+void func_800322A8(Ps1Address record, i32 clip, i32 frame);
+void Actor_anim_unpack_pose(Ps1Address record);
+void Actor_pose_build_yaw(Ps1Address record);
+void Actor_action_flags_reset(Ps1Address record);
+void Actor_action_set_flag0(Ps1Address record);

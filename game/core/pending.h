@@ -37,3 +37,5 @@ void Title_wrap_background_scroll(Ps1Address layer);
 void Sound_queue_command(i32 id, i32 a, i32 b);
 void Debug_text_append(u32 position, Ps1Address format, ...);
 void Screen_fx_start(i32 slot, i32 argument);
+// Game sound driver: positional sounds
+void func_8001A050(i32 id, Ps1Address point);

@@ -34,3 +34,5 @@ PC_R4_FN(Camera_move_start_scene_hold, PLACEHOLDER)
 PC_R4_FN(Camera_move_end_scene_restore, PLACEHOLDER)
 [[gnu::weak]] i32 func_8003A13C() { GAME_PENDING(); }
 PC_R4_FN(func_8003A13C, 0x8003A13C)
+[[gnu::weak]] void Map_overlay_select_stage_row(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Map_overlay_select_stage_row, PLACEHOLDER)

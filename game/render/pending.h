@@ -24,3 +24,5 @@ void Camera_move_start(Ps1Address point, i32 distance, i32 yaw, i32 pitch);
 void Camera_move_start_scene_hold(Ps1Address point, i32 distance, i32 yaw, i32 pitch);
 void Camera_move_end_scene_restore();
 i32 func_8003A13C();
+// Automap row of the entered area
+void Map_overlay_select_stage_row(Ps1Address cell_types);

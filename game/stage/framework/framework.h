@@ -1,4 +1,8 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/stage/framework/area_entry.h"
+#include "game/stage/framework/area_steps.h"
+#include "game/stage/framework/binding.h"
+#include "game/stage/framework/kind_tables.h"
 #include "game/stage/framework/pending.h"

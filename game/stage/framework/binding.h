@@ -1,0 +1,56 @@
+// How overlay code is written: one body per routine, shared by every overlay
+// that links it, and one thin entry per overlay table row that hands the body
+// that overlay's constants (its binding). See docs/game-code.md, "Overlay code".
+#pragma once
+#include "game/core/gamecode.h"
+
+// A routine a stage table names: takes the record (or AreaWork) and returns
+// what the console left in its result register.
+using StgRoutine = i32(Ps1Address record);
+
+// Record bytes the trampolines index.
+inline constexpr u32 kRecSubtype = 0x03;
+inline constexpr u32 kRecSlot = 0x04;
+inline constexpr u32 kRecMode = 0x08;
+inline constexpr u32 kRecState = 0x09;
+inline constexpr u32 kRecStep = 0x0A;
+inline constexpr u32 kRecSubStep = 0x0B;
+
+namespace stg {
+
+// A routine table of an overlay's data and the call form its copy passes.
+struct Table {
+  Ps1Address table;
+  u32 form;
+};
+
+// Entry `index` of `table`, resolved with `form`, called with the record. The
+// index is not bounded (the stage data sizes its tables); the read goes through
+// the RAM helpers, and a word that is no row of the loaded overlay or the main
+// table stops in the table trap.
+inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) {
+  return game_table_fn<StgRoutine>(t.table, index, what, t.form)(record);
+}
+
+}  // namespace stg
+
+// One row of overlay `ovl`: defines ovl::Name, which runs `body` with the
+// record and the overlay's binding, and gives it its placeholder row in the
+// overlay's window. tools/r4gen.py reads these lines as PC_R4_OVL rows.
+#define PC_R4_OVL_BIND_REC(ovl, Name, body, ...)                                    \
+  namespace ovl {                                                                   \
+  i32 Name(Ps1Address record) { return body(record, __VA_ARGS__); }                \
+  }                                                                                 \
+  PC_R4_OVL(ovl, Name, PLACEHOLDER)
+// The same for a routine that takes no overlay constant.
+#define PC_R4_OVL_BIND_PLAIN(ovl, Name, body)                  \
+  namespace ovl {                                               \
+  i32 Name(Ps1Address record) { return body(record); }          \
+  }                                                             \
+  PC_R4_OVL(ovl, Name, PLACEHOLDER)
+// The same for a routine without arguments (installers, set-ups, runners).
+#define PC_R4_OVL_BIND_VOID(ovl, Name, body, ...) \
+  namespace ovl {                                 \
+  void Name() { body(__VA_ARGS__); }              \
+  }                                               \
+  PC_R4_OVL(ovl, Name, PLACEHOLDER)

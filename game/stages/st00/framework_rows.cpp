@@ -1,0 +1,66 @@
+// Stage overlay 0x00: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st00/st00.h"
+
+namespace st00 {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  switch (stg::area()) {
+    case 0:
+      ps1_w8(kPlayerRecordAddr, c_u8(ps1_r8(kPlayerRecordAddr) & 0xFC));
+      ps1_w32(kPlayerPresenceMaskAddr, 0x80000000);
+      ps1_w32(kPlayerRecordAddr + 8, 0);
+      func_8001DA8C(0x604);
+      break;
+    case 1:
+      ps1_w8(kPlayerRecordAddr, c_u8(ps1_r8(kPlayerRecordAddr) | 3));
+      stg::set_weapons(1);
+      break;
+    case 2:
+    case 3:
+      stg::set_weapons(1);
+      break;
+    case 4:
+      ps1_w8(kPlayerRecordAddr, c_u8(ps1_r8(kPlayerRecordAddr) & 0xFC));
+      ps1_w32(kPlayerRecordAddr + 8, 0);
+      func_8001DA8C(0x605);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x8011A4D0, 0x8011A5B0, 0x8011A5D4, 0x8011A604, 0x8011A644, 0x8011A6CC, false};
+inline constexpr stg::Pick kDispatchState{kRecStep, {0x8011C440, 1}};
+inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x8011C47C, 1}};
+inline constexpr stg::Pick kDispatchStateC{kRecStep, {0x8011C48C, 1}};
+inline constexpr stg::Pick kDispatchStateD{kRecStep, {0x8011C498, 1}};
+inline constexpr stg::Pick kDispatchStateE{kRecStep, {0x8011C4A8, 1}};
+inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8011CAC0, 1}};
+inline constexpr stg::StepZero kZeroOrOther{nullptr, &st00::St00_step_pose_linked_actor_transition};
+inline constexpr stg::Table kActorSlotRun{0x8011C020, 1};
+inline constexpr stg::AreaSetup kAreaSetup{0x8011A6F0, 0x8011AC40, 0x8011AB3C, 0x8011AC54, 0x8011ADE4, 0x8011AD1C, 0x8011A0FC, &entry_tail, nullptr};
+
+}  // namespace st00
+
+PC_R4_OVL_BIND_VOID(st00, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st00::kKindTables)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_state, stg::Stg_dispatch_state, st00::kDispatchState)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_state_b, stg::Stg_dispatch_state, st00::kDispatchStateB)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_state_c, stg::Stg_dispatch_state, st00::kDispatchStateC)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_state_d, stg::Stg_dispatch_state, st00::kDispatchStateD)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_state_e, stg::Stg_dispatch_state, st00::kDispatchStateE)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_subtype, stg::Stg_dispatch_state, st00::kDispatchSubtype)
+PC_R4_OVL_BIND_REC(st00, Stg_dispatch_zero_or_other_state, stg::Stg_dispatch_zero_or_other_state_pose, st00::kZeroOrOther)
+PC_R4_OVL_BIND_REC(st00, Stg_actor_slot_run, stg::Stg_actor_slot_run, st00::kActorSlotRun)
+PC_R4_OVL_BIND_PLAIN(st00, Stg_take_top_classE0_slot_and_free, stg::Stg_take_top_classE0_slot_and_free)
+PC_R4_OVL_BIND_VOID(st00, Stg_entry_setup, stg::Stg_entry_setup, st00::kAreaSetup)

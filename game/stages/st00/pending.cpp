@@ -1,0 +1,6 @@
+#include "game/stages/st00/pending.h"
+
+namespace st00 {
+[[gnu::weak]] i32 St00_step_pose_linked_actor_transition(Ps1Address) { GAME_PENDING(); }
+}  // namespace st00
+PC_R4_OVL(st00, St00_step_pose_linked_actor_transition, PLACEHOLDER)

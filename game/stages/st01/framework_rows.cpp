@@ -1,0 +1,22 @@
+// Stage overlay 0x01: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st01/st01.h"
+
+namespace st01 {
+namespace {
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x80100C88, 0x80100CC8, 0x80100CCC, 0x80100CD0, 0x80100CD4, 0x80100D58, false};
+inline constexpr stg::AreaSetup kAreaSetup{0x80100D5C, 0x80100DA4, 0x80100D88, 0x80100DA8, 0x80100EF8, 0x80100E20, 0, nullptr, nullptr};
+
+}  // namespace st01
+
+PC_R4_OVL_BIND_VOID(st01, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st01::kKindTables)
+PC_R4_OVL_BIND_VOID(st01, Stg_entry_setup, stg::Stg_entry_setup, st01::kAreaSetup)

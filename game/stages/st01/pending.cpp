@@ -1,0 +1,2 @@
+#include "game/stages/st01/pending.h"
+

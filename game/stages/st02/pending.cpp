@@ -1,0 +1,2 @@
+#include "game/stages/st02/pending.h"
+

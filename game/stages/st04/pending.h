@@ -1,0 +1,10 @@
+// Routines of this overlay whose own work is not built yet: each stops in the
+// missing-function trap naming itself (bodies in pending.cpp).
+#pragma once
+#include "game/core/gamecode.h"
+
+namespace st04 {
+// Stage scripts and spawn lists
+i32 Stg_spawn_list_by_index(i32 n);
+void St04_setup_area_locks();
+}  // namespace st04

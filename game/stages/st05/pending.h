@@ -1,0 +1,9 @@
+// Routines of this overlay whose own work is not built yet: each stops in the
+// missing-function trap naming itself (bodies in pending.cpp).
+#pragma once
+#include "game/core/gamecode.h"
+
+namespace st05 {
+// Stage scripts and spawn lists
+void St05_apply_chapter_lock_rows();
+}  // namespace st05

@@ -1,0 +1,10 @@
+// Routines of this overlay whose own work is not built yet: each stops in the
+// missing-function trap naming itself (bodies in pending.cpp).
+#pragma once
+#include "game/core/gamecode.h"
+
+namespace st06 {
+// Stage scripts and spawn lists
+void St06_setup_area_locks();
+void St06_step_actor_scene_trigger(Ps1Address record);
+}  // namespace st06

@@ -1,0 +1,35 @@
+// Stage overlay 0x07: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st07/st07.h"
+
+namespace st07 {
+namespace {
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x801054D4, 0x80105584, 0x801055B4, 0x801055B8, 0x801055F0, 0x80105604, false};
+inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x801066D0, 1}};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80105B80, 0}};
+inline constexpr stg::AreaSetup kAreaSetup{0x80105658, 0x80105760, 0x80105728, 0x80105780, 0x80105B00, 0x801058C0, 0, nullptr, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80105B40, 0, 0, 0};
+
+}  // namespace st07
+
+PC_R4_OVL_BIND_VOID(st07, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st07::kKindTables)
+PC_R4_OVL_BIND_REC(st07, Stg_dispatch_subtype, stg::Stg_dispatch_state, st07::kDispatchSubtype)
+PC_R4_OVL_BIND_REC(st07, Stg_dispatch_f04, stg::Stg_dispatch_state, st07::kDispatchF04)
+PC_R4_OVL_BIND_PLAIN(st07, Stg_clear_entry_word, stg::Stg_clear_entry_word)
+PC_R4_OVL_BIND_PLAIN(st07, Stg_request_stage_7_entry, stg::Stg_request_stage_7_entry)
+PC_R4_OVL_BIND_VOID(st07, Stg_entry_setup, stg::Stg_entry_setup, st07::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st07, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st07::kAreaHandlers)

@@ -1,0 +1,2 @@
+#include "game/stages/st07/pending.h"
+

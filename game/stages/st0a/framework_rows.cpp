@@ -1,0 +1,48 @@
+// Stage overlay 0x0A: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0a/st0a.h"
+
+namespace st0a {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(1);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  St0a_setup_area_locks();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x801146A8, 0x801147E8, 0x80114818, 0x801148D8, 0x80114918, 0x80114950, false};
+inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80116594, 0}};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80114F50, 1}};
+inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x801154C0, 1}};
+inline constexpr stg::Pick kDispatchFadingParticleState{kRecMode, {0x80116574, 1}};
+inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8011656C, 1}, &Hit_queue_target};
+inline constexpr stg::Table kRunStateClearF35c{0x801158F4, 0};
+inline constexpr stg::Table kActorSlotRun{0x80116128, 1};
+inline constexpr stg::AreaSetup kAreaSetup{0x8011499C, 0x80114A14, 0x801149C8, 0x80114A18, 0x80114AD8, 0x80114A40, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80114B08, 0, 1, 1};
+
+}  // namespace st0a
+
+PC_R4_OVL_BIND_VOID(st0a, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0a::kKindTables)
+PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_subtype, stg::Stg_dispatch_state, st0a::kDispatchSubtype)
+PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_f04, stg::Stg_dispatch_state, st0a::kDispatchF04)
+PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st0a::kDispatchF04B)
+PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_fading_particle_state, stg::Stg_dispatch_state, st0a::kDispatchFadingParticleState)
+PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st0a::kDispatchAndQueueContact)
+PC_R4_OVL_BIND_REC(st0a, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st0a::kRunStateClearF35c)
+PC_R4_OVL_BIND_REC(st0a, Stg_actor_slot_run, stg::Stg_actor_slot_run, st0a::kActorSlotRun)
+PC_R4_OVL_BIND_VOID(st0a, Stg_entry_setup, stg::Stg_entry_setup, st0a::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st0a, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0a::kAreaHandlers)

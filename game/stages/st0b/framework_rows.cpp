@@ -1,0 +1,48 @@
+// Stage overlay 0x0B: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0b/st0b.h"
+
+namespace st0b {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(1);
+  if (ps1_r8(kGameKind17Present)) {
+    ps1_w8(kGameKind17Stage, 8);
+    ps1_w8(kGameKind17Area, 0);
+  }
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  Scene_clear_spawned_actor_tracking();
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x801190DC, 0x801191A8, 0x801191DC, 0x80119260, 0x801192C8, 0x801192FC, false};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x801198A0, 1}};
+inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x80119D08, 1}};
+inline constexpr stg::Pick kDispatchF04C{kRecSlot, {0x8011A2E8, 1}};
+inline constexpr stg::Pick kDispatchFadingParticleState{kRecMode, {0x8011BC60, 1}};
+inline constexpr stg::AreaSetup kAreaSetup{0x80119354, 0x801195EC, 0x80119554, 0x8011960C, 0x80119774, 0x8011974C, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80119814, 0, 1, 1};
+
+}  // namespace st0b
+
+PC_R4_OVL_BIND_VOID(st0b, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0b::kKindTables)
+PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_f04, stg::Stg_dispatch_state, st0b::kDispatchF04)
+PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st0b::kDispatchF04B)
+PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_f04_c, stg::Stg_dispatch_state, st0b::kDispatchF04C)
+PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_fading_particle_state, stg::Stg_dispatch_state, st0b::kDispatchFadingParticleState)
+PC_R4_OVL_BIND_PLAIN(st0b, Stg_health_bar_lock_if_alive, stg::Stg_health_bar_lock_if_alive)
+PC_R4_OVL_BIND_VOID(st0b, Stg_entry_setup, stg::Stg_entry_setup, st0b::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st0b, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0b::kAreaHandlers)

@@ -1,0 +1,55 @@
+// Stage overlay 0x0C: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0c/st0c.h"
+
+namespace st0c {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  if (stg::sub_area() != 0) {
+    stg::set_weapons(1);
+    ps1_w8(0x8010C47E, stg::sub_area() < 7 ? 3 : 27);
+  } else {
+    stg::set_weapons(Sce_flag_test(26));
+  }
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::apply_locks(0x8010CB98, true);
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x8010C0BC, 0x8010C1FC, 0x8010C200, 0x8010C2BC, 0x8010C2FC, 0x8010C300, false};
+inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8010D6FC, 0}};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8010BE80, 1}};
+inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8010D7D0, 1}, &Hit_queue_target};
+inline constexpr stg::Table kRunStateClearF35c{0x8010CE74, 0};
+inline constexpr stg::Table kRunStateClearF48{0x8010D848, 1};
+inline constexpr stg::Table kActorSlotRun{0x8010D64C, 1};
+inline constexpr Ps1Address kLockList = 0x8010CB98;
+inline constexpr stg::AreaSetup kAreaSetup{0x8010C3A4, 0x8010C4D8, 0x8010C468, 0x8010C4E8, 0x8010C788, 0x8010C588, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x8010C848, 0x8010C888, 0, 1};
+
+}  // namespace st0c
+
+PC_R4_OVL_BIND_VOID(st0c, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0c::kKindTables)
+PC_R4_OVL_BIND_REC(st0c, Stg_dispatch_subtype, stg::Stg_dispatch_state, st0c::kDispatchSubtype)
+PC_R4_OVL_BIND_REC(st0c, Stg_dispatch_f04, stg::Stg_dispatch_state, st0c::kDispatchF04)
+PC_R4_OVL_BIND_REC(st0c, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st0c::kDispatchAndQueueContact)
+PC_R4_OVL_BIND_REC(st0c, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st0c::kRunStateClearF35c)
+PC_R4_OVL_BIND_REC(st0c, Stg_run_state_clear_f48, stg::Stg_run_state_clear_f48, st0c::kRunStateClearF48)
+PC_R4_OVL_BIND_REC(st0c, Stg_actor_slot_run, stg::Stg_actor_slot_run, st0c::kActorSlotRun)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_flag_1FF_set, stg::Stg_flag_1FF_set)
+PC_R4_OVL_BIND_REC(st0c, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st0c::kLockList)
+PC_R4_OVL_BIND_VOID(st0c, Stg_entry_setup, stg::Stg_entry_setup, st0c::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st0c, Stg_area_handler_run, stg::Stg_area_handler_run, st0c::kAreaHandlers)

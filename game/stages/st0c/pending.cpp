@@ -1,0 +1,2 @@
+#include "game/stages/st0c/pending.h"
+

@@ -1,0 +1,4 @@
+// Stage overlay 0x0C: what other folders reach of it.
+#pragma once
+#include "game/stage/framework/framework.h"
+#include "game/stages/st0c/pending.h"

@@ -1,0 +1,42 @@
+// Stage overlay 0x0D: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0d/st0d.h"
+
+namespace st0d {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(0);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::clear_one_shot_word();
+  stg::apply_locks(0x8010C7D8, true);
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x8010BC98, 0x8010BDF0, 0x8010BE2C, 0x8010BEC4, 0x8010BF1C, 0x8010BF30, false};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8010C840, 1}};
+inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x8010CF54, 1}};
+inline constexpr Ps1Address kLockList = 0x8010C7D8;
+inline constexpr stg::AreaSetup kAreaSetup{0x8010BFA4, 0x8010C1DC, 0x8010C0D4, 0x8010C1F4, 0x8010C2F4, 0x8010C2E4, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x8010C3FC, 0, 1, 1};
+
+}  // namespace st0d
+
+PC_R4_OVL_BIND_VOID(st0d, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0d::kKindTables)
+PC_R4_OVL_BIND_REC(st0d, Stg_dispatch_f04, stg::Stg_dispatch_state, st0d::kDispatchF04)
+PC_R4_OVL_BIND_REC(st0d, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st0d::kDispatchF04B)
+PC_R4_OVL_BIND_REC(st0d, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st0d::kLockList)
+PC_R4_OVL_BIND_VOID(st0d, Stg_entry_setup, stg::Stg_entry_setup, st0d::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st0d, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0d::kAreaHandlers)

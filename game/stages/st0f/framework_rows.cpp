@@ -1,0 +1,42 @@
+// Stage overlay 0x0F: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0f/st0f.h"
+
+namespace st0f {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(0);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::apply_locks(0x801058F8, true);
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x80104840, 0x801049C0, 0x801049DC, 0x80104A24, 0x80104A28, 0x80104A2C, true};
+inline constexpr stg::Table kKindDispatchFrameUpdate{0x8010612C, 1};
+inline constexpr stg::Table kStateDispatchFrameUpdate{0x801060F4, 1};
+inline constexpr Ps1Address kLockList = 0x801058F8;
+inline constexpr stg::AreaSetup kAreaSetup{0, 0x80104C54, 0x80104B24, 0x80104C64, 0x80104D14, 0x80104D04, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80104DE4, 0x80104E24, 0, 2};
+
+}  // namespace st0f
+
+PC_R4_OVL_BIND_VOID(st0f, Stg_install_object_tables, stg::Stg_install_object_tables, st0f::kKindTables)
+PC_R4_OVL_BIND_REC(st0f, Stg_kind_dispatch_frame_update, stg::Stg_kind_dispatch_frame_update, st0f::kKindDispatchFrameUpdate)
+PC_R4_OVL_BIND_REC(st0f, Stg_state_dispatch_frame_update, stg::Stg_state_dispatch_frame_update, st0f::kStateDispatchFrameUpdate)
+PC_R4_OVL_BIND_PLAIN(st0f, Stg_flag_1FF_set, stg::Stg_flag_1FF_set)
+PC_R4_OVL_BIND_REC(st0f, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st0f::kLockList)
+PC_R4_OVL_BIND_VOID(st0f, Stg_entry_setup, stg::Stg_entry_setup, st0f::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st0f, Stg_area_handler_run, stg::Stg_area_handler_run, st0f::kAreaHandlers)

@@ -1,0 +1,2 @@
+#include "game/stages/st10/pending.h"
+

@@ -1,0 +1,45 @@
+// Stage overlay 0x11: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st11/st11.h"
+
+namespace st11 {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(1);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::apply_locks(0x80109BB4, true);
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x8010945C, 0x80109568, 0x80109584, 0x80109644, 0x80109684, 0x801096C4, false};
+inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8010A490, 1}, &Hit_queue_target};
+inline constexpr stg::Table kRunStateClearF35c{0x80109C1C, 0};
+inline constexpr stg::Table kRunStateClearF48{0x8010E178, 1};
+inline constexpr stg::Table kActorSlotRun{0x8010A3F4, 0};
+inline constexpr Ps1Address kLockList = 0x80109BB4;
+inline constexpr stg::AreaSetup kAreaSetup{0x80109768, 0x80109820, 0x801097BC, 0x80109824, 0x801098E4, 0x8010984C, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80109904, 0x80109944, 1, 1};
+
+}  // namespace st11
+
+PC_R4_OVL_BIND_VOID(st11, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st11::kKindTables)
+PC_R4_OVL_BIND_REC(st11, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st11::kDispatchAndQueueContact)
+PC_R4_OVL_BIND_REC(st11, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st11::kRunStateClearF35c)
+PC_R4_OVL_BIND_REC(st11, Stg_run_state_clear_f48, stg::Stg_run_state_clear_f48, st11::kRunStateClearF48)
+PC_R4_OVL_BIND_REC(st11, Stg_actor_slot_run, stg::Stg_actor_slot_run, st11::kActorSlotRun)
+PC_R4_OVL_BIND_REC(st11, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st11::kLockList)
+PC_R4_OVL_BIND_VOID(st11, Stg_entry_setup, stg::Stg_entry_setup, st11::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st11, Stg_area_handler_run, stg::Stg_area_handler_run, st11::kAreaHandlers)

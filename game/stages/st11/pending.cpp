@@ -1,0 +1,2 @@
+#include "game/stages/st11/pending.h"
+

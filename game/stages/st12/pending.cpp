@@ -1,0 +1,2 @@
+#include "game/stages/st12/pending.h"
+

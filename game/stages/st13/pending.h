@@ -1,0 +1,15 @@
+// Routines of this overlay whose own work is not built yet: each stops in the
+// missing-function trap naming itself (bodies in pending.cpp).
+#pragma once
+#include "game/core/gamecode.h"
+
+namespace st13 {
+// Enemy family steps
+i32 Stg_leaper_walk_step(Ps1Address record);
+i32 Stg_actor_chase_lead_in(Ps1Address record);
+i32 Stg_actor_chase_player(Ps1Address record);
+i32 Stg_actor_idle_until_hit(Ps1Address record);
+i32 Stg_actor_charge_until_anim_end(Ps1Address record);
+// Stage scripts and spawn lists
+i32 St13_step_flag_23A_23B_phase_and_spawn_records(Ps1Address record);
+}  // namespace st13

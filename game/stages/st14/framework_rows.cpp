@@ -1,0 +1,60 @@
+// Stage overlay 0x14: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st14/st14.h"
+
+namespace st14 {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(1);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::apply_locks(0x80114FFC, false);
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x801144F4, 0x80114634, 0x80114694, 0x80114754, 0x801147D4, 0x8011485C, false};
+inline constexpr stg::Pick kDispatchState{kRecStep, {0x80115B98, 1}};
+inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x80115C10, 1}};
+inline constexpr stg::Pick kDispatchStateC{kRecStep, {0x80115E10, 1}};
+inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x801154E0, 0}};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80115088, 1}};
+inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x80115244, 1}};
+inline constexpr stg::StepZero kZeroOrOther{nullptr, &st14::Stg_actor_hit_hop_land};
+inline constexpr stg::Table kActorSlotRun{0x80115AF4, 0};
+inline constexpr stg::Table kActorPhaseUpdate{0x80115D9C, 1};
+inline constexpr Ps1Address kLockList = 0x80114FFC;
+inline constexpr stg::AreaSetup kAreaSetup{0, 0x80114E70, 0x80114C64, 0x80114E84, 0x80114F7C, 0x80114F4C, 0x80113F94, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80114FB8, 0, 1, 1};
+
+}  // namespace st14
+
+PC_R4_OVL_BIND_VOID(st14, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st14::kKindTables)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_state, stg::Stg_dispatch_state, st14::kDispatchState)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_state_b, stg::Stg_dispatch_state, st14::kDispatchStateB)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_state_c, stg::Stg_dispatch_state, st14::kDispatchStateC)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_subtype, stg::Stg_dispatch_state, st14::kDispatchSubtype)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_f04, stg::Stg_dispatch_state, st14::kDispatchF04)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st14::kDispatchF04B)
+PC_R4_OVL_BIND_REC(st14, Stg_dispatch_zero_or_other_state, stg::Stg_dispatch_zero_or_other_state_hop_in_place, st14::kZeroOrOther)
+PC_R4_OVL_BIND_REC(st14, Stg_actor_slot_run, stg::Stg_actor_slot_run, st14::kActorSlotRun)
+PC_R4_OVL_BIND_REC(st14, Stg_actor_phase_update, stg::Stg_actor_phase_update, st14::kActorPhaseUpdate)
+PC_R4_OVL_BIND_PLAIN(st14, Stg_take_top_classE0_slot_and_free, stg::Stg_take_top_classE0_slot_and_free)
+PC_R4_OVL_BIND_PLAIN(st14, Stg_actor_release, stg::Stg_actor_release)
+PC_R4_OVL_BIND_PLAIN(st14, Stg_area_start_transition_0_on_flag_7B0_1, stg::Stg_area_start_transition_0_on_flag_7B0)
+PC_R4_OVL_BIND_PLAIN(st14, Stg_area_start_transition_0_on_flag_7B0_2, stg::Stg_area_start_transition_0_on_flag_7B0)
+PC_R4_OVL_BIND_REC(st14, Stg_apply_scene_area_locks, stg::Stg_apply_scene_area_locks, st14::kLockList)
+PC_R4_OVL_BIND_PLAIN(st14, Stg_door_open_on_flag_7B1_at_tile, stg::Stg_door_open_on_flag_7B1_at_tile)
+PC_R4_OVL_BIND_VOID(st14, Stg_entry_setup, stg::Stg_entry_setup, st14::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st14, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st14::kAreaHandlers)

@@ -1,0 +1,42 @@
+// Stage overlay 0x15: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st15/st15.h"
+
+namespace st15 {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(0);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x80102480, 0x80102604, 0x80102634, 0x80102638, 0x8010263C, 0x80102650, false};
+inline constexpr stg::Table kActorRunStepAndAnimateA{0x80102EAC, 1};
+inline constexpr stg::Table kActorRunStepAndAnimateB{0x80102EBC, 1};
+inline constexpr stg::Table kActorRunStepAndAnimateC{0x80102EC0, 1};
+inline constexpr stg::AreaSetup kAreaSetup{0x80102654, 0x801026E0, 0x801026C0, 0x801026E8, 0x80102760, 0x80102738, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x80102778, 0, 1, 1};
+
+}  // namespace st15
+
+PC_R4_OVL_BIND_VOID(st15, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st15::kKindTables)
+PC_R4_OVL_BIND_REC(st15, Stg_actor_run_step_and_animate_a, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateA)
+PC_R4_OVL_BIND_REC(st15, Stg_actor_run_step_and_animate_b, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateB)
+PC_R4_OVL_BIND_REC(st15, Stg_actor_run_step_and_animate_c, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateC)
+PC_R4_OVL_BIND_PLAIN(st15, Stg_actor_move_forward_fast, stg::Stg_actor_move_forward_fast)
+PC_R4_OVL_BIND_PLAIN(st15, Stg_clear_entry_word, stg::Stg_clear_entry_word)
+PC_R4_OVL_BIND_VOID(st15, Stg_entry_setup, stg::Stg_entry_setup, st15::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st15, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st15::kAreaHandlers)

@@ -1,0 +1,2 @@
+#include "game/stages/st15/pending.h"
+

@@ -1,0 +1,4 @@
+// Stage overlay 0x15: what other folders reach of it.
+#pragma once
+#include "game/stage/framework/framework.h"
+#include "game/stages/st15/pending.h"

@@ -1,0 +1,35 @@
+// Stage overlay 0x16: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st16/st16.h"
+
+namespace st16 {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(0);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x801033D0, 0x80103470, 0x8010348C, 0x80103490, 0x801034AC, 0x801034C0, true};
+inline constexpr stg::AreaSetup kAreaSetup{0x801034C4, 0x80103594, 0x80103570, 0x801035A0, 0x80103698, 0x80103618, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x801036BC, 0, 1, 1};
+
+}  // namespace st16
+
+PC_R4_OVL_BIND_VOID(st16, Stg_install_object_tables, stg::Stg_install_object_tables, st16::kKindTables)
+PC_R4_OVL_BIND_PLAIN(st16, Stg_clear_entry_word, stg::Stg_clear_entry_word)
+PC_R4_OVL_BIND_VOID(st16, Stg_entry_setup, stg::Stg_entry_setup, st16::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st16, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st16::kAreaHandlers)

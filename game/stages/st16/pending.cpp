@@ -1,0 +1,2 @@
+#include "game/stages/st16/pending.h"
+

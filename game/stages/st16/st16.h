@@ -1,0 +1,4 @@
+// Stage overlay 0x16: what other folders reach of it.
+#pragma once
+#include "game/stage/framework/framework.h"
+#include "game/stages/st16/pending.h"

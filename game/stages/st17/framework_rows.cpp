@@ -1,0 +1,52 @@
+// Stage overlay 0x17: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st17/st17.h"
+
+namespace st17 {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(1);
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x8011A82C, 0x8011A9CC, 0x8011AA18, 0x8011AAD8, 0x8011AB44, 0x8011ABB4, true};
+inline constexpr stg::Pick kDispatchState{kRecStep, {0x8011BD08, 1}};
+inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x8011BD1C, 1}};
+inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8011C250, 0}};
+inline constexpr stg::Pick kDispatchSubtypeB{kRecSubtype, {0x8011C288, 0}};
+inline constexpr stg::Pick kDispatchSubtypeC{kRecSubtype, {0x8011C63C, 0}};
+inline constexpr stg::Pick kDispatchSubtypeD{kRecSubtype, {0x8011C648, 0}};
+inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80121230, 1}};
+inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x80121A38, 1}};
+inline constexpr stg::Pick kDispatchF04C{kRecSlot, {0x80121FDC, 1}};
+inline constexpr stg::Pick kDispatchF04D{kRecSlot, {0x80122A7C, 1}};
+inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8011C248, 1}, &Hit_queue_target};
+inline constexpr stg::AreaSetup kAreaSetup{0x8011ABB8, 0x8011AD44, 0x8011AD1C, 0x8011AD54, 0x8011AE74, 0x8011ADF4, 0, &entry_tail, nullptr};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x8011AEA4, 0, 1, 1};
+
+}  // namespace st17
+
+PC_R4_OVL_BIND_VOID(st17, Stg_install_object_tables, stg::Stg_install_object_tables, st17::kKindTables)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_state, stg::Stg_dispatch_state, st17::kDispatchState)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_state_b, stg::Stg_dispatch_state, st17::kDispatchStateB)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_subtype, stg::Stg_dispatch_state, st17::kDispatchSubtype)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_subtype_b, stg::Stg_dispatch_state, st17::kDispatchSubtypeB)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_subtype_c, stg::Stg_dispatch_state, st17::kDispatchSubtypeC)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_subtype_d, stg::Stg_dispatch_state, st17::kDispatchSubtypeD)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_f04, stg::Stg_dispatch_state, st17::kDispatchF04)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st17::kDispatchF04B)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_f04_c, stg::Stg_dispatch_state, st17::kDispatchF04C)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_f04_d, stg::Stg_dispatch_state, st17::kDispatchF04D)
+PC_R4_OVL_BIND_REC(st17, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st17::kDispatchAndQueueContact)
+PC_R4_OVL_BIND_PLAIN(st17, Stg_health_bar_lock_if_alive, stg::Stg_health_bar_lock_if_alive)
+PC_R4_OVL_BIND_VOID(st17, Stg_entry_setup, stg::Stg_entry_setup, st17::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st17, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st17::kAreaHandlers)

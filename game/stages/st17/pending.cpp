@@ -1,0 +1,2 @@
+#include "game/stages/st17/pending.h"
+

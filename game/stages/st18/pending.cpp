@@ -1,0 +1,2 @@
+#include "game/stages/st18/pending.h"
+

@@ -1,0 +1,2 @@
+#include "game/stages/st19/pending.h"
+

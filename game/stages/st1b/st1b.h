@@ -1,0 +1,4 @@
+// Stage overlay 0x1B: what other folders reach of it.
+#pragma once
+#include "game/stage/framework/framework.h"
+#include "game/stages/st1b/pending.h"

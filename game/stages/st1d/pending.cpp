@@ -1,0 +1,2 @@
+#include "game/stages/st1d/pending.h"
+

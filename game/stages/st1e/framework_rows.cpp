@@ -1,0 +1,38 @@
+// Stage overlay 0x1E: its kind tables, trampolines, area set-up and area
+// handlers, each a row bound to this overlay's stage data.
+#include <cstring>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st1e/st1e.h"
+
+namespace st1e {
+namespace {
+
+// The area set-up's own steps after the map grid.
+void entry_tail() {
+  stg::set_weapons(0);
+}
+
+// The area set-up's own last steps.
+void entry_after() {
+  stg::clear_one_shot_word();
+}
+
+}  // namespace
+
+inline constexpr stg::KindTables kKindTables{0x80103DC8, 0x80103F3C, 0x80103F58, 0x8010403C, 0x801040C8, 0x801040E4, true};
+inline constexpr stg::Table kActorRunStepAndAnimate{0x80104A24, 1};
+inline constexpr stg::AreaSetup kAreaSetup{0x80104190, 0x8010426C, 0x80104238, 0x80104288, 0x801043B8, 0x801043A0, 0, &entry_tail, &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{0x8010440C, 0, 1, 1};
+
+}  // namespace st1e
+
+PC_R4_OVL_BIND_VOID(st1e, Stg_install_object_tables, stg::Stg_install_object_tables, st1e::kKindTables)
+PC_R4_OVL_BIND_REC(st1e, Stg_actor_run_step_and_animate, stg::Stg_actor_run_step_and_animate, st1e::kActorRunStepAndAnimate)
+PC_R4_OVL_BIND_PLAIN(st1e, Stg_actor_move_forward_fast, stg::Stg_actor_move_forward_fast)
+PC_R4_OVL_BIND_PLAIN(st1e, Stg_clear_entry_word, stg::Stg_clear_entry_word)
+PC_R4_OVL_BIND_VOID(st1e, Stg_entry_setup, stg::Stg_entry_setup, st1e::kAreaSetup)
+PC_R4_OVL_BIND_VOID(st1e, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st1e::kAreaHandlers)

@@ -1,0 +1,145 @@
+// Area entry set-up, the area handler runners and the shared one-shot and
+// flag steps, on the overlays' own rows.
+#include <string>
+
+#include "game/stages/st07/st07.h"
+#include "game/stages/st09/st09.h"
+#include "game/stages/st13/st13.h"
+#include "game/stages/st1b/st1b.h"
+#include "tests/game/kit/stage_kit.h"
+
+namespace st09 {
+void Stg_entry_setup();
+}
+namespace st13 {
+void Stg_area_handler_run();
+}
+namespace st1b {
+i32 Stg_advance_flags_23A_23B_by_timer_and_spawn(Ps1Address);
+i32 Stg_area_step_mark_done(Ps1Address);
+}
+namespace st07 {
+i32 Stg_request_stage_7_entry(Ps1Address);
+}
+
+namespace {
+KitCallLog g_area_log;
+i32 one_shot_sets_flag(Ps1Address aw) {
+  g_area_log.add("one-shot " + std::to_string(aw == kAreaWorkAddr));
+  func_8001DA8C(kFlagAreaSetUp);
+  return 0;
+}
+i32 row_handler(Ps1Address) {
+  g_area_log.add("row");
+  return 0;
+}
+constexpr u32 kOneShot = 0x80030020, kRow = 0x80030030;
+}  // namespace
+
+void Map_overlay_select_stage_row(Ps1Address cell_types) { g_area_log.add("automap " + std::to_string(cell_types)); }
+
+class AreaEntry : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_area_log = {};
+    rows_.add(kOneShot, &one_shot_sets_flag, "one_shot");
+    rows_.add(kRow, &row_handler, "row");
+    rows_.install();
+  }
+  KitRows rows_;
+};
+
+TEST_F(AreaEntry, SetUpWritesTheGridExitsAndTheStagesTail) {
+  struct Case {
+    i32 sub_area;
+    u8 lift;
+  };
+  for (const Case& c : {Case{6, 3}, Case{7, 27}}) {
+    SCOPED_TRACE(c.sub_area);
+    kit_stage(0x09, 0, c.sub_area);
+    kit_area_map(0);
+    ps1_w32(0x8011DAAC, 0x80170000);  // exit list of area 0
+    ps1_w32(0x8011D488, 0x80170100);  // spawn table of area 0: empty
+    ps1_w8(0x80170100, 0xFF);
+    ps1_w32(0x8011BBB4, 5);  // automap row
+    ps1_w32(kAreaOneShotWord, 0xFF);
+    st09::Stg_entry_setup();
+    EXPECT_EQ(ps1_r8(kScratchGridOriginX), 64);
+    EXPECT_EQ(ps1_r8(kScratchGridEndZ), 68);
+    EXPECT_EQ(ps1_r16(kScratchGridWidth), 4);
+    EXPECT_EQ(ps1_r32(kScratchGridCells), kKitAreaCells);
+    EXPECT_EQ(ps1_r32(kScratchGridTiles), kStageTileArray);
+    EXPECT_EQ(ps1_r32(kScratchExitTable), 0x80170000u);
+    EXPECT_EQ(ps1_r8(0x8011D4B2), c.lift);
+    EXPECT_EQ(ps1_r8(kPlayerArmingByte), 1);
+    EXPECT_TRUE(Sce_flag_test(22));
+    EXPECT_EQ(ps1_r32(kAreaOneShotWord), 0u);
+  }
+  EXPECT_EQ(g_area_log.joined(), "automap 5 automap 5");
+  // The real map answers on the grid the set-up wrote: cell (3, 0) is 31 steps up.
+  EXPECT_EQ(ps1_load<i16>(kKitAreaCells + 6), static_cast<i16>(0x9F00));
+}
+
+TEST_F(AreaEntry, OneShotThatSetsTheFlagLetsTheRowHandlerRunTheSameFrame) {
+  kit_stage(0x13, 2, 1);
+  ps1_w32(0x80117354 + 4 * 2, kOneShot);         // one-shot table [area]
+  ps1_w32(0x80117314 + 4 * 1, 0x80170200);       // row table [sub-area]
+  ps1_w32(0x80170200 + 4 * 2, kRow);             // [area]
+  st13::Stg_area_handler_run();
+  EXPECT_EQ(g_area_log.joined(), "one-shot 1 row");
+  g_area_log = {};
+  st13::Stg_area_handler_run();
+  EXPECT_EQ(g_area_log.joined(), "row");
+}
+
+TEST_F(AreaEntry, SubAreaOutsideTheSixteenRowsIsAFatalErrorNamingTheTable) {
+  func_8001DA8C(kFlagAreaSetUp);
+  for (i32 s : {-1, 16}) {
+    kit_stage(0x13, 0, s);
+    EXPECT_DEATH(st13::Stg_area_handler_run(), "area row handler table 0x80117314: sub-area " + std::to_string(s));
+  }
+  kit_stage(0x13, 0, 3);  // a row the stage data left 0
+  EXPECT_DEATH(st13::Stg_area_handler_run(), "area row handler table");
+}
+
+TEST_F(AreaEntry, FlagPhaseStepMovesOnlyPastEachTimer) {
+  struct Case {
+    bool a, b;
+    i16 counter;
+    bool a_after, b_after;
+    i16 counter_after;
+  };
+  const Case cases[] = {
+      {false, false, 10, false, false, 10}, {false, false, 11, true, false, 0},
+      {true, false, 21, false, true, 0},    {false, true, 30, false, true, 30},
+      {false, true, 31, true, true, 0},     {true, true, 500, true, true, 500},
+  };
+  kit_stage(0x1B, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counter);
+    c.a ? func_8001DA8C(0x23A) : Sce_flag_clear(0x23A);
+    c.b ? func_8001DA8C(0x23B) : Sce_flag_clear(0x23B);
+    ps1_store<i16>(kGameStageLoadCounter, c.counter);
+    st1b::Stg_advance_flags_23A_23B_by_timer_and_spawn(kAreaWorkAddr);
+    EXPECT_EQ(Sce_flag_test(0x23A), c.a_after);
+    EXPECT_EQ(Sce_flag_test(0x23B), c.b_after);
+    EXPECT_EQ(ps1_load<i16>(kGameStageLoadCounter), c.counter_after);
+  }
+}
+
+TEST_F(AreaEntry, MarkDoneAndTheStage7Request) {
+  st1b::Stg_area_step_mark_done(kAreaWorkAddr);
+  EXPECT_EQ(ps1_r32(kAreaOneShotWord), 0xFFu);
+  ps1_w8(kAreaOneShotWord + 1, 0x12);
+  st1b::Stg_area_step_mark_done(kAreaWorkAddr);
+  EXPECT_EQ(ps1_r32(kAreaOneShotWord), 0x12FFu);
+  st07::Stg_request_stage_7_entry(3);
+  const auto& r = stage_change_request();
+  EXPECT_EQ(r.mode, 0xFF);
+  EXPECT_EQ(r.target_stage, 7);
+  EXPECT_EQ(r.target_area, 3);
+  EXPECT_EQ(r.fade_in, 0xFF);
+  EXPECT_EQ(r.fade_out, 0xFF);
+  EXPECT_EQ(r.place_flag, 0);
+}
