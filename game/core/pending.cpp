@@ -54,8 +54,6 @@ PC_R4_FN(Scene_start_transition, PLACEHOLDER)
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)
-[[gnu::weak]] void Sound_queue_command(i32, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(Sound_queue_command, PLACEHOLDER)
 [[gnu::weak]] void Debug_text_append(u32, Ps1Address, ...) { GAME_PENDING(); }
 PC_R4_FN(Debug_text_append, PLACEHOLDER)
 [[gnu::weak]] void Screen_fx_start(i32, i32) { GAME_PENDING(); }

@@ -33,8 +33,7 @@ void Stage_copy_halfwords(i32 stage);
 void Scene_start_transition(i32 id);
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address layer);
-// Game sound driver, debug text and screen effects the text commands use
-void Sound_queue_command(i32 id, i32 a, i32 b);
+// Debug text and screen effects the text commands use
 void Debug_text_append(u32 position, Ps1Address format, ...);
 void Screen_fx_start(i32 slot, i32 argument);
 // Game sound driver: positional sounds

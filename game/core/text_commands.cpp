@@ -762,7 +762,7 @@ i32 Moji_cmd_BC_try_pay_list_price(Ps1Address wa) {
   const u32 item = c_u8(list_under_cursor(w) + op8(w, 1));
   ps1_w8(kShopItem, c_u8(item));
   ps1_w32(kTextPrice, item_price(item));
-  ps1_w8(kShopCannotPay, (!selling() && Game_krenn_cannot_pay(static_cast<i32>(item_price(item)))) ? 1 : 0);
+  ps1_w8(kShopCannotPay, (!selling() && Game_krenn_cannot_pay(c_neg(static_cast<i32>(item_price(item))))) ? 1 : 0);
   return advance(w, 2);
 }
 PC_R4_FN(Moji_cmd_BC_try_pay_list_price, PLACEHOLDER)
@@ -816,7 +816,7 @@ i32 Moji_cmd_call_selected(Ps1Address wa) {
   auto& w = win(wa);
   const u32 n = ps1_r8(kTextCallIndex);
   func_8001DA8C(kFlagOwnedItemBase + n);
-  goto_text(w, call_table(w, cmd(w), kCallTableIndexed + n));
+  push_parse(w, 1, call_table(w, cmd(w), kCallTableIndexed + n));
   return 1;
 }
 PC_R4_FN(Moji_cmd_call_selected, PLACEHOLDER)
@@ -830,10 +830,10 @@ PC_R4_FN(Moji_cmd_C2_branch_on_counts, PLACEHOLDER)
 i32 Moji_cmd_C3_branch_on_funds(Ps1Address wa) {
   auto& w = win(wa);
   u32 k;
-  if (!Game_krenn_cannot_pay(count_fee()))
+  if (!Game_krenn_cannot_pay(c_neg(count_fee())))
     k = 1;
   else
-    k = (static_cast<i32>(ps1_r32(kFadeLevelWordC1B70)) < 128 || Game_krenn_cannot_pay(1)) ? 2 : 3;
+    k = (static_cast<i32>(ps1_r32(kFadeLevelWordC1B70)) < 128 || Game_krenn_cannot_pay(-1)) ? 2 : 3;
   return jump_or_advance(w, op8(w, k), 4);
 }
 PC_R4_FN(Moji_cmd_C3_branch_on_funds, PLACEHOLDER)
@@ -969,7 +969,7 @@ i32 Moji_cmd_E9_number_entry(Ps1Address wa) {
   } else if (dir == kRight && i + 1 < n) {
     w.entry_index = c_s16(i + 1);
   }
-  ps1_w8(kShopCannotPay, Game_krenn_cannot_pay(static_cast<i32>(value)) ? 1 : 0);
+  ps1_w8(kShopCannotPay, Game_krenn_cannot_pay(c_neg(static_cast<i32>(value))) ? 1 : 0);
   const bool confirm = (w.pressed & kConfirm) != 0, cancel = (w.pressed & kCancel) != 0;
   if (confirm && value == 0) {
     text_sound(454);

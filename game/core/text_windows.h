@@ -150,9 +150,9 @@ inline constexpr Ps1Address kNoTextWord = 0x80098824;
 inline constexpr Ps1Address kTextCallIndex = 0x80098830;   // u8
 inline constexpr Ps1Address kTextPrice = 0x80098AF4;       // u32
 inline constexpr Ps1Address kTextParam = 0x800989D4;       // u32
-// The design names no place for these two; they sit beside the price.
-inline constexpr Ps1Address kTextNumberValue = 0x80098AF8;  // u32
-inline constexpr Ps1Address kTextTimerValue = 0x80098AFC;   // u32
+// The design names no place for these two; they sit before the cursor word.
+inline constexpr Ps1Address kTextNumberValue = 0x80098B24;  // u32
+inline constexpr Ps1Address kTextTimerValue = 0x80098B28;   // u32
 
 // Banks.
 inline constexpr Ps1Address kFixedBankAddr = 0x80153000;

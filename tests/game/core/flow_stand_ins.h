@@ -6,5 +6,7 @@
 
 struct FlowAnswers {
   i32 card_screen_step = 0;    // Card_screen_step's result
+  i32 camera_move_frames = 0;  // frames func_8003A13C answers 1
+  i32 weapon_max = 0x7FFF;     // Weapon_get_slot_max_charge's result
 };
 FlowAnswers& flow_answers();

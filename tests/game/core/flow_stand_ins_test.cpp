@@ -70,3 +70,29 @@ i32 Card_screen_step(i32 save_request) {
   logged("Card_screen_step", save_request);
   return flow_answers().card_screen_step;
 }
+void Screen_fx_start(i32 slot, i32 arg) {
+  stand_in_log().add("Screen_fx_start(" + std::to_string(slot) + "," + std::to_string(arg) + ")");
+}
+void Debug_text_append(u32 position, Ps1Address format, ...) {
+  stand_in_log().add("Debug_text_append(" + std::to_string(position & 0x1FF) + "," + std::to_string(position >> 9 & 0xFF) +
+                     "," + std::to_string(format) + ")");
+}
+void Camera_move_start(Ps1Address point, i32 distance, i32 yaw, i32 pitch) {
+  stand_in_log().add("Camera_move_start(" + std::to_string(static_cast<i32>(ps1_r32(point + 4))) + "," +
+                     std::to_string(distance) + "," + std::to_string(yaw) + "," + std::to_string(pitch) + ")");
+}
+void Camera_move_start_scene_hold(Ps1Address point, i32 distance, i32 yaw, i32 pitch) {
+  stand_in_log().add("Camera_move_start_scene_hold(" + std::to_string(static_cast<i32>(ps1_r32(point + 4))) + "," +
+                     std::to_string(distance) + "," + std::to_string(yaw) + "," + std::to_string(pitch) + ")");
+}
+void Camera_move_end_scene_restore() { logged("Camera_move_end_scene_restore"); }
+i32 func_8003A13C() { return flow_answers().camera_move_frames-- > 0 ? 1 : 0; }
+i32 Weapon_get_slot_max_charge(Ps1Address, i32 slot) {
+  logged("Weapon_get_slot_max_charge", slot);
+  return flow_answers().weapon_max;
+}
+void Varnock_levels_rebuild() { logged("Varnock_levels_rebuild"); }
+void Varnock_sort_parts_by_stat1() { logged("Varnock_sort_parts_by_stat1"); }
+void Varnock_sort_parts_by_stat2() { logged("Varnock_sort_parts_by_stat2"); }
+void Varnock_sort_parts_by_stat3() { logged("Varnock_sort_parts_by_stat3"); }
+void Varnock_sort_parts_by_stat4() { logged("Varnock_sort_parts_by_stat4"); }
