@@ -115,11 +115,12 @@ u32 cursor_direction(MessageWindow& w) {
     return w.pressed & kDirs & (0u - (w.pressed & kDirs));
   }
   if (w.held & kDirs) {
+    // The first repeat 13 frames after the press, then every second frame.
+    w.cursor_timer = c_u16(w.cursor_timer + 1);
     if (w.cursor_timer > 12) {
-      w.cursor_timer = 12;
+      w.cursor_timer = 11;
       return w.held & kDirs & (0u - (w.held & kDirs));
     }
-    w.cursor_timer = c_u16(w.cursor_timer + 1);
   }
   return 0;
 }

@@ -540,3 +540,253 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts from anywhere (cards included) never take the engine past its
+// tables, stacks or the five windows: each is a fatal error naming the window.
+TEST_F(Text, TextThatWouldRunPastItsBuffersIsAFatalError) {
+  struct Case {
+    const char* name;
+    Bytes text;
+    const char* message;
+  } cases[] = {
+      {"a no-op at speed 0 would loop for ever", R({0x8A, 0, 0, 0x85}), "text window 0: parse pass does not stop \\(byte 0x85\\)"},
+      {"nine nested calls", R({0x90, 1}), "text window 0: text calls nested deeper than 8 \\(byte 0x90\\)"},
+      {"a return without a call", R({0x91}), "text window 0: text return without a call \\(byte 0x91\\)"},
+      {"a random jump over no targets", R({0xD5, 0}), "break 7, 0"},
+      {"a window operand past window 4", R({0x8D, 5}), "text window 0: window operand out of range \\(byte 0x8D\\)"},
+      {"a text request to window 9", R({0x99, 9, 1}), "text window 0: window operand out of range \\(byte 0x99\\)"},
+      {"a variable whose address is not RAM", R({0xAC, 200, 1}),
+       "text window 0: jump or call target outside console RAM \\(byte 0xAC\\)"},
+      {"a layer outside the 8 entries", R({0xD8, 0xF0, 1}), "text window 0: layer out of range \\(byte 0xD8\\)"},
+      {"an animation past the nine", R({0x93, 9, 0}), "text window 0: frame animation number out of range \\(byte 0x93\\)"},
+      {"a name row past the 15", R({0xB0, 128, 30, 0xCE, 1}), "text window 0: record row out of range \\(byte 0xCE\\)"},
+      {"a call-table entry that is 0", R({0xD0, 30}), "text window 0: jump or call target outside console RAM \\(byte 0xD0\\)"},
+      {"a byte past the last command", R({0xF3}), "text window 0: no such text command \\(byte 0xF3\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameTest::TearDown();
+    SetUp();
+    kit_bank({c.text, {0x90, 1}, {}, {0x85}});
+    ps1_w32(kTextParam, 15);
+    ps1_w32(kTextVariableTable + 4 * 200, 0x1F000000);
+    ASSERT_EQ(func_8005382C(0, kBank, 0), 1);
+    EXPECT_DEATH(
+        {
+          for (int f = 0; f < 4; ++f) kit_text_frame(0, 0);
+        },
+        c.message);
+  }
+  EXPECT_DEATH(func_8005382C(5, kBank, 0), "text window 5: no such window to open message 0 in");
+}
+
+TEST_F(Text, MessagesOpenCloseAndSuppress) {
+  kit_bank({R({1, 2, 0x85}), R({3, 0x85})});
+  // Window 4 shows a text and plays a stream; opening window 2 closes it and stops the stream.
+  ASSERT_EQ(func_8005382C(4, kBank, 1), 1);
+  message_window(4).flags |= TextFlag::kStream;
+  ASSERT_EQ(func_8005382C(2, kBank, 0), 1);
+  EXPECT_EQ(message_window(4).flags, 0u);
+  EXPECT_EQ(message_window(4).message, kMessageBare);
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr), kDiscControl);
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr + 8), 1u);
+  const MessageWindow& w = message_window(2);
+  EXPECT_EQ(w.flags, TextFlag::kOpen);
+  EXPECT_EQ(w.speed, 1);
+  EXPECT_EQ(w.layer, 3);
+  EXPECT_EQ(w.scroll_step, 2);
+  EXPECT_EQ(w.shade, 0x80);
+  EXPECT_EQ(w.bank, kBank);
+  EXPECT_EQ(w.page, kBank + 4);
+  EXPECT_EQ(w.read_pos, w.page);
+  EXPECT_EQ(ps1_r32(kTextStatusWord), TextStatus::kAnyOpen | TextStatus::open_bit(2));
+  // A bare text, then the fixed bank.
+  kit_text({1, 0x85}, 0x80152000);
+  ASSERT_EQ(func_8005382C(1, 0x80152000, 255), 1);
+  EXPECT_EQ(message_window(1).bank, 0u);
+  EXPECT_EQ(message_window(1).read_pos, 0x80152000u);
+  ps1_w16(kFixedBankAddr + 2 * 3, 0x40);
+  ASSERT_EQ(func_80053A08(3, 3), 1);
+  EXPECT_EQ(message_window(3).read_pos, kFixedBankAddr + 0x40);
+  // Stopping one window clears its bits; text suppressed opens nothing.
+  Moji_stop_slot(2);
+  EXPECT_EQ(message_window(2).flags, 0u);
+  EXPECT_EQ(ps1_r32(kTextStatusWord) & TextStatus::open_bit(2), 0u);
+  ps1_w32(kNoTextWord, 1);
+  EXPECT_EQ(func_8005382C(0, kBank, 0), 0);
+  EXPECT_EQ(message_window(0).flags, 0u);
+  ps1_w32(kNoTextWord, 0);
+  ps1_w32(kTextStatusWord, TextStatus::kSuppressed);
+  EXPECT_EQ(func_8005382C(0, kBank, 0), 0);
+  // Row messages: kind 0 sets the call index and takes text t + 1.
+  ps1_w32(kTextStatusWord, 0);
+  ps1_w16(kMessageRowTable + 2 * 4, 10);
+  kit_call_text(11, {5, 0x85});
+  Moji_start_row_message(4, 0, 7, 0);
+  EXPECT_EQ(ps1_r8(kTextCallIndex), 7);
+  EXPECT_EQ(message_window(0).read_pos, kKitCallTexts + 0x100 * 11);
+  Moji_start_row_message(4, 1, 250, 1);
+  EXPECT_EQ(ps1_r32(kTextPrice), 250u);
+  // Stopping all: every window closed, one stream stop for all.
+  message_window(1).flags |= TextFlag::kStream;
+  message_window(3).flags |= TextFlag::kStream;
+  ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+  Moji_work_stop_all();
+  for (u32 n = 0; n < kMessageWindowCount; ++n) EXPECT_EQ(message_window(n).flags, 0u) << n;
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr), kDiscControl);
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr + 16), 0u);
+  EXPECT_EQ(ps1_r32(kTextStatusWord), 0u);
+}
+
+TEST_F(Text, ButtonsFastForwardAndStreams) {
+  kit_bank({R({1, 2, 3, 4, 5, 6, 7, 8, 0x85})});
+  // Speed 4 with button 12 held types every second frame.
+  auto typed_after = [&](u32 frames, u16 held, u32 extra_flags) {
+    GameTest::TearDown();
+    SetUp();
+    kit_bank({R({0x8A, 4, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0x85})});
+    func_8005382C(0, kBank, 0);
+    message_window(0).flags |= extra_flags;
+    for (u32 f = 0; f < frames; ++f) kit_text_frame(held, 0);
+    return message_window(0).read_pos - (kBank + 2 + 10);
+  };
+  EXPECT_EQ(typed_after(12, 0, 0), 3u);
+  EXPECT_EQ(typed_after(12, 0x1000, 0), 5u);
+  EXPECT_EQ(typed_after(12, 0x1000, TextFlag::kNoFastForward), 3u);
+  // A window that ignores the pad (status bit 16 - n) sees no buttons.
+  GameTest::TearDown();
+  SetUp();
+  kit_bank({R({1, 0x85})});
+  func_8005382C(1, kBank, 0);
+  ps1_w32(kTextStatusWord, ps1_r32(kTextStatusWord) | TextStatus::no_pad_bit(1));
+  kit_text_frame(0xF0F0, 0x4000);
+  EXPECT_EQ(message_window(1).held, 0);
+  EXPECT_EQ(message_window(1).pressed, 0);
+  ps1_w32(kTextStatusWord, 0);
+  kit_text_frame(0xF0F0, 0x4000);
+  EXPECT_EQ(message_window(1).held, 0xF0F0);
+  EXPECT_EQ(message_window(1).pressed, 0x4000);
+  // Holding button 12 while the window plays a voice stream stops it at once.
+  message_window(1).flags |= TextFlag::kStream;
+  ps1_w8(kCdStatusByte, PC_CD_STAT_READ);
+  kit_text_frame(0x1000, 0);
+  EXPECT_EQ(message_window(1).flags & TextFlag::kStream, 0u);
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr), kDiscControl);
+  // Closed windows clear their no-pad bit; the cursor word holds the cursors of 0-3.
+  message_window(1).cursor = 2;
+  kit_text_frame(0, 0);
+  EXPECT_EQ(ps1_r32(kTextCursorWord), 2u << 8);
+  ps1_w32(kTextStatusWord, TextStatus::no_pad_bit(3));
+  kit_text_frame(0, 0);
+  EXPECT_EQ(ps1_r32(kTextStatusWord) & TextStatus::no_pad_bit(3), 0u);
+}
+
+TEST_F(Text, AHeldDirectionRepeatsAfterThirteenFramesThenEverySecond) {
+  Bytes t = R({});
+  for (u8 i = 0; i < 8; ++i) {
+    const u8 up = i ? i - 1 : 0, down = i < 7 ? i + 1 : 7;
+    t.insert(t.end(), {0x96, 0, static_cast<u8>(up << 4 | down), 0xED, static_cast<u8>(1 + i)});
+  }
+  t.insert(t.end(), {0x97, 0x00, 255, 255, 255, 255, 255, 255, 255, 255, 0x85});
+  kit_bank({t});
+  func_8005382C(0, kBank, 0);
+  for (int f = 0; f < 8 + 6; ++f) kit_text_frame(0, 0);  // typed, and the choice settled
+  std::vector<u32> cursor;
+  kit_text_frame(kDown, kDown);
+  cursor.push_back(message_window(0).cursor);
+  for (int f = 0; f < 17; ++f) {
+    kit_text_frame(kDown, 0);
+    cursor.push_back(message_window(0).cursor);
+  }
+  EXPECT_EQ(cursor, (std::vector<u32>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 4}));
+}
+
+TEST_F(Text, NumberGlyphWriters) {
+  kit_text_tables();
+  struct Case {
+    i32 blank;
+    u32 value;
+    Bytes want;
+  } cases[] = {{0, 42, {70, 70, 70, 70, 14, 12, 10}},
+               {1, 0, {71, 71, 71, 71, 71, 71, 10}},
+               {2, 999999, {19, 19, 19, 19, 19, 19, 10}},
+               {0, 100500, {11, 10, 10, 15, 10, 10, 10}}};
+  for (const Case& c : cases) {
+    Moji_write_number(c.blank, c.value, 0x80150000);
+    EXPECT_EQ(Bytes(static_cast<u8*>(ps1_to_host(0x80150000)), static_cast<u8*>(ps1_to_host(0x80150007))), c.want)
+        << c.value;
+  }
+  Moji_write_two_digits(7, 0x80150000);
+  EXPECT_EQ(ps1_r16(0x80150000), 17 << 8 | kGlyphZeroLead);
+  Moji_write_two_digits(42, 0x80150000);
+  EXPECT_EQ(ps1_r16(0x80150000), 12 << 8 | 14);
+  game_block().play_time = 30 * (3600 * 12 + 60 * 34 + 56);
+  Moji_format_clear_time();
+  EXPECT_EQ(Bytes(static_cast<u8*>(ps1_to_host(kClearTimeText + 8)), static_cast<u8*>(ps1_to_host(kClearTimeText + 16))),
+            (Bytes{11, 12, 0, 13, 14, 0, 15, 16}));
+  // Operands are read a byte at a time: no alignment.
+  EXPECT_EQ(Moji_read_u16(0x80150001), 0x0A0Cu);
+  EXPECT_EQ(Moji_read_u32(0x80150001), 0x0A0F0A0Cu);
+}
+
+}  // namespace
+
+#include "tests/game/core/disc_game.h"
+
+namespace {
+
+constexpr Ps1Address kOpenRow = 0x80030100;
+void open_on_first_pass(Ps1Address) {
+  static u32 pass = 0;
+  if (ps1_r32(0x801FF000) == 0) pass = 0;  // a new run
+  ps1_w32(0x801FF000, 1);
+  if (++pass == 1) func_8005382C(0, kBank, 0);
+}
+
+// The frame loop runs the windows after the tasks; the soft GPU draws what
+// they added: glyph texels in the font's palette, clipped to the text area.
+class TextOnFrameLoop : public disc_game::DiscGame {
+ protected:
+  void SetUp() override {
+    DiscGame::SetUp();
+    kit_sine_table();
+    stand_ins_reset();
+    rows_.add(kOpenRow, open_on_first_pass, "open_on_first_pass");
+    rows_.install();
+    kit_words(kBootHandlerTable, {kOpenRow});
+    for (u32 i = 0; i < 4; ++i) kit_words(kPrimAreaTable + 4 * i, {0x80120000 + 0x4000 * i});
+    kit_text_tables();
+    kit_soft_gpu();
+    kit_text_font();
+  }
+  KitRows rows_;
+};
+
+TEST_F(TextOnFrameLoop, GlyphsReachVideoMemoryAtTheirPlacesClippedToTheTextArea) {
+  make_disc({"--sectors", "200"});
+  // Width 3 cells: the fourth glyph lies past the clip (16 + 36 = 52).
+  kit_bank({{0x8C, 16, 0, 20, 0, 3, 1, 0x89, 2, 1, 2, 3, 4, 0x85}});
+  kit_run_passes(Game_run_frame_loop, 8);
+  // The last pass drew into the buffer shown next; the one before is on screen.
+  u32 row = 0;
+  for (u32 r : {0u, 256u})
+    if (kit_vram_at(16 + 1, r + 20 + 1) != 0) row = r;
+  const i32 x0 = 16, y0 = 20 + static_cast<i32>(row);
+  i32 x = x0;
+  for (u32 c : {1u, 2u, 3u}) {
+    // Glyphs advance by less than their 12-pixel cells: the earlier glyph lies
+    // over the first texels of the next (added later, drawn earlier).
+    for (u32 t : {4u, 11u})
+      EXPECT_EQ(kit_vram_at(static_cast<u32>(x) + t, static_cast<u32>(y0) + t), kit_font_colour(2, 1 + c % 15))
+          << "glyph " << c << " texel " << t;
+    x += kit_glyph_width(c);
+  }
+  EXPECT_LT(x, 52);  // the fourth glyph starts inside, runs past the clip
+  EXPECT_EQ(kit_vram_at(53, static_cast<u32>(y0) + 5), 0);
+  EXPECT_NE(kit_vram_at(static_cast<u32>(x) + 2, static_cast<u32>(y0) + 5), 0);
+  EXPECT_EQ(kit_vram_at(16 + 1, static_cast<u32>(y0) + 12 + 1), 0);  // below the one-line area
+}
+
+}  // namespace
