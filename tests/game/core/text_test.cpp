@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/sound/sndlib.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
@@ -146,6 +147,9 @@ class Text : public GameTest {
 
 TEST_F(Text, TheCommandLanguageFrameByFrame) {
   const Bytes tail2 = {3, 0x85}, tail3 = {4, 0x85};
+  // Rows leave their trailing fields at the defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
   const TextCase cases[] = {
       {"glyphs move on by their widths, one a frame with a blip",
        {R({1, 2, 3, 0x85})}, frames(3), nullptr, kOpen0, kOpen0, {}, line(16, 20, {1, 2, 3}),
@@ -504,6 +508,7 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
       {"card-screen background", {R({0x95, 1, 0x85})}, frames(1), nullptr, 0, 0, {{kWin0 + 0x7C, 1, 7}},
        line(16, 20, {1})},
   };
+#pragma GCC diagnostic pop
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
     GameTest::TearDown();
@@ -533,8 +538,12 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
         EXPECT_EQ(got[i].colour, (*c.glyphs)[i].colour) << i;
       }
     }
-    if (!c.log_has.empty()) EXPECT_TRUE(log_has(c.log_has)) << trace();
-    if (!c.log_lacks.empty()) EXPECT_FALSE(log_has(c.log_lacks)) << trace();
+    if (!c.log_has.empty()) {
+      EXPECT_TRUE(log_has(c.log_has)) << trace();
+    }
+    if (!c.log_lacks.empty()) {
+      EXPECT_FALSE(log_has(c.log_lacks)) << trace();
+    }
     if (c.check) c.check();
   }
 }
@@ -737,7 +746,9 @@ TEST_F(Text, NumberGlyphWriters) {
 
 namespace {
 
-constexpr Ps1Address kOpenRow = 0x80030100;
+constexpr Ps1Address kOpenRow = 0x80030100, kSoundRow = 0x80030110;
+u32 g_blips = 0;
+void count_sound(Ps1Address row) { g_blips += ps1_rec<SoundCommand>(row).id == 0x84; }
 void open_on_first_pass(Ps1Address) {
   static u32 pass = 0;
   if (ps1_r32(0x801FF000) == 0) pass = 0;  // a new run
@@ -754,7 +765,11 @@ class TextOnFrameLoop : public disc_game::DiscGame {
     kit_sine_table();
     stand_ins_reset();
     rows_.add(kOpenRow, open_on_first_pass, "open_on_first_pass");
+    rows_.add(kSoundRow, count_sound, "count_sound");
     rows_.install();
+    kit_words(kSoundHandlerTableAddr, {kSoundRow});
+    stand_in_sound_calls({SND_SsInit, SND_SsSetMVol});
+    g_blips = 0;
     kit_words(kBootHandlerTable, {kOpenRow});
     for (u32 i = 0; i < 4; ++i) kit_words(kPrimAreaTable + 4 * i, {0x80120000 + 0x4000 * i});
     kit_text_tables();
@@ -769,6 +784,7 @@ TEST_F(TextOnFrameLoop, GlyphsReachVideoMemoryAtTheirPlacesClippedToTheTextArea)
   // Width 3 cells: the fourth glyph lies past the clip (16 + 36 = 52).
   kit_bank({{0x8C, 16, 0, 20, 0, 3, 1, 0x89, 2, 1, 2, 3, 4, 0x85}});
   kit_run_passes(Game_run_frame_loop, 8);
+  EXPECT_EQ(g_blips, 4u);  // a blip with each glyph, started by the sound driver's step
   // The last pass drew into the buffer shown next; the one before is on screen.
   u32 row = 0;
   for (u32 r : {0u, 256u})
