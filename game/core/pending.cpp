@@ -58,5 +58,3 @@ PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)
 PC_R4_FN(Debug_text_append, PLACEHOLDER)
 [[gnu::weak]] void Screen_fx_start(i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Screen_fx_start, PLACEHOLDER)
-[[gnu::weak]] void func_8001A050(i32, Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(func_8001A050, 0x8001A050)

@@ -36,5 +36,3 @@ void Title_wrap_background_scroll(Ps1Address layer);
 // Debug text and screen effects the text commands use
 void Debug_text_append(u32 position, Ps1Address format, ...);
 void Screen_fx_start(i32 slot, i32 argument);
-// Game sound driver: positional sounds
-void func_8001A050(i32 id, Ps1Address point);
