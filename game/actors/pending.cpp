@@ -69,3 +69,6 @@ PC_R4_FN(Actor_pose_build_yaw, PLACEHOLDER)
 PC_R4_FN(Actor_action_flags_reset, PLACEHOLDER)
 [[gnu::weak]] void Actor_action_set_flag0(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_action_set_flag0, PLACEHOLDER)
+// Memory blocks
+[[gnu::weak]] i32 func_800176DC(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(func_800176DC, 0x800176DC)

@@ -44,3 +44,5 @@ void Actor_anim_unpack_pose(Ps1Address record);
 void Actor_pose_build_yaw(Ps1Address record);
 void Actor_action_flags_reset(Ps1Address record);
 void Actor_action_set_flag0(Ps1Address record);
+// Memory blocks
+i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);

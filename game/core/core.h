@@ -15,3 +15,5 @@
 #include "game/core/text_windows.h"
 #include "game/core/text_commands.h"
 #include "game/core/scene_spawn.h"
+#include "game/core/node_choices.h"
+#include "game/core/stage_entry.h"

@@ -35,19 +35,6 @@ PC_R4_FN(Debug_install_crash_handler, PLACEHOLDER)
 PC_R4_FN(Debug_clear_text_queue, PLACEHOLDER)
 [[gnu::weak]] void Debug_draw_text() { GAME_PENDING(); }
 PC_R4_FN(Debug_draw_text, PLACEHOLDER)
-// Stage entry, area entry and node choices; breakable tiles
-[[gnu::weak]] void Stage_main_step() { GAME_PENDING(); }
-PC_R4_FN(Stage_main_step, PLACEHOLDER)
-[[gnu::weak]] void Stage_enter_selected_area() { GAME_PENDING(); }
-PC_R4_FN(Stage_enter_selected_area, PLACEHOLDER)
-[[gnu::weak]] void Stage_choice_init(i32) { GAME_PENDING(); }
-PC_R4_FN(Stage_choice_init, PLACEHOLDER)
-[[gnu::weak]] void Stage_idx_save_choices() { GAME_PENDING(); }
-PC_R4_FN(Stage_idx_save_choices, PLACEHOLDER)
-[[gnu::weak]] void Stage_select_kind_tables() { GAME_PENDING(); }
-PC_R4_FN(Stage_select_kind_tables, PLACEHOLDER)
-[[gnu::weak]] void Stage_copy_halfwords(i32) { GAME_PENDING(); }
-PC_R4_FN(Stage_copy_halfwords, PLACEHOLDER)
 // Fades, transitions and screen effects
 [[gnu::weak]] void Scene_start_transition(i32) { GAME_PENDING(); }
 PC_R4_FN(Scene_start_transition, PLACEHOLDER)
@@ -58,3 +45,11 @@ PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)
 PC_R4_FN(Debug_text_append, PLACEHOLDER)
 [[gnu::weak]] void Screen_fx_start(i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Screen_fx_start, PLACEHOLDER)
+// Fades and transitions
+[[gnu::weak]] void Scene_transition_reset(i32) { GAME_PENDING(); }
+PC_R4_FN(Scene_transition_reset, PLACEHOLDER)
+[[gnu::weak]] void Fade_build_darkened_palettes() { GAME_PENDING(); }
+PC_R4_FN(Fade_build_darkened_palettes, PLACEHOLDER)
+// Debug menus
+[[gnu::weak]] void Debug_menu_clear_root_word() { GAME_PENDING(); }
+PC_R4_FN(Debug_menu_clear_root_word, PLACEHOLDER)

@@ -22,13 +22,6 @@ void Title_run_task();
 void Debug_install_crash_handler();
 void Debug_clear_text_queue();
 void Debug_draw_text();
-// Stage entry, area entry and node choices; breakable tiles
-void Stage_main_step();
-void Stage_enter_selected_area();
-void Stage_choice_init(i32 restore);
-void Stage_idx_save_choices();
-void Stage_select_kind_tables();
-void Stage_copy_halfwords(i32 stage);
 // Fades, transitions and screen effects
 void Scene_start_transition(i32 id);
 // Title screen and title task
@@ -36,3 +29,8 @@ void Title_wrap_background_scroll(Ps1Address layer);
 // Debug text and screen effects the text commands use
 void Debug_text_append(u32 position, Ps1Address format, ...);
 void Screen_fx_start(i32 slot, i32 argument);
+// Fades and transitions
+void Scene_transition_reset(i32 keep);
+void Fade_build_darkened_palettes();
+// Debug menus
+void Debug_menu_clear_root_word();

@@ -36,10 +36,6 @@ void Title_run_task() {
 }
 void Scene_step_transition() { logged("Scene_step_transition"); }
 void Screen_curtain_draw() { logged("Screen_curtain_draw"); }
-void Stage_main_step() { logged("Stage_main_step"); }
-void Stage_enter_selected_area() { logged("Stage_enter_selected_area"); }
-void Stage_idx_save_choices() { logged("Stage_idx_save_choices"); }
-void Stage_select_kind_tables() { logged("Stage_select_kind_tables"); }
 void Camera_scene_reset() { logged("Camera_scene_reset"); }
 void Camera_scene_step() { logged("Camera_scene_step"); }
 void Model_draw_jointed_pools() { logged("Model_draw_jointed_pools"); }
@@ -54,7 +50,6 @@ void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
 void Screen_fx_stop(i32 v) { logged("Screen_fx_stop", v); }
 void Fade_start_task(i32 v) { logged("Fade_start_task", v); }
 void Score_records_init(i32 v) { logged("Score_records_init", v); }
-void Stage_choice_init(i32 v) { logged("Stage_choice_init", v); }
 void Map_visit_init(i32 v) { logged("Map_visit_init", v); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
 void Camera_translate(Ps1Address offset) {

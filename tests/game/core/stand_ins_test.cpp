@@ -2,6 +2,7 @@
 // functions is built, the link fails on two definitions: delete its stand-in.
 #include "tests/game/core/stand_ins.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,3 +79,11 @@ void Hit_queues_reset() { stand_in_log().add("Hit_queues_reset"); }
 void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
 void Stage_copy_halfwords(i32 stage) { stand_in_log().add("Stage_copy_halfwords(" + std::to_string(stage) + ")"); }
 void Scene_start_transition(i32 id) { stand_in_log().add("transition(" + std::to_string(id) + ")"); }
+void Scene_transition_reset(i32 keep) { stand_in_log().add("Scene_transition_reset(" + std::to_string(keep) + ")"); }
+void Fade_build_darkened_palettes() { stand_in_log().add("Fade_build_darkened_palettes"); }
+void Debug_menu_clear_root_word() { stand_in_log().add("Debug_menu_clear_root_word"); }
+// Copies count 32-byte blocks, as the memory routine does.
+i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
+  std::memmove(ps1_to_host(destination), ps1_to_host(source), 32u * static_cast<u32>(count));
+  return count * 32;
+}
