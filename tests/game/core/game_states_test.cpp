@@ -48,6 +48,7 @@ class MainTask : public disc_game::DiscGame {
     rows_.add(kToMainRow, boot_to_main, "boot_to_main");
     rows_.add(kMusicRuleRow, music_rule, "music_rule");
     rows_.add(kSoundHandlerRow, sound_handler, "sound_handler");
+    kit_stage_tables(rows_, {0});
     rows_.install();
     for (u32 stage = 0; stage < 32; ++stage) {
       kit_words(kStageMusicRules + 4 * stage, {kMusicRuleRow});
@@ -61,6 +62,7 @@ class MainTask : public disc_game::DiscGame {
                                 game_fn_addr(Game_save_state), 0, 0, game_fn_addr(Game_over_state),
                                 game_fn_addr(Game_over_alt_state)});
     make_disc({"--sectors", "200"});
+    kit_stage_table_words({0});
   }
   KitRows rows_;
 };
@@ -90,10 +92,14 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   ASSERT_EQ(g_pass_logs.size(), 6u);
   // Pass 1 reopens the slot; the main task's first frame is pass 2.
   EXPECT_EQ(g_pass_logs[1],
-            "Player_stage_reset(0) Stage_choice_init(0) Map_visit_init(0) Score_records_init(0) Player_clear_request "
-            "music_rule(0) Stage_select_kind_tables");
-  EXPECT_EQ(g_pass_logs[2], "Stage_main_step");
-  EXPECT_EQ(g_pass_logs[3], "Camera_scene_reset Stage_enter_selected_area");
+            "Player_stage_reset(0) Map_visit_init(0) Score_records_init(0) Player_clear_request "
+            "music_rule(0)");
+  EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine Scene_transition_reset(0)");
+  EXPECT_EQ(g_pass_logs[3],
+            "Camera_scene_reset Stage_setup_routine Stage_area_routine Hit_queues_reset Nearobj_state_clear "
+            "Debug_menu_clear_root_word Fade_build_darkened_palettes");
+  EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr), 0xFFFFFFFFu);  // a new game's choices all start at 3
+  EXPECT_EQ(ps1_r32(0x80098844), 0x8008EDC4u);           // the first set of kind tables
   EXPECT_EQ(g_pass_logs[4], std::string("Scene_step_transition Player_step_request ") + kPlayStep +
                                 " music_rule(0) sound_handler(5)");
   EXPECT_EQ(g_pass_logs[5], std::string("Scene_step_transition Player_step_request ") + kPlayStep);
@@ -120,6 +126,9 @@ class GameStates : public GameTest {
     GameTest::SetUp();
     stand_ins_reset();
     flow_answers() = {};
+    kit_stage_tables(rows_, {0, 4, 7});
+    ps1_w8(kStageChoiceSlotBytes + 4, 0);  // stage 4 keeps its choices in slot 0
+    rows_.install();
     ps1_w32(kPauseWord, 1);
     kit_words(kDiscQueueWritePtr, {kDiscQueueAddr});
     kit_words(kDiscQueueHeadPtr, {kDiscQueueAddr});
@@ -143,6 +152,7 @@ class GameStates : public GameTest {
     auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
     p.mode = 1;
   }
+  KitRows rows_;
 };
 
 TEST_F(GameStates, PlayOpensTheMenuAndMapScreensOnlyWhenThePlayerIsFree) {
@@ -238,8 +248,10 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
     if (c.want_state == kStatePlay) {
       EXPECT_TRUE(stepped());
     } else {
-      EXPECT_NE(stand_in_log().joined().find("Stage_idx_save_choices Screen_fx_stop(-1) "
-                                              "Player_clear_request"),
+      // The choices are folded (the walk ends at the empty tile index, leaving tile 0 marked).
+      EXPECT_EQ(tile_at(0).part_list, 1u);
+      tile_at(0).part_list = 0;
+      EXPECT_NE(stand_in_log().joined().find("Screen_fx_stop(-1) Player_clear_request"),
                 std::string::npos)
           << stand_in_log().joined();
       EXPECT_FALSE(stepped());
@@ -263,7 +275,7 @@ TEST_F(GameStates, AMoveWithinTheStageShiftsTheCameraAndEntersTheArea) {
   EXPECT_EQ(static_cast<i32>(ps1_r32(kCameraPoint)), 1200);
   EXPECT_EQ(static_cast<i32>(ps1_r32(kCameraPoint + 8)), 1800);
   EXPECT_NE(stand_in_log().joined().find("Camera_translate(200,0,-200) Player_place_at_spawn(1,1,0) "
-                                          "Stage_enter_selected_area"),
+                                          "Stage_setup_routine Stage_area_routine"),
             std::string::npos)
       << stand_in_log().joined();
   EXPECT_EQ(game_block().area, 6);

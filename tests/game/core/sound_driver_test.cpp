@@ -763,12 +763,16 @@ TEST_F(SoundDriverTest, EntryTablesAreCopiedThenRewrittenByTheStagesRoutine) {
   g.stage = 5;
   g.sub_area = 6;
   kit_words(kStageEntryRoutines + 4 * 5, {game_fn_addr(Stage_set_attract_demo_sound_ids)});
+  // The stages' halfword copy rows: defaults the routine then rewrites.
+  kit_words(kStageHalfwordRows + 12 * 5, {2, 0x80088100, 0x80098206});
+  kit_words(kStageHalfwordRows + 12 * 6, {1, 0x80088104, 0x80098300});
+  kit_words(0x80088100, {0x0016000B, 0x00000021});
   Stage_refresh_entry_tables();
-  EXPECT_EQ(stand_in_log().joined(), "Stage_copy_halfwords(5)");
+  EXPECT_EQ(ps1_r16(0x80098206), 11);
   EXPECT_EQ(ps1_r16(0x80098208), 103);
   g.stage = 6;  // no routine: only the copy
   Stage_refresh_entry_tables();
-  EXPECT_EQ(stand_in_log().joined(), "Stage_copy_halfwords(5) Stage_copy_halfwords(6)");
+  EXPECT_EQ(ps1_r16(0x80098300), 33);
 }
 
 }  // namespace

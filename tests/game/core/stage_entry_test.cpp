@@ -78,7 +78,8 @@ TEST_F(StageEntryTest, EnteringTheLoadedStageQueuesNoPackAndResetsTheStageWork) 
   std::memset(b.trigger_bits, 0xAB, sizeof b.trigger_bits);
   Stage_main_step();
   EXPECT_EQ(g_routines.joined(), "setup entry");
-  EXPECT_EQ(log(), "reverb(6) Scene_transition_reset(1)");
+  EXPECT_EQ(log(), "Scene_transition_reset(1)");
+  EXPECT_EQ(ps1_rec<SoundMixWork>(kSoundMixWorkAddr).reverb_selected, kReverbPresetsAddr + 4 * 6);
   EXPECT_EQ(queued(), 0u);
   EXPECT_EQ(ps1_r16(0x800981BC), 0x31);
   EXPECT_EQ(ps1_r16(0x800981C0), 0x33);
@@ -117,7 +118,7 @@ TEST_F(StageEntryTest, ANewMapPackIsLoadedAndTheTileIndexBuiltOnceTheQueueIsIdle
   Cd_request_finish();
   frames(1);
   EXPECT_TRUE(g_entered);
-  EXPECT_EQ(log(), "reverb(6) Scene_transition_reset(0)");
+  EXPECT_EQ(log(), "Scene_transition_reset(0)");
   EXPECT_EQ(g_routines.joined(), "setup entry");
 
   // A stage without a map pack queues none; its area pack still comes.
@@ -159,8 +160,7 @@ TEST_F(StageEntryTest, AreaEntryLoadsTheAreasPackAndResetsThePerAreaWork) {
   ASSERT_TRUE(g_entered);
   EXPECT_EQ(g_routines.joined(), "setup area");
   EXPECT_EQ(log(),
-            "Stage_sync_player_sounds Hit_queues_reset Nearobj_state_clear Debug_menu_clear_root_word "
-            "Fade_build_darkened_palettes");
+            "Hit_queues_reset Nearobj_state_clear Debug_menu_clear_root_word Fade_build_darkened_palettes");
   // The pools are emptied, records kept across areas too.
   EXPECT_EQ(ps1_r8(kept), 0);
   EXPECT_EQ(ps1_r8(other), 0);
@@ -177,10 +177,11 @@ TEST_F(StageEntryTest, AreaEntryLoadsTheAreasPackAndResetsThePerAreaWork) {
 TEST_F(StageEntryTest, ReenteringTheAreaOrMovingWithinTheStageLoadsNothing) {
   auto& b = game_block();
   auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
-  // The same area again: no pack, the queue idle, no yield.
+  // The same area again: no pack, the queue idle, no yield; the pools emptied.
+  const Ps1Address live = kit_place(kPool20, 2, 1, 0, 0x23);
   Stage_enter_selected_area();
   EXPECT_EQ(queued(), 0u);
-  EXPECT_NE(log().find("Stage_sync_player_sounds"), std::string::npos);
+  EXPECT_EQ(ps1_r8(live), 0);
 
   // A move within the stage keeps the pools and the player's flags.
   stand_ins_reset();
@@ -192,7 +193,6 @@ TEST_F(StageEntryTest, ReenteringTheAreaOrMovingWithinTheStageLoadsNothing) {
   const Ps1Address dropped = kit_place(kPool20, 1, 1, 0, 0x03);
   Stage_enter_selected_area();
   EXPECT_EQ(queued(), 0u);
-  EXPECT_EQ(log().find("Stage_sync_player_sounds"), std::string::npos);
   EXPECT_EQ(ps1_r8(dropped), 1);
   EXPECT_EQ(p.control_flags, 0x40);
   EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x170), 0x0505);

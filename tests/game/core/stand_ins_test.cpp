@@ -77,7 +77,6 @@ void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
 i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
 void Hit_queues_reset() { stand_in_log().add("Hit_queues_reset"); }
 void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
-void Stage_copy_halfwords(i32 stage) { stand_in_log().add("Stage_copy_halfwords(" + std::to_string(stage) + ")"); }
 void Scene_start_transition(i32 id) { stand_in_log().add("transition(" + std::to_string(id) + ")"); }
 void Scene_transition_reset(i32 keep) { stand_in_log().add("Scene_transition_reset(" + std::to_string(keep) + ")"); }
 void Fade_build_darkened_palettes() { stand_in_log().add("Fade_build_darkened_palettes"); }
@@ -86,4 +85,31 @@ void Debug_menu_clear_root_word() { stand_in_log().add("Debug_menu_clear_root_wo
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
   std::memmove(ps1_to_host(destination), ps1_to_host(source), 32u * static_cast<u32>(count));
   return count * 32;
+}
+
+namespace {
+void stage_setup_routine() { stand_in_log().add("Stage_setup_routine"); }
+void stage_entry_routine() { stand_in_log().add("Stage_entry_routine"); }
+void stage_area_routine() { stand_in_log().add("Stage_area_routine"); }
+}  // namespace
+
+constexpr Ps1Address kRoutines = 0x80031000, kNoPacks = 0x8008A300;
+
+void kit_stage_tables(KitRows& rows, std::initializer_list<u32> stages) {
+  rows.add(kRoutines, stage_setup_routine, "stage_setup_routine");
+  rows.add(kRoutines + 0x10, stage_entry_routine, "stage_entry_routine");
+  rows.add(kRoutines + 0x20, stage_area_routine, "stage_area_routine");
+  kit_stage_table_words(stages);
+}
+
+void kit_stage_table_words(std::initializer_list<u32> stages) {
+  for (u32 i = 0; i < 16; ++i) ps1_w16(kNoPacks + 2 * i, 0xFFFF);
+  for (u32 stage : stages) {
+    ps1_w32(kStageSetupTable + 4 * stage, kRoutines);
+    ps1_w32(kStageEntryTable + 4 * stage, kRoutines + 0x10);
+    ps1_w32(kStageAreaTable + 4 * stage, kRoutines + 0x20);
+    ps1_w32(kStagePackLists + 4 * stage, kNoPacks);
+    ps1_w32(kStageHalfwordRows + 12 * stage, 0);
+    ps1_w8(kStageChoiceSlotBytes + stage, 0xFF);
+  }
 }
