@@ -154,6 +154,11 @@ inline constexpr Ps1Address kTextParam = 0x800989D4;       // u32
 inline constexpr Ps1Address kTextNumberValue = 0x80098B24;  // u32
 inline constexpr Ps1Address kTextTimerValue = 0x80098B28;   // u32
 
+// A MessageText is a byte string in RAM: bytes below 0x84 are glyphs of the
+// 12 x 12 font, bytes 0x84-0xED commands with their operands. A MessageBank
+// is u16 offsets from its start, one a message, then the texts.
+inline constexpr u32 kFirstCommand = 0x84;
+
 // Banks.
 inline constexpr Ps1Address kFixedBankAddr = 0x80153000;
 inline constexpr Ps1Address kMenuBankAddr = 0x801F2000;
