@@ -72,3 +72,5 @@ PC_R4_OVL_BIND_REC(st05, Stg_actor_slot_run, stg::Stg_actor_slot_run, st05::kAct
 PC_R4_OVL_BIND_REC(st05, Stg_bind_window_node_to_tile, stg::Stg_bind_window_node_to_tile, st05::kWindowNodePoint)
 PC_R4_OVL_BIND_VOID(st05, Stg_entry_setup, stg::Stg_entry_setup, st05::kAreaSetup)
 PC_R4_OVL_BIND_VOID(st05, Stg_run_area_scene_handler, stg::Stg_run_area_scene_handler, st05::kAreaHandlers)
+PC_R4_OVL_BIND_PLAIN(st05, Stg_advance_from_state_0_clear_fAC_b, stg::Stg_advance_from_state_0_clear_fAC)
+PC_R4_OVL_BIND_PLAIN(st05, Stg_advance_from_state_0_clear_fAC_c, stg::Stg_advance_from_state_0_clear_fAC)

@@ -1,0 +1,112 @@
+// The generic enemy wrappers on the overlays' rows: subtype runner, phase
+// update, the class-0xE0 hand-over, the health-bar lock; the kind parameter rows.
+#include <string>
+
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0b/st0b.h"
+#include "game/stages/st13/st13.h"
+#include "game/stages/st14/st14.h"
+#include "tests/game/kit/actor_kit.h"
+#include "tests/game/kit/stage_kit.h"
+
+namespace st0b {
+i32 Stg_health_bar_lock_if_alive(Ps1Address);
+}
+namespace st13 {
+i32 Stg_actor_slot_run(Ps1Address);
+i32 Stg_take_top_classE0_slot_and_free(Ps1Address);
+}
+namespace st14 {
+i32 Stg_actor_phase_update(Ps1Address);
+}
+
+namespace {
+KitCallLog g_log;
+i32 subtype_routine(Ps1Address r) {
+  g_log.add("routine " + std::to_string(ps1_r16(r + 0x2C)));  // sees the saved previous x
+  return 0;
+}
+constexpr u32 kRoutine = 0x80030040;
+}  // namespace
+
+void func_80032488(Ps1Address) { g_log.add("clip"); }
+void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
+  g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
+}
+void Actor_anim_unpack_pose(Ps1Address) { g_log.add("unpack"); }
+void Actor_pose_build_yaw(Ps1Address) { g_log.add("build"); }
+
+class EnemyWrappers : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_log = {};
+    rows_.add(kRoutine, &subtype_routine, "subtype_routine");
+    rows_.install();
+  }
+  KitRows rows_;
+};
+
+TEST_F(EnemyWrappers, SlotRunSavesThePoseRunsTheSubtypeAndShadowsWhenDrawn) {
+  kit_stage(0x13, 0);
+  const Ps1Address rec = kit_place(kPool20, 2, 3);
+  ps1_w8(rec + 3, 4);
+  ps1_w32(0x80118440 + 16, kRoutine);
+  ps1_w16(rec + 0x14, 321);
+  st13::Stg_actor_slot_run(rec);
+  EXPECT_EQ(g_log.joined(), "routine 321 shadow 12 512 0");
+  g_log = {};
+  ps1_w8(rec, 1);  // not drawn
+  st13::Stg_actor_slot_run(rec);
+  EXPECT_EQ(g_log.joined(), "routine 321");
+}
+
+TEST_F(EnemyWrappers, PhaseUpdateRebuildsThePoseWithoutTheClipWhileItKeepsThePose) {
+  kit_stage(0x14, 0);
+  const Ps1Address rec = kit_place(kPool20, 0, 3);
+  ps1_w32(0x80115D9C, kRoutine);
+  ps1_w16(rec + 0x14, 9);
+  st14::Stg_actor_phase_update(rec);
+  EXPECT_EQ(g_log.joined(), "routine 0 clip");  // the pose is saved after the routine
+  EXPECT_EQ(ps1_r16(rec + 0x2C), 9);
+  g_log = {};
+  ps1_w8(rec + 0x0D, 1);
+  st14::Stg_actor_phase_update(rec);
+  EXPECT_EQ(g_log.joined(), "routine 9 unpack build");
+}
+
+TEST_F(EnemyWrappers, TopClassE0SlotIsTakenWhenFreeAndTheControlRecordFreedEither) {
+  kit_stage(0x13, 0);
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    ps1_w32(kPoolE0.occupancy, full ? 0xFFFFFFFFu : 0xFFFFFFF0u);  // slots 28-31 free unless full
+    ps1_w32(kPoolC0.pending, 0);
+    const Ps1Address ctl = kit_place(kPoolC0, 5, 1);
+    st13::Stg_take_top_classE0_slot_and_free(ctl);
+    EXPECT_EQ(ps1_r32(kPoolE0.occupancy), full ? 0xFFFFFFFFu : 0xFFFFFFF1u);  // slot 31 is bit 0
+    if (!full) {
+      const Ps1Address prop = kPoolE0.first + 31 * kPoolE0.size;
+      EXPECT_EQ(ps1_r8(prop), 1);      // live, not drawn
+      EXPECT_EQ(ps1_r8(prop + 2), 0);  // kind 0
+    }
+    EXPECT_EQ(ps1_r32(kPoolC0.pending), pool_bit(5));  // the control record freed at frame end
+  }
+}
+
+TEST_F(EnemyWrappers, HealthBarLocksTheTriggersOnlyWhileAboveZero) {
+  for (i16 bar : {i16{0}, i16{-5}, i16{1}}) {
+    SCOPED_TRACE(bar);
+    ps1_store<i16>(kTriggerLockWord, 7);
+    ps1_store<i16>(kStageHealthBarValue, bar);
+    EXPECT_EQ(st0b::Stg_health_bar_lock_if_alive(0), bar > 0 ? 1 : 0);
+    EXPECT_EQ(ps1_load<i16>(kTriggerLockWord), bar > 0 ? -1 : 7);
+  }
+}
+
+TEST_F(EnemyWrappers, KindParamRowThroughTheClassTable) {
+  ps1_w32(kKindParamTable20, 0x80170000);
+  ps1_w32(0x80170000 + 4 * 6, 0x80170100);
+  ps1_rec<KindParamRecord>(0x80170110).hit_points = 12;
+  EXPECT_EQ(kind_param_row(kKindParamTable20, 6, 1), 0x80170110u);
+  EXPECT_EQ(ps1_rec<KindParamRecord>(kind_param_row(kKindParamTable20, 6, 1)).hit_points, 12);
+}
