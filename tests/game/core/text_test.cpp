@@ -806,3 +806,24 @@ TEST_F(TextOnFrameLoop, GlyphsReachVideoMemoryAtTheirPlacesClippedToTheTextArea)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Text, TheRandomJumpPicksEachOfItsTargetsAlike) {
+  u32 seen[4] = {};
+  for (u32 run = 0; run < 400; ++run) {
+    kit_bank({R({0xD5, 4, 1, 2, 3, 4}), {0x85}, {0x85}, {0x85}, {0x85}});
+    func_8005382C(0, kBank, 0);
+    kit_text_frame();
+    const u32 m = message_window(0).message;
+    ASSERT_GE(m, 1u);
+    ASSERT_LE(m, 4u);
+    ++seen[m - 1];
+  }
+  for (u32 n : seen) {
+    EXPECT_GT(n, 70u);
+    EXPECT_LT(n, 130u);
+  }
+}
+
+}  // namespace
