@@ -76,9 +76,13 @@ void draw_records(Ps1Address first, u32 slots, u32 size, u32 part) {
   for (u32 slot = 0; slot < slots; ++slot) {
     const Ps1Address rec = first + slot * size;
     const u8 flags = ps1_r8(rec);
-    if (flags & ps1_r8(rec + 6) & 2)
-      game_table_fn<DrawRoutine>(kDrawRoutineTableAddr, (flags >> 2) & 7u, "draw routine table")(rec + part,
-                                                                                                   c_s8(flags));
+    if (!(flags & ps1_r8(rec + 6) & 2)) continue;
+    const u32 method = (flags >> 2) & 7u;
+    // MENDED: the table's eighth word is the first word of the mesh-part
+    // lists that follow it, not a routine; the console jumped into that data.
+    if (method == kDrawMethodNotARoutine)
+      ps1_fatal("record 0x%08X asks for draw method %u, which the draw routine table does not hold", rec, method);
+    game_table_fn<DrawRoutine>(kDrawRoutineTableAddr, method, "draw routine table")(rec + part, c_s8(flags));
   }
 }
 

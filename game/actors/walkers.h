@@ -22,6 +22,8 @@ inline constexpr Ps1Address kScratchKindTableE0 = 0x1F80006C;
 
 // DrawRoutineTable: eight routines by draw method (flags bits 2-4).
 inline constexpr Ps1Address kDrawRoutineTableAddr = 0x800898D0;
+// Its entry 7 overlaps the player's mesh-part lists at 0x800898EC.
+inline constexpr u32 kDrawMethodNotARoutine = 7;
 // WorldDrawSuspend: non-zero while another screen owns the picture.
 inline constexpr Ps1Address kWorldDrawSuspendAddr = 0x80098824;
 // The players' local ordering tables, 2,048 bytes per display buffer.

@@ -1,10 +1,5 @@
 #include "game/render/pending.h"
 
-// Effect drawing
-[[gnu::weak]] void Effect_draw_queued_sprites() { GAME_PENDING(); }
-PC_R4_FN(Effect_draw_queued_sprites, PLACEHOLDER)
-void Effect_draw_radial_mesh(i32, i32, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(Effect_draw_radial_mesh, PLACEHOLDER)
 // Follow camera
 [[gnu::weak]] void Camera_set_shake_from_distance(i32, i32, i32, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Camera_set_shake_from_distance, PLACEHOLDER)
@@ -15,9 +10,6 @@ PC_R4_FN(Camera_scene_reset, PLACEHOLDER)
 PC_R4_FN(Camera_scene_step, PLACEHOLDER)
 [[gnu::weak]] void Camera_translate(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Camera_translate, PLACEHOLDER)
-// Jointed models
-[[gnu::weak]] void Model_draw_jointed_pools() { GAME_PENDING(); }
-PC_R4_FN(Model_draw_jointed_pools, PLACEHOLDER)
 // HUD gauges
 [[gnu::weak]] void Hud_step() { GAME_PENDING(); }
 PC_R4_FN(Hud_step, PLACEHOLDER)

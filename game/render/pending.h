@@ -3,17 +3,12 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Effect drawing
-void Effect_draw_queued_sprites();
-void Effect_draw_radial_mesh(i32 x, i32 y, i32 inner_radius, i32 outer_radius);
 // Follow camera
 void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point);
 // Cameras
 void Camera_scene_reset();
 void Camera_scene_step();
 void Camera_translate(Ps1Address offset);
-// Jointed models
-void Model_draw_jointed_pools();
 // HUD gauges
 void Hud_step();
 // Automap and stage marker

@@ -8,5 +8,8 @@
 #include "game/render/render_work.h"
 #include "game/render/terrain.h"
 #include "game/render/world_draw.h"
+#include "game/render/jointed_models.h"
+#include "game/render/mesh_shaders.h"
+#include "game/render/effect_queue.h"
 #include "game/render/map_collision.h"
 #include "game/render/map_resolve.h"

@@ -140,6 +140,8 @@ void gte_load_view();
 // Screen-point helpers: x and y of a packed SXY word.
 inline i32 sx_of(u32 sxy) { return static_cast<i16>(sxy); }
 inline i32 sy_of(u32 sxy) { return static_cast<i16>(sxy >> 16); }
+// A screen point word from x and y (each kept to 16 bits).
+inline u32 xy_word(i32 x, i32 y) { return static_cast<u32>(c_u16(x)) | static_cast<u32>(c_u16(y)) << 16; }
 
 // Host view of n bytes of stage data at console address a, checked whole
 // inside RAM or the scratchpad.

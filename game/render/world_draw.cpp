@@ -9,6 +9,7 @@
 #include "game/core/core.h"
 #include "game/render/camera.h"
 #include "game/render/model_core.h"
+#include "game/render/effect_queue.h"
 #include "game/render/pending.h"
 #include "game/render/terrain.h"
 

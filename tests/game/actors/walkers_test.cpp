@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/kernel/clock.h"
+#include "game/render/render.h"
 #include "tests/game/kit/actor_kit.h"
 
 namespace {
@@ -237,7 +238,7 @@ class WalkersDrawing : public Walkers {
 TEST_F(WalkersDrawing, DrawnAndSteppedAreSeparateBits) {
   const Ps1Address drawn = kit_place(kPool60, 0, 0x03, 1, 0x02);
   const Ps1Address stepped = kit_place(kPool60, 1, 0x01, 1, 0x03);
-  const Ps1Address method = kit_place(kPool10, 15, 0x9E, 0x80, 0x02);  // method 7, flags taken as signed
+  const Ps1Address method = kit_place(kPool10, 15, 0x9A, 0x80, 0x02);  // method 6, flags taken as signed
   kit_place(kEffectBank1, 31, 0x06, 0x90, 0x03);
   kit_place(kPoolE0, 0, 0x0A, 1, 0x02);
   ps1_w8(kEffectBank0.first + 6, 2);  // untaken slots are drawn alike
@@ -249,10 +250,18 @@ TEST_F(WalkersDrawing, DrawnAndSteppedAreSeparateBits) {
   Actor_draw_pool_48();
   Actor_draw_pool_50();
   char want[160];
-  std::snprintf(want, sizeof want, "draw:%08X:-98 draw:%08X:3 draw:%08X:2 draw:%08X:6 draw:%08X:10", method + 0x88,
+  std::snprintf(want, sizeof want, "draw:%08X:-102 draw:%08X:3 draw:%08X:2 draw:%08X:6 draw:%08X:10", method + 0x88,
                 drawn + 0x88, kEffectBank0.first + 0x14, kEffectBank1.first + 31 * 72 + 0x14, kPoolE0.first + 0x14);
   EXPECT_EQ(g_log.joined(), want);
   (void)stepped;
+}
+
+// The table's eighth word is the first mesh-part list of the player's draw.
+TEST_F(WalkersDrawing, DrawMethodSevenIsFatalNamingTheRecord) {
+  const Ps1Address rec = kit_place(kPool60, 3, 0x1E, 1, 0x02);
+  char want[80];
+  std::snprintf(want, sizeof want, "record 0x%08X asks for draw method 7", rec);
+  EXPECT_DEATH(Actor_draw_pools_10C(), want);
 }
 
 TEST_F(WalkersDrawing, DrawPassIsSuspendedWhileAnotherScreenOwnsThePicture) {
@@ -276,11 +285,14 @@ TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheStep
   for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeShadowsAddr,
                        kDrawTimeSpritesAddr})
     ps1_w32(w, 0xAAAAAAAA);
+  ps1_w32(kScratchEffectMatrix, 0xAAAAAAAA);
   Actor_draw_all();
+  // The queued-sprite draw ran last: its work matrix is the identity again.
+  EXPECT_EQ(ps1_r32(kScratchEffectMatrix), 4096u);
   char want[200];
   // Player 0's prepare says draw, player 1's says it is beyond the far limit.
   std::snprintf(want, sizeof want,
-                "prepare:00:8009C788 mesh:00:8009C788 prepare:01:8009B648 draw:%08X:3 draw:%08X:3 shadows sprites",
+                "prepare:00:8009C788 mesh:00:8009C788 prepare:01:8009B648 draw:%08X:3 draw:%08X:3 shadows",
                 r60 + 0x88, prop + 0x14);
   EXPECT_EQ(g_log.joined(), want);
   // The shadow stand-in takes half a vertical blank: about 131 lines.
@@ -293,7 +305,7 @@ TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheStep
   ps1_w8(kPlayerRecordAddr, 0x01);
   ps1_w8(kScratchDisplayBuffer, 0);
   Actor_draw_all();
-  std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3 shadows sprites", r60 + 0x88, prop + 0x14);
+  std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3 shadows", r60 + 0x88, prop + 0x14);
   EXPECT_EQ(g_log.joined(), want);
 }
 
@@ -315,4 +327,3 @@ void Shadow_draw_queue() {
   g_log.add("shadows");
   pc_cpu_time_charge(75 * PC_CPU_UNITS_PER_TICK);
 }
-void Effect_draw_queued_sprites() { g_log.add("sprites"); }

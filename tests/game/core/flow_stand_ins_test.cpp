@@ -38,7 +38,6 @@ void Scene_step_transition() { logged("Scene_step_transition"); }
 void Screen_curtain_draw() { logged("Screen_curtain_draw"); }
 void Camera_scene_reset() { logged("Camera_scene_reset"); }
 void Camera_scene_step() { logged("Camera_scene_step"); }
-void Model_draw_jointed_pools() { logged("Model_draw_jointed_pools"); }
 void Hud_step() { logged("Hud_step"); }
 void Map_step_stage_marker() { logged("Map_step_stage_marker"); }
 void Player_clear_request() { logged("Player_clear_request"); }

@@ -36,7 +36,7 @@ void boot_to_main(Ps1Address) {
 // What every play step records through the stand-ins, between its walkers.
 const char* const kPlayStep =
     "Player_step_input Hud_step Contact_run_queue Player_records_update Camera_scene_step Nearobj_collide_pairs "
-    "Map_step_stage_marker Model_draw_jointed_pools";
+    "Map_step_stage_marker";
 
 class MainTask : public disc_game::DiscGame {
  protected:

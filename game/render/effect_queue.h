@@ -1,0 +1,32 @@
+// The drawing side all effects share: sprite and line primitives taken from
+// the frame's primitive area with world positions in them, drawn once a frame
+// through the coprocessor into the world table; and the lens ring drawn from
+// the picture in video memory.
+#pragma once
+#include "game/render/render_work.h"
+
+// EffectSpriteQueue: the primitives taken this frame, in order.
+inline constexpr Ps1Address kEffectSpriteQueueAddr = 0x800BE6D8;
+inline constexpr Ps1Address kEffectSpriteCountAddr = 0x800988FC;
+inline constexpr u32 kEffectSpriteQueueCap = 256;
+
+inline constexpr u32 kEffectSpriteBytes = 40;
+inline constexpr u32 kEffectLineBytes = 32;
+// Before drawing, a sprite holds its world position and size in its corner words.
+inline constexpr u32 kSpriteXY = 8, kSpriteZ = 16, kSpriteHalf = 24, kSpriteFlags = 32;
+inline constexpr u8 kSpriteNoDepthCue = 0x08;
+// A line's second point (x, y) sits in its tag until drawn, both depths at +16.
+inline constexpr u32 kLineSecondXY = 0, kLineFirstXY = 8, kLineDepths = 16, kLineModeTag = 20;
+
+inline constexpr Ps1Address kScratchEffectMatrix = 0x1F800100;  // identity, zero translation
+inline constexpr Ps1Address kSquaresMatrixAddr = 0x80097CD4;
+// Ring directions: x factor at +8i from the first, y factor at +8i from the second.
+inline constexpr Ps1Address kRingDirXAddr = 0x800BAEB8;
+inline constexpr Ps1Address kRingDirYAddr = 0x800BBD00;
+inline constexpr u32 kRingDirections = 16;
+
+Ps1Address Effect_take_sprite_primitive();
+Ps1Address Effect_take_line_primitive();
+void Effect_draw_queued_sprites();
+void Effect_draw_queued_squares();
+void Effect_draw_radial_mesh(i32 x, i32 y, i32 inner_radius, i32 outer_radius);
