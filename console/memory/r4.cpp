@@ -62,6 +62,21 @@ void pc_r4_install_twins(const PcFnTwin* rows, u32 count) {
   g_twin_count = rows ? count : 0;
 }
 
+PcHostFn pc_ps1_fn_find(u32 a) {
+  if (!g_main) return nullptr;
+  const PcR4Table& m = *g_main;
+  i64 i = row_at_or_below(m, a);
+  if (i >= 0 && m.rows[i].address == a) return m.rows[i].host();
+  if (!in_windows(a) || !g_overlays) return nullptr;
+  const PcR4Window* w = window_of(a);
+  if (!w) return nullptr;
+  const PcR4Overlay* o = overlay_with_id(*w, ps1_r32(w->start));
+  if (!o) return nullptr;
+  i64 j = row_at_or_below(o->table, a);
+  if (j >= 0 && o->table.rows[j].address == a) return o->table.rows[j].host();
+  return nullptr;
+}
+
 PcHostFn pc_ps1_fn(u32 a) {
   if (!g_main) ps1_fatal("pc_ps1_fn: R4: no native function registered for PS1 address 0x%08X", a);
   const PcR4Table& m = *g_main;
@@ -96,13 +111,14 @@ PcHostFn pc_ps1_fn(u32 a) {
       a, o->name, id, w->start, name_below(o->table, j), name_above(o->table, j));
 }
 
-PcHostFn pc_ps1_fn_as(u32 a, u32 kind) {
-  PcHostFn f = pc_ps1_fn(a);
+PcHostFn pc_ps1_fn_twin(PcHostFn f, u32 kind) {
   if (kind == 0) return f;
   for (u32 i = 0; i < g_twin_count; ++i)
     if (g_twins[i].kind == kind && *g_twins[i].fn == f) return *g_twins[i].twin;
   return f;
 }
+
+PcHostFn pc_ps1_fn_as(u32 a, u32 kind) { return pc_ps1_fn_twin(pc_ps1_fn(a), kind); }
 
 u32 pc_ps1_fn_addr(PcHostFn fn) {
   if (!g_main)

@@ -71,6 +71,11 @@ inline constexpr u32 PC_R4_WINDOWS_END = 0x80200000;
 
 PcHostFn pc_ps1_fn(u32 address);
 PcHostFn pc_ps1_fn_as(u32 address, u32 call_kind);
+// The routine at address in the main table or the loaded overlay's, or null:
+// for callers that name their table before the miss is reported.
+PcHostFn pc_ps1_fn_find(u32 address);
+// The twin of a resolved routine for a call form (the routine itself if none).
+PcHostFn pc_ps1_fn_twin(PcHostFn fn, u32 call_kind);
 u32 pc_ps1_fn_addr(PcHostFn fn);
 const char* pc_r4_name(u32 address);
 // The console address of the main table's routine of that name (whatever

@@ -77,10 +77,41 @@ TEST(R4Tables, EveryRowRoundTrips) {
       for (u32 i = 0; i < ov.table.count; ++i) {
         PcHostFn f = ov.table.rows[i].host();
         EXPECT_EQ(pc_ps1_fn(ov.table.rows[i].address), f) << ov.table.names[i];
+        EXPECT_EQ(pc_ps1_fn_find(ov.table.rows[i].address), f) << ov.table.names[i];
       }
     }
     ps1_w32(win.start, 0);
   }
+}
+
+// Only the loaded overlay's rows answer in a window; nothing answers while the
+// window is empty, and an address of no row finds nothing.
+TEST(R4Tables, FindAnswersOnlyForTheLoadedOverlay) {
+  pc_r4_install(&pc_r4_main_table);
+  pc_r4_install_overlays(&pc_r4_overlay_set);
+  for (u32 w = 0; w < pc_r4_overlay_set.count; ++w) {
+    const PcR4Window& win = pc_r4_overlay_set.windows[w];
+    for (u32 o = 0; o < win.count; ++o) {
+      const PcR4Table& t = win.overlays[o].table;
+      if (t.count == 0) continue;
+      const u32 a = t.rows[0].address;
+      ps1_w32(win.start, 0);
+      EXPECT_EQ(pc_ps1_fn_find(a), nullptr) << t.names[0];
+      for (u32 other = 0; other < win.count; ++other) {
+        ps1_w32(win.start, win.overlays[other].id);
+        const PcR4Table& ot = win.overlays[other].table;
+        bool row_there = false;
+        for (u32 i = 0; i < ot.count; ++i) row_there |= ot.rows[i].address == a;
+        if (other == o) {
+          EXPECT_EQ(pc_ps1_fn_find(a), t.rows[0].host()) << t.names[0];
+        } else if (!row_there) {
+          EXPECT_EQ(pc_ps1_fn_find(a), nullptr) << t.names[0] << " with " << win.overlays[other].name;
+        }
+      }
+    }
+    ps1_w32(win.start, 0);
+  }
+  EXPECT_EQ(pc_ps1_fn_find(0x80011C91), nullptr);
 }
 
 }  // namespace

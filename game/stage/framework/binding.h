@@ -28,8 +28,12 @@ struct Table {
 // index is not bounded (the stage data sizes its tables); the read goes through
 // the RAM helpers, and a word that is no row of the loaded overlay or the main
 // table stops in the table trap.
+[[noreturn]] void call_miss(const Table& t, u32 index, u32 fn, const char* what);
 inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) {
-  return game_table_fn<StgRoutine>(t.table, index, what, t.form)(record);
+  const u32 fn = ps1_r32(c_add(t.table, c_mul(4, static_cast<i32>(index))));
+  PcHostFn f = fn ? pc_ps1_fn_find(fn) : nullptr;
+  if (!f) call_miss(t, index, fn, what);
+  return reinterpret_cast<StgRoutine*>(pc_ps1_fn_twin(f, t.form))(record);
 }
 
 }  // namespace stg

@@ -1,11 +1,22 @@
 #include "game/stage/framework/kind_tables.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/actors/actors.h"
 #include "game/stage/framework/framework.h"
 
 namespace stg {
+
+void call_miss(const Table& t, u32 index, u32 fn, const char* what) {
+  if (fn == 0) game_table_null(what, t.table, index);
+  // The table first, then the tables' own report with the nearest routines.
+  std::fprintf(stderr, "pc_game: %s 0x%08X entry %u holds 0x%08X, no routine of the loaded tables\n", what, t.table,
+               index, fn);
+  pc_ps1_fn(fn);
+  ps1_fatal("%s 0x%08X entry %u: 0x%08X", what, t.table, index, fn);
+}
+
 namespace {
 
 void write_tables(const KindTables& k) {

@@ -2,6 +2,7 @@
 // flag steps, on the overlays' own rows.
 #include <string>
 
+#include "game/stages/st05/st05.h"
 #include "game/stages/st07/st07.h"
 #include "game/stages/st09/st09.h"
 #include "game/stages/st13/st13.h"
@@ -13,6 +14,15 @@ void Stg_entry_setup();
 }
 namespace st13 {
 void Stg_area_handler_run();
+}
+namespace st05 {
+void Stg_run_area_scene_handler();
+}
+namespace st09 {
+i32 Stg_door_open_on_flag_7B1_at_tile(Ps1Address);
+}
+namespace st13 {
+i32 Stg_flag_1FF_set_with_flag_238_spawn(Ps1Address);
 }
 namespace st1b {
 i32 Stg_advance_flags_23A_23B_by_timer_and_spawn(Ps1Address);
@@ -142,4 +152,66 @@ TEST_F(AreaEntry, MarkDoneAndTheStage7Request) {
   EXPECT_EQ(r.fade_in, 0xFF);
   EXPECT_EQ(r.fade_out, 0xFF);
   EXPECT_EQ(r.place_flag, 0);
+}
+
+TEST_F(AreaEntry, SceneRunnerSetsTheFlagItselfInSubArea11) {
+  ps1_w32(0x80130970, kOneShot);
+  ps1_w32(0x80130930 + 4 * 11, 0x80170200);
+  ps1_w32(0x80130930 + 4 * 2, 0x80170200);
+  ps1_w32(0x80170200, kRow);
+  kit_stage(0x05, 0, 11);
+  st05::Stg_run_area_scene_handler();
+  EXPECT_EQ(g_area_log.joined(), "row");
+  EXPECT_TRUE(Sce_flag_test(kFlagAreaSetUp));
+  g_area_log = {};
+  Sce_flag_clear(kFlagAreaSetUp);
+  kit_stage(0x05, 0, 2);
+  st05::Stg_run_area_scene_handler();
+  EXPECT_EQ(g_area_log.joined(), "one-shot 1 row");
+}
+
+TEST_F(AreaEntry, OneShotAlreadyDoneOnlySetsTheFlag) {
+  kit_stage(0x13, 0);
+  func_8001DA8C(0x238);
+  ps1_w8(kAreaOneShotWord, 0xFF);
+  st13::Stg_flag_1FF_set_with_flag_238_spawn(kAreaWorkAddr);
+  EXPECT_TRUE(Sce_flag_test(kFlagAreaSetUp));
+  EXPECT_FALSE(Sce_flag_test(0x239));
+}
+
+TEST_F(AreaEntry, DoorOpensOnlyWithFlag7B1AndThePlayerOnItsTile) {
+  kit_stage(0x09, 0);
+  kit_area_map(0);
+  auto& row = ps1_rec<StageSubgridRow>(kStageSubgridTableAddr);
+  ps1_w8(kScratchGridOriginX, row.x);
+  ps1_w8(kScratchGridOriginZ, row.z);
+  ps1_w8(kScratchGridEndX, 68);
+  ps1_w8(kScratchGridEndZ, 68);
+  ps1_w16(kScratchGridWidth, 4);
+  ps1_w16(kScratchGridDepth, 4);
+  ps1_w32(kScratchGridCells, kKitAreaCells);
+  ps1_w32(kScratchGridTiles, kStageTileArray);
+  ps1_w16(kKitAreaCells + 2 * 5, 9);  // tile 9 at cell (1, 1)
+  ps1_store<i16>(kPlayerRecordAddr + 0x14, 600);
+  ps1_store<i16>(kPlayerRecordAddr + 0x18, 600);
+  ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
+  const Ps1Address door = 0x800BF118;
+  ps1_store<i16>(door + 0x38, 700);
+  ps1_w32(door + 0x44, 9);
+  st09::Stg_door_open_on_flag_7B1_at_tile(door);
+  EXPECT_EQ(ps1_r8(door + 8), 0);
+  func_8001DA8C(0x7B1);
+  ps1_w32(door + 0x44, 8);
+  st09::Stg_door_open_on_flag_7B1_at_tile(door);
+  EXPECT_EQ(ps1_r8(door + 8), 0);
+  ps1_w32(door + 0x44, 9);
+  st09::Stg_door_open_on_flag_7B1_at_tile(door);
+  EXPECT_EQ(ps1_r8(door + 8), 2);
+  EXPECT_EQ(ps1_r8(door + 0x0B), 16);
+  EXPECT_TRUE(Sce_flag_test(0x7B2));
+  const auto& sound = ps1_rec<SoundCommand>(kSoundCommandQueueAddr);
+  EXPECT_EQ(sound.kind, 1);
+  EXPECT_EQ(sound.id, 261);
+  EXPECT_EQ(sound.a, 700);  // the door's position
+  EXPECT_EQ(ps1_r32(kSoundCommandWritePtr), kSoundCommandQueueAddr + sizeof(SoundCommand));
 }

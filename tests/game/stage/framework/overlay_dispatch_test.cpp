@@ -6,6 +6,7 @@
 #include "game/stages/st06/st06.h"
 #include "game/stages/st09/st09.h"
 #include "game/stages/st0e/st0e.h"
+#include "game/stages/st11/st11.h"
 #include "game/stages/st16/st16.h"
 #include "tests/game/kit/stage_kit.h"
 
@@ -25,6 +26,10 @@ void Stg_install_object_tables();
 }
 namespace st06 {
 i32 Stg_state_dispatch_frame_update_a(Ps1Address);
+i32 Stg_dispatch_and_queue_contact(Ps1Address);
+}
+namespace st11 {
+i32 Stg_dispatch_and_queue_contact(Ps1Address);
 }
 namespace shl_04 {
 i32 Stg_dispatch_state(Ps1Address);
@@ -47,6 +52,9 @@ void func_80032488(Ps1Address) { g_log.add("clip"); }
 void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
   g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
 }
+
+void Hit_queue_target(Ps1Address) { g_log.add("hit target"); }
+void st06::St06_step_actor_scene_trigger(Ps1Address) { g_log.add("scene trigger"); }
 
 class OverlayDispatch : public GameTest {
  protected:
@@ -135,7 +143,10 @@ TEST_F(OverlayDispatch, AZeroEntryOrAStrayIndexStopsNamingTheTable) {
   ps1_w8(kRec + 0x0A, 200);  // unbounded: reads a word past the stage's table
   EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "stage dispatch table");
   ps1_w32(0x8011E060 + 4 * 200, 0x12345678);
-  EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "0x12345678");
+  EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "stage dispatch table 0x8011E060 entry 200 holds 0x12345678(.|\n)*not a function entry");
+  // A row of another overlay is no row of the loaded one.
+  ps1_w32(0x8011E060 + 4 * 200, game_fn_addr(&st0e::Stg_dispatch_state));
+  EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "entry 200 holds(.|\n)*not a function entry of overlay st09");
 }
 
 TEST_F(OverlayDispatch, FrameUpdateHoldsTheClipOnTheFirstFrameAndQueuesTheShadowWhenDrawn) {
@@ -165,4 +176,23 @@ TEST_F(OverlayDispatch, RiseStepPitchesUpUntil192ThenHandsOverToTheWalk) {
   EXPECT_EQ(ps1_r8(kRec + 0x0A), 1);
   // Step 1: the leaper walk, not built yet, stops in the trap naming itself.
   EXPECT_DEATH(st09::Stg_dispatch_zero_or_other_state_b(kRec), "Stg_leaper_walk_step");
+}
+
+TEST_F(OverlayDispatch, ContactCopyOffersTheRecordAfterItsRoutineOrRunsTheStagesStepInstead) {
+  struct Case {
+    u32 stage;
+    StgRoutine* fn;
+    Ps1Address table;
+    const char* log;
+  };
+  for (const Case& c : {Case{0x11, &st11::Stg_dispatch_and_queue_contact, 0x8010A490, "routine 0/3 hit target"},
+                        Case{0x06, &st06::Stg_dispatch_and_queue_contact, 0x80125480, "routine 0/3 scene trigger"}}) {
+    SCOPED_TRACE(c.stage);
+    g_log = {};
+    kit_stage(c.stage, 0);
+    ps1_w8(kRec + 0x08, 3);
+    ps1_w32(c.table + 12, kRoutine);
+    c.fn(kRec);
+    EXPECT_EQ(g_log.joined(), c.log);
+  }
 }
