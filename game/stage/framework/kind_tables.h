@@ -5,7 +5,11 @@
 #include "game/stage/framework/binding.h"
 
 // The main executable's per-stage entry tables (one routine per stage number,
-// the signed stage byte; called without argument, call form 0).
+// the signed stage byte; called without argument, call form 0). What each
+// slot holds is disc data: the overlay rows here are what an install slot,
+// an area set-up slot or a frame slot names. No overlay row stands for a
+// stage-start slot, and stages 0x00-0x02 have no area handler runner: a slot
+// that names nothing this build resolves stops in the table trap.
 inline constexpr Ps1Address kStageInstallTable = 0x8008980C;   // this installer
 inline constexpr Ps1Address kStageStartTable = 0x80089714;     // once after the stage data is read
 inline constexpr Ps1Address kStageAreaSetupTable = 0x80089790;  // Stg_entry_setup

@@ -5,6 +5,8 @@
 #include "game/stages/st05/st05.h"
 #include "game/stages/st07/st07.h"
 #include "game/stages/st09/st09.h"
+#include "game/stages/st10/st10.h"
+#include "game/stages/st1a/st1a.h"
 #include "game/stages/st13/st13.h"
 #include "game/stages/st1b/st1b.h"
 #include "tests/game/kit/stage_kit.h"
@@ -14,6 +16,12 @@ void Stg_entry_setup();
 }
 namespace st13 {
 void Stg_area_handler_run();
+}
+namespace st10 {
+void Stg_entry_setup();
+}
+namespace st1a {
+void Stg_entry_setup();
 }
 namespace st05 {
 void Stg_run_area_scene_handler();
@@ -45,6 +53,11 @@ i32 row_handler(Ps1Address) {
 }
 constexpr u32 kOneShot = 0x80030020, kRow = 0x80030030;
 }  // namespace
+
+// The stage's node table: node ids name part lists.
+u32 func_8003AC24(u32 id) { return 0x80171000 + (id & 0xFFFF); }
+void Actor_action_flags_reset(Ps1Address) { g_area_log.add("flags reset"); }
+void Actor_action_set_flag0(Ps1Address) { g_area_log.add("flag0"); }
 
 void Map_overlay_select_stage_row(Ps1Address cell_types) { g_area_log.add("automap " + std::to_string(cell_types)); }
 
@@ -214,4 +227,63 @@ TEST_F(AreaEntry, DoorOpensOnlyWithFlag7B1AndThePlayerOnItsTile) {
   EXPECT_EQ(sound.id, 261);
   EXPECT_EQ(sound.a, 700);  // the door's position
   EXPECT_EQ(ps1_r32(kSoundCommandWritePtr), kSoundCommandQueueAddr + sizeof(SoundCommand));
+}
+
+// An area with empty background, exit, spawn and environment rows in every
+// per-area table of the overlay's set-up.
+void kit_empty_area(const Ps1Address* tables, u32 n, u32 area) {
+  constexpr Ps1Address kEmpty = 0x80172000;  // 11 zero words, and an 0xFF end row
+  ps1_w8(kEmpty + 64, 0xFF);
+  for (u32 i = 0; i < n; ++i)
+    if (tables[i]) ps1_w32(tables[i] + 4 * area, i == 2 ? kEmpty + 64 : kEmpty);
+}
+
+TEST_F(AreaEntry, Stage10LoadsLaterUseTheAlternativeExitAndSwappedTile) {
+  const Ps1Address tables[] = {0x8010F394, 0x8010F754, 0x8010F58C};
+  kit_empty_area(tables, 3, 0);
+  kit_stage(0x10, 0);
+  kit_area_map(0);
+  ps1_w16(kKitAreaCells + 2 * 5, 9);  // tile 9 at cell (1, 1)
+  ps1_store<i16>(0x8010F90C, 600);
+  ps1_store<i16>(0x8010F910, 600);
+  for (u32 i = 0; i < 24; ++i) ps1_w8(0x8010F604 + i, c_u8(0xA0 + i));
+  func_8001DA8C(538);
+  ps1_store<i16>(kGameStageLoadCounter, 10);
+  st10::Stg_entry_setup();  // not yet: ten loads
+  EXPECT_FALSE(Sce_flag_test(539));
+  EXPECT_EQ(ps1_r8(0x8010F5D4), 0);
+  EXPECT_EQ(ps1_rec<MapTile>(kStageTileArray + 12 * 9).part_list, 0u);
+  ps1_store<i16>(kGameStageLoadCounter, 11);
+  st10::Stg_entry_setup();
+  EXPECT_TRUE(Sce_flag_test(539));
+  EXPECT_EQ(ps1_r8(0x8010F5D4), 0xA0);
+  EXPECT_EQ(ps1_r8(0x8010F5D4 + 23), 0xA0 + 23);
+  EXPECT_EQ(ps1_rec<MapTile>(kStageTileArray + 12 * 9).part_list, 0x80171300u);
+  EXPECT_EQ(ps1_r8(kPlayerArmingByte), 1);
+}
+
+TEST_F(AreaEntry, Stage1AArmsThePlayerUnlessAScenedWithAnIdRuns) {
+  const Ps1Address tables[] = {0x8012DAFC, 0x8012E4CC, 0x8012E0E0};
+  struct Case {
+    u8 active, id;
+    i8 arming;
+    u16 weapons;
+    const char* log;
+  };
+  for (const Case& c : {Case{0, 0, 1, 0x0505, "automap 0"}, Case{1, 0, 1, 0x0505, "automap 0"},
+                        Case{1, 4, -1, 0x0100, "flags reset flag0 automap 0"}}) {
+    SCOPED_TRACE(c.id);
+    g_area_log = {};
+    kit_empty_area(tables, 3, 11);
+    kit_stage(0x1A, 11);
+    kit_area_map(11);
+    ps1_w16(kPlayerRecordAddr + 0x170, 0x0505);
+    auto& scene = ps1_rec<SceneWork>(kSceneWorkAddr);
+    scene.active = c.active;
+    scene.scene_id = c.id;
+    st1a::Stg_entry_setup();
+    EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).arming, c.arming);
+    EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x170), c.weapons);
+    EXPECT_EQ(g_area_log.joined(), c.log);
+  }
 }
