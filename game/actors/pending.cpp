@@ -72,3 +72,8 @@ PC_R4_FN(Actor_action_set_flag0, PLACEHOLDER)
 // Memory blocks
 [[gnu::weak]] i32 func_800176DC(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(func_800176DC, 0x800176DC)
+// Player held for scenes
+[[gnu::weak]] i32 func_80042238(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(func_80042238, 0x80042238)
+[[gnu::weak]] void func_80042314(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(func_80042314, 0x80042314)

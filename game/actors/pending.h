@@ -46,3 +46,6 @@ void Actor_action_flags_reset(Ps1Address record);
 void Actor_action_set_flag0(Ps1Address record);
 // Memory blocks
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
+// Player held for scenes
+i32 func_80042238(Ps1Address player);
+void func_80042314(Ps1Address player);

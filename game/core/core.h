@@ -17,3 +17,8 @@
 #include "game/core/scene_spawn.h"
 #include "game/core/node_choices.h"
 #include "game/core/stage_entry.h"
+#include "game/core/fades.h"
+#include "game/core/screen_fx.h"
+#include "game/core/transitions.h"
+#include "game/core/loading_screens.h"
+#include "game/core/airship_takeoff.h"

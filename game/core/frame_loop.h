@@ -16,7 +16,8 @@ QOR_SIZE(DisplayBuffer, 144);
 
 inline constexpr Ps1Address kDisplayBuffersAddr = 0x800C0C48;
 inline constexpr u32 kDisplayBufferOtHead = 0x8C;
-inline constexpr u32 kDisplayBufferOtEntry2 = 0x78;  // the game-over picture
+inline constexpr u32 kDisplayBufferOtEntry1 = 0x74;  // drawn after all but the last entry: fades
+inline constexpr u32 kDisplayBufferOtEntry2 = 0x78;  // the game-over picture, loading screens
 inline constexpr u32 kDisplayBufferOtEntry4 = 0x80;  // the world's ordering table
 
 // Scratchpad words.

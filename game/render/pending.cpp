@@ -28,3 +28,10 @@ PC_R4_FN(Camera_move_end_scene_restore, PLACEHOLDER)
 PC_R4_FN(func_8003A13C, 0x8003A13C)
 [[gnu::weak]] void Map_overlay_select_stage_row(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Map_overlay_select_stage_row, PLACEHOLDER)
+// Scene camera and follow camera: cut scenes
+[[gnu::weak]] void Camera_init_scene_motion(i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Camera_init_scene_motion, PLACEHOLDER)
+[[gnu::weak]] void Camera_step_scene_script() { GAME_PENDING(); }
+PC_R4_FN(Camera_step_scene_script, PLACEHOLDER)
+[[gnu::weak]] void Camera_reset_to_player() { GAME_PENDING(); }
+PC_R4_FN(Camera_reset_to_player, PLACEHOLDER)

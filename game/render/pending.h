@@ -21,3 +21,7 @@ void Camera_move_end_scene_restore();
 i32 func_8003A13C();
 // Automap row of the entered area
 void Map_overlay_select_stage_row(Ps1Address cell_types);
+// Scene camera and follow camera: cut scenes
+void Camera_init_scene_motion(i32 x, i32 y, i32 z);
+void Camera_step_scene_script();
+void Camera_reset_to_player();

@@ -2,3 +2,4 @@
 #pragma once
 #include "game/stage/framework/framework.h"
 #include "game/stages/st18/pending.h"
+#include "game/stages/st18/texture_anim.h"

@@ -23,9 +23,6 @@ void Debug_install_crash_handler() { logged("Debug_install_crash_handler"); }
 void Card_init() { logged("Card_init"); }
 void Debug_clear_text_queue() { logged("Debug_clear_text_queue"); }
 void Debug_draw_text() { logged("Debug_draw_text"); }
-void Screen_fx_step() { logged("Screen_fx_step"); }
-void Fade_draw_overlay() { logged("Fade_draw_overlay"); }
-void Screen_fx_clear_slots() { logged("Screen_fx_clear_slots"); }
 void Card_clear_screen_work() { logged("Card_clear_screen_work"); }
 // The title task stands in as a task that only yields.
 void Title_run_task() {
@@ -34,8 +31,6 @@ void Title_run_task() {
     Thread_yield_with_value(1);
   }
 }
-void Scene_step_transition() { logged("Scene_step_transition"); }
-void Screen_curtain_draw() { logged("Screen_curtain_draw"); }
 void Camera_scene_reset() { logged("Camera_scene_reset"); }
 void Camera_scene_step() { logged("Camera_scene_step"); }
 void Hud_step() { logged("Hud_step"); }
@@ -46,8 +41,6 @@ void Player_step_input() { logged("Player_step_input"); }
 void Player_records_update() { logged("Player_records_update"); }
 void Contact_run_queue() { logged("Contact_run_queue"); }
 void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
-void Screen_fx_stop(i32 v) { logged("Screen_fx_stop", v); }
-void Fade_start_task(i32 v) { logged("Fade_start_task", v); }
 void Score_records_init(i32 v) { logged("Score_records_init", v); }
 void Map_visit_init(i32 v) { logged("Map_visit_init", v); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
@@ -60,6 +53,17 @@ void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {
   stand_in_log().add("Player_place_at_spawn(" + std::to_string(record == kPlayerRecordAddr) + "," +
                      std::to_string(spawn == kStageChangeRequestAddr) + "," + std::to_string(flag) + ")");
 }
+// The player hold answers from the table; the release and the scene camera log.
+i32 func_80042238(Ps1Address player) {
+  stand_in_log().add(player == kPlayerRecordAddr ? "hold" : "hold(other)");
+  return flow_answers().player_idle;
+}
+void func_80042314(Ps1Address player) { stand_in_log().add(player == kPlayerRecordAddr ? "release" : "release(other)"); }
+void Camera_init_scene_motion(i32 x, i32 y, i32 z) {
+  stand_in_log().add("scene_camera(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ")");
+}
+void Camera_step_scene_script() { logged("camera_script"); }
+void Camera_reset_to_player() { logged("Camera_reset_to_player"); }
 i32 Card_screen_step(i32 save_request) {
   logged("Card_screen_step", save_request);
   return flow_answers().card_screen_step;

@@ -25,6 +25,9 @@ using Handler = void (*)(u32 pass);
 Handler g_handler;
 u32 g_pass;  // passes of the boot task so far
 
+constexpr Ps1Address kScreenFxRow = 0x80030010;
+void screen_fx_routine(Ps1Address) { stand_in_log().add("screen_fx"); }
+
 void boot_handler(Ps1Address) {
   ++g_pass;
   stand_in_log().add("boot");
@@ -43,6 +46,7 @@ class FrameLoop : public disc_game::DiscGame {
     g_handler = nullptr;
     g_pass = 0;
     rows_.add(kHandlerRow, boot_handler, "boot_handler");
+    rows_.add(kScreenFxRow, screen_fx_routine, "screen_fx_routine");
     rows_.install();
     kit_words(kBootHandlerTable, {kHandlerRow});
     for (u32 i = 0; i < 4; ++i) kit_words(kPrimAreaTable + 4 * i, {kPrimAreas + 0x4000 * i});
@@ -54,13 +58,14 @@ std::vector<u32> g_seen;
 
 TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
   make_disc({"--sectors", "200"});
+  // An active screen effect shows where the pass runs the screen effects.
+  kit_words(kScreenFxRoutineTable, {kScreenFxRow});
+  ps1_w8(screen_fx_slot_addr(0), 1);
   kit_run_passes(Game_run_frame_loop, 2);
   EXPECT_EQ(stand_in_log().joined(),
             "Debug_install_crash_handler Card_init SsInit Debug_clear_text_queue "
-            "boot SsSetMVol Debug_draw_text "
-            "Screen_fx_step Fade_draw_overlay "
-            "boot SsSetMVol Debug_draw_text "
-            "Screen_fx_step Fade_draw_overlay");
+            "boot SsSetMVol Debug_draw_text screen_fx "
+            "boot SsSetMVol Debug_draw_text screen_fx");
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
   EXPECT_EQ(ps1_r8(kDisplayHold), 1);
   EXPECT_EQ(frame_counter(), 2);
@@ -245,10 +250,10 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   b.unk_58 = 5;
   g_boot_seen = {};
   kit_run_passes(Game_run_frame_loop, 120, note_boot);
-  const std::string pass = "SsSetMVol Debug_draw_text Screen_fx_step Fade_draw_overlay";
+  const std::string pass = "SsSetMVol Debug_draw_text";
   // The text reset waits in the boot task's set-up until its pack is read.
   const std::string head = "Debug_install_crash_handler Card_init SsInit Debug_clear_text_queue "
-                           "Screen_fx_clear_slots " + pass + " ";
+                           + pass + " ";
   const std::string tail = "Card_clear_screen_work " + pass + " " + pass + " Title_run_task " + pass;
   ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());
   EXPECT_EQ(g_boot_seen.log.substr(0, head.size()), head);

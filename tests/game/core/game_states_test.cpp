@@ -9,6 +9,7 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
+#include "tests/game/core/fade_kit.h"
 #include "console/sound/sndlib.h"
 #include "console/sound/snd_test_util.h"
 #include "tests/game/core/flow_stand_ins.h"
@@ -19,6 +20,16 @@ namespace {
 constexpr Ps1Address kToMainRow = 0x80030000;
 constexpr Ps1Address kMusicRuleRow = 0x80030010, kSoundHandlerRow = 0x80030020;
 constexpr Ps1Address kAreaMusic = 0x80150000;
+constexpr Ps1Address kStageTriggerRow = 0x80030030;
+
+// Every stage's trigger routine: the play step's scene runner calls it.
+void stage_trigger() { stand_in_log().add("stage_trigger"); }
+void lay_stage_triggers(KitRows& rows) {
+  rows.add(kStageTriggerRow, stage_trigger, "stage_trigger");
+  rows.install();
+  for (u32 stage = 0; stage < 31; ++stage) kit_words(kStageTriggerTable + 4 * stage, {kStageTriggerRow});
+  fade_kit::lay_tables();
+}
 
 // Every stage's music rule, and the handler that sound id 5 (every area's
 // music) names.
@@ -49,7 +60,7 @@ class MainTask : public disc_game::DiscGame {
     rows_.add(kMusicRuleRow, music_rule, "music_rule");
     rows_.add(kSoundHandlerRow, sound_handler, "sound_handler");
     kit_stage_tables(rows_, {0});
-    rows_.install();
+    lay_stage_triggers(rows_);
     for (u32 stage = 0; stage < 32; ++stage) {
       kit_words(kStageMusicRules + 4 * stage, {kMusicRuleRow});
       kit_words(kAreaMusicTables + 4 * stage, {kAreaMusic});
@@ -76,9 +87,7 @@ void note_pass(PcPassInfo info) {
   for (std::size_t i = g_logged; i < calls.size(); ++i) {
     const std::string& c = calls[i];
     // The frame loop's own services are the same every pass.
-    if (c == "Debug_draw_text" || c == "Moji_run_windows" || c == "Screen_fx_step" ||
-        c == "Fade_draw_overlay")
-      continue;
+    if (c == "Debug_draw_text" || c == "Moji_run_windows") continue;
     s += (s.empty() ? "" : " ") + c;
   }
   g_logged = calls.size();
@@ -94,15 +103,15 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   EXPECT_EQ(g_pass_logs[1],
             "Player_stage_reset(0) Map_visit_init(0) Score_records_init(0) Player_clear_request "
             "music_rule(0)");
-  EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine Scene_transition_reset(0)");
+  EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
   EXPECT_EQ(g_pass_logs[3],
             "Camera_scene_reset Stage_setup_routine Stage_area_routine Hit_queues_reset Nearobj_state_clear "
-            "Debug_menu_clear_root_word Fade_build_darkened_palettes");
+            "Debug_menu_clear_root_word");
   EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr), 0xFFFFFFFFu);  // a new game's choices all start at 3
   EXPECT_EQ(ps1_r32(0x80098844), 0x8008EDC4u);           // the first set of kind tables
-  EXPECT_EQ(g_pass_logs[4], std::string("Scene_step_transition Player_step_request ") + kPlayStep +
+  EXPECT_EQ(g_pass_logs[4], std::string("stage_trigger Player_step_request ") + kPlayStep +
                                 " music_rule(0) sound_handler(5)");
-  EXPECT_EQ(g_pass_logs[5], std::string("Scene_step_transition Player_step_request ") + kPlayStep);
+  EXPECT_EQ(g_pass_logs[5], std::string("stage_trigger Player_step_request ") + kPlayStep);
   const GameStateBlock& b = game_block();
   EXPECT_EQ(b.state, kStatePlay);
   EXPECT_EQ(b.sub_state, 2);
@@ -137,6 +146,7 @@ class GameStates : public GameTest {
     ClearOTagR(static_cast<u32*>(ps1_to_host(kMainOts)), kMainOtEntries);
     ClearOTagR(static_cast<u32*>(ps1_to_host(kDisplayBuffersAddr + 0x70)), 8);
     ps1_w32(kScratchPrimArea, 0x80120000);
+    lay_stage_triggers(rows_);
   }
   static void play(u8 sub) {
     set_block(kStatePlay, sub);
@@ -214,18 +224,19 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
     u8 want_sub;
     const char* fade;
     bool locks_player;
-  } fades[] = {{0xFF, 5, "", false}, {5, 4, "Fade_start_task(5)", false}, {16, 5, "Fade_start_task(16)", true}};
+  } fades[] = {{0xFF, 5, "", false}, {5, 4, "fade 5", false}, {16, 5, "loading 0.0", true}};
   for (const FadeCase& c : fades) {
+    fade_kit::clear();
     ps1_w8(kPlayerRecordAddr + 6, 0);
     ps1_w16(kPlayerRecordAddr + kPlayerBlinkOffset, 7);
     r.fade_out = c.fade_out;
     play(3);
     EXPECT_EQ(game_block().sub_state, c.want_sub) << int(c.fade_out);
-    EXPECT_EQ(stand_in_log().joined().find("Fade_start_task") != std::string::npos, c.fade[0] != 0);
-    if (c.fade[0]) EXPECT_NE(stand_in_log().joined().find(c.fade), std::string::npos);
+    EXPECT_EQ(fade_kit::started(), c.fade) << int(c.fade_out);
     EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 6), c.locks_player ? 3 : 0);
     EXPECT_EQ(ps1_r16(kPlayerRecordAddr + kPlayerBlinkOffset), c.locks_player ? 0 : 7);
   }
+  fade_kit::clear();
   // Sub-state 5 counts the mode up; 6 waits for mode 3 with play steps only.
   r.mode = 2;
   play(5);
@@ -242,6 +253,7 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
     r.mode = c.mode;
     r.target_stage = c.target;
     game_block().stage = c.stage;
+    ps1_w8(screen_fx_slot_addr(2), 1);
     play(6);
     EXPECT_EQ(game_block().state, c.want_state) << int(c.mode) << " " << int(c.target);
     EXPECT_EQ(game_block().sub_state, c.want_sub);
@@ -251,9 +263,10 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
       // The choices are folded (the walk ends at the empty tile index, leaving tile 0 marked).
       EXPECT_EQ(tile_at(0).part_list, 1u);
       tile_at(0).part_list = 0;
-      EXPECT_NE(stand_in_log().joined().find("Screen_fx_stop(-1) Player_clear_request"),
+      EXPECT_NE(stand_in_log().joined().find("Player_clear_request"),
                 std::string::npos)
           << stand_in_log().joined();
+      EXPECT_EQ(ps1_r8(screen_fx_slot_addr(2)), 0) << "the screen effects are stopped";
       EXPECT_FALSE(stepped());
     }
   }
@@ -300,6 +313,8 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
   for (const Case& c : cases) {
     stand_ins_reset();
     stand_in_sound_calls({SND_SpuSetKey, SND_func_80070114});
+    fade_kit::clear();
+    ps1_w8(screen_fx_slot_addr(1), 1);
     for (u32 i = 1; i < kSequenceSlots; ++i) ps1_w8(kSequenceSlotAddr + 8 * i + 2, kSeqKindNone);
     kit_words(kDiscQueueWritePtr, {kDiscQueueAddr});
     ps1_w32(kDiscQueueAddr, 0);
@@ -318,8 +333,9 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
     EXPECT_EQ(ps1_r32(kReopenFlag), c.resets ? 1u : 0u) << int(c.state);
     if (!c.resets) continue;
     EXPECT_EQ(stand_in_log().joined(),
-              "Player_clear_request Screen_fx_clear_slots Card_clear_screen_work "
-              "SpuSetKey func_80070114 Fade_start_task(8)");
+              "Player_clear_request Card_clear_screen_work SpuSetKey func_80070114");
+    EXPECT_EQ(ps1_r8(screen_fx_slot_addr(1)), 0) << "the screen effects are cleared";
+    EXPECT_EQ(fade_kit::started(), "fade 8");
     EXPECT_EQ(message_window(1).flags, 0u);
     EXPECT_EQ(message_window(1).message, kMessageBare);
     EXPECT_EQ(ps1_r32(kTextStatusWord), 0u);
@@ -432,8 +448,9 @@ TEST_F(GameStates, GameOverCurtainAndPictureStepsWaitForFadesAndMusic) {
   Game_over_state(kGameStateBlockAddr);
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 4);
   EXPECT_EQ(game_block().curtain, 120);
-  EXPECT_NE(stand_in_log().joined().find("Fade_start_task(11)"), std::string::npos);
+  EXPECT_EQ(fade_kit::started(), "fade 11");
   EXPECT_EQ(ps1_r32(kDiscQueueAddr), 7u);  // the seek to file 25
+  fade_kit::clear();
   // The curtain closes by 2 a frame, not below 0, until the fades are over.
   game_block().curtain = 1;
   ps1_w16(kFadeBusyWord, 1);
@@ -458,12 +475,14 @@ TEST_F(GameStates, GameOverCurtainAndPictureStepsWaitForFadesAndMusic) {
   stand_ins_reset();
   Game_over_alt_state(kGameStateBlockAddr);
   EXPECT_EQ(game_block().sub_state, 5);
-  EXPECT_EQ(stand_in_log().joined(), "Fade_start_task(10)");
+  EXPECT_EQ(fade_kit::started(), "fade 10");
+  fade_kit::clear();
   EXPECT_EQ(ps1_r8(kSoundFadeByte), kFadeMusicDown);
   set_block(kStateGameOverScript, 0);
   stand_ins_reset();
   Game_over_alt_state(kGameStateBlockAddr);
-  EXPECT_NE(stand_in_log().joined().find("Fade_start_task(15)"), std::string::npos);
+  EXPECT_EQ(fade_kit::started(), "fade 15");
+  fade_kit::clear();
   // The last step hands slot 0 to the title.
   func_8001DA8C(510);
   set_block(kStateGameOver, 6);

@@ -49,6 +49,7 @@ class MapTriggersTest : public GameTest {
   }
   PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayer); }
   StageChangeRequest& req() { return stage_change_request(); }
+  SceneWork& scene() { return ps1_rec<SceneWork>(kSceneWorkAddr); }
   // One trigger part over the whole 16 x 16 grid, its point (1024, -64,
   // 2048). The lookup gives the record's own heading as the facing.
   void trigger(u16 opcode, u16 parameter = 0, std::optional<i16> facing = {}) {
@@ -188,7 +189,8 @@ TEST_F(MapTriggersTest, AFacingPassageTakesTheRowWithinAnEighthAndItsSceneFirst)
   row(1, 1024 - 512, 0, 2).target_area = 9;
   trigger(4, 0, 1024);
   EXPECT_EQ(Stage_trigger_test(kPlayer), 4);
-  EXPECT_EQ(log(), "transition(24)");
+  EXPECT_EQ(scene().active, 1);
+  EXPECT_EQ(scene().scene_id, 24);
   EXPECT_EQ(Sce_flag_test(40), 1);
   EXPECT_EQ(req().mode, 0);
   EXPECT_EQ(Stage_trigger_test(kPlayer), 4);  // the scene ran once: now the change
@@ -205,10 +207,12 @@ TEST_F(MapTriggersTest, AFacingPassageTakesTheRowWithinAnEighthAndItsSceneFirst)
   std::memset(ps1_to_host(kStageChangeRequestAddr), 0, sizeof(StageChangeRequest));
   game_block().sub_area = 0;
   stand_ins_reset();
+  scene() = {};
   trigger(4, 0, 1024);
   EXPECT_EQ(Stage_trigger_test(kPlayer), 4);
   EXPECT_EQ(req().mode, 0);
-  EXPECT_NE(log().find("transition(27)"), std::string::npos);
+  EXPECT_EQ(scene().active, 1);
+  EXPECT_EQ(scene().scene_id, 27);
 
   // Facings wrap: a row at 3,900 lies within an eighth of a trigger at 100.
   std::memset(ps1_to_host(kStageChangeRequestAddr), 0, sizeof(StageChangeRequest));

@@ -76,9 +76,14 @@ TEST_F(StageEntryTest, EnteringTheLoadedStageQueuesNoPackAndResetsTheStageWork) 
   b.start_flags = kStartContinue;
   b.stage_entry_count = 0xFFFF;
   std::memset(b.trigger_bits, 0xAB, sizeof b.trigger_bits);
+  func_8001DA8C(1600);  // a scene-local flag
+  ps1_w32(kSceneWorkAddr, 0x01020301);
   Stage_main_step();
   EXPECT_EQ(g_routines.joined(), "setup entry");
-  EXPECT_EQ(log(), "Scene_transition_reset(1)");
+  EXPECT_EQ(log(), "");
+  // The scene runner is reset; a continued game keeps its scene-local flags.
+  EXPECT_EQ(ps1_r32(kSceneWorkAddr), 0u);
+  EXPECT_EQ(Sce_flag_test(1600), 1);
   EXPECT_EQ(ps1_rec<SoundMixWork>(kSoundMixWorkAddr).reverb_selected, kReverbPresetsAddr + 4 * 6);
   EXPECT_EQ(queued(), 0u);
   EXPECT_EQ(ps1_r16(0x800981BC), 0x31);
@@ -103,6 +108,7 @@ TEST_F(StageEntryTest, ANewMapPackIsLoadedAndTheTileIndexBuiltOnceTheQueueIsIdle
   auto& b = game_block();
   b.loaded_map_pack = 12;
   tile_at(5).attribute = 77;
+  func_8001DA8C(1600);
   Thread_open_slot(0, run_stage_entry);
   frames(1);
   EXPECT_FALSE(g_entered);
@@ -118,7 +124,8 @@ TEST_F(StageEntryTest, ANewMapPackIsLoadedAndTheTileIndexBuiltOnceTheQueueIsIdle
   Cd_request_finish();
   frames(1);
   EXPECT_TRUE(g_entered);
-  EXPECT_EQ(log(), "Scene_transition_reset(0)");
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(Sce_flag_test(1600), 0) << "a new stage clears the scene-local flags";
   EXPECT_EQ(g_routines.joined(), "setup entry");
 
   // A stage without a map pack queues none; its area pack still comes.
@@ -149,6 +156,9 @@ TEST_F(StageEntryTest, AreaEntryLoadsTheAreasPackAndResetsThePerAreaWork) {
   const Ps1Address kept = kit_place(kPool20, 0, 1, 0, 0x23);
   const Ps1Address other = kit_place(kPool20, 1, 1, 0, 0x03);
   b.area = 2;  // pack 35
+  kit_words(kPaletteStretches, {0, 0});
+  ps1_w16(kPaletteBankAddr, 0x7FFF);
+  ps1_w16(kLightLevelAddr, 40);
   Thread_open_slot(0, run_area_entry);
   frames(1);
   EXPECT_FALSE(g_entered);
@@ -159,8 +169,8 @@ TEST_F(StageEntryTest, AreaEntryLoadsTheAreasPackAndResetsThePerAreaWork) {
   frames(1);
   ASSERT_TRUE(g_entered);
   EXPECT_EQ(g_routines.joined(), "setup area");
-  EXPECT_EQ(log(),
-            "Hit_queues_reset Nearobj_state_clear Debug_menu_clear_root_word Fade_build_darkened_palettes");
+  EXPECT_EQ(log(), "Hit_queues_reset Nearobj_state_clear Debug_menu_clear_root_word");
+  EXPECT_EQ(ps1_r16(kPaletteBankAddr + kDarkCopyOffset), 23 | 23 << 5 | 23 << 10) << "the dark palettes are built";
   // The pools are emptied, records kept across areas too.
   EXPECT_EQ(ps1_r8(kept), 0);
   EXPECT_EQ(ps1_r8(other), 0);

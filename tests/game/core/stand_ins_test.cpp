@@ -77,9 +77,6 @@ void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
 i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
 void Hit_queues_reset() { stand_in_log().add("Hit_queues_reset"); }
 void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
-void Scene_start_transition(i32 id) { stand_in_log().add("transition(" + std::to_string(id) + ")"); }
-void Scene_transition_reset(i32 keep) { stand_in_log().add("Scene_transition_reset(" + std::to_string(keep) + ")"); }
-void Fade_build_darkened_palettes() { stand_in_log().add("Fade_build_darkened_palettes"); }
 void Debug_menu_clear_root_word() { stand_in_log().add("Debug_menu_clear_root_word"); }
 // Copies count 32-byte blocks, as the memory routine does.
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
