@@ -68,9 +68,6 @@ i32 Card_screen_step(i32 save_request) {
   logged("Card_screen_step", save_request);
   return flow_answers().card_screen_step;
 }
-void Screen_fx_start(i32 slot, i32 arg) {
-  stand_in_log().add("Screen_fx_start(" + std::to_string(slot) + "," + std::to_string(arg) + ")");
-}
 void Debug_text_append(u32 position, Ps1Address format, ...) {
   stand_in_log().add("Debug_text_append(" + std::to_string(position & 0x1FF) + "," + std::to_string(position >> 9 & 0xFF) +
                      "," + std::to_string(format) + ")");

@@ -134,6 +134,8 @@ class Text : public GameTest {
       for (u32 i = 0; i < 8; ++i) ps1_w8(kWeaponStateTexts + 8 * s + i, static_cast<u8>(50 + s));
     for (u32 i = 0; i < kNameAlphabetSize; ++i) ps1_w8(kNameAlphabet + i, static_cast<u8>(30 + i));
     kit_text({7, 0x91}, 0x80153F00);
+    // Every screen effect's routine does nothing.
+    kit_words(kScreenFxRoutineTable, {game_fn_addr(Scene_idle_handler)});
     for (Ps1Address table : {kAnswerTextTable, kFlagTextTable, kPartTextTable})
       for (u32 i = 0; i < 8; ++i) ps1_w32(table + 4 * i, 0x80153F00);
     for (u32 i = 0; i < 8; ++i) {
@@ -285,8 +287,9 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        "Sound_queue_command(130"},
       {"scrolling list: down from the last shown entry scrolls",
        {R({0xB7, 0, 1, 0xED, 0x89, 0, 1, 0xB7, 0x10, 0, 0xED, 0x89, 0, 2, 0x97, 0x01, 255, 255})}, at(4, 4, {0, kDown}),
-       [] { answer_list({0, 1, 2, 3, 4, 5, 6}); }, 0, 0, {{kAnswerListBase, 1, 1}, {kWin0 + 0x71, 1, 1}},
-       std::nullopt, "Screen_fx_start(0,131075) Screen_fx_start(1,131076)"},
+       [] { answer_list({0, 1, 2, 3, 4, 5, 6}); }, 0, 0,
+       {{kAnswerListBase, 1, 1}, {kWin0 + 0x71, 1, 1}, {screen_fx_slot_addr(0), 2, 0x0101},
+        {screen_fx_slot_addr(0) + 5, 1, 2}, {screen_fx_slot_addr(1), 2, 0x0101}, {screen_fx_slot_addr(1) + 5, 1, 2}}},
       {"list entry: up at the first entry scrolls back by two",
        {R({0xDD, 0, 1, 0, 0, 0xED, 1, 0xDD, 0, 0, 0, 0, 0xED, 2, 0x97, 0x00, 255, 255})}, at(4, 4, {0, kUp}),
        [] {
@@ -295,8 +298,13 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        },
        0, 0, {{kAnswerListBase, 1, 1}, {kAnswerListMarked, 1, 255}}},
       {"list answer: confirm after the settle takes entry + 64", {R({0xDC})}, at(6, 6, {0, kConfirm}),
-       [] { answer_list({3}); }, 0xFF | TextStatus::kChosen, 67 | TextStatus::kChosen, {{kAnswerNoticeWord, 4, 67}},
-       std::nullopt, "Screen_fx_stop(0) Screen_fx_stop(1)"},
+       [] {
+         answer_list({3});
+         for (u32 n : {0u, 1u, 2u}) ps1_w8(screen_fx_slot_addr(n), 1);
+       },
+       0xFF | TextStatus::kChosen, 67 | TextStatus::kChosen,
+       {{kAnswerNoticeWord, 4, 67}, {screen_fx_slot_addr(0), 1, 0}, {screen_fx_slot_addr(1), 1, 0},
+        {screen_fx_slot_addr(2), 1, 1}}},
       {"money copied and written as glyphs", {R({0xBA, 0, 0, 0, 0, 0, 0, 0, 0x85})}, frames(7),
        [] { game_block().money = 4213; }, 0, 0, {{kWin0 + 0x40, 4, 4213}}, line(16, 20, {70, 70, 14, 12, 11, 13, 10})},
       {"price of the list entry", {R({0xC0, 0, 0, 0, 0, 0, 0, 0, 0x85})}, frames(7),
@@ -394,10 +402,10 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        {{kHudLifeRow + 0x0F, 1, 0}, {kHudLifeRow + 0x0D, 1, 3}, {kHudLifeRow + 0x09, 1, 6}}, std::vector<KitGlyph>{}},
       {"two-condition jump: hold clear, full", {R({0xB5, 9, 9, 9, 2}), {}, tail2}, frames(5), nullptr, 0, 0, {},
        line(16, 20, {3})},
-      {"screen effect start", {R({0xA7, 0, 0, 2, 0, 6, 0, 2, 0, 0x85})}, frames(1), nullptr, 0, 0, {}, std::nullopt,
-       "Screen_fx_start(2,131078)"},
-      {"screen effect stop", {R({0xA7, 1, 0, 3, 0, 0, 0, 0, 0, 0x85})}, frames(1), nullptr, 0, 0, {}, std::nullopt,
-       "Screen_fx_stop(3)"},
+      {"screen effect start", {R({0xA7, 0, 0, 2, 0, 6, 0, 2, 0, 0x85})}, frames(1), nullptr, 0, 0,
+       {{screen_fx_slot_addr(2), 2, 0x0101}, {screen_fx_slot_addr(2) + 5, 1, 2}}},
+      {"screen effect stop", {R({0xA7, 1, 0, 3, 0, 0, 0, 0, 0, 0x85})}, frames(1),
+       [] { ps1_w8(screen_fx_slot_addr(3), 1); }, 0, 0, {{screen_fx_slot_addr(3), 1, 0}}},
       {"camera aim waits for the move, then the aim ends",
        {R({0xA5, 0, 0, 0, 2, 0, 0, 0, 0, 10, 0, 0xA9, 1, 0x85})}, frames(3),
        [] {
