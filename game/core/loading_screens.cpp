@@ -61,13 +61,13 @@ void quad_vertices(Ps1Address q, u32 v0, u32 v1, u32 v2, u32 v3) {
 }
 
 void fill_directions() {
-  for (u32 i = 0; i < kRingQuads; ++i) {
-    ps1_w16(kRingDirections + 4 * i, c_u16(rcos(static_cast<i32>(128 * i))));
-    ps1_w16(kRingDirections + 4 * i + 2, c_u16(rsin(static_cast<i32>(128 * i))));
+  for (u32 i = 0; i < kLoadRingQuads; ++i) {
+    ps1_w16(kLoadRingDirections + 4 * i, c_u16(rcos(static_cast<i32>(128 * i))));
+    ps1_w16(kLoadRingDirections + 4 * i + 2, c_u16(rsin(static_cast<i32>(128 * i))));
   }
 }
-i32 dir_cos(u32 i) { return static_cast<i16>(ps1_r16(kRingDirections + 4 * (i % kRingQuads))); }
-i32 dir_sin(u32 i) { return static_cast<i16>(ps1_r16(kRingDirections + 4 * (i % kRingQuads) + 2)); }
+i32 dir_cos(u32 i) { return static_cast<i16>(ps1_r16(kLoadRingDirections + 4 * (i % kLoadRingQuads))); }
+i32 dir_sin(u32 i) { return static_cast<i16>(ps1_r16(kLoadRingDirections + 4 * (i % kLoadRingQuads) + 2)); }
 u32 ring_point(u32 i, i32 r) {
   return xy(kCentreX + c_div(c_mul(dir_cos(i), r), 4096), kCentreY + c_div(c_mul(dir_sin(i), r), 4096));
 }
@@ -77,7 +77,7 @@ u32 ring_rim_point(u32 i) {
 }
 void link_ring(i32 inner, i32 outer) {
   const u32 b = frame_buffer_index();
-  for (u32 i = 0; i < kRingQuads; ++i) {
+  for (u32 i = 0; i < kLoadRingQuads; ++i) {
     const Ps1Address q = shaded_quad(b, i);
     quad_vertices(q, ring_point(i, inner), ring_point(i + 1, inner),
                   outer < 0 ? ring_rim_point(i) : ring_point(i, outer),
@@ -205,7 +205,7 @@ void Load_screen_close_ring() {
   FadeWork& f = fade_work();
   if (f.sub_phase == 0) {
     fill_directions();
-    shade_quads(kRingQuads, 0, grey(255));
+    shade_quads(kLoadRingQuads, 0, grey(255));
     set_draw_modes();
     f.sub_phase = 1;
     f.counter = 60;
@@ -231,14 +231,14 @@ void Load_screen_expand_ring() {
   FadeWork& f = fade_work();
   if (f.sub_phase == 0) {
     fill_directions();
-    shade_quads(kRingQuads, grey(255), 0);
+    shade_quads(kLoadRingQuads, grey(255), 0);
     set_draw_modes();
     f.sub_phase = 1;
   }
   const i32 r = 4 * f.counter;
   const u32 b = frame_buffer_index();
   const u32 centre = xy(kCentreX, kCentreY);
-  for (u32 i = 0; i < kRingQuads; ++i) {
+  for (u32 i = 0; i < kLoadRingQuads; ++i) {
     const Ps1Address q = shaded_quad(b, i);
     quad_vertices(q, centre, centre, ring_point(i, r), ring_point(i + 1, r));
     link(q);
