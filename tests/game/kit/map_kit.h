@@ -24,22 +24,26 @@ class KitMap {
   static constexpr Ps1Address kData = 0x8010C000;  // tile models, groups, parts
   static constexpr u8 kOrigin = 64;                // ((0 + 0x8000) >> 9)
 
-  KitMap(u32 width, u32 depth) : width_(width) {
+  KitMap(u32 width, u32 depth) : KitMap(width, depth, kCells, kTiles, kData) {}
+  // The same grid with its cell table, tile array and tile data elsewhere
+  // (a stage's own map lies clear of the overlay window's first word).
+  KitMap(u32 width, u32 depth, Ps1Address cells, Ps1Address tiles, Ps1Address data)
+      : width_(width), cells_(cells), tiles_(tiles), next_(data) {
     ps1_w8(kScratchGridOriginX, kOrigin);
     ps1_w8(kScratchGridOriginZ, kOrigin);
     ps1_w8(kScratchGridEndX, c_u8(kOrigin + width));
     ps1_w8(kScratchGridEndZ, c_u8(kOrigin + depth));
     ps1_w16(kScratchGridWidth, c_u16(width));
     ps1_w16(kScratchGridDepth, c_u16(depth));
-    ps1_w32(kScratchGridCells, kCells);
-    ps1_w32(kScratchGridTiles, kTiles);
+    ps1_w32(kScratchGridCells, cells_);
+    ps1_w32(kScratchGridTiles, tiles_);
     const u32 box = game_fn_addr(Map_clip_box);
     kit_words(kShapeTestTableAddr,
               {box, box, game_fn_addr(Map_clip_wall_right_top), game_fn_addr(Map_clip_wall_left_top),
                game_fn_addr(Map_clip_wall_right_bottom), game_fn_addr(Map_clip_wall_left_bottom),
                game_fn_addr(Map_clip_diamond), game_fn_addr(Map_clip_octagon)});
   }
-  void cell(u32 cx, u32 cz, i16 word) { ps1_store<i16>(kCells + 2 * (cx + cz * width_), word); }
+  void cell(u32 cx, u32 cz, i16 word) { ps1_store<i16>(cells_ + 2 * (cx + cz * width_), word); }
   // A terrain cell: floor at -128 x step - 1, a ceiling 384 x raise higher.
   void terrain(u32 cx, u32 cz, u32 step, u32 raise = 0) {
     cell(cx, cz, static_cast<i16>(0x8000 | (raise << 13) | (step << 8)));
@@ -62,7 +66,7 @@ class KitMap {
         ps1_rec<MapPart>(parts + 8 * i) = {p.upper, p.lower, p.shape, p.flags};
       }
     }
-    ps1_rec<MapTile>(kTiles + 12 * n) = {x, y, z, attr, model & 0xFFFFFF};
+    ps1_rec<MapTile>(tiles_ + 12 * n) = {x, y, z, attr, model & 0xFFFFFF};
   }
   // A tile over one whole cell: tile n at the cell's corner, put in the cell.
   void tile_cell(u32 cx, u32 cz, u32 n, i16 y, const std::vector<KitGroup>& groups, u16 attr = 0) {
@@ -77,7 +81,8 @@ class KitMap {
     return a;
   }
   u32 width_;
-  Ps1Address next_ = kData;
+  Ps1Address cells_, tiles_;
+  Ps1Address next_;
 };
 
 // A point (i16 x, y, z, 0) at a console address.

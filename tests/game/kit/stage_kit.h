@@ -7,6 +7,7 @@
 #include "game/render/render.h"
 #include "game/stage/framework/framework.h"
 #include "tests/game/kit/game_kit.h"
+#include "tests/game/kit/map_kit.h"
 
 inline constexpr u32 kit_stage_overlay_id(u32 stage) { return 0x13 + stage; }
 
@@ -23,14 +24,16 @@ inline void kit_stage(u32 stage, u32 area, i32 sub_area = 0) {
 inline void kit_shot_overlay(u32 n) { ps1_w32(PC_R4_SHOT_WINDOW, n + 3); }
 
 // A 4 x 4-cell area map for area `area`: its StageSubgridRow at origin cell
-// (64, 64) naming a cell table of terrain cells: floor step 0 everywhere, a
-// wall (a floor 31 steps, 3,968 units, up) at cell (3, 0) and a
-// cell one step (128 units) up at (0, 3).
+// (64, 64), so cell (0, 0) covers world x and z 0-511, naming a cell table of
+// terrain floors (step 0: ground at y -1), a wall cell 31 steps up at (3, 0)
+// and, at (0, 3), map tile 1: a slab whose top is a 40-unit step up.
 inline constexpr Ps1Address kKitAreaCells = 0x80165000;
+inline constexpr Ps1Address kKitAreaTileData = 0x80166000;
 inline void kit_area_map(u32 area) {
-  auto& row = ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * area);
-  row = {64, 64, 4, 4, kKitAreaCells};
-  for (u32 i = 0; i < 16; ++i) ps1_w16(kKitAreaCells + 2 * i, 0x8000);
-  ps1_w16(kKitAreaCells + 2 * 3, 0x8000 | (31u << 8));
-  ps1_w16(kKitAreaCells + 2 * 12, 0x8000 | (1u << 8));
+  ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * area) = {64, 64, 4, 4, kKitAreaCells};
+  KitMap map(4, 4, kKitAreaCells, kStageTileArray, kKitAreaTileData);
+  for (u32 z = 0; z < 4; ++z)
+    for (u32 x = 0; x < 4; ++x) map.terrain(x, z, 0);
+  map.terrain(3, 0, 31);
+  map.tile_cell(0, 3, 1, 0, {{0, 512, 0, 512, {{-40, 0, 0x02, 0}}}});
 }

@@ -100,8 +100,17 @@ TEST_F(AreaEntry, SetUpWritesTheGridExitsAndTheStagesTail) {
     EXPECT_EQ(ps1_r32(kAreaOneShotWord), 0u);
   }
   EXPECT_EQ(g_area_log.joined(), "automap 5 automap 5");
-  // The real map answers on the grid the set-up wrote: cell (3, 0) is 31 steps up.
-  EXPECT_EQ(ps1_load<i16>(kKitAreaCells + 6), static_cast<i16>(0x9F00));
+  // The real map answers on the grid the set-up wrote: floor, wall, step.
+  struct Probe {
+    i16 x, z;
+    i32 ground;
+  };
+  for (const Probe& p : {Probe{100, 100, -1}, Probe{1636, 100, -3969}, Probe{100, 1636, -40}}) {
+    ps1_store<i16>(0x80170300, p.x);
+    ps1_store<i16>(0x80170302, -1);
+    ps1_store<i16>(0x80170304, p.z);
+    EXPECT_EQ(func_80048EA4(0x80170300, 0, 0, 0x20), p.ground) << p.x << "," << p.z;
+  }
 }
 
 TEST_F(AreaEntry, OneShotThatSetsTheFlagLetsTheRowHandlerRunTheSameFrame) {
