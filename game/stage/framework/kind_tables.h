@@ -55,10 +55,11 @@ i32 Stg_kind_dispatch_frame_update(Ps1Address record, const Table& t);
 i32 Stg_state_dispatch_frame_update(Ps1Address record, const Table& t);
 
 // Mode and step routines (no overlay constants). The copies linked again
-// under a second name (Stg_advance_record_state_b and _c,
-// Stg_advance_from_state_0_clear_fAC_b and _c) are rows bound to the same
-// body, as are the table fillers Stg_step_subtype_3_idle and
-// Stg_step_subtype_5_idle to Stg_step_subtype_idle.
+// under a second name (Stg_advance_record_state_b, Stg_advance_record_state_c,
+// Stg_advance_from_state_0_clear_fAC_b, Stg_advance_from_state_0_clear_fAC_c)
+// are rows bound to the same body, as are the table fillers
+// Stg_step_subtype_3_idle and Stg_step_subtype_5_idle to Stg_step_subtype_idle.
+// Their rows come with the overlays that name them.
 i32 Stg_set_mode_1(Ps1Address record);
 i32 Stg_advance_record_state(Ps1Address record);
 i32 Stg_advance_from_state_0_clear_fAC(Ps1Address record);
