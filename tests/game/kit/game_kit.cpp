@@ -44,7 +44,7 @@ void kit_words(Ps1Address at, std::initializer_list<u32> words) {
 void kit_bytes(Ps1Address at, const void* data, std::size_t n) {
   void* p = ps1_to_host(at);
   ps1_check_span("kit_bytes", p, n);
-  std::memcpy(p, data, n);
+  if (n) std::memcpy(p, data, n);  // an empty vector's data() may be null
 }
 
 void kit_sine_table() {

@@ -2,6 +2,7 @@
 // sectors, a header sector each, ended by a header of type -1. Put the bytes
 // on a test disc with tools/mkdisc.py --file.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -91,7 +92,7 @@ class PackBuilder {
   // Sectors of payload: the bytes, then zero padding to `sectors` sectors.
   PackBuilder& payload(const std::vector<u8>& bytes, u32 sectors) {
     std::vector<u8> s(static_cast<std::size_t>(sectors) * kSector, 0);
-    std::memcpy(s.data(), bytes.data(), bytes.size() < s.size() ? bytes.size() : s.size());
+    std::copy_n(bytes.begin(), bytes.size() < s.size() ? bytes.size() : s.size(), s.begin());
     out_.insert(out_.end(), s.begin(), s.end());
     return *this;
   }
