@@ -77,3 +77,9 @@ PC_R4_FN(func_800176DC, 0x800176DC)
 PC_R4_FN(func_80042238, 0x80042238)
 [[gnu::weak]] void func_80042314(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_80042314, 0x80042314)
+// Near-object spheres
+[[gnu::weak]] i32 func_800341BC(Ps1Address, i32, u32, u32, i32, Ps1Address, u32, u32, u32) { GAME_PENDING(); }
+PC_R4_FN(func_800341BC, 0x800341BC)
+// Model binding
+[[gnu::weak]] void func_8002F9C4(Ps1Address, Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(func_8002F9C4, 0x8002F9C4)

@@ -49,3 +49,8 @@ i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
 // Player held for scenes
 i32 func_80042238(Ps1Address player);
 void func_80042314(Ps1Address player);
+// Near-object spheres
+i32 func_800341BC(Ps1Address centre, i32 radius, u32 sweep, u32 class_bits, i32 group, Ps1Address hit_word,
+                  u32 value, u32 link_flags, u32 marker_flags);
+// Model binding
+void func_8002F9C4(Ps1Address record, Ps1Address variant);

@@ -35,3 +35,6 @@ PC_R4_FN(Camera_init_scene_motion, PLACEHOLDER)
 PC_R4_FN(Camera_step_scene_script, PLACEHOLDER)
 [[gnu::weak]] void Camera_reset_to_player() { GAME_PENDING(); }
 PC_R4_FN(Camera_reset_to_player, PLACEHOLDER)
+// Follow camera shake
+[[gnu::weak]] void Camera_set_shake_offset(i32) { GAME_PENDING(); }
+PC_R4_FN(Camera_set_shake_offset, PLACEHOLDER)

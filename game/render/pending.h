@@ -25,3 +25,5 @@ void Map_overlay_select_stage_row(Ps1Address cell_types);
 void Camera_init_scene_motion(i32 x, i32 y, i32 z);
 void Camera_step_scene_script();
 void Camera_reset_to_player();
+// Follow camera shake
+void Camera_set_shake_offset(i32 amount);

@@ -11,5 +11,6 @@
 #include "game/render/jointed_models.h"
 #include "game/render/mesh_shaders.h"
 #include "game/render/effect_queue.h"
+#include "game/render/effect_kinds.h"
 #include "game/render/map_collision.h"
 #include "game/render/map_resolve.h"

@@ -7,3 +7,6 @@ PC_R4_FN(func_8003AC24, 0x8003AC24)
 PC_R4_FN(Stage_pickup_drop_first, PLACEHOLDER)
 [[gnu::weak]] void Stage_pickup_drop_row(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Stage_pickup_drop_row, PLACEHOLDER)
+// Debris sprays
+[[gnu::weak]] i32 StgFx_spray(Ps1Address, i32, u32, i32) { GAME_PENDING(); }
+PC_R4_FN(StgFx_spray, 0x80045CE8)

@@ -8,3 +8,5 @@ u32 func_8003AC24(u32 id);
 // Pickup drops of a defeated foe
 void Stage_pickup_drop_first(Ps1Address record, Ps1Address position);
 void Stage_pickup_drop_row(Ps1Address record, Ps1Address position, i32 n);
+// Debris sprays
+i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table);
