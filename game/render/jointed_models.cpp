@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "console/kernel/clock.h"
 #include "game/actors/actors.h"
@@ -44,59 +45,77 @@ void load_joint_matrix() {
   SetTransMatrix(&m);
 }
 
-void draw_jointed(Ps1Address record, bool st17) {
-  const u8 id = ps1_r8(record + 1);
-  const bool big = (id & 0xE0) == 0x40;
+// Where a record layout keeps the jointed fields.
+struct JointedLayout {
+  u32 size, origin, model_set, table, colour, joints, matrices, max_joints;
+  bool enable_byte;  // the flagged layouts: enable bits, flag bit 6, the environment's far-mesh rule
+};
+constexpr JointedLayout kSmallLayout{960,  0x14, kJointedModelSet, kJointedTable, kJointedColour, kJointedJoints,
+                                     kJointedMatricesSmall, kJointedMaxSmall, true};
+constexpr JointedLayout kBigLayout{1444, 0x14, kJointedModelSet, kJointedTable, kJointedColour, kJointedJoints,
+                                   kJointedMatricesBig, kJointedMaxBig, true};
+constexpr JointedLayout kOldLayout{kOldJointedSize, 0x0C, 0x80, 0x4F8, 0x55E, 0x438, 0x138, 24, false};
+
+enum class Drawer { kJointed, kBounded, kBlock };
+
+void draw_jointed(Ps1Address record, const JointedLayout& l, Drawer drawer) {
   u8* r = static_cast<u8*>(ps1_to_host(record));
-  ps1_check_span("jointed model record", r, big ? 1444 : 960);
+  ps1_check_span("jointed model record", r, l.size);
+  // The plain draw leaves the joint colours' fade to the previous joint's
+  // vertices; the others restore the origin's factor.
+  const bool restore_ir0 = drawer != Drawer::kJointed;
 
   load_view_unscaled();
-  gte_vec(0, rec_load<i16>(r, 0x14), rec_load<i16>(r, 0x16), rec_load<i16>(r, 0x18));
+  gte_vec(0, rec_load<i16>(r, l.origin), rec_load<i16>(r, l.origin + 2), rec_load<i16>(r, l.origin + 4));
   pc_gte_cmd(kGteRtps);
   const u32 origin_ir0 = pc_gte.data[GTE_IR0];
   scratch<u32>(kScratchOriginIr0) = origin_ir0;
   const i32 d = static_cast<i32>(gte_sz(3) >> 2);
-  r[6] &= static_cast<u8>(~kJointedDrawnBit);
-  if (!passes_cull(d, (r[0] & 0x40) != 0, pc_gte.data[GTE_SXY2])) return;
-  r[6] |= kJointedDrawnBit;
+  if (l.enable_byte) r[6] &= static_cast<u8>(~kJointedDrawnBit);
+  if (!passes_cull(d, l.enable_byte && (r[0] & 0x40) != 0, pc_gte.data[GTE_SXY2])) return;
+  if (l.enable_byte) r[6] |= kJointedDrawnBit;
   scratch<u32>(kScratchSectionPalOffset) = depth_cue_word(static_cast<u32>(d) / 128);
 
-  const Ps1Address set = rec_load<u32>(r, kJointedModelSet);
-  const u32 mesh = mesh_for_depth(set, d, (scratch<u8>(kScratchEnvFlags) & 8) != 0);
+  const Ps1Address set = rec_load<u32>(r, l.model_set);
+  const u32 mesh = mesh_for_depth(set, d, l.enable_byte && (scratch<u8>(kScratchEnvFlags) & 8) != 0);
   scratch<u32>(kScratchSectionsAt) = mesh + kModelSetSectionsAt;
-  const u32 model_colour = rec_load<u16>(r, kJointedColour);
+  const u32 model_colour = rec_load<u16>(r, l.colour);
   scratch<u32>(kScratchSectionColor) = gte_dpcs(colour_555_word(model_colour));
 
-  const i32 count = static_cast<i8>(r[kJointedCount]);
+  const i32 count = static_cast<i8>(r[l.table + 1]);
   if (count <= 0) return;
   // MENDED: the count is a signed byte (up to 127) over 24 joint-table
   // entries and 13 or 24 matrices; on the console a larger count read joints
   // from the records that follow. It is a fatal error naming the record.
-  const u32 max = big ? kJointedMaxBig : kJointedMaxSmall;
-  if (static_cast<u32>(count) > max)
-    ps1_fatal("jointed model of record 0x%08X: %d joints, the record holds %u", record, count, max);
-  const u32 matrices = big ? kJointedMatricesBig : kJointedMatricesSmall;
+  if (static_cast<u32>(count) > l.max_joints)
+    ps1_fatal("jointed model of record 0x%08X: %d joints, the record holds %u", record, count, l.max_joints);
   for (i32 k = 0; k < count; ++k) {
-    const u8* entry = r + kJointedTable + 4 * k;
+    const u8* entry = r + l.table + 4 * k;
     if (static_cast<i8>(entry[3]) < 0) continue;
-    const GteMatrix& jm = *reinterpret_cast<const GteMatrix*>(r + matrices + 32 * k);
-    const u8* joint = r + kJointedJoints + 8 * k;
+    const GteMatrix& jm = *reinterpret_cast<const GteMatrix*>(r + l.matrices + 32 * k);
+    const u8* joint = r + l.joints + 8 * k;
     view_compose(jm.m, rec_load<i16>(joint, 0), rec_load<i16>(joint, 2), rec_load<i16>(joint, 4),
                  scratch<GteMatrix>(kScratchJointMatrix));
     load_joint_matrix();
     if (model_colour == 0) {
       // QUIRK: the plain draw fades a joint's own colour by the coprocessor's
-      // factor as the previous joint's vertices left it; the stage-0x17 draw
-      // restores the origin's.
-      if (st17) pc_gte.data[GTE_IR0] = origin_ir0;
+      // factor as the previous joint's vertices left it.
+      if (restore_ir0) pc_gte.data[GTE_IR0] = origin_ir0;
       scratch<u32>(kScratchSectionColor) = gte_dpcs(colour_555_word(rec_load<u16>(joint, 6)));
     }
     const Ps1Address section = model_section_checked(mesh, entry[0], "jointed model", record);
-    if (st17)
+    if (drawer == Drawer::kBounded)
       Model_draw_block_bounded(section);
+    else if (drawer == Drawer::kBlock)
+      Model_block_draw(section);
     else
       Model_draw_jointed_block(section);
   }
+}
+
+void draw_jointed(Ps1Address record, bool st17) {
+  const bool big = (ps1_r8(record + 1) & 0xE0) == 0x40;
+  draw_jointed(record, big ? kBigLayout : kSmallLayout, st17 ? Drawer::kBounded : Drawer::kJointed);
 }
 
 void draw_pool(const ObjectPool& p, Ps1Address lines_word, bool st17) {
@@ -154,6 +173,18 @@ PC_R4_FN(Model_draw_jointed, PLACEHOLDER)
 
 void Model_draw_jointed_st17(Ps1Address record) { draw_jointed(record, true); }
 PC_R4_FN(Model_draw_jointed_st17, PLACEHOLDER)
+
+void Model_draw_jointed_pools_unflagged() {
+  for (const auto& [end, count] : {std::pair<Ps1Address, u32>{kOldJointedBigEnd, 4}, {kOldJointedSmallEnd, 16}})
+    for (u32 i = 1; i <= count; ++i) {
+      const Ps1Address rec = end - kOldJointedSize * i;
+      if (ps1_r8(rec) & 2) Model_draw_jointed_unflagged(rec);
+    }
+}
+PC_R4_FN(Model_draw_jointed_pools_unflagged, PLACEHOLDER)
+
+void Model_draw_jointed_unflagged(Ps1Address record) { draw_jointed(record, kOldLayout, Drawer::kBlock); }
+PC_R4_FN(Model_draw_jointed_unflagged, PLACEHOLDER)
 
 void Model_draw_billboard(Ps1Address billboard, i32 flags) {
   const BillboardRecord& b = ps1_rec<BillboardRecord>(billboard);

@@ -71,6 +71,14 @@ void Model_draw_jointed_st17(Ps1Address record);
 void Model_draw_billboard(Ps1Address billboard, i32 flags);
 void Model_draw_placed(Ps1Address placed, i32 flags);
 void Model_init_joint_record(Ps1Address record, Ps1Address new_record, i32 k);
+// The older draw over 1,376-byte records (origin +0x0C, model set +0x80,
+// matrices +0x138, joints +0x438, joint table +0x4F8, colour +0x55E): no
+// enable byte; reachable only by its console address.
+inline constexpr u32 kOldJointedSize = 1376;
+inline constexpr Ps1Address kOldJointedBigEnd = 0x800C4B00;    // 4 records below
+inline constexpr Ps1Address kOldJointedSmallEnd = 0x800A4708;  // 16 records below
+void Model_draw_jointed_pools_unflagged();
+void Model_draw_jointed_unflagged(Ps1Address record);
 
 // Shared by the object renderers and the mesh shaders.
 // A 5-5-5 colour (bit 15 semi-transparent) as a 24-bit colour word with bit 25.

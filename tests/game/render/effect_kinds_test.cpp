@@ -172,8 +172,11 @@ TEST_F(EffectKindsTest, BlastFadesByForm) {
   // Form 6 keeps full brightness until its size passes 2048, then fades by 10.
   SetUp();
   r = run_blast(slot(0, 0x88, 0x06), 280, 0);
-  for (std::size_t i = 0; i + 1 < r.sizes.size(); ++i)
-    if (r.sizes[i] <= 2048) EXPECT_EQ(r.colours[i], 0x02808080u) << i;
+  for (std::size_t i = 0; i + 1 < r.sizes.size(); ++i) {
+    if (r.sizes[i] <= 2048) {
+      EXPECT_EQ(r.colours[i], 0x02808080u) << i;
+    }
+  }
   EXPECT_EQ(r.sizes[7], 2240);
   EXPECT_EQ(r.colours[7], 0x02767676u);
   EXPECT_EQ(r.colours.back(), 0x02000000u);

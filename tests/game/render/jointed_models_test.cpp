@@ -174,6 +174,35 @@ TEST_F(JointedTest, StageSeventeenDrawsBounded) {
   EXPECT_EQ(prims[0].slot, 5000 / 2);
 }
 
+// The older draw over 1,376-byte records: its own offsets, the flags byte
+// alone, no flag-bit-6 rule; walked from the last record of each area down.
+TEST_F(JointedTest, OlderLayoutDrawsFromItsOwnOffsets) {
+  auto old_record = [this](Ps1Address rec, u8 flags, i16 x, u16 colour) {
+    ps1_w8(rec, flags);
+    ps1_w16(rec + 0x0C, static_cast<u16>(x));
+    ps1_w16(rec + 0x10, 1600);
+    ps1_w32(rec + 0x80, set);
+    ps1_w16(rec + 0x55E, colour);
+    ps1_w8(rec + 0x4F8, 1);     // joint 0: section 1
+    ps1_w8(rec + 0x4F9, 1);     // one joint
+    ps1_w16(rec + 0x438, static_cast<u16>(x));
+    ps1_w16(rec + 0x43C, 1536);
+    GteMatrix& m = ps1_rec<GteMatrix>(rec + 0x138);
+    m = GteMatrix{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, 0, {0, 0, 0}};
+  };
+  const Ps1Address last_big = kOldJointedBigEnd - kOldJointedSize;
+  const Ps1Address first_small = kOldJointedSmallEnd - 16 * kOldJointedSize;
+  old_record(last_big, 0x02, 0, 0x001F);
+  old_record(first_small, 0x02, 0, 0x03E0);
+  old_record(kOldJointedSmallEnd - kOldJointedSize, 0x42, -3000, 0x7C00);  // off screen: bit 6 does not help
+  old_record(kOldJointedSmallEnd - 2 * kOldJointedSize, 0x01, 0, 0x7FFF);  // not drawn
+  Model_draw_jointed_pools_unflagged();
+  std::vector<u32> order;
+  for (const auto& p : kit_world_prims()) order.push_back(p.words[0]);
+  EXPECT_EQ(order, (std::vector<u32>{0x2C00F800u, 0x2C0000F8u}));
+  EXPECT_EQ(kit_world_prims().at(0).words[1], kit_xy(160 - 8, 120 - 8)) << "section 1";
+}
+
 using JointedDeath = JointedTest;
 
 // A joint count past the record's matrices, and a joint naming a section
