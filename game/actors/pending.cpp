@@ -23,8 +23,6 @@ PC_R4_FN(Player_step_input, PLACEHOLDER)
 [[gnu::weak]] void Player_records_update() { GAME_PENDING(); }
 PC_R4_FN(Player_records_update, PLACEHOLDER)
 // Pool walkers, effects, contacts and drawing
-[[gnu::weak]] void Contact_run_queue() { GAME_PENDING(); }
-PC_R4_FN(Contact_run_queue, PLACEHOLDER)
 [[gnu::weak]] void Nearobj_collide_pairs() { GAME_PENDING(); }
 PC_R4_FN(Nearobj_collide_pairs, PLACEHOLDER)
 
@@ -34,8 +32,6 @@ PC_R4_FN(func_80063BC8, 0x80063BC8)
 [[gnu::weak]] i32 Actor_has_weapon_action(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 // Hit and near-object queues
-[[gnu::weak]] void Hit_queues_reset() { GAME_PENDING(); }
-PC_R4_FN(Hit_queues_reset, PLACEHOLDER)
 [[gnu::weak]] void Nearobj_state_clear() { GAME_PENDING(); }
 PC_R4_FN(Nearobj_state_clear, PLACEHOLDER)
 // Player animation layers
@@ -53,8 +49,6 @@ PC_R4_FN(Varnock_sort_parts_by_stat2, PLACEHOLDER)
 PC_R4_FN(Varnock_sort_parts_by_stat3, PLACEHOLDER)
 [[gnu::weak]] void Varnock_sort_parts_by_stat4() { GAME_PENDING(); }
 PC_R4_FN(Varnock_sort_parts_by_stat4, PLACEHOLDER)
-[[gnu::weak]] void Hit_queue_target(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Hit_queue_target, PLACEHOLDER)
 [[gnu::weak]] void func_8002C8CC(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(func_8002C8CC, 0x8002C8CC)
 [[gnu::weak]] void func_80032488(Ps1Address) { GAME_PENDING(); }

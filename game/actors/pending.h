@@ -17,14 +17,12 @@ void Player_step_request();
 void Player_step_input();
 void Player_records_update();
 // Pool walkers, effects, contacts and drawing
-void Contact_run_queue();
 void Nearobj_collide_pairs();
 
 // Player messages and actions
 void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
 i32 Actor_has_weapon_action(Ps1Address record);
 // Hit and near-object queues
-void Hit_queues_reset();
 void Nearobj_state_clear();
 // Player animation layers
 void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force);
@@ -36,7 +34,6 @@ void Varnock_sort_parts_by_stat2();
 void Varnock_sort_parts_by_stat3();
 void Varnock_sort_parts_by_stat4();
 // Hit targets, shadows and clips the stage routines call
-void Hit_queue_target(Ps1Address record);
 void func_8002C8CC(Ps1Address record, i32 size, i32 spread, i32 shape);
 void func_80032488(Ps1Address record);
 void func_800322A8(Ps1Address record, i32 clip, i32 frame);

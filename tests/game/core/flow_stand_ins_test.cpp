@@ -37,9 +37,16 @@ void Hud_step() { logged("Hud_step"); }
 void Map_step_stage_marker() { logged("Map_step_stage_marker"); }
 void Player_clear_request() { logged("Player_clear_request"); }
 void Player_step_request() { logged("Player_step_request"); }
-void Player_step_input() { logged("Player_step_input"); }
-void Player_records_update() { logged("Player_records_update"); }
-void Contact_run_queue() { logged("Contact_run_queue"); }
+// A solid appends a contact request during the walk: the contact pass,
+// which runs before the records update, empties the queue again.
+void Player_step_input() {
+  logged("Player_step_input");
+  ps1_w32(kContactQueueWriteAddr, kContactQueueAddr + sizeof(ContactRequest));
+}
+void Player_records_update() {
+  logged(ps1_r32(kContactQueueWriteAddr) == kContactQueueAddr ? "Player_records_update"
+                                                                : "Player_records_update(contacts pending)");
+}
 void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
 void Score_records_init(i32 v) { logged("Score_records_init", v); }
 void Map_visit_init(i32 v) { logged("Map_visit_init", v); }

@@ -75,7 +75,6 @@ void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
                      std::to_string(message) + ")");
 }
 i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
-void Hit_queues_reset() { stand_in_log().add("Hit_queues_reset"); }
 void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
 void Debug_menu_clear_root_word() { stand_in_log().add("Debug_menu_clear_root_word"); }
 // Copies count 32-byte blocks, as the memory routine does.
