@@ -53,7 +53,6 @@ void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
   g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
 }
 
-void Hit_queue_target(Ps1Address) { g_log.add("hit target"); }
 void st06::St06_step_actor_scene_trigger(Ps1Address) { g_log.add("scene trigger"); }
 
 class OverlayDispatch : public GameTest {
@@ -184,15 +183,21 @@ TEST_F(OverlayDispatch, ContactCopyOffersTheRecordAfterItsRoutineOrRunsTheStages
     StgRoutine* fn;
     Ps1Address table;
     const char* log;
+    bool queued;  // offered to the contact pass as a hit target
   };
-  for (const Case& c : {Case{0x11, &st11::Stg_dispatch_and_queue_contact, 0x8010A490, "routine 0/3 hit target"},
-                        Case{0x06, &st06::Stg_dispatch_and_queue_contact, 0x80125480, "routine 0/3 scene trigger"}}) {
+  for (const Case& c : {Case{0x11, &st11::Stg_dispatch_and_queue_contact, 0x8010A490, "routine 0/3", true},
+                        Case{0x06, &st06::Stg_dispatch_and_queue_contact, 0x80125480, "routine 0/3 scene trigger",
+                             false}}) {
     SCOPED_TRACE(c.stage);
     g_log = {};
     kit_stage(c.stage, 0);
+    Hit_queues_reset();
+    ps1_w8(kRec, 1);
     ps1_w8(kRec + 0x08, 3);
     ps1_w32(c.table + 12, kRoutine);
     c.fn(kRec);
     EXPECT_EQ(g_log.joined(), c.log);
+    EXPECT_EQ(ps1_r32(kHitTargetWriteAddr), kHitTargetListAddr + (c.queued ? 4 : 0));
+    if (c.queued) EXPECT_EQ(ps1_r32(kHitTargetListAddr), kRec);
   }
 }
