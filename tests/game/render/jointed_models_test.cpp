@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "game/core/core.h"
@@ -291,6 +293,24 @@ TEST_F(JointedTest, BillboardDepthWindow) {
     const Ps1Address bb = stage.words({kTex, 0x2C808080u, 0, static_cast<u32>(static_cast<u16>(c.z)), 0x00040000});
     Model_draw_billboard(bb, 0x08);
     EXPECT_EQ(kit_world_prims().size(), c.drawn ? 1u : 0u) << c.z << " shift " << c.shift;
+  }
+}
+
+// A billboard's colour top byte becomes the command when faded: copy and
+// upload codes reach the GPU as such and change nothing outside video memory.
+TEST_F(JointedTest, BillboardCommandCodesFromDataChangeNothingOutsideVideoMemory) {
+  for (u32 top : {0x80u, 0xA0u, 0xC0u, 0xE1u}) {
+    SetUp();
+    const Ps1Address bb = stage.words({kTex, top << 24 | 0x808080u, 0, 1536, 0x00000040});
+    Model_draw_billboard(bb, 0);
+    const auto prims = kit_world_prims();
+    ASSERT_EQ(prims.size(), 1u);
+    EXPECT_EQ(prims[0].code(), top);
+    std::vector<u8> ram(ps1ram, ps1ram + PS1_RAM_SIZE);
+    std::vector<u8> pad(g_scratch, g_scratch + PS1_SCRATCH_SIZE);
+    kit_draw_world();
+    EXPECT_EQ(std::memcmp(ram.data(), ps1ram, PS1_RAM_SIZE), 0) << std::hex << top;
+    EXPECT_EQ(std::memcmp(pad.data(), g_scratch, PS1_SCRATCH_SIZE), 0) << std::hex << top;
   }
 }
 
