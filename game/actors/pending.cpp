@@ -77,3 +77,6 @@ PC_R4_FN(func_800341BC, 0x800341BC)
 // Model binding
 [[gnu::weak]] void func_8002F9C4(Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_8002F9C4, 0x8002F9C4)
+// Player pad layouts
+[[gnu::weak]] void Actor_pad_masks_load(Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(Actor_pad_masks_load, PLACEHOLDER)

@@ -51,3 +51,5 @@ i32 func_800341BC(Ps1Address centre, i32 radius, u32 sweep, u32 class_bits, i32 
                   u32 value, u32 link_flags, u32 marker_flags);
 // Model binding
 void func_8002F9C4(Ps1Address record, Ps1Address variant);
+// Player pad layouts
+void Actor_pad_masks_load(Ps1Address record, i32 layout);

@@ -1,6 +1,7 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/data_pack.h"
+#include "game/core/debug_screens.h"
 #include "game/core/disc_queue.h"
 #include "game/core/gamecode.h"
 #include "game/core/pending.h"

@@ -25,16 +25,6 @@ void buffer_env_defaults(DisplayBuffer& b) {
 
 void clear_small_ot(Ps1Address buffer) { ClearOTagR(host_words(buffer + offsetof(DisplayBuffer, ot)), 8); }
 
-// Pads whose status byte says none get the no-pad fields; the others the game's reader.
-void read_pad(Ps1Address pad) {
-  if (ps1_r8(pad) == 0xFF) {
-    ps1_w32(pad + 0x30, 0);
-    ps1_w8(pad + 0x24, 0xFF);
-    for (u32 off = 0x25; off <= 0x2B; ++off) ps1_w8(pad + off, 0);
-  } else {
-    Pad_update(pad);
-  }
-}
 
 void frame_pass() {
   pc_hook_frame();
@@ -62,8 +52,8 @@ void frame_pass() {
   if (ps1_r32(kSkipDrawWord) == 0) DrawOTag(host_words(buf + kDisplayBufferOtHead));
 
   pc_hook_pads_update();
-  read_pad(kPad1);
-  read_pad(kPad2);
+  frame_read_pad(kPad1);
+  frame_read_pad(kPad2);
 
   const u8 index = frame_buffer_index() ^ 1;
   ps1_w8(kScratchBufferIndex, index);
@@ -94,6 +84,17 @@ void frame_pass() {
 }
 
 }  // namespace
+
+// Pads whose status byte says none get the no-pad fields; the others the game's reader.
+void frame_read_pad(Ps1Address pad) {
+  if (ps1_r8(pad) == 0xFF) {
+    ps1_w32(pad + 0x30, 0);
+    ps1_w8(pad + 0x24, 0xFF);
+    for (u32 off = 0x25; off <= 0x2B; ++off) ps1_w8(pad + off, 0);
+  } else {
+    Pad_update(pad);
+  }
+}
 
 void Game_run_frame_loop() {
   if (ps1_r32(kDebugTrapWord) == 0) Debug_install_crash_handler();

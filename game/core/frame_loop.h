@@ -55,5 +55,7 @@ void Game_system_init();
 void Game_display_setup();
 i32 Game_buf_reset(Ps1Address buffer);
 void Frame_vsync_cb();
+// A pass's pad refresh: the no-pad fields, or the game's reader.
+void frame_read_pad(Ps1Address pad);
 // The next 32-bit argument of a host argument list; the cursor moves on one 8-byte slot.
 i32 pc_va_s32(const u8** cursor);

@@ -13,18 +13,6 @@ PC_R4_FN(Score_records_init, PLACEHOLDER)
 // Title task
 [[gnu::weak]] void Title_run_task() { GAME_PENDING(); }
 PC_R4_FN(Title_run_task, PLACEHOLDER)
-// Debug text and crash screen
-[[gnu::weak]] void Debug_install_crash_handler() { GAME_PENDING(); }
-PC_R4_FN(Debug_install_crash_handler, PLACEHOLDER)
-[[gnu::weak]] void Debug_clear_text_queue() { GAME_PENDING(); }
-PC_R4_FN(Debug_clear_text_queue, PLACEHOLDER)
-[[gnu::weak]] void Debug_draw_text() { GAME_PENDING(); }
-PC_R4_FN(Debug_draw_text, PLACEHOLDER)
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Title_wrap_background_scroll, PLACEHOLDER)
-[[gnu::weak]] void Debug_text_append(u32, Ps1Address, ...) { GAME_PENDING(); }
-PC_R4_FN(Debug_text_append, PLACEHOLDER)
-// Debug menus
-[[gnu::weak]] void Debug_menu_clear_root_word() { GAME_PENDING(); }
-PC_R4_FN(Debug_menu_clear_root_word, PLACEHOLDER)

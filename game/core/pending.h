@@ -10,13 +10,5 @@ i32 Card_screen_step(i32 save_request);
 void Score_records_init(i32 continue_game);
 // Title task
 void Title_run_task();
-// Debug text and crash screen
-void Debug_install_crash_handler();
-void Debug_clear_text_queue();
-void Debug_draw_text();
 // Title screen and title task
 void Title_wrap_background_scroll(Ps1Address layer);
-// Debug text the text commands use
-void Debug_text_append(u32 position, Ps1Address format, ...);
-// Debug menus
-void Debug_menu_clear_root_word();

@@ -496,7 +496,7 @@ TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
 // checkpoint; the frame loop then stops at the first service not built yet.
 TEST(Startup, RunsUpToTheFrameLoop) {
   Fixture f;
-  const std::string stop = "pc_missing_func: Debug_install_crash_handler (0x00000000, game function not built yet)";
+  const std::string stop = "pc_missing_func: Card_init (0x00000000, game function not built yet)";
   fs::path data = f.t / "data", cfg = f.t / "cfg";
   fs::create_directories(cfg / "qor-pc");
   fs::create_directories(f.root / "build/snaps");

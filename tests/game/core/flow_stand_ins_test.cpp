@@ -19,10 +19,7 @@ FlowAnswers& flow_answers() {
   return a;
 }
 
-void Debug_install_crash_handler() { logged("Debug_install_crash_handler"); }
 void Card_init() { logged("Card_init"); }
-void Debug_clear_text_queue() { logged("Debug_clear_text_queue"); }
-void Debug_draw_text() { logged("Debug_draw_text"); }
 void Card_clear_screen_work() { logged("Card_clear_screen_work"); }
 // The title task stands in as a task that only yields.
 void Title_run_task() {

@@ -7,6 +7,7 @@
 
 #include "console/gpu/gpu.h"
 #include "console/kernel/clock.h"
+#include "console/kernel/kernel.h"
 #include "console/sound/sndlib.h"
 #include "console/pad/pad.h"
 #include "game/actors/actors.h"
@@ -63,9 +64,13 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
   ps1_w8(screen_fx_slot_addr(0), 1);
   kit_run_passes(Game_run_frame_loop, 2);
   EXPECT_EQ(stand_in_log().joined(),
-            "Debug_install_crash_handler Card_init SsInit Debug_clear_text_queue "
-            "boot SsSetMVol Debug_draw_text screen_fx "
-            "boot SsSetMVol Debug_draw_text screen_fx");
+            "Card_init SsInit "
+            "boot SsSetMVol screen_fx "
+            "boot SsSetMVol screen_fx");
+  // The crash handler's event is open (the trap word is 0); the debug text
+  // queue was emptied at set-up and after each pass's drawing.
+  EXPECT_EQ(ps1_r32(kCrashEventHandle), PC_EVENT_HANDLE_BASE);
+  EXPECT_EQ(ps1_r32(kDebugTextWritePtr), kDebugTextQueueAddr);
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
   EXPECT_EQ(ps1_r8(kDisplayHold), 1);
   EXPECT_EQ(frame_counter(), 2);
@@ -250,10 +255,9 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   b.unk_58 = 5;
   g_boot_seen = {};
   kit_run_passes(Game_run_frame_loop, 120, note_boot);
-  const std::string pass = "SsSetMVol Debug_draw_text";
+  const std::string pass = "SsSetMVol";
   // The text reset waits in the boot task's set-up until its pack is read.
-  const std::string head = "Debug_install_crash_handler Card_init SsInit Debug_clear_text_queue "
-                           + pass + " ";
+  const std::string head = "Card_init SsInit " + pass + " ";
   const std::string tail = "Card_clear_screen_work " + pass + " " + pass + " Title_run_task " + pass;
   ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());
   EXPECT_EQ(g_boot_seen.log.substr(0, head.size()), head);

@@ -105,8 +105,7 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
             "music_rule(0)");
   EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
   EXPECT_EQ(g_pass_logs[3],
-            "Camera_scene_reset Stage_setup_routine Stage_area_routine Nearobj_state_clear "
-            "Debug_menu_clear_root_word");
+            "Camera_scene_reset Stage_setup_routine Stage_area_routine Nearobj_state_clear");
   EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr), 0xFFFFFFFFu);  // a new game's choices all start at 3
   EXPECT_EQ(ps1_r32(0x80098844), 0x8008EDC4u);           // the first set of kind tables
   EXPECT_EQ(g_pass_logs[4], std::string("stage_trigger Player_step_request ") + kPlayStep +

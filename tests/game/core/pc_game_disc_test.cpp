@@ -88,8 +88,9 @@ TEST_F(PcGameDisc, StartUpEntersTheFrameLoopThroughTheMainTableAndStopsAtTheFirs
     u32 debug_trap;
     const char* stop;
   } cases[] = {
-      {0, "pc_missing_func: Debug_install_crash_handler (0x00000000, game function not built yet)"},
-      // A set trap word skips the crash handler: the disc loader's set-up runs on the disc.
+      // With or without the crash handler (a set trap word skips it), the disc
+      // loader's set-up runs on the disc up to the card set-up.
+      {0, "pc_missing_func: Card_init (0x00000000, game function not built yet)"},
       {1, "pc_missing_func: Card_init (0x00000000, game function not built yet)"},
   };
   for (const Case& c : cases) {

@@ -762,17 +762,19 @@ TEST_F(SoundDriverTest, EntryTablesAreCopiedThenRewrittenByTheStagesRoutine) {
   auto& g = ps1_rec<GameStateBlock>(kGameStateBlockAddr);
   g.stage = 5;
   g.sub_area = 6;
+  // Stage 5 copies four halfwords over the attract demo's ids, then its routine rewrites them.
+  kit_words(kStageHalfwordRows + 12 * 5, {4, 0x80150000, 0x80098208});
+  kit_words(0x80150000, {0x00020001, 0x00040003});
   kit_words(kStageEntryRoutines + 4 * 5, {game_fn_addr(Stage_set_attract_demo_sound_ids)});
-  // The stages' halfword copy rows: defaults the routine then rewrites.
-  kit_words(kStageHalfwordRows + 12 * 5, {2, 0x80088100, 0x80098206});
-  kit_words(kStageHalfwordRows + 12 * 6, {1, 0x80088104, 0x80098300});
-  kit_words(0x80088100, {0x0016000B, 0x00000021});
   Stage_refresh_entry_tables();
-  EXPECT_EQ(ps1_r16(0x80098206), 11);
   EXPECT_EQ(ps1_r16(0x80098208), 103);
+  EXPECT_EQ(ps1_r16(0x8009820E), 103);
   g.stage = 6;  // no routine: only the copy
+  kit_words(kStageHalfwordRows + 12 * 6, {2, 0x80150000, 0x80098208});
   Stage_refresh_entry_tables();
-  EXPECT_EQ(ps1_r16(0x80098300), 33);
+  EXPECT_EQ(ps1_r16(0x80098208), 1);
+  EXPECT_EQ(ps1_r16(0x8009820A), 2);
+  EXPECT_EQ(ps1_r16(0x8009820C), 103);
 }
 
 }  // namespace
