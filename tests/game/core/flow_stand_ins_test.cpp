@@ -72,10 +72,6 @@ i32 Card_screen_step(i32 save_request) {
   logged("Card_screen_step", save_request);
   return flow_answers().card_screen_step;
 }
-void Debug_text_append(u32 position, Ps1Address format, ...) {
-  stand_in_log().add("Debug_text_append(" + std::to_string(position & 0x1FF) + "," + std::to_string(position >> 9 & 0xFF) +
-                     "," + std::to_string(format) + ")");
-}
 void Camera_move_start(Ps1Address point, i32 distance, i32 yaw, i32 pitch) {
   stand_in_log().add("Camera_move_start(" + std::to_string(static_cast<i32>(ps1_r32(point + 4))) + "," +
                      std::to_string(distance) + "," + std::to_string(yaw) + "," + std::to_string(pitch) + ")");

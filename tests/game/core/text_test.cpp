@@ -124,6 +124,7 @@ class Text : public GameTest {
     stand_ins_reset();
     flow_answers() = {};
     kit_text_tables();
+    Debug_clear_text_queue();  // as the system set-up leaves it
     for (u32 n = 0; n < kMessageWindowCount; ++n) {
       message_window(n).number = static_cast<i16>(n);
       message_window(n).message = kMessageBare;
@@ -432,8 +433,10 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
          ps1_w8(kCdStatusByte, PC_CD_STAT_READ);
        },
        TextStatus::kStreamStarted, TextStatus::kStreamStarted, {}},
-      {"button wait shows the prompt", {R({0x9F, 1, 0x85})}, frames(17), nullptr, 0, 0, {}, std::vector<KitGlyph>{},
-       "Debug_text_append(132,64,"},
+      // The prompt is a debug text line at (132, 64).
+      {"button wait shows the prompt", {R({0x9F, 1, 0x85})}, frames(17), nullptr, 0, 0,
+       {{kDebugTextQueueAddr, 1, 0}, {kDebugTextQueueAddr + 1, 1, 132}, {kDebugTextQueueAddr + 2, 1, 64}},
+       std::vector<KitGlyph>{}},
       {"button wait ends on a held button", {R({0x9F, 1, 0x85})}, then(frames(10), {kConfirm, 0}), nullptr,
        TextStatus::kButtonWaitEnded, TextStatus::kButtonWaitEnded, {}, line(16, 20, {1})},
       {"stream wait does not wait without a stream", {R({0xA4, 5, 0, 1, 0x85})}, frames(1), nullptr, 0, 0, {},
