@@ -61,10 +61,12 @@ TEST_F(EffectQueueTest, SpriteSquareSlotAndPicture) {
   EXPECT_EQ(prims[0].words, (std::vector<u32>{0x2C808080u, kit_xy(144, 104), (kTex & 0xFFFF0000u) | 0x40000,
                                               kit_xy(176, 104), kKitTexPage << 16 | 0x1F, kit_xy(144, 136), 0x1F00,
                                               kit_xy(176, 136), 0x1F1F}));
+  // The reference first: it clears the screen after itself.
+  const u32 want = kit_reference_hash({{0x2C808080u, kit_xy(144, 104), (kTex & 0xFFFF0000u) | 0x40000,
+                                        kit_xy(176, 104), kKitTexPage << 16 | 0x1F, kit_xy(144, 136), 0x1F00,
+                                        kit_xy(176, 136), 0x1F1F}});
   kit_draw_world();
-  EXPECT_EQ(kit_reference_hash({{0x2C808080u, kit_xy(144, 104), (kTex & 0xFFFF0000u) | 0x40000, kit_xy(176, 104),
-                                 kKitTexPage << 16 | 0x1F, kit_xy(144, 136), 0x1F00, kit_xy(176, 136), 0x1F1F}}),
-            kit_picture_hash());
+  kit_expect_picture("effect_sprite", want);
 }
 
 // The depth window 192 .. 4 x far limit, the screen window of the centre,

@@ -64,10 +64,20 @@ TEST_F(JointedTest, JointsDrawTheirSectionsUnderTheirMatrices) {
   const auto p2 = kit_world_prims();
   ASSERT_EQ(p2.size(), 2u);
   EXPECT_EQ(p2[0].words[1], kit_xy(160 + 50 - 8, 120 - 8));
+  auto quad = [](i32 cx, i32 h) {
+    return std::vector<u32>{0x2CF800F8u, kit_xy(cx - h, 120 - h), kTex & 0xFFFF0000u, kit_xy(cx + h, 120 - h),
+                            (kKitTexPage | 0x20) << 16 | 0x1F, kit_xy(cx - h, 120 + h), 0x1F00,
+                            kit_xy(cx + h, 120 + h), 0x1F1F};
+  };
+  EXPECT_EQ(p2[1].words, quad(110, 16));
+  EXPECT_EQ(p2[0].words, quad(210, 8));
+  // The reference first: it clears the screen after itself.
+  const u32 want = kit_reference_hash({quad(110, 16), quad(210, 8)});
   kit_draw_world();
   EXPECT_NE(kit_pixel(160 - 50, 120), 0);
   EXPECT_NE(kit_pixel(160 + 50, 120), 0);
   EXPECT_EQ(kit_pixel(160, 120), 0);
+  kit_expect_picture("jointed_two_joints", want);
 }
 
 // Model colour 0: every joint fades its own 5-5-5 colour (bit 15 becomes the
