@@ -36,7 +36,7 @@ constexpr u32 kOpen0 = TextStatus::kAnyOpen | TextStatus::open_bit(0);
 // The window rectangle every case text starts with: (16, 20), 10 x 4 cells.
 Bytes R(std::initializer_list<u8> rest) {
   Bytes b{0x8C, 16, 0, 20, 0, 10, 4};
-  b.insert(b.end(), rest.begin(), rest.end());
+  for (u8 x : rest) b.push_back(x);  // not insert: GCC 12 at -O3 warns of a bound it cannot reach
   return b;
 }
 std::vector<Pad> frames(std::size_t n) { return std::vector<Pad>(n); }
