@@ -31,6 +31,9 @@ function(qor_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's assertions are built to stand safely after an unbraced if;
+  # GCC still suggests braces around them.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              QOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
