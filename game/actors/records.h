@@ -233,7 +233,8 @@ struct PlayerRecord {
   /* 0x173 */ u8 unk_173;
   /* 0x174 */ u8 pad_174[0x10];
   /* 0x184 */ u32 busy_action;
-  /* 0x188 */ u8 pad_188[0x2C6];
+  /* 0x188 */ u8 pad_188[0x2C5];
+  /* 0x44D */ u8 camera_flag;  // 1: the follow camera tests its eye against the map
   /* 0x44E */ i8 arming;  // negative: the area entry leaves the weapon bytes alone
   /* 0x44F */ u8 arming_special;
   /* 0x450 */ u8 pad_450[0xA4];
@@ -247,6 +248,7 @@ QOR_AT(PlayerRecord, action_pad_mask, 0x11E);
 QOR_AT(PlayerRecord, action_buttons, 0x136);
 QOR_AT(PlayerRecord, upgrade_count, 0x16C);
 QOR_AT(PlayerRecord, busy_action, 0x184);
+QOR_AT(PlayerRecord, camera_flag, 0x44D);
 QOR_AT(PlayerRecord, arming, 0x44E);
 QOR_AT(PlayerRecord, arming_special, 0x44F);
 QOR_AT(PlayerRecord, special_weapon, 0x170);

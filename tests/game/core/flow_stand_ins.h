@@ -6,7 +6,6 @@
 
 struct FlowAnswers {
   i32 card_screen_step = 0;    // Card_screen_step's result
-  i32 camera_move_frames = 0;  // frames func_8003A13C answers 1
   i32 weapon_max = 0x7FFF;     // Weapon_get_slot_max_charge's result
   i32 player_idle = 1;         // func_80042238's result: the held player is idle
 };

@@ -28,8 +28,6 @@ void Title_run_task() {
     Thread_yield_with_value(1);
   }
 }
-void Camera_scene_reset() { logged("Camera_scene_reset"); }
-void Camera_scene_step() { logged("Camera_scene_step"); }
 void Hud_step() { logged("Hud_step"); }
 void Map_step_stage_marker() { logged("Map_step_stage_marker"); }
 void Player_clear_request() { logged("Player_clear_request"); }
@@ -48,11 +46,6 @@ void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
 void Score_records_init(i32 v) { logged("Score_records_init", v); }
 void Map_visit_init(i32 v) { logged("Map_visit_init", v); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
-void Camera_translate(Ps1Address offset) {
-  stand_in_log().add("Camera_translate(" + std::to_string(static_cast<i16>(ps1_r16(offset))) + "," +
-                     std::to_string(static_cast<i16>(ps1_r16(offset + 2))) + "," +
-                     std::to_string(static_cast<i16>(ps1_r16(offset + 4))) + ")");
-}
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {
   stand_in_log().add("Player_place_at_spawn(" + std::to_string(record == kPlayerRecordAddr) + "," +
                      std::to_string(spawn == kStageChangeRequestAddr) + "," + std::to_string(flag) + ")");
@@ -63,25 +56,10 @@ i32 func_80042238(Ps1Address player) {
   return flow_answers().player_idle;
 }
 void func_80042314(Ps1Address player) { stand_in_log().add(player == kPlayerRecordAddr ? "release" : "release(other)"); }
-void Camera_init_scene_motion(i32 x, i32 y, i32 z) {
-  stand_in_log().add("scene_camera(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + ")");
-}
-void Camera_step_scene_script() { logged("camera_script"); }
-void Camera_reset_to_player() { logged("Camera_reset_to_player"); }
 i32 Card_screen_step(i32 save_request) {
   logged("Card_screen_step", save_request);
   return flow_answers().card_screen_step;
 }
-void Camera_move_start(Ps1Address point, i32 distance, i32 yaw, i32 pitch) {
-  stand_in_log().add("Camera_move_start(" + std::to_string(static_cast<i32>(ps1_r32(point + 4))) + "," +
-                     std::to_string(distance) + "," + std::to_string(yaw) + "," + std::to_string(pitch) + ")");
-}
-void Camera_move_start_scene_hold(Ps1Address point, i32 distance, i32 yaw, i32 pitch) {
-  stand_in_log().add("Camera_move_start_scene_hold(" + std::to_string(static_cast<i32>(ps1_r32(point + 4))) + "," +
-                     std::to_string(distance) + "," + std::to_string(yaw) + "," + std::to_string(pitch) + ")");
-}
-void Camera_move_end_scene_restore() { logged("Camera_move_end_scene_restore"); }
-i32 func_8003A13C() { return flow_answers().camera_move_frames-- > 0 ? 1 : 0; }
 i32 Weapon_get_slot_max_charge(Ps1Address, i32 slot) {
   logged("Weapon_get_slot_max_charge", slot);
   return flow_answers().weapon_max;

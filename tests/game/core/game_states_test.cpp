@@ -8,6 +8,7 @@
 #include "console/gpu/gpu.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "game/render/render.h"
 #include "tests/game/core/disc_game.h"
 #include "tests/game/core/fade_kit.h"
 #include "console/sound/sndlib.h"
@@ -46,7 +47,7 @@ void boot_to_main(Ps1Address) {
 
 // What every play step records through the stand-ins, between its walkers.
 const char* const kPlayStep =
-    "Player_step_input Hud_step Player_records_update Camera_scene_step Nearobj_collide_pairs "
+    "Player_step_input Hud_step Player_records_update Nearobj_collide_pairs "
     "Map_step_stage_marker";
 
 class MainTask : public disc_game::DiscGame {
@@ -105,7 +106,7 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
             "music_rule(0)");
   EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
   EXPECT_EQ(g_pass_logs[3],
-            "Camera_scene_reset Stage_setup_routine Stage_area_routine Nearobj_state_clear");
+            "Stage_setup_routine Stage_area_routine Nearobj_state_clear");
   EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr), 0xFFFFFFFFu);  // a new game's choices all start at 3
   EXPECT_EQ(ps1_r32(0x80098844), 0x8008EDC4u);           // the first set of kind tables
   EXPECT_EQ(g_pass_logs[4], std::string("stage_trigger Player_step_request ") + kPlayStep +
@@ -125,6 +126,9 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   EXPECT_EQ(stage_change_request().place_flag, 1);
   for (i32 flag : {510, 906, 967, 1319, 1296, 1314, 1094, 1096}) EXPECT_EQ(Sce_flag_test(flag), 1) << flag;
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
+  // The area entry reset the camera and every play step since counted a follow frame.
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).mode, 1);
+  EXPECT_EQ(ps1_r32(kCameraFollowFrames), 2u);
 }
 
 // The handlers one frame at a time, on the main thread.
@@ -284,10 +288,16 @@ TEST_F(GameStates, AMoveWithinTheStageShiftsTheCameraAndEntersTheArea) {
   ps1_w32(kCameraPoint, 1000);
   ps1_w32(kCameraPoint + 8, 2000);
   play(2);
-  EXPECT_EQ(static_cast<i32>(ps1_r32(kCameraPoint)), 1200);
-  EXPECT_EQ(static_cast<i32>(ps1_r32(kCameraPoint + 8)), 1800);
-  EXPECT_NE(stand_in_log().joined().find("Camera_translate(200,0,-200) Player_place_at_spawn(1,1,0) "
-                                          "Stage_setup_routine Stage_area_routine"),
+  // The eye moved with the world before the camera step built the next view from it.
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).eye_before[0], 1200);
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).eye_before[2], 1800);
+  // The camera's move points shift with the world.
+  const CameraRecord& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+  EXPECT_EQ(cam.move_start_point[0], 200);
+  EXPECT_EQ(cam.move_start_point[2], -200);
+  EXPECT_EQ(cam.move_dest_point[0], 200);
+  EXPECT_EQ(cam.move_dest_point[2], -200);
+  EXPECT_NE(stand_in_log().joined().find("Player_place_at_spawn(1,1,0) Stage_setup_routine Stage_area_routine"),
             std::string::npos)
       << stand_in_log().joined();
   EXPECT_EQ(game_block().area, 6);

@@ -51,12 +51,6 @@ void stand_ins_reset() {
   stand_in_weapon_action() = 0;
 }
 
-void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address point) {
-  stand_in_log().add("shake(" + std::to_string(amount) + "," + std::to_string(near) + "," + std::to_string(far) + "@" +
-                     std::to_string(static_cast<i16>(ps1_r16(point))) + "," +
-                     std::to_string(static_cast<i16>(ps1_r16(point + 2))) + "," +
-                     std::to_string(static_cast<i16>(ps1_r16(point + 4))) + ")");
-}
 
 
 // The stage's {id, value} table: the first row whose id matches, 0 when a zero

@@ -407,13 +407,19 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        {{screen_fx_slot_addr(2), 2, 0x0101}, {screen_fx_slot_addr(2) + 5, 1, 2}}},
       {"screen effect stop", {R({0xA7, 1, 0, 3, 0, 0, 0, 0, 0, 0x85})}, frames(1),
        [] { ps1_w8(screen_fx_slot_addr(3), 1); }, 0, 0, {{screen_fx_slot_addr(3), 1, 0}}},
-      {"camera aim waits for the move, then the aim ends",
-       {R({0xA5, 0, 0, 0, 2, 0, 0, 0, 0, 10, 0, 0xA9, 1, 0x85})}, frames(3),
+      {"camera aim holds the scene, starts the move and waits while it runs",
+       {R({0xA5, 0, 0, 0, 2, 0, 0, 0, 0, 10, 0, 1, 0x85})}, frames(3),
+       [] { ps1_rec<CameraRecord>(kCameraRecordAddr).look_at[1] = -50; }, 0, 0,
+       {{kSceneWorkAddr, 1, 1}, {kSceneWorkAddr + 1, 1, 0xFF}, {kCameraRecordAddr + 0x0A, 1, 64},
+        {kCameraRecordAddr + 0x3C, 4, 512}, {kCameraRecordAddr + 0x8C, 4, static_cast<u32>(-40)}},
+       std::vector<KitGlyph>{}},
+      {"the aim's end gives the scene back and returns the camera behind the player", {R({0xA9, 1, 0x85})},
+       frames(1),
        [] {
-         flow_answers().camera_move_frames = 1;
-         ps1_rec<CameraRecord>(kCameraRecordAddr).look_at[1] = -50;
+         ps1_w32(kCameraSavedSceneId, 7);
+         ps1_w8(kSceneWorkAddr, 1);
        },
-       0, 0, {}, line(16, 20, {1}), "Camera_move_start_scene_hold(-40,512,"},
+       0, 0, {{kSceneWorkAddr, 1, 0}, {kSceneWorkAddr + 1, 1, 7}, {kCameraRecordAddr + 1, 1, 2}}, line(16, 20, {1})},
       {"voice stream: queued, then waits for the drive", {R({0x8F, 0, 0, 0, 0, 1, 0x85})}, frames(2),
        [] {
          kit_words(kXaGroupFileTable, {0x800D1000});

@@ -9,6 +9,7 @@
 
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "game/render/render.h"
 #include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/game_kit.h"
 
@@ -108,13 +109,17 @@ TEST_F(TileIndexTest, ARecordTileBreaksAtOnceWithDebrisAndNoSpreading) {
   const Ps1Address pl = part_list(0, 0x80020000);
   tile(7, 3, 2, 0x1005, pl, {{3, 2}, {4, 2}});
   tile(8, 5, 2, 0x0005, pl, {{5, 2}});
+  // The eye right at the debris centre: the shake is its full 30 x 5000 / 4000.
+  const i32 cx = (3 + kOriginX - 64) * 512 + 0x100, cz = (2 + kOriginZ - 64) * 512 + 0x100;
+  scratch<i16>(kScratchEye) = c_s16(cx);
+  scratch<i16>(kScratchEye + 2) = -232;
+  scratch<i16>(kScratchEye + 4) = c_s16(cz);
   Stage_idx_damage(7, 10);
   EXPECT_EQ(tile_at(7).attribute, 0);
   EXPECT_EQ(tile_at(8).attribute, 5);
   EXPECT_EQ(queued(), 0);
   EXPECT_EQ(live_effects(), 16u);  // 8 pieces of each kind: a damage shift was set
-  const i32 cx = (3 + kOriginX - 64) * 512 + 0x100, cz = (2 + kOriginZ - 64) * 512 + 0x100;
-  EXPECT_EQ(stand_in_log().joined(), "shake(30,1000,5000@" + std::to_string(cx) + ",-232," + std::to_string(cz) + ")");
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).shake, 37);
 
   // Without a damage shift only the second kind flies.
   tile(9, 1, 4, 0x0005, pl, {{1, 4}});
@@ -164,8 +169,7 @@ TEST_F(TileIndexTest, ABreakSpreadsOverTheTilesCellsAndOnToTouchingTilesOfItsKin
   EXPECT_EQ(queued(), 0);
   for (u32 n : {1u, 2u, 3u}) EXPECT_EQ(tile_at(n).attribute, 0) << n;
   for (u32 n : {4u, 5u}) EXPECT_EQ(tile_at(n).attribute, 8) << n;
-  EXPECT_EQ(stand_in_log().calls.size(), 3u);  // each tile breaks once
-  EXPECT_EQ(live_effects(), 24u);
+  EXPECT_EQ(live_effects(), 24u);  // each tile breaks once: 8 pieces each
 }
 
 TEST_F(TileIndexTest, AStepOnAStandingTileQueuesItsCellsAndKeepsItsOwn) {
