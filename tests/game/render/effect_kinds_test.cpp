@@ -93,8 +93,9 @@ TEST_F(EffectKindsTest, BlastStartBySubtype) {
   const Ps1Address s = slot(0, 0x88, 0x21);
   Effect_scale_start(s);
   char want[80];
-  std::snprintf(want, sizeof want, "shake:30 bind:%08X:2", s);
+  std::snprintf(want, sizeof want, "bind:%08X:2", s);
   EXPECT_EQ(g_calls.joined(), want);
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).shake, 30);
   for (u32 n : {1u, 2u}) {
     const Ps1Address e = kEffectBank0.first + 72 * n;
     EXPECT_EQ(ps1_r16(e + 2), 0x80u | (n + 4) << 8) << n;
@@ -361,7 +362,6 @@ void func_8002F9C4(Ps1Address record, Ps1Address variant) {
   std::snprintf(b, sizeof b, "bind:%08X:%u", record, ps1_r8(variant));
   g_calls.add(b);
 }
-void Camera_set_shake_offset(i32 amount) { g_calls.add("shake:" + std::to_string(amount)); }
 i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table) {
   char b[60];
   std::snprintf(b, sizeof b, "spray:%08X:%d:%08X:%d", position, count, weights, table);
