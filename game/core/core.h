@@ -23,3 +23,4 @@
 #include "game/core/transitions.h"
 #include "game/core/loading_screens.h"
 #include "game/core/airship_takeoff.h"
+#include "game/core/save_data.h"

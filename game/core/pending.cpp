@@ -8,8 +8,6 @@ PC_R4_FN(Card_init, PLACEHOLDER)
 PC_R4_FN(Card_clear_screen_work, PLACEHOLDER)
 [[gnu::weak]] i32 Card_screen_step(i32) { GAME_PENDING(); }
 PC_R4_FN(Card_screen_step, PLACEHOLDER)
-[[gnu::weak]] void Score_records_init(i32) { GAME_PENDING(); }
-PC_R4_FN(Score_records_init, PLACEHOLDER)
 // Title task
 [[gnu::weak]] void Title_run_task() { GAME_PENDING(); }
 PC_R4_FN(Title_run_task, PLACEHOLDER)

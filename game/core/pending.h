@@ -7,7 +7,6 @@
 void Card_init();
 void Card_clear_screen_work();
 i32 Card_screen_step(i32 save_request);
-void Score_records_init(i32 continue_game);
 // Title task
 void Title_run_task();
 // Title screen and title task

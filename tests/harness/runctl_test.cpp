@@ -193,10 +193,12 @@ TEST_F(RunControl, AFailedOutputTurnsSuccessIntoOne) {
   EXPECT_EXIT(pc_runctl_exit(2), ::testing::ExitedWithCode(2), "");
 }
 
-TEST_F(RunControl, SaveWithoutTheGameCoreStopsAtTheMissingRoutine) {
+TEST_F(RunControl, SaveThroughTheGameTablesRunsTheBuiltRoutinesAndStopsAtTheMissingOne) {
   pc_r4_install(&pc_r4_main_table);
   ASSERT_EQ(pc_runctl_add_save(save_at(1, 0), err, sizeof err), 0);
-  EXPECT_DEATH(on_input_pass(at(1)), "--save-at: the game routine Save_image_build is not built yet");
+  // The image is built and sealed by the game's own routines; the card write
+  // belongs to the card screens.
+  EXPECT_DEATH(on_input_pass(at(1)), "--save-at: the game routine Card_file_write is not built yet");
 }
 
 TEST_F(RunControl, SaveNamesStayInsideTheirBounds) {

@@ -43,7 +43,6 @@ void Player_records_update() {
                                                                 : "Player_records_update(contacts pending)");
 }
 void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
-void Score_records_init(i32 v) { logged("Score_records_init", v); }
 void Map_visit_init(i32 v) { logged("Map_visit_init", v); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {

@@ -102,7 +102,7 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   ASSERT_EQ(g_pass_logs.size(), 6u);
   // Pass 1 reopens the slot; the main task's first frame is pass 2.
   EXPECT_EQ(g_pass_logs[1],
-            "Player_stage_reset(0) Map_visit_init(0) Score_records_init(0) Player_clear_request "
+            "Player_stage_reset(0) Map_visit_init(0) Player_clear_request "
             "music_rule(0)");
   EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
   EXPECT_EQ(g_pass_logs[3],
