@@ -107,7 +107,7 @@ class PackBuilder {
  private:
   static void put(std::vector<u8>& s, std::size_t at, u32 v) { std::memcpy(&s[at], &v, 4); }
   void header_pixels(const std::vector<u16>& px) {
-    std::memcpy(&out_[last_header_ + 0x100], px.data(), px.size() * 2 < 1792 ? px.size() * 2 : 1792);
+    if (!px.empty()) std::memcpy(&out_[last_header_ + 0x100], px.data(), px.size() * 2 < 1792 ? px.size() * 2 : 1792);
   }
   void tiles(i32 columns, i32 rows, i32 w, const std::vector<u16>& pixels) {
     for (i32 r = 0; r < rows; ++r)
