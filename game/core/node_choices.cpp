@@ -67,6 +67,26 @@ void unit_rule(Ps1Address counter, u32 unit, Ps1Address unit_count, u32 kind) {
   }
 }
 
+// The deciding tile's state settles the level: 1 caps it at 2; 2 with the full
+// price paid takes the price and sets the bonus flag; 3 ends the operation
+// (false); 0 makes it 1 for any contribution.
+bool decide_level(i32 state, i32& level, Ps1Address contribution, u32 price, u32 bonus_flag) {
+  switch (state) {
+    case 1:
+      if (level > 2) level = 2;
+      return true;
+    case 2:
+      if (level == 3) {
+        ps1_w32(contribution, ps1_r32(contribution) - price);
+        func_8001DA8C(bonus_flag);
+      }
+      return true;
+    case 3: return false;
+    case 0: level = ps1_r32(contribution) != 0 ? 1 : 0; return true;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 void Stage_choice_init(i32 restore) {
@@ -195,20 +215,8 @@ void Stage_apply_record_level(Ps1Address contribution, u32 price, u32 kind, i32 
     if (!same_kind(n, kind)) continue;
     if (first) {
       first = false;
-      switch (Stage_choice_get_for_stage(stage, static_cast<i32>(n))) {
-        case 1:
-          if (level > 2) level = 2;
-          break;
-        case 2:
-          if (level == 3) {
-            ps1_w32(contribution, ps1_r32(contribution) - price);
-            func_8001DA8C(flag + 6);
-          }
-          break;
-        case 3: return;
-        case 0: level = ps1_r32(contribution) != 0 ? 1 : 0; break;
-        default: break;
-      }
+      if (!decide_level(Stage_choice_get_for_stage(stage, static_cast<i32>(n)), level, contribution, price, flag + 6))
+        return;
     }
     Stage_choice_set(stage, static_cast<i32>(n), level);
   }
@@ -227,20 +235,7 @@ void Stage_apply_city_hall_level(Ps1Address contribution, u32 price, u32 kind) {
     if (same_kind(n, kind)) list[(kind_word(n) >> 8) & 7] = n;
   for (u32 n : list) {
     if (n == 0 || kind_word(n) != 0x00040400) continue;
-    switch (Stage_choice_get_for_stage(stage, static_cast<i32>(n))) {
-      case 1:
-        if (level > 2) level = 2;
-        break;
-      case 2:
-        if (level == 3) {
-          ps1_w32(contribution, ps1_r32(contribution) - price);
-          func_8001DA8C(579);
-        }
-        break;
-      case 3: return;
-      case 0: level = ps1_r32(contribution) != 0 ? 1 : 0; break;
-      default: break;
-    }
+    if (!decide_level(Stage_choice_get_for_stage(stage, static_cast<i32>(n)), level, contribution, price, 579)) return;
     break;
   }
   for (u32 i = 0; i < 7; ++i)

@@ -5,7 +5,10 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Seven slots of 512 bytes: node n is bits 2 (n mod 16) of word n / 16.
+// Seven slots of 512 bytes: node n is bits 2 (n mod 16) of word n / 16. The
+// slots start where the 3,584 bytes that are initialised and saved start, so
+// every node state lies in the saved block; the slot-byte table is indexed by
+// the stage, and the 16 replacement ids follow its 32 bytes.
 inline constexpr Ps1Address kNodeChoiceSlotsAddr = 0x800BD3B8;
 inline constexpr u32 kNodeChoiceSlots = 7;
 inline constexpr u32 kNodeChoiceBytes = 3584;

@@ -2,18 +2,14 @@
 
 #include <initializer_list>
 
+#include "console/pad/pad.h"
+#include "game/actors/actors.h"
 #include "game/core/game_states.h"
 #include "game/core/scene_script.h"
 
 namespace {
 
 namespace F = StoryFlagNumbers;
-
-// The pad 1 state record (newly pressed buttons at +0x2A) and the save image's
-// flag copy are read here; their owners lay out the rest.
-constexpr Ps1Address kPad1StateAddr = 0x800C0C00;
-constexpr u32 kPadNewlyPressed = 0x2A;
-constexpr u16 kPadStart = 1u << 3;
 
 // MENDED: flag numbers come from data as 16-bit values; the console read and
 // wrote up to 8 KiB past the flag set for numbers of 2,048 and above.
@@ -184,7 +180,7 @@ void Scene_update_paired_slot_flags(u32 row, i32 on, i32 second) {
 PC_R4_FN(Scene_update_paired_slot_flags, PLACEHOLDER)
 
 i32 Scene_check_skip_request() {
-  if ((ps1_r16(kPad1StateAddr + kPadNewlyPressed) & kPadStart) == 0) return 0;
+  if ((ps1_rec<PadState>(kPadState1).pressed & PAD_START) == 0) return 0;
   if (game_block().skip_any_scene != 0) return 1;
   return Sce_flag_test(F::kSceneSkipBase + ps1_rec<SceneWork>(kSceneWorkAddr).scene_id);
 }
