@@ -201,6 +201,9 @@ void Load_screen_bands_close() {
 }
 PC_R4_FN(Load_screen_bands_close, 0x80019210)
 
+// QUIRK: neither ring step clears the skip-draw word that the begin step set,
+// so the frame loop never hands their tables to the GPU: the frozen picture
+// stays until the end step, and then the dark rectangle takes it.
 void Load_screen_close_ring() {
   FadeWork& f = fade_work();
   if (f.sub_phase == 0) {
