@@ -5,6 +5,8 @@
 #include "game/actors/memwords.h"
 #include "game/actors/pads.h"
 #include "game/actors/motion.h"
+#include "game/actors/near_objects.h"
+#include "game/actors/sight.h"
 #include "game/actors/pending.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"

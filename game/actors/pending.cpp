@@ -23,8 +23,6 @@ PC_R4_FN(Player_step_input, PLACEHOLDER)
 [[gnu::weak]] void Player_records_update() { GAME_PENDING(); }
 PC_R4_FN(Player_records_update, PLACEHOLDER)
 // Pool walkers, effects, contacts and drawing
-[[gnu::weak]] void Nearobj_collide_pairs() { GAME_PENDING(); }
-PC_R4_FN(Nearobj_collide_pairs, PLACEHOLDER)
 
 // Player messages and actions
 [[gnu::weak]] void func_80063BC8(i32, i32, u32, i32) { GAME_PENDING(); }
@@ -32,8 +30,6 @@ PC_R4_FN(func_80063BC8, 0x80063BC8)
 [[gnu::weak]] i32 Actor_has_weapon_action(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 // Hit and near-object queues
-[[gnu::weak]] void Nearobj_state_clear() { GAME_PENDING(); }
-PC_R4_FN(Nearobj_state_clear, PLACEHOLDER)
 // Player animation layers
 [[gnu::weak]] void Actor_anim_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_anim_request, PLACEHOLDER)
@@ -72,11 +68,11 @@ PC_R4_FN(func_80042238, 0x80042238)
 [[gnu::weak]] void func_80042314(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_80042314, 0x80042314)
 // Near-object spheres
-[[gnu::weak]] i32 func_800341BC(Ps1Address, i32, u32, u32, i32, Ps1Address, u32, u32, u32) { GAME_PENDING(); }
-PC_R4_FN(func_800341BC, 0x800341BC)
 // Model binding
 [[gnu::weak]] void func_8002F9C4(Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_8002F9C4, 0x8002F9C4)
 // Player pad layouts
 [[gnu::weak]] void Actor_pad_masks_load(Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_pad_masks_load, PLACEHOLDER)
+[[gnu::weak]] Ps1Address Player_start_hit_effect(i32, i32, Ps1Address, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Player_start_hit_effect, PLACEHOLDER)

@@ -17,13 +17,11 @@ void Player_step_request();
 void Player_step_input();
 void Player_records_update();
 // Pool walkers, effects, contacts and drawing
-void Nearobj_collide_pairs();
 
 // Player messages and actions
 void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
 i32 Actor_has_weapon_action(Ps1Address record);
 // Hit and near-object queues
-void Nearobj_state_clear();
 // Player animation layers
 void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force);
 // Arm weapon parts and weapon energy
@@ -46,10 +44,9 @@ i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
 // Player held for scenes
 i32 func_80042238(Ps1Address player);
 void func_80042314(Ps1Address player);
-// Near-object spheres
-i32 func_800341BC(Ps1Address centre, i32 radius, u32 sweep, u32 class_bits, i32 group, Ps1Address hit_word,
-                  u32 value, u32 link_flags, u32 marker_flags);
 // Model binding
 void func_8002F9C4(Ps1Address record, Ps1Address variant);
 // Player pad layouts
 void Actor_pad_masks_load(Ps1Address record, i32 layout);
+// Player aiming
+Ps1Address Player_start_hit_effect(i32 unused_a, i32 unused_b, Ps1Address player, i32 entry, i32 side);

@@ -42,7 +42,6 @@ void Player_records_update() {
   logged(ps1_r32(kContactQueueWriteAddr) == kContactQueueAddr ? "Player_records_update"
                                                                 : "Player_records_update(contacts pending)");
 }
-void Nearobj_collide_pairs() { logged("Nearobj_collide_pairs"); }
 void Map_visit_init(i32 v) { logged("Map_visit_init", v); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {

@@ -47,7 +47,7 @@ void boot_to_main(Ps1Address) {
 
 // What every play step records through the stand-ins, between its walkers.
 const char* const kPlayStep =
-    "Player_step_input Hud_step Player_records_update Nearobj_collide_pairs "
+    "Player_step_input Hud_step Player_records_update "
     "Map_step_stage_marker";
 
 class MainTask : public disc_game::DiscGame {
@@ -106,7 +106,7 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
             "music_rule(0)");
   EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
   EXPECT_EQ(g_pass_logs[3],
-            "Stage_setup_routine Stage_area_routine Nearobj_state_clear");
+            "Stage_setup_routine Stage_area_routine");
   EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr), 0xFFFFFFFFu);  // a new game's choices all start at 3
   EXPECT_EQ(ps1_r32(0x80098844), 0x8008EDC4u);           // the first set of kind tables
   EXPECT_EQ(g_pass_logs[4], std::string("stage_trigger Player_step_request ") + kPlayStep +

@@ -162,6 +162,7 @@ TEST_F(StageEntryTest, AreaEntryLoadsTheAreasPackAndResetsThePerAreaWork) {
   ps1_w32(kContactQueueWriteAddr, kContactQueueAddr + sizeof(ContactRequest));
   ps1_w32(kHitTargetWriteAddr, kHitTargetListAddr + 4);
   ps1_w32(kDebugMenuWorkAddr, 5);  // the debug menu's root word
+  ps1_w32(kMarkerMaskAddr, 0xFFFFFFFF);
   Thread_open_slot(0, run_area_entry);
   frames(1);
   EXPECT_FALSE(g_entered);
@@ -172,7 +173,8 @@ TEST_F(StageEntryTest, AreaEntryLoadsTheAreasPackAndResetsThePerAreaWork) {
   frames(1);
   ASSERT_TRUE(g_entered);
   EXPECT_EQ(g_routines.joined(), "setup area");
-  EXPECT_EQ(log(), "Nearobj_state_clear");
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFu);  // every marker slot free again
   EXPECT_EQ(ps1_r16(kPaletteBankAddr + kDarkCopyOffset), 23 | 23 << 5 | 23 << 10) << "the dark palettes are built";
   EXPECT_EQ(ps1_r32(kContactQueueWriteAddr), kContactQueueAddr);  // the hit queues start again
   EXPECT_EQ(ps1_r32(kHitTargetWriteAddr), kHitTargetListAddr);

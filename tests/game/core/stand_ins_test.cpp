@@ -69,7 +69,6 @@ void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
                      std::to_string(message) + ")");
 }
 i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
-void Nearobj_state_clear() { stand_in_log().add("Nearobj_state_clear"); }
 // Copies count 32-byte blocks, as the memory routine does.
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
   std::memmove(ps1_to_host(destination), ps1_to_host(source), 32u * static_cast<u32>(count));

@@ -218,10 +218,11 @@ TEST_F(EffectKindsTest, BlastFrameRunsItsStateAndRegistersASphere) {
   };
   struct Case {
     u8 sub, state;
-    const char* want;
-  } cases[] = {{0x06, 0, "sphere:%08X:62:0:C000:%02X:800986D8:30000000:0:128"},
-               {0x46, 0, "sphere:%08X:62:0:A000:%02X:800986D8:10000008:0:128"},
-               {0x02, 1, "sphere:%08X:60:0:C000:%02X:800986D8:10000008:0:128"}};
+    u16 flags;  // class bits and radius / 4
+    u32 value;
+  } cases[] = {{0x06, 0, 0xC000 | 62 >> 2, 0x30000000},
+               {0x46, 0, 0xA000 | 62 >> 2, 0x10000008},
+               {0x02, 1, 0xC000 | 60 >> 2, 0x10000008}};
   for (const Case& c : cases) {
     SetUp();
     tables();
@@ -231,9 +232,16 @@ TEST_F(EffectKindsTest, BlastFrameRunsItsStateAndRegistersASphere) {
     ps1_w16(s + kFxSize, 120);
     ps1_w16(s + kFxSpeed, 4);
     Effect_88_dispatch(s);
-    char want[100];
-    std::snprintf(want, sizeof want, c.want, s + kFxPos, 0xA5);
-    EXPECT_EQ(g_calls.joined(), want);
+    EXPECT_EQ(g_calls.joined(), "");
+    // One sphere at the blast's position in the near-object queue, tied to
+    // the blast hit word with the blast's id as its group.
+    ASSERT_EQ(ps1_r32(kNearObjectCountAddr), 1u);
+    const NearObjectEntry& e = ps1_rec<NearObjectEntry>(kNearObjectQueueAddr);
+    for (u32 a = 0; a < 3; ++a) EXPECT_EQ(e.centre[a], ps1_load<i16>(s + kFxPos + 2 * a));
+    EXPECT_EQ(e.flags, c.flags);
+    EXPECT_EQ(e.link, 0xA5000000u | (0x800986D8u & 0x7FFFFF));
+    EXPECT_EQ(ps1_r32(kNearObjectValuesAddr), c.value);
+    EXPECT_EQ(ps1_r32(0x800986D8 + 4) & 0xFF, 0x80u);  // marker flags
   }
   SetUp();
   tables();
@@ -367,12 +375,4 @@ i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table) {
   std::snprintf(b, sizeof b, "spray:%08X:%d:%08X:%d", position, count, weights, table);
   g_calls.add(b);
   return count;
-}
-i32 func_800341BC(Ps1Address centre, i32 radius, u32 sweep, u32 class_bits, i32 group, Ps1Address hit_word, u32 value,
-                  u32 link_flags, u32 marker_flags) {
-  char b[100];
-  std::snprintf(b, sizeof b, "sphere:%08X:%d:%X:%X:%02X:%08X:%08X:%X:%u", centre, radius, sweep, class_bits, group,
-                hit_word, value, link_flags, marker_flags);
-  g_calls.add(b);
-  return 1;
 }
