@@ -19,14 +19,20 @@ QOR_SIZE(ContactRequest, 12);
 inline constexpr Ps1Address kContactQueueAddr = 0x800BC058;
 inline constexpr u32 kContactQueueRoom = 64;
 inline constexpr Ps1Address kContactQueueWriteAddr = 0x80098894;
+// HitTargetList: record addresses of the movable records that may be pushed.
 inline constexpr Ps1Address kHitTargetListAddr = 0x800BC360;
 inline constexpr u32 kHitTargetRoom = 242;
 inline constexpr Ps1Address kHitTargetWriteAddr = 0x80098898;
+// ContactTempRecord: a small source copied into the object layout.
 inline constexpr Ps1Address kContactTempRecordAddr = 0x8009A770;
 inline constexpr Ps1Address kSurfaceWorkAddr = 0x80098AC0;  // s32 x, y, z (16.16)
 inline constexpr Ps1Address kScratchContactSource = 0x1F8000E0;
 
-// CollisionGroup / CollisionPart of a solid source have the map's part layout.
+// CollisionGroup / CollisionPart of a solid source have the map's part layout;
+// the FootprintRoutineTable is the map's shape test table, and the push-out
+// shares the map's CollisionWorkArea in the scratchpad.
+// ContactCode: dominant axis in the low byte, moved bits 8-13, 0x4000 left the
+// carrier; a record's CarrierLink is its carried flag +0x76 and carrier +0xC0.
 inline constexpr u32 kContactLeftCarrier = 0x4000;
 inline constexpr u32 kContactStuck = 0x80000000u;
 

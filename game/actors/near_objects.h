@@ -13,20 +13,24 @@ QOR_AT(NearObjectEntry, flags, 0x06);
 QOR_AT(NearObjectEntry, link, 0x08);
 QOR_SIZE(NearObjectEntry, 12);
 
+// NearObjectQueue: 64 entries, a parallel value array and the count.
 inline constexpr Ps1Address kNearObjectQueueAddr = 0x800A2F48;
 inline constexpr Ps1Address kNearObjectValuesAddr = 0x800A32E0;
 inline constexpr Ps1Address kNearObjectCountAddr = 0x800988E0;
 inline constexpr u32 kNearObjectRoom = 64;
+// ClassMatrix: row r, bit 7 - c: class r meets class c.
 inline constexpr Ps1Address kClassMatrixAddr = 0x80097D00;
 inline constexpr Ps1Address kMarkerMaskAddr = 0x80098798;
 inline constexpr Ps1Address kMarkerTableAddr = 0x800BE478;
 inline constexpr u32 kMarkerSlots = 24;
+// LockOnProbeList: 4 SightProbe records with the candidate's hit word at +16.
 inline constexpr Ps1Address kLockOnProbeListAddr = 0x8009A300;
 inline constexpr u32 kLockOnProbeSize = 20;
 inline constexpr Ps1Address kLockOnProbeCountAddr = 0x80098560;
 inline constexpr Ps1Address kAutoAimTargetAddr = 0x80097D08;
 inline constexpr Ps1Address kLastPickedGroupAddr = 0x80098564;
 inline constexpr Ps1Address kPickHoldAddr = 0x80098568;
+// AimWindowTable: rows of 12 bytes by the window row.
 inline constexpr Ps1Address kAimWindowTableAddr = 0x8008994C;
 inline constexpr Ps1Address kNearPassStartAddr = 0x800D9BE4;
 inline constexpr Ps1Address kNearPickTimeAddr = 0x800D9BF4;
