@@ -11,6 +11,7 @@
 #include "console/pad/pad.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "game/render/render.h"
 #include "game/stages/st18/st18.h"
 #include "tests/game/core/fade_kit.h"
 #include "tests/game/core/flow_stand_ins.h"
@@ -249,6 +250,7 @@ class TakeoffScene : public fade_kit::FrameLoopTest {
     kit_words(0x80090100, {0, 0x80090200});
     kit_words(0x80090200 + 8 * 11, {0x01000002, 60});
     kit_words(kSceneRoutineTable + 4 * 48, {game_fn_addr(Scene_step_skeldane_takeoff)});
+    kit_words(kTakeoffCameraScript, {0xFFFFFFFF});  // the camera script only ends its frame
     // Four actors, the first row poses one, the second spawns the texture animation, then the end.
     for (u32 n = 0; n < 4; ++n)
       kit_words(kTakeoffSpawns + 20 * n, {n | (n + 1) << 8 | 0x20u << 24, 0, 0, static_cast<u32>(-100 * n) & 0xFFFF, 0});
@@ -292,7 +294,7 @@ TEST_F(TakeoffScene, ItPlaysItsStreamFadesInRunsItsRowsThenFadesOutAndMovesThePl
   EXPECT_EQ(first(3), reading + 30);
   EXPECT_EQ(g_seen[reading + 29].fade_level, 1);
   EXPECT_EQ(first(4), reading + 31);
-  EXPECT_NE(stand_in_log().joined().find("scene_camera(0,0,0)"), std::string::npos);
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).mode, 3) << "the scene camera";
   EXPECT_EQ(ps1_r32(kSceneCameraScriptAddr), kTakeoffCameraScript);
   // The four spawned actors fill their scene slots.
   for (u32 n = 0; n < 4; ++n) {

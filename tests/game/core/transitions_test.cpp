@@ -7,6 +7,7 @@
 
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "game/render/render.h"
 #include "tests/game/core/flow_stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/game_kit.h"
@@ -123,6 +124,8 @@ class DoorScene : public Transitions {
               {game_fn_addr(Scene_door_phase0), game_fn_addr(Scene_door_phase1), game_fn_addr(Scene_door_phase2)});
     kit_words(kDoorEnterScripts, {0x80150000, 0x80150100, 0x80150200, 0x80150300});
     kit_words(kDoorLeaveScripts, {0x80151000, 0x80151100, 0x80151200, 0x80151300});
+    // Each scene-camera script only ends its frame's words.
+    for (u32 i = 0; i < 4; ++i) kit_words(0x80150000 + 0x100 * i, {0xFFFFFFFF}), kit_words(0x80151000 + 0x100 * i, {0xFFFFFFFF});
     // The door cue script: one row for the first walk and the request, then the last row.
     kit_words(kDoorCueScript, {0x00280001, game_fn_addr(Scene_idle_door_cue), 0xFFFF0002,
                                game_fn_addr(Scene_idle_door_cue)});
@@ -172,7 +175,7 @@ TEST_F(DoorScene, ThePlayerWalksInLeavesThroughTheChangeAndWalksOutAtTheTarget) 
   Scene_step_transition();
   EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 8), 0x0103);
   EXPECT_EQ(scripted(), "1064,-32,2000 h1024 clip48");
-  EXPECT_NE(stand_in_log().joined().find("scene_camera(1000,-50,2000) camera_script"), std::string::npos);
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).mode, 3) << "the scene camera moves toward the door";
   // The stage's door work holds the scene with flag 1970.
   func_8001DA8C(1970);
   EXPECT_EQ(frames_to(2), 1u);
@@ -223,8 +226,9 @@ TEST_F(DoorScene, ThePlayerWalksInLeavesThroughTheChangeAndWalksOutAtTheTarget) 
   EXPECT_EQ(phase(), 2);
   stand_ins_reset();
   Scene_step_transition();
-  EXPECT_EQ(stand_in_log().joined(), "release Camera_reset_to_player");
+  EXPECT_EQ(stand_in_log().joined(), "release");
   EXPECT_EQ(ps1_r8(kCameraModeByte), 1);
+  EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).move_count, -1) << "the camera is put behind the player";
   EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 8), 0u);
   EXPECT_EQ(Sce_flag_test(1971), 0);
   EXPECT_EQ(ps1_r8(kSceneWorkAddr), 0);
