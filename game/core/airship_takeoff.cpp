@@ -21,10 +21,12 @@ class Actor {
  public:
   Actor(Ps1Address w, u32 slot) : a_(ps1_r32(w + offsetof(SceneWork, slots) + 4 * slot)) {}
   Ps1Address address() const { return a_; }
-  Actor& drawn() { return flags(ps1_r8(a_) | 2); }
-  Actor& hidden() { return flags(ps1_r8(a_) & ~2); }
-  Actor& live_and_drawn() { return flags(ps1_r8(a_) | 3); }
-  Actor& gone() { return flags(ps1_r8(a_) & ~3); }
+  // Nothing is read through a slot word of 0 either.
+  u8 flag_byte() const { return a_ ? ps1_r8(a_) : 0; }
+  Actor& drawn() { return flags(flag_byte() | 2); }
+  Actor& hidden() { return flags(flag_byte() & ~2); }
+  Actor& live_and_drawn() { return flags(flag_byte() | 3); }
+  Actor& gone() { return flags(flag_byte() & ~3); }
   // State s, step 0: one halfword at the odd offset +0x09.
   Actor& state(u16 s) {
     if (a_) rec_store<u16>(ps1_to_host(a_), 0x09, s);
