@@ -187,7 +187,7 @@ PC_R4_FN(Game_run_main_task, PLACEHOLDER)
 
 void Game_check_soft_reset() {
   GameStateBlock& b = game_block();
-  if (b.state < kStatePlay || b.state == kStateSave || ps1_r32(kCardScreenWord) != 0) return;
+  if (b.state < kStatePlay || b.state == kStateSave || ps1_r32(kCardScreenWorkAddr) != 0) return;
   if ((ps1_r16(kPad1HeldMask) & (kButtonSelect | kButtonStart)) != (kButtonSelect | kButtonStart)) {
     b.reset_hold = 0;
     return;

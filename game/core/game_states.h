@@ -138,7 +138,6 @@ inline constexpr Ps1Address kFadeBusyWord = 0x80098A72;    // non-zero while a f
 inline constexpr Ps1Address kFadeWord = 0x80098A70;
 inline constexpr Ps1Address kMixerFadeByte = 0x80098788;   // the sound mixer's fade
 inline constexpr Ps1Address kTextStatusWord = 0x80098A58;  // bits 0x0F000000: a text is open
-inline constexpr Ps1Address kCardScreenWord = 0x80098910;
 inline constexpr Ps1Address kAutomapWord = 0x80098004;
 inline constexpr Ps1Address kSaveImageCopy = 0x800B5DB0;
 inline constexpr Ps1Address kCameraPoint = 0x800A39F0;  // x at +0, z at +8

@@ -2,10 +2,6 @@
 
 // Text windows
 // Memory-card screens and save data
-[[gnu::weak]] void Card_init() { GAME_PENDING(); }
-PC_R4_FN(Card_init, PLACEHOLDER)
-[[gnu::weak]] void Card_clear_screen_work() { GAME_PENDING(); }
-PC_R4_FN(Card_clear_screen_work, PLACEHOLDER)
 [[gnu::weak]] i32 Card_screen_step(i32) { GAME_PENDING(); }
 PC_R4_FN(Card_screen_step, PLACEHOLDER)
 // Title task

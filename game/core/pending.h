@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 // Memory-card screens and save data
-void Card_init();
-void Card_clear_screen_work();
 i32 Card_screen_step(i32 save_request);
 // Title task
 void Title_run_task();

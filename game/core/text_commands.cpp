@@ -1494,7 +1494,7 @@ PC_R4_FN(Moji_draw_E7_call_stock_choice, PLACEHOLDER)
 
 void Moji_draw_card_mode_background(Ps1Address wa) {
   auto& w = win(wa);
-  text_draw_background(wa, ps1_r32(kCardScreenWord) ? 4 : 0);
+  text_draw_background(wa, ps1_r32(kCardScreenWorkAddr) ? 4 : 0);
   w.anim = 7;
   draw_advance(w, 1);
 }

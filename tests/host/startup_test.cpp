@@ -495,10 +495,11 @@ TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
 }
 
 // Up to the frame loop: the disc, the executable, the cards, the first RAM
-// checkpoint; the frame loop then stops at the first service not built yet.
+// checkpoint; the frame loop then stops at the boot task's table, which this
+// executable leaves empty.
 TEST(Startup, RunsUpToTheFrameLoop) {
   Fixture f;
-  const std::string stop = "pc_missing_func: Card_init (0x00000000, game function not built yet)";
+  const std::string stop = "ps1: boot task handler table: entry 0 of the table at 0x80080894 is 0";
   fs::path data = f.t / "data", cfg = f.t / "cfg";
   fs::create_directories(cfg / "qor-pc");
   fs::create_directories(f.root / "build/snaps");

@@ -14,6 +14,27 @@
 
 namespace disc_game {
 
+// The boot executable's tables of console addresses that the start-up and the
+// frame loop read: this build's routines, and the frame's primitive areas
+// (one 0x4000-byte area per entry from kBootPrimAreas).
+struct BootTable {
+  Ps1Address at;
+  std::vector<u32> words;
+};
+inline constexpr Ps1Address kBootPrimAreas = 0x80120000;
+inline std::vector<BootTable> boot_tables() {
+  const u32 nop = game_fn_addr(Cd_state_nop);
+  return {
+      {kDiscTypeTable,
+       {nop, game_fn_addr(Cd_state_read_buffer), game_fn_addr(Cd_state_dispatch), nop,
+        game_fn_addr(Cd_state_read_range), nop, game_fn_addr(Cd_state_read_chunks), game_fn_addr(Cd_state_seek)}},
+      {kDiscControlTable,
+       {game_fn_addr(Cd_dispatch_nop), game_fn_addr(Cd_fade_pause_for_reseek),
+        game_fn_addr(Cd_fade_pause_without_reseek), game_fn_addr(Cd_toggle_saved_audio_level)}},
+      {kPrimAreaTable, {kBootPrimAreas, kBootPrimAreas + 0x4000, kBootPrimAreas + 0x8000, kBootPrimAreas + 0xC000}},
+  };
+}
+
 inline u32 ram_hash() {
   u32 h = 0x811C9DC5;
   for (u8 b : ps1ram) h = (h ^ b) * 0x01000193;
@@ -45,14 +66,9 @@ class DiscGame : public GameTest {
     GameTest::TearDown();
   }
 
-  // The boot executable's request-type and control tables.
   static void install_tables() {
-    const u32 nop = game_fn_addr(Cd_state_nop);
-    kit_words(kDiscTypeTable, {nop, game_fn_addr(Cd_state_read_buffer), game_fn_addr(Cd_state_dispatch), nop,
-                               game_fn_addr(Cd_state_read_range), nop, game_fn_addr(Cd_state_read_chunks),
-                               game_fn_addr(Cd_state_seek)});
-    kit_words(kDiscControlTable, {game_fn_addr(Cd_dispatch_nop), game_fn_addr(Cd_fade_pause_for_reseek),
-                                  game_fn_addr(Cd_fade_pause_without_reseek), game_fn_addr(Cd_toggle_saved_audio_level)});
+    for (const BootTable& t : boot_tables())
+      for (std::size_t i = 0; i < t.words.size(); ++i) ps1_w32(t.at + 4 * static_cast<u32>(i), t.words[i]);
   }
 
   // Writes the disc and attaches it to the drive; `files` then says where each file lies.

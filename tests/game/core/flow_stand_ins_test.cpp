@@ -19,8 +19,6 @@ FlowAnswers& flow_answers() {
   return a;
 }
 
-void Card_init() { logged("Card_init"); }
-void Card_clear_screen_work() { logged("Card_clear_screen_work"); }
 // The title task stands in as a task that only yields.
 void Title_run_task() {
   for (;;) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/card/card.h"
 #include "console/gpu/gpu.h"
 #include "console/kernel/clock.h"
 #include "console/kernel/kernel.h"
@@ -64,12 +65,15 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
   ps1_w8(screen_fx_slot_addr(0), 1);
   kit_run_passes(Game_run_frame_loop, 2);
   EXPECT_EQ(stand_in_log().joined(),
-            "Card_init SsInit "
+            "SsInit "
             "boot SsSetMVol screen_fx "
             "boot SsSetMVol screen_fx");
   // The crash handler's event is open (the trap word is 0); the debug text
   // queue was emptied at set-up and after each pass's drawing.
   EXPECT_EQ(ps1_r32(kCrashEventHandle), PC_EVENT_HANDLE_BASE);
+  // The card set-up opened and enabled its eight events after it.
+  for (u32 i = 0; i < kCardEventCount; ++i) EXPECT_EQ(ps1_r32(kCardEventsAddr + 4 * i), PC_EVENT_HANDLE_BASE + 1 + i);
+  EXPECT_EQ(pc_card_model()->init_count, 1u);
   EXPECT_EQ(ps1_r32(kDebugTextWritePtr), kDebugTextQueueAddr);
   EXPECT_EQ(ps1_r8(kScratchVblankQuota), 2);
   EXPECT_EQ(ps1_r8(kDisplayHold), 1);
@@ -249,6 +253,7 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   list(29, "BOOT.PAK");
   list(30, "TEXT.PAK");
   kit_words(kTitleStartWord, {7, 7, 7});
+  kit_words(kCardScreenWorkAddr, {0x00010001, 0x03050201});  // a screen left open: the boot task closes it
   ps1_w8(kScratchByte74, 9);
   GameStateBlock& b = game_block();
   b.unk_10 = b.unk_14 = 5;
@@ -257,8 +262,8 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   kit_run_passes(Game_run_frame_loop, 120, note_boot);
   const std::string pass = "SsSetMVol";
   // The text reset waits in the boot task's set-up until its pack is read.
-  const std::string head = "Card_init SsInit " + pass + " ";
-  const std::string tail = "Card_clear_screen_work " + pass + " " + pass + " Title_run_task " + pass;
+  const std::string head = "SsInit " + pass + " ";
+  const std::string tail = pass + " " + pass + " Title_run_task " + pass;
   ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());
   EXPECT_EQ(g_boot_seen.log.substr(0, head.size()), head);
   EXPECT_EQ(g_boot_seen.log.substr(g_boot_seen.log.size() - tail.size()), tail);
@@ -271,6 +276,8 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   EXPECT_EQ(b.unk_58, 0);
   for (u16 h : b.unk_70) EXPECT_EQ(h, 0xFFFF);
   EXPECT_EQ(ps1_r8(kScratchByte74), 0);
+  EXPECT_EQ(ps1_r16(kCardScreenWorkAddr), 0);
+  EXPECT_EQ(ps1_r32(kCardScreenWorkAddr + 4), 0u);
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(ps1_r32(kTitleStartWord + 4 * i), 0u);
   // The boot data pack: queued by the set-up, read through the disc queue while
   // the title task runs.

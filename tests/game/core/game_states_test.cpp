@@ -329,7 +329,8 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
     ps1_w32(kDiscQueueAddr, 0);
     ps1_w32(kReopenFlag, 0);
     func_8001DA8C(510);
-    ps1_w32(kCardScreenWord, c.card_screen);
+    ps1_w32(kCardScreenWorkAddr, c.card_screen);
+    ps1_w32(kCardScreenWorkAddr + 4, 0x00000301);  // a finished visit's mode and page
     ps1_w8(kScratchVblankQuota, 4);
     set_block(c.state, 0);
     game_block().reset_hold = 0;
@@ -342,7 +343,8 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
     EXPECT_EQ(ps1_r32(kReopenFlag), c.resets ? 1u : 0u) << int(c.state);
     if (!c.resets) continue;
     EXPECT_EQ(stand_in_log().joined(),
-              "Player_clear_request Card_clear_screen_work SpuSetKey func_80070114");
+              "Player_clear_request SpuSetKey func_80070114");
+    EXPECT_EQ(ps1_r32(kCardScreenWorkAddr + 4), 0u) << "the card screen's mode word is cleared";
     EXPECT_EQ(ps1_r8(screen_fx_slot_addr(1)), 0) << "the screen effects are cleared";
     EXPECT_EQ(fade_kit::started(), "fade 8");
     EXPECT_EQ(message_window(1).flags, 0u);
@@ -358,7 +360,7 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
   // Letting go restarts the count.
   set_block(kStatePlay, 0);
   game_block().reset_hold = 0;
-  ps1_w32(kCardScreenWord, 0);
+  ps1_w32(kCardScreenWorkAddr, 0);
   ps1_w32(kReopenFlag, 0);
   for (int i = 0; i < 40; ++i) Game_check_soft_reset();
   ps1_w16(kPad1HeldMask, 0x0001);

@@ -42,15 +42,20 @@ struct BootDisc {
     fs::create_directories(root / "build");
     const std::vector<u8> pack = kit::PackBuilder().raw(0x80140000, disc_game::pattern(3000, 29)).end();
     qor_test::write_file(t / "boot.pak", std::vector<unsigned char>(pack.begin(), pack.end()));
+    // The text pack that the text windows' reset waits for: the fixed message bank.
+    const std::vector<u8> text = kit::PackBuilder().raw(kFixedBankAddr, disc_game::pattern(600, 30)).end();
+    qor_test::write_file(t / "text.pak", std::vector<unsigned char>(text.begin(), text.end()));
     std::string cmd = "python3 " + quote(QOR_SOURCE_DIR "/tools/mkboot.py");
-    boot_args.insert(boot_args.end(), {"--file-entry", "29=300," + (t / "boot.pak").string()});
+    boot_args.insert(boot_args.end(), {"--file-entry", "29=300," + (t / "boot.pak").string(), "--file-entry",
+                                       "30=310," + (t / "text.pak").string()});
     for (const std::string& a : boot_args) cmd += " " + quote(a);
     int status = 0;
     const std::string out = shell(cmd + " " + quote((t / "text.bin").string()), &status);
     EXPECT_EQ(status, 0) << out;
     cue = t / "disc.cue";
     auto files = qor_test::make_disc(cue, {"--exe", "QUENDRAL.EXE=" + (t / "text.bin").string(), "--file",
-                                           "BOOT.PAK=" + (t / "boot.pak").string() + ",lba=300", "--sectors", "400"});
+                                           "BOOT.PAK=" + (t / "boot.pak").string() + ",lba=300", "--file",
+                                           "TEXT.PAK=" + (t / "text.pak").string() + ",lba=310", "--sectors", "400"});
     EXPECT_EQ(files["BOOT.PAK"].lba, 300);
     // The executable's bytes as the disc holds them, for its digest.
     std::vector<unsigned char> bin = qor_test::read_file(t / "disc.bin"), exe;
@@ -74,10 +79,17 @@ struct BootDisc {
 };
 
 std::vector<std::string> boot_tables(u32 debug_trap) {
-  return {"--words", hex(kBootHandlerTable) + "=" +
-                         words({game_fn_addr(Boot_init_task), game_fn_addr(Boot_start_title_task),
-                                game_fn_addr(Boot_idle_task_state)}),
-          "--words", hex(kDebugTrapWord) + "=" + hex(debug_trap)};
+  std::vector<std::string> args = {"--words",
+                                   hex(kBootHandlerTable) + "=" +
+                                       words({game_fn_addr(Boot_init_task), game_fn_addr(Boot_start_title_task),
+                                              game_fn_addr(Boot_idle_task_state)}),
+                                   "--words", hex(kDebugTrapWord) + "=" + hex(debug_trap)};
+  for (const disc_game::BootTable& t : disc_game::boot_tables()) {
+    std::string list;
+    for (u32 w : t.words) list += (list.empty() ? "" : ",") + hex(w);
+    args.insert(args.end(), {"--words", hex(t.at) + "=" + list});
+  }
+  return args;
 }
 
 // The build's tables give the routines' console addresses.
@@ -87,11 +99,13 @@ TEST_F(PcGameDisc, StartUpEntersTheFrameLoopThroughTheMainTableAndStopsAtTheFirs
   struct Case {
     u32 debug_trap;
     const char* stop;
+    const char* where;
   } cases[] = {
-      // With or without the crash handler (a set trap word skips it), the disc
-      // loader's set-up runs on the disc up to the card set-up.
-      {0, "pc_missing_func: Card_init (0x00000000, game function not built yet)"},
-      {1, "pc_missing_func: Card_init (0x00000000, game function not built yet)"},
+      // The boot task reads the boot and text packs, then hands slot 0 to the
+      // title task, which is not built yet.
+      {0, "pc_missing_func: Title_run_task (0x00000000, game function not built yet)", "  thread: 0xFF000001"},
+      // A set trap word skips the crash handler and ends the first pass in the break trap.
+      {1, "ps1: break 1, 0: the game's break trap", ""},
   };
   for (const Case& c : cases) {
     BootDisc disc(boot_tables(c.debug_trap));
@@ -99,7 +113,7 @@ TEST_F(PcGameDisc, StartUpEntersTheFrameLoopThroughTheMainTableAndStopsAtTheFirs
     const std::string err = disc.run("h.json", &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(err.find(c.stop), std::string::npos) << err;
-    EXPECT_NE(err.find("  from: Game_run_frame_loop+"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.where), std::string::npos) << err;
     EXPECT_TRUE(fs::is_regular_file(disc.root / "build/h.json"));
   }
 }
