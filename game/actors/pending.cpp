@@ -18,6 +18,10 @@ PC_R4_FN(Player_clear_request, PLACEHOLDER)
 PC_R4_FN(Player_place_at_spawn, PLACEHOLDER)
 [[gnu::weak]] void Player_step_request() { GAME_PENDING(); }
 PC_R4_FN(Player_step_request, PLACEHOLDER)
+[[gnu::weak]] void Player_resume_sounds(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Player_resume_sounds, PLACEHOLDER)
+[[gnu::weak]] i32 Player_refill_selected_weapon() { GAME_PENDING(); }
+PC_R4_FN(Player_refill_selected_weapon, PLACEHOLDER)
 [[gnu::weak]] void Player_step_input() { GAME_PENDING(); }
 PC_R4_FN(Player_step_input, PLACEHOLDER)
 [[gnu::weak]] void Player_records_update() { GAME_PENDING(); }

@@ -14,6 +14,8 @@ void Player_stage_reset(i32 continue_game);
 void Player_clear_request();
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag);
 void Player_step_request();
+void Player_resume_sounds(Ps1Address record);
+i32 Player_refill_selected_weapon();
 void Player_step_input();
 void Player_records_update();
 // Pool walkers, effects, contacts and drawing

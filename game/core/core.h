@@ -24,4 +24,5 @@
 #include "game/core/loading_screens.h"
 #include "game/core/airship_takeoff.h"
 #include "game/core/save_data.h"
+#include "game/core/title.h"
 #include "game/core/card_screens.h"

@@ -49,6 +49,15 @@ inline constexpr Ps1Address kCosTable = 0x800BAEB0, kSinTable = 0x800BBCF8;  // 
 inline u8 frame_buffer_index() { return ps1_r8(kScratchBufferIndex); }
 inline Ps1Address frame_current_buffer() { return ps1_r32(kCurrentDisplayBuffer); }
 inline u16 frame_counter() { return ps1_r16(kScratchFrameCounter); }
+// The main ordering table goes into entry 4 of the display buffer's small
+// table: its tail takes the link entry 4 held, entry 4 links to its head.
+inline void frame_splice_main_ot() {
+  const Ps1Address entry4 = frame_current_buffer() + kDisplayBufferOtEntry4;
+  const Ps1Address main_ot = ps1_r32(kScratchMainOt);
+  const u32 link4 = ps1_r32(entry4), first = ps1_r32(main_ot);
+  ps1_w32(main_ot, (first & 0xFF000000u) | (link4 & 0x00FFFFFFu));
+  ps1_w32(entry4, (link4 & 0xFF000000u) | ((main_ot + 4 * (kMainOtEntries - 1)) & 0x00FFFFFFu));
+}
 
 [[noreturn]] void Game_run_frame_loop();
 void Game_system_init();

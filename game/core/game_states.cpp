@@ -231,12 +231,7 @@ void Game_step_frame() {
   Backdrop_draw_layers();
   Actor_draw_all();
   Model_draw_jointed_pools();
-  // The world's table goes into entry 4 of the display buffer's small table.
-  const Ps1Address entry4 = frame_current_buffer() + kDisplayBufferOtEntry4;
-  const Ps1Address main_ot = ps1_r32(kScratchMainOt);
-  const u32 link4 = ps1_r32(entry4), first = ps1_r32(main_ot);
-  ps1_w32(main_ot, (first & 0xFF000000u) | (link4 & 0x00FFFFFFu));
-  ps1_w32(entry4, (link4 & 0xFF000000u) | ((main_ot + 4 * (kMainOtEntries - 1)) & 0x00FFFFFFu));
+  frame_splice_main_ot();
 }
 PC_R4_FN(Game_step_frame, PLACEHOLDER)
 

@@ -5,7 +5,3 @@
 
 // Memory-card screens and save data
 i32 Card_screen_step(i32 save_request);
-// Title task
-void Title_run_task();
-// Title screen and title task
-void Title_wrap_background_scroll(Ps1Address layer);

@@ -3,6 +3,10 @@
 // HUD gauges
 [[gnu::weak]] void Hud_step() { GAME_PENDING(); }
 PC_R4_FN(Hud_step, PLACEHOLDER)
+[[gnu::weak]] void Hud_reset_work() { GAME_PENDING(); }
+PC_R4_FN(Hud_reset_work, PLACEHOLDER)
+[[gnu::weak]] void Hud_life_gauge_release_hold() { GAME_PENDING(); }
+PC_R4_FN(Hud_life_gauge_release_hold, PLACEHOLDER)
 // Automap and stage marker
 [[gnu::weak]] void Map_visit_init(i32) { GAME_PENDING(); }
 PC_R4_FN(Map_visit_init, PLACEHOLDER)

@@ -5,6 +5,8 @@
 
 // HUD gauges
 void Hud_step();
+void Hud_reset_work();
+void Hud_life_gauge_release_hold();
 // Automap and stage marker
 void Map_visit_init(i32 continue_game);
 void Map_step_stage_marker();

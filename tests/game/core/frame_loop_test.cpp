@@ -234,7 +234,7 @@ struct BootSeen {
 } g_boot_seen;
 void note_boot(PcPassInfo) {
   // The top of the pass after the title task's first: the boot task is done.
-  if (!g_boot_seen.log.empty() || stand_in_log().joined().find("Title_run_task") == std::string::npos) return;
+  if (!g_boot_seen.log.empty() || stand_in_log().joined().find("Hud_reset_work") == std::string::npos) return;
   g_boot_seen.log = stand_in_log().joined();
   g_boot_seen.queue_type = ps1_r32(kDiscQueueAddr);
   g_boot_seen.queue_pack = ps1_r32(kDiscQueueAddr + 4);
@@ -249,9 +249,13 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   // The text pack the text windows' reset waits for: the fixed message bank.
   const std::vector<u8> bank = disc_game::pattern(600, 30);
   make_disc({"--sectors", "200", "--file", file_arg("BOOT.PAK", kit::PackBuilder().raw(0x80140000, boot_data).end()),
-             "--file", file_arg("TEXT.PAK", kit::PackBuilder().raw(kFixedBankAddr, bank).end())});
+             "--file", file_arg("TEXT.PAK", kit::PackBuilder().raw(kFixedBankAddr, bank).end()), "--file",
+             file_arg("TITLE.PAK", kit::PackBuilder().end())});
   list(29, "BOOT.PAK");
   list(30, "TEXT.PAK");
+  // The title's pack, empty here, and a title that stays in its first state.
+  list(20, "TITLE.PAK");
+  kit_words(kTitleStateTable, {game_fn_addr(Title_reset_task_state)});
   kit_words(kTitleStartWord, {7, 7, 7});
   kit_words(kCardScreenWorkAddr, {0x00010001, 0x03050201});  // a screen left open: the boot task closes it
   ps1_w8(kScratchByte74, 9);
@@ -263,7 +267,7 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   const std::string pass = "SsSetMVol";
   // The text reset waits in the boot task's set-up until its pack is read.
   const std::string head = "SsInit " + pass + " ";
-  const std::string tail = pass + " " + pass + " Title_run_task " + pass;
+  const std::string tail = pass + " " + pass + " Hud_reset_work " + pass;
   ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());
   EXPECT_EQ(g_boot_seen.log.substr(0, head.size()), head);
   EXPECT_EQ(g_boot_seen.log.substr(g_boot_seen.log.size() - tail.size()), tail);

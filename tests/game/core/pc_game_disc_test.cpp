@@ -102,8 +102,8 @@ TEST_F(PcGameDisc, StartUpEntersTheFrameLoopThroughTheMainTableAndStopsAtTheFirs
     const char* where;
   } cases[] = {
       // The boot task reads the boot and text packs, then hands slot 0 to the
-      // title task, which is not built yet.
-      {0, "pc_missing_func: Title_run_task (0x00000000, game function not built yet)", "  thread: 0xFF000001"},
+      // title task, whose first call, the HUD reset, is not built yet.
+      {0, "pc_missing_func: Hud_reset_work (0x00000000, game function not built yet)", "  thread: 0xFF000001"},
       // A set trap word skips the crash handler and ends the first pass in the break trap.
       {1, "ps1: break 1, 0: the game's break trap", ""},
   };

@@ -246,8 +246,21 @@ TEST_F(WorldTest, SkipWordAndScroll) {
   EXPECT_EQ(scratch<u32>(kScratchPrimNext), kKitPrimArea);
   EXPECT_TRUE(kit_display_prims().empty());
   ps1_w32(kWorldSkipWordAddr, 0);
-  ps1_rec<BackdropLayer>(kBackdropLayersAddr).kind = 1;
-  EXPECT_DEATH(Backdrop_draw_layers(), "Title_wrap_background_scroll");
+  // A fixed-speed layer of 4 x 2 cells scrolls past its right edge and above its top.
+  BackdropLayer& l = ps1_rec<BackdropLayer>(kBackdropLayersAddr);
+  l.flags = 1;
+  l.kind = 1;
+  l.width = 4;
+  l.height = 2;
+  l.scroll_x = (128 << 16) - 256;
+  l.speed_x = 3;
+  l.speed_y = -1;
+  Backdrop_draw_layers();
+  EXPECT_EQ(l.scroll_x, 512);
+  EXPECT_EQ(l.scroll_y, (64 << 16) - 256);
+  EXPECT_EQ(l.int_x, 0);
+  EXPECT_EQ(l.int_y, 63);
+  l.width = 0;
   // A parallax layer divides by its squared width: 0 is the divide trap, as on the console.
   ps1_rec<BackdropLayer>(kBackdropLayersAddr).kind = 0;
   EXPECT_DEATH(Backdrop_draw_layers(), "break 7, 0");
