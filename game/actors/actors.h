@@ -1,6 +1,7 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/actors/animation.h"
 #include "game/actors/contacts.h"
 #include "game/actors/memwords.h"
 #include "game/actors/pads.h"

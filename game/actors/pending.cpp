@@ -51,14 +51,6 @@ PC_R4_FN(Varnock_sort_parts_by_stat3, PLACEHOLDER)
 PC_R4_FN(Varnock_sort_parts_by_stat4, PLACEHOLDER)
 [[gnu::weak]] void func_8002C8CC(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(func_8002C8CC, 0x8002C8CC)
-[[gnu::weak]] void func_80032488(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(func_80032488, 0x80032488)
-[[gnu::weak]] void func_800322A8(Ps1Address, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(func_800322A8, 0x800322A8)
-[[gnu::weak]] void Actor_anim_unpack_pose(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_anim_unpack_pose, PLACEHOLDER)
-[[gnu::weak]] void Actor_pose_build_yaw(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_pose_build_yaw, PLACEHOLDER)
 [[gnu::weak]] void Actor_action_flags_reset(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_action_flags_reset, PLACEHOLDER)
 [[gnu::weak]] void Actor_action_set_flag0(Ps1Address) { GAME_PENDING(); }
@@ -72,9 +64,6 @@ PC_R4_FN(func_80042238, 0x80042238)
 [[gnu::weak]] void func_80042314(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_80042314, 0x80042314)
 // Near-object spheres
-// Model binding
-[[gnu::weak]] void func_8002F9C4(Ps1Address, Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(func_8002F9C4, 0x8002F9C4)
 // Player pad layouts
 [[gnu::weak]] void Actor_pad_masks_load(Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_pad_masks_load, PLACEHOLDER)

@@ -35,10 +35,6 @@ void Varnock_sort_parts_by_stat3();
 void Varnock_sort_parts_by_stat4();
 // Hit targets, shadows and clips the stage routines call
 void func_8002C8CC(Ps1Address record, i32 size, i32 spread, i32 shape);
-void func_80032488(Ps1Address record);
-void func_800322A8(Ps1Address record, i32 clip, i32 frame);
-void Actor_anim_unpack_pose(Ps1Address record);
-void Actor_pose_build_yaw(Ps1Address record);
 void Actor_action_flags_reset(Ps1Address record);
 void Actor_action_set_flag0(Ps1Address record);
 // Memory blocks
@@ -46,8 +42,6 @@ i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
 // Player held for scenes
 i32 func_80042238(Ps1Address player);
 void func_80042314(Ps1Address player);
-// Model binding
-void func_8002F9C4(Ps1Address record, Ps1Address variant);
 // Player pad layouts
 void Actor_pad_masks_load(Ps1Address record, i32 layout);
 // Player aiming

@@ -21,7 +21,12 @@ class EffectKindsTest : public RenderTest {
     g_calls = {};
     ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
     scratch<u16>(kScratchFarLimit) = 4000;
+    // The stage's model entry table: a class-0x80 row of kind 0x88 per model variant.
+    ps1_w32(kStageModelEntryTableAddr, 7);
+    for (u32 v = 0; v < 7; ++v)
+      kit_words(kStageModelEntryTableAddr + 4 + 16 * v, {0x80 | 0x88u << 8 | v << 16, blast_model(v), 0, 0});
   }
+  static constexpr Ps1Address blast_model(u32 variant) { return 0x80170000 + 0x40 * variant; }
   // A taken effect slot with its kind word and position.
   Ps1Address slot(u32 n, u8 kind, u8 sub, i16 x = 100, i16 y = -40, i16 z = 200) {
     const ObjectPool& bank = n < 32 ? kEffectBank0 : kEffectBank1;
@@ -81,9 +86,8 @@ TEST_F(EffectKindsTest, BlastStartBySubtype) {
     EXPECT_EQ(ps1_r8(s), 3u) << at;
     EXPECT_EQ(ps1_r32(s + kFxColour), 0x02808080u) << at;
     EXPECT_EQ(ps1_r32(s + kFxMatrix), 0u) << at;
-    char bind[40];
-    std::snprintf(bind, sizeof bind, "bind:%08X:%u", s, c.model);
-    EXPECT_EQ(g_calls.joined(), bind) << at;
+    EXPECT_EQ(ps1_r32(s + 0x14), blast_model(c.model)) << at;
+    EXPECT_EQ(g_calls.joined(), "") << at;
     char snd[32];
     std::snprintf(snd, sizeof snd, "1:161:%04X0064", static_cast<u16>(c.y));
     EXPECT_EQ(sounds(), c.sound ? std::vector<std::string>{snd} : std::vector<std::string>{}) << at;
@@ -92,9 +96,7 @@ TEST_F(EffectKindsTest, BlastStartBySubtype) {
   SetUp();
   const Ps1Address s = slot(0, 0x88, 0x21);
   Effect_scale_start(s);
-  char want[80];
-  std::snprintf(want, sizeof want, "bind:%08X:2", s);
-  EXPECT_EQ(g_calls.joined(), want);
+  EXPECT_EQ(ps1_r32(s + 0x14), blast_model(2));
   EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).shake, 30);
   for (u32 n : {1u, 2u}) {
     const Ps1Address e = kEffectBank0.first + 72 * n;
@@ -365,11 +367,6 @@ TEST_F(EffectKindsTest, RowEffectStepsItsRows) {
 }  // namespace
 
 // Stand-ins for the neighbours the effect kinds call, whose own work is not built yet.
-void func_8002F9C4(Ps1Address record, Ps1Address variant) {
-  char b[40];
-  std::snprintf(b, sizeof b, "bind:%08X:%u", record, ps1_r8(variant));
-  g_calls.add(b);
-}
 i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table) {
   char b[60];
   std::snprintf(b, sizeof b, "spray:%08X:%d:%08X:%d", position, count, weights, table);

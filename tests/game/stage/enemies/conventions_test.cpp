@@ -6,7 +6,7 @@
 #include "game/stages/st0b/st0b.h"
 #include "game/stages/st13/st13.h"
 #include "game/stages/st14/st14.h"
-#include "tests/game/kit/actor_kit.h"
+#include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
 namespace st0b {
@@ -29,12 +29,9 @@ i32 subtype_routine(Ps1Address r) {
 constexpr u32 kRoutine = 0x80030040;
 }  // namespace
 
-void func_80032488(Ps1Address) { g_log.add("clip"); }
 void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
   g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
 }
-void Actor_anim_unpack_pose(Ps1Address) { g_log.add("unpack"); }
-void Actor_pose_build_yaw(Ps1Address) { g_log.add("build"); }
 
 class EnemyWrappers : public GameTest {
  protected:
@@ -66,13 +63,23 @@ TEST_F(EnemyWrappers, PhaseUpdateRebuildsThePoseWithoutTheClipWhileItKeepsThePos
   const Ps1Address rec = kit_place(kPool20, 0, 3);
   ps1_w32(0x80115D9C, kRoutine);
   ps1_w16(rec + 0x14, 9);
+  // Clip 0: one keyframe whose root offset is 5 along x, held 3 frames.
+  kit_anim(rec, {KitClip{{KitFrame{0, 3}}, {kit_pose({{5, 0, 0}})}}}, {KitBone{}}, {});
+  for (u32 a = 0; a < 3; ++a) ps1_w16(rec + 0x158 + 2 * a, 4096);
+  kit_sine_table();
+  func_800322A8(rec, 0, 0);
   st14::Stg_actor_phase_update(rec);
-  EXPECT_EQ(g_log.joined(), "routine 0 clip");  // the pose is saved after the routine
+  EXPECT_EQ(g_log.joined(), "routine 0");  // the pose is saved after the routine
   EXPECT_EQ(ps1_r16(rec + 0x2C), 9);
+  EXPECT_EQ(ps1_r8(rec + 0xA5), 2u) << "the clip stepped";
+  EXPECT_EQ(ps1_r16(rec + 0x180), 9u + 5 * 8) << "and the pose was built";
   g_log = {};
   ps1_w8(rec + 0x0D, 1);
+  ps1_w16(rec + 0x14, 20);
   st14::Stg_actor_phase_update(rec);
-  EXPECT_EQ(g_log.joined(), "routine 9 unpack build");
+  EXPECT_EQ(g_log.joined(), "routine 9");
+  EXPECT_EQ(ps1_r8(rec + 0xA5), 2u) << "the clip keeps its frame";
+  EXPECT_EQ(ps1_r16(rec + 0x180), 20u + 5 * 8) << "the pose is unpacked and built again";
 }
 
 TEST_F(EnemyWrappers, TopClassE0SlotIsTakenWhenFreeAndTheControlRecordFreedEither) {

@@ -8,6 +8,7 @@
 #include "game/stages/st0e/st0e.h"
 #include "game/stages/st11/st11.h"
 #include "game/stages/st16/st16.h"
+#include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
 namespace st09 {
@@ -47,8 +48,7 @@ constexpr Ps1Address kRec = 0x8009F108;  // class-0x20 slot 0
 
 }  // namespace
 
-// Stand-ins for the clip and shadow steps the frame update calls.
-void func_80032488(Ps1Address) { g_log.add("clip"); }
+// Stand-in for the shadow step the frame update calls.
 void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
   g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
 }
@@ -155,14 +155,18 @@ TEST_F(OverlayDispatch, FrameUpdateHoldsTheClipOnTheFirstFrameAndQueuesTheShadow
   h.mode = 2;
   ps1_w32(0x8012544C + 8, kRoutine);
   ps1_w16(kRec + 0x14, 111);
+  kit_anim(kRec, {KitClip{{KitFrame{0, 3}}, {kit_pose({})}}}, {KitBone{}}, {});
+  func_800322A8(kRec, 0, 0);
   st06::Stg_state_dispatch_frame_update_a(kRec);
   EXPECT_EQ(g_log.joined(), "routine 0/2 shadow 48 512 0");
   EXPECT_EQ(h.step, 1);
   EXPECT_EQ(ps1_r16(kRec + 0x2C), 111);  // previous pose saved first
+  EXPECT_EQ(ps1_r8(kRec + 0xA5), 3u) << "the clip is held on the first frame";
   g_log = {};
   h.flags = 1;
   st06::Stg_state_dispatch_frame_update_a(kRec);
-  EXPECT_EQ(g_log.joined(), "routine 1/2 clip");
+  EXPECT_EQ(g_log.joined(), "routine 1/2");
+  EXPECT_EQ(ps1_r8(kRec + 0xA5), 2u) << "then stepped";
 }
 
 TEST_F(OverlayDispatch, RiseStepPitchesUpUntil192ThenHandsOverToTheWalk) {

@@ -1,0 +1,78 @@
+// Animation data for jointed records, laid out as stage data lays it: a clip
+// table of 8-byte frames, a pose table of packed keyframes by clip, the joint
+// offset vectors and the joint table, bound to a record as the model lookup
+// binds it.
+#pragma once
+#include <array>
+#include <vector>
+
+#include "tests/game/kit/actor_kit.h"
+
+inline constexpr Ps1Address kKitAnimData = 0x80180000;  // below the area model table
+
+struct KitFrame {
+  u8 keyframe = 0, hold = 1, cue = 0, control = 0;
+};
+// 75 12-bit values (entry j: values 3j..3j+2) packed into the keyframe stream.
+using KitPoseValues = std::array<u16, 75>;
+inline std::array<u8, 128> kit_pack_pose(const KitPoseValues& v) {
+  std::array<u8, 128> out{};
+  for (u32 k = 0; k < v.size(); ++k)
+    for (u32 b = 0; b < 12; ++b)
+      if ((v[k] >> b) & 1) out[(12 * k + b) / 8] |= static_cast<u8>(1u << ((12 * k + b) % 8));
+  return out;
+}
+// A pose whose entry j holds angles[j] (entry 0 the root offset, stored as 12 bits).
+inline std::array<u8, 128> kit_pose(const std::vector<std::array<i16, 3>>& entries) {
+  KitPoseValues v{};
+  for (u32 j = 0; j < entries.size(); ++j)
+    for (u32 i = 0; i < 3; ++i) v[3 * j + i] = static_cast<u16>(entries[j][i]) & 0xFFF;
+  return kit_pack_pose(v);
+}
+struct KitClip {
+  std::vector<KitFrame> frames;
+  std::vector<std::array<u8, 128>> poses;  // by keyframe index
+};
+// Joint j: its renderer section, parent joint and offset index (joint 0's parent and offset are not read).
+struct KitBone {
+  u8 section = 0, parent = 0, offset = 0;
+};
+
+// Lays the clips, poses, offsets and joint table out from `at` and binds the
+// record to them (+0x90, +0x9C, +0xA0, joint table +0xF8); returns the end.
+inline Ps1Address kit_anim(Ps1Address rec, const std::vector<KitClip>& clips, const std::vector<KitBone>& bones,
+                           const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData) {
+  const Ps1Address clip_table = at, pose_table = at + 4 * clips.size();
+  Ps1Address next = pose_table + 4 * clips.size();
+  const Ps1Address offset_vectors = next;
+  for (u32 i = 0; i < offsets.size(); ++i)
+    for (u32 a = 0; a < 3; ++a) ps1_w16(next + 8 * i + 2 * a, static_cast<u16>(offsets[i][a]));
+  next += 8 * offsets.size();
+  for (u32 c = 0; c < clips.size(); ++c) {
+    ps1_w32(clip_table + 4 * c, next);
+    for (const KitFrame& f : clips[c].frames) {
+      kit_words(next, {f.keyframe | f.hold << 8 | f.cue << 16 | static_cast<u32>(f.control) << 24, 0});
+      next += 8;
+    }
+    ps1_w32(pose_table + 4 * c, next);
+    const Ps1Address list = next;
+    next += 4 * clips[c].poses.size();
+    for (u32 k = 0; k < clips[c].poses.size(); ++k) {
+      ps1_w32(list + 4 * k, next);
+      kit_bytes(next, clips[c].poses[k].data(), 128);
+      next += 128;
+    }
+  }
+  ps1_w32(rec + 0x90, clip_table);
+  ps1_w32(rec + 0x9C, offset_vectors);
+  ps1_w32(rec + 0xA0, pose_table);
+  for (u32 j = 0; j < bones.size(); ++j) {
+    ps1_w8(rec + 0xF8 + 4 * j, bones[j].section);
+    if (j > 0) {
+      ps1_w8(rec + 0xF9 + 4 * j, bones[j].parent);
+      ps1_w8(rec + 0xFA + 4 * j, bones[j].offset);
+    }
+  }
+  ps1_w8(rec + 0xF9, static_cast<u8>(bones.size()));
+  return next;
+}
