@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "console/gpu/gpu_internal.h"
 
 namespace {
@@ -124,6 +128,7 @@ inline u16 fetch_texel(i32 u, i32 v, const PcShadeContext& c) {
 void gpu_raster_use_reference(int on) { g_reference = on != 0; }
 void gpu_raster_select_from_env() { g_reference = reference_from_env(); }
 int gpu_raster_reference() { return g_reference; }
+
 
 void tex_setup(PcShadeContext* ctx, u32 clut, i32 raw) {
   const u32 page = g_gpu.texpage, win = g_gpu.texwindow;
@@ -266,6 +271,20 @@ struct ModTables {
 };
 const ModTables g_mod;
 
+// Byte offsets of the tables for each dither row (4: no dither) and x & 3.
+struct DitherTables {
+  u32 mod[5][4], plain[5][4];
+  constexpr DitherTables() : mod{}, plain{} {
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 4; ++x) {
+        const u32 d = static_cast<u32>(y < 4 ? kDither[y][x] + 4 : 4);
+        mod[y][x] = d * 256 * 32;
+        plain[y][x] = d * 256;
+      }
+  }
+};
+constexpr DitherTables kDitherTables;
+
 // What the fast loop needs of one primitive, worked out once.
 struct FastCtx {
   const u16* tex;  // texture page: row 0, column page x (4-bit) or column 0
@@ -312,14 +331,11 @@ void fast_loop(const Span& sp, const FastCtx& f) {
   const u32 dcb = static_cast<u32>(sp.dc[2]);
   u32 tu = static_cast<u32>(sp.t[0]), tv = static_cast<u32>(sp.t[1]);
   const u32 dtu = static_cast<u32>(sp.dt[0]), dtv = static_cast<u32>(sp.dt[1]);
-  // Table rows of the four dither values of this row (all the 0 row without dither).
-  const u8* mrow[4];
-  const u8* prow[4];
-  for (int i = 0; i < 4; ++i) {
-    const int d = Dither ? drow[i] + 4 : 4;
-    mrow[i] = &g_mod.mod[d][0][0];
-    prow[i] = g_mod.plain[d];
-  }
+  // The tables of this row's four dither values, by x & 3 (all the 0 table without dither).
+  [[maybe_unused]] const u32* const moff = kDitherTables.mod[Dither ? sp.y & 3 : 4];
+  [[maybe_unused]] const u32* const poff = kDitherTables.plain[Dither ? sp.y & 3 : 4];
+  [[maybe_unused]] const u8* const mbase = &g_mod.mod[0][0][0];
+  [[maybe_unused]] const u8* const pbase = &g_mod.plain[0][0];
   const u16 set = f.set;
   [[maybe_unused]] const u16* const tex = f.tex;
   [[maybe_unused]] const u16* const clut = g_clut.entries;
@@ -343,7 +359,7 @@ void fast_loop(const Span& sp, const FastCtx& f) {
       if constexpr (Check) {
         if (d & 0x8000) continue;
       }
-      const u8* p = prow[x & 3];
+      const u8* p = pbase + poff[x & 3];
       const u16 col = static_cast<u16>(p[r] | p[g] << 5 | p[b] << 10);
       if constexpr (Semi) {
         d = blend_pixel(mode, d, col) | set;
@@ -382,7 +398,7 @@ void fast_loop(const Span& sp, const FastCtx& f) {
             continue;
           }
         }
-        const u8* m = mrow[x & 3];
+        const u8* m = mbase + moff[x & 3];
         d = static_cast<u16>(m[r * 32 + (texel & 31)] | m[g * 32 + ((texel >> 5) & 31)] << 5 |
                              m[b * 32 + ((texel >> 10) & 31)] << 10) |
             (texel & 0x8000) | set;
@@ -413,15 +429,208 @@ constexpr std::array<FastFn, sizeof...(I)> fast_table(std::integer_sequence<u32,
 }
 constinit const std::array<FastFn, 960> kFastLoops = fast_table(std::make_integer_sequence<u32, 960>{});
 
+#if defined(__x86_64__) || defined(__i386__)
+#define QOR_RASTER_SIMD 1
+#endif
+
+#ifdef QOR_RASTER_SIMD
+// The same spans eight pixels at a time with SSE4.1, for every combination
+// without semi-transparency: texels are fetched one by one, everything after
+// (colours, modulation, dither, masks, the store) works on all eight at once.
+// A block always reads and writes eight pixels of the row and keeps those it
+// does not draw, so it is only used where the eight lie inside video memory.
+
+// Dither values of a row, eight pixels from a start column: [y & 3][x & 3][k].
+struct DitherVectors {
+  alignas(16) i16 v[4][4][8];
+  constexpr DitherVectors() : v{} {
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        for (int k = 0; k < 8; ++k) v[y][x][k] = kDither[y][(x + k) & 3];
+  }
+};
+constexpr DitherVectors kDitherVectors;
+
+#define QOR_SSE41 __attribute__((target("sse4.1")))
+
+// Values of an accumulator at the eight pixels of a block, as two halves of
+// four 32-bit lanes: pixel k holds c + k * dc (or c + (k & ~1) * dc for pairs).
+struct Lanes8 {
+  __m128i lo, hi, step;
+};
+
+template <int Shade>
+QOR_SSE41 inline Lanes8 lanes8(i64 c, i64 dc) {
+  const i32 c32 = static_cast<i32>(c), d32 = static_cast<i32>(dc);
+  const __m128i k = Shade == 2 ? _mm_setr_epi32(0, 0, 2, 2) : _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i d = _mm_set1_epi32(Shade == 0 ? 0 : d32);
+  Lanes8 l;
+  l.lo = _mm_add_epi32(_mm_set1_epi32(c32), _mm_mullo_epi32(d, k));
+  l.hi = _mm_add_epi32(l.lo, _mm_slli_epi32(d, 2));
+  l.step = _mm_slli_epi32(d, 3);
+  return l;
+}
+
+// The integer parts of the eight values (each inside 0..65535), as u16 lanes.
+QOR_SSE41 inline __m128i lanes8_int(const Lanes8& l) {
+  return _mm_packus_epi32(_mm_srli_epi32(l.lo, 16), _mm_srli_epi32(l.hi, 16));
+}
+
+QOR_SSE41 inline void lanes8_next(Lanes8& l) {
+  l.lo = _mm_add_epi32(l.lo, l.step);
+  l.hi = _mm_add_epi32(l.hi, l.step);
+}
+
+// One modulated or plain 5-bit channel: k the colour (0..255), t the texel
+// channel (textured) as in the scalar tables.
+template <bool Textured, bool Dither>
+QOR_SSE41 inline __m128i channel5(__m128i k, __m128i t, __m128i dv) {
+  __m128i v = k;
+  if constexpr (Textured) v = _mm_min_epu16(_mm_srli_epi16(_mm_mullo_epi16(t, k), 4), _mm_set1_epi16(255));
+  if constexpr (Dither)
+    v = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(v, dv), _mm_setzero_si128()), _mm_set1_epi16(255));
+  return _mm_srli_epi16(v, 3);
+}
+
+template <int Tex, bool Raw, bool Dither, int Shade, bool Check, bool Window>
+QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
+  u16* const row = vram + sp.y * PC_VRAM_WIDTH;
+  constexpr bool kColour = !(Tex != 0 && Raw);
+  Lanes8 lr{}, lg{}, lb{};
+  if constexpr (kColour) {
+    lr = lanes8<Shade>(sp.c[0], sp.dc[0]);
+    lg = lanes8<Shade>(sp.c[1], sp.dc[1]);
+    lb = lanes8<Shade>(sp.c[2], sp.dc[2]);
+  }
+  [[maybe_unused]] u32 tu = static_cast<u32>(sp.t[0]), tv = static_cast<u32>(sp.t[1]);
+  [[maybe_unused]] const u32 dtu = static_cast<u32>(sp.dt[0]), dtv = static_cast<u32>(sp.dt[1]);
+  [[maybe_unused]] const u16* const tex = f.tex;
+  [[maybe_unused]] const u16* const clut = g_clut.entries;
+  const __m128i set = _mm_set1_epi16(static_cast<i16>(f.set));
+  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  for (i32 x = sp.x0; x <= sp.x1; x += 8) {
+    const i32 n = std::min(8, sp.x1 - x + 1);
+    // The last row's last pixels: work on a copy so the block stays inside video memory.
+    alignas(16) u16 tail[8];
+    const bool at_end = row + x + 8 > vram + PC_VRAM_PIXELS;
+    if (at_end) {
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, row + x, static_cast<size_t>(n) * 2);
+    }
+    u16* const d = at_end ? tail : row + x;
+    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    // Lanes to keep: past the span's end, transparent texels, masked targets.
+    __m128i keep = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<i16>(n - 1)));
+    if constexpr (Check) keep = _mm_or_si128(keep, _mm_srai_epi16(dest, 15));
+    __m128i out;
+    [[maybe_unused]] __m128i texel = _mm_setzero_si128();
+    if constexpr (Tex != 0) {
+      alignas(16) u16 tx[8] = {};
+      for (i32 k = 0; k < n; ++k) {
+        u32 uu = (tu >> 16) & 0xFF, vv = (tv >> 16) & 0xFF;
+        if constexpr (Window) {
+          uu = (uu & f.and_u) | f.or_u;
+          vv = (vv & f.and_v) | f.or_v;
+        }
+        tu += dtu;
+        tv += dtv;
+        tx[k] = texel_at<Tex - 1>(tex + (vv << 10), Tex == 1 ? 0 : f.page_x, uu, clut);
+      }
+      texel = _mm_load_si128(reinterpret_cast<const __m128i*>(tx));
+      keep = _mm_or_si128(keep, _mm_cmpeq_epi16(texel, _mm_setzero_si128()));
+    }
+    if constexpr (Tex != 0 && Raw) {
+      out = _mm_or_si128(texel, set);
+    } else {
+      const __m128i dv = Dither ? _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                      kDitherVectors.v[sp.y & 3][x & 3]))
+                                : _mm_setzero_si128();
+      const __m128i m31 = _mm_set1_epi16(31);
+      constexpr bool kTex = Tex != 0;
+      const __m128i r = channel5<kTex, Dither>(lanes8_int(lr), _mm_and_si128(texel, m31), dv);
+      const __m128i g = channel5<kTex, Dither>(lanes8_int(lg), _mm_and_si128(_mm_srli_epi16(texel, 5), m31), dv);
+      const __m128i b = channel5<kTex, Dither>(lanes8_int(lb), _mm_and_si128(_mm_srli_epi16(texel, 10), m31), dv);
+      out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi16(g, 5)), _mm_slli_epi16(b, 10));
+      if constexpr (kTex) out = _mm_or_si128(out, _mm_and_si128(texel, _mm_set1_epi16(static_cast<i16>(0x8000))));
+      out = _mm_or_si128(out, set);
+      if constexpr (Shade != 0) {
+        lanes8_next(lr);
+        lanes8_next(lg);
+        lanes8_next(lb);
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dest, keep));
+    if (at_end) std::memcpy(row + x, tail, static_cast<size_t>(n) * 2);
+  }
+}
+
+template <u32 I>
+constexpr FastFn simd_entry() {
+  constexpr int tex = I & 3;
+  constexpr bool raw = tex != 0 && ((I >> 2) & 1);
+  constexpr bool dither = !raw && ((I >> 3) & 1);
+  constexpr int shade0 = static_cast<int>((I >> 4) % 3);
+  constexpr int shade = raw ? 0 : (tex == 0 && shade0 == 2) ? 1 : shade0;
+  constexpr int semi = static_cast<int>((I / 48) % 5);
+  constexpr bool check = ((I / 240) & 1) != 0;
+  constexpr bool window = tex != 0 && I >= 480;
+  // Raw texels and semi-transparency stay scalar: the first gains nothing, the
+  // second is not written for eight pixels.
+  if constexpr (semi != 0 || raw) return nullptr;
+  else return &simd_loop<tex, raw, dither, shade, check, window>;
+}
+template <u32... I>
+constexpr std::array<FastFn, sizeof...(I)> simd_table(std::integer_sequence<u32, I...>) {
+  return {simd_entry<I>()...};
+}
+constinit const std::array<FastFn, 960> kSimdLoops = simd_table(std::make_integer_sequence<u32, 960>{});
+
+int simd_supported() { return __builtin_cpu_supports("sse4.1") ? 1 : 0; }
+#else
+int simd_supported() { return 0; }
+#endif
+
+int g_simd = simd_supported();
+
+// A primitive's drawn box, widened by the block overrun of the eight-pixel loop.
+struct DrawBox {
+  i32 l, t, r, b;
+};
+
+// Whether the texture page may be read from pixels of the box.
+bool tex_reads_box(const PcShadeContext& c, const DrawBox& box) {
+  if (box.b < c.page_y || box.t > c.page_y + 255) return false;
+  const i32 p0 = c.page_x, p1 = p0 + (c.depth == 0 ? 64 : c.depth == 1 ? 128 : 256) - 1;
+  const i32 l = box.l, r = box.r + 7;
+  return (l <= p1 && r >= p0) || (l <= p1 - 1024 && r >= p0 - 1024);
+}
+
+// The loops for a primitive's spans: the eight-pixel one, where there is one,
+// pays for its set-up only on spans of eight pixels and more.
+struct SpanLoops {
+  FastFn scalar, wide;
+  void run(const Span& sp, const FastCtx& f) const {
+    (wide && sp.x1 - sp.x0 >= 7 ? wide : scalar)(sp, f);
+  }
+};
+
 // shade: 0 flat, 1 per pixel, 2 per pair.
-inline FastFn pick_fast(const PcShadeContext& c, u32 shade) {
+inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& box) {
   const u32 tex = c.textured ? static_cast<u32>(c.depth) + 1 : 0;
   const u32 raw = c.textured && c.raw;
   const u32 dither = c.dither ? 1 : 0;
   const u32 semi = c.semi ? blend_mode() + 1 : 0;
   const u32 check = g_gpu.check_mask ? 1 : 0;
   const u32 window = c.textured && (c.mask_x | c.mask_y) ? 1 : 0;
-  return kFastLoops[tex + raw * 4 + dither * 8 + shade * 16 + semi * 48 + check * 240 + window * 480];
+  const u32 i = tex + raw * 4 + dither * 8 + shade * 16 + semi * 48 + check * 240 + window * 480;
+#ifdef QOR_RASTER_SIMD
+  // Spans whose texels come from the rows and columns they draw must see
+  // each pixel drawn before the next texel is read: those stay on the scalar loop.
+  if (g_simd && kSimdLoops[i] && !(c.textured && tex_reads_box(c, box))) return {kFastLoops[i], kSimdLoops[i]};
+#else
+  (void)box;
+#endif
+  return {kFastLoops[i], nullptr};
 }
 
 // Whether every colour the span takes lies in 0..255; raw texels take none.
@@ -561,69 +770,111 @@ struct FloorStep {
 // bits moves up by 4 bits, which keeps every truncation as it was.
 inline constexpr int kSpanShift = 16 - kPlaneBits;
 
-void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
-  const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
-  const FastFn fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0);
-  const FastCtx fc = fast_ctx(ctx);
-  const i32 y0 = s.box_t, y1 = s.box_b;
-  // Each edge bounds the row's inside run: e(x) = a - dy * x >= thr, with a
-  // growing by dx a row. Rising edges give a lower bound, falling ones an upper.
-  FloorStep bound[3];
-  i64 flat_a[3];
-  for (int k = 0; k < 3; ++k) {
-    const Edge& e = s.e[k];
-    const i64 a0 = e.dx * (y0 - e.py) + e.dy * e.px;
-    if (e.dy < 0)
-      bound[k].init(a0 - e.thr, e.dx, -e.dy);  // x >= -floor((a - thr) / -dy)
-    else if (e.dy > 0)
-      bound[k].init(a0 - e.thr, e.dx, e.dy);  // x <= floor((a - thr) / dy)
+// A row bound of one edge: x >= -q on a rising edge, x <= q on a falling one.
+// A triangle has one or two of each; a missing second one bounds nothing.
+struct RowBounds {
+  FloorStep lo[2], hi[2];
+  i32 y0, y1;  // rows the flat edges leave
+};
+
+// Sorts the edges into the bounds they give and narrows the rows to those a
+// horizontal edge keeps: dx * (y - py) >= thr on such an edge, whatever x.
+bool row_bounds(const TriSetup& s, RowBounds* b) {
+  b->y0 = s.box_t;
+  b->y1 = s.box_b;
+  for (const Edge& e : s.e) {
+    if (e.dy != 0) continue;
+    if (e.dx > 0)
+      b->y0 = static_cast<i32>(std::max<i64>(b->y0, e.py + e.thr));
     else
-      flat_a[k] = a0;
+      b->y1 = static_cast<i32>(std::min<i64>(b->y1, e.py - e.thr));
   }
+  if (b->y0 > b->y1) return false;
+  int n_lo = 0, n_hi = 0;
+  for (const Edge& e : s.e) {
+    const i64 a0 = e.dx * (b->y0 - e.py) + e.dy * e.px;
+    if (e.dy < 0)
+      b->lo[n_lo++].init(a0 - e.thr, e.dx, -e.dy);  // x >= -floor((a - thr) / -dy)
+    else if (e.dy > 0)
+      b->hi[n_hi++].init(a0 - e.thr, e.dx, e.dy);  // x <= floor((a - thr) / dy)
+  }
+  constexpr FloorStep kNone{i64{1} << 40, 0, 0, 0, 1};
+  if (n_lo == 1) b->lo[1] = kNone;
+  if (n_hi == 1) b->hi[1] = kNone;
+  return true;
+}
+
+// A colour plane's values at the pixels of its triangle lie between its values
+// at the three corners, so the corners decide whether every span keeps its
+// colours inside 0..255.
+bool tri_colours_in_range(const TriSetup& s, const PcShadeContext& c) {
+  if (c.textured && c.raw) return true;
+  if (!s.colours) return true;
+  for (int i = 0; i < 3; ++i)
+    for (const PcRasterVertex& v : s.v) {
+      const i64 p = plane_at(s, i, v.x, v.y);
+      if (p < 0 || p >= (i64{256} << kPlaneBits)) return false;
+    }
+  return true;
+}
+
+// Colours and Coords: which planes the triangle uses.
+template <bool Colours, bool Coords>
+void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
+  RowBounds rb;
+  if (!row_bounds(s, &rb)) return;
+  const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
+  const SpanLoops fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0, {s.box_l, rb.y0, s.box_r, rb.y1});
+  const FastCtx fc = fast_ctx(ctx);
+  const bool in_range = tri_colours_in_range(s, ctx);
   Span sp{};
   for (int i = 0; i < 3; ++i) {
     sp.c[i] = static_cast<i64>(attr_of(s.v[0], i)) << 16;
-    sp.dc[i] = s.colours ? s.gx[i] << kSpanShift : 0;
+    sp.dc[i] = Colours ? s.gx[i] << kSpanShift : 0;
   }
-  for (int i = 0; i < 2; ++i) sp.dt[i] = s.coords ? s.gx[3 + i] << kSpanShift : 0;
-  for (i32 y = y0; y <= y1; ++y) {
-    i64 lo = s.box_l, hi = s.box_r;
-    for (int k = 0; k < 3; ++k) {
-      const Edge& e = s.e[k];
-      if (e.dy < 0)
-        lo = std::max(lo, -bound[k].q);
-      else if (e.dy > 0)
-        hi = std::min(hi, bound[k].q);
-      else if (flat_a[k] + e.dx * (y - y0) < e.thr)
-        hi = lo - 1;
-    }
+  for (int i = 0; i < 2; ++i) sp.dt[i] = Coords ? s.gx[3 + i] << kSpanShift : 0;
+  // Each plane's value at (0, y), stepped a row at a time.
+  constexpr int first = Colours ? 0 : 3, last = Coords ? 5 : 3;
+  i64 row_at0[5] = {};
+  for (int i = first; i < last; ++i) row_at0[i] = plane_at(s, i, 0, rb.y0);
+  for (i32 y = rb.y0; y <= rb.y1; ++y) {
+    const i64 lo = std::max({i64{s.box_l}, -rb.lo[0].q, -rb.lo[1].q});
+    const i64 hi = std::min({i64{s.box_r}, rb.hi[0].q, rb.hi[1].q});
+    rb.lo[0].next();
+    rb.lo[1].next();
+    rb.hi[0].next();
+    rb.hi[1].next();
     if (lo <= hi) {
       sp.y = y;
       sp.x0 = static_cast<i32>(lo);
       sp.x1 = static_cast<i32>(hi);
       sp.lone_last = ((hi - lo) & 1) == 0;
-      if (s.colours)
-        for (int i = 0; i < 3; ++i) sp.c[i] = plane_at(s, i, lo, y) << kSpanShift;
-      if (s.coords)
-        for (int i = 0; i < 2; ++i) sp.t[i] = plane_at(s, 3 + i, lo, y) << kSpanShift;
-      if (span_colours_in_range(sp, ctx)) [[likely]]
-        fast(sp, fc);
+      if constexpr (Colours)
+        for (int i = 0; i < 3; ++i) sp.c[i] = (row_at0[i] + s.gx[i] * lo) << kSpanShift;
+      if constexpr (Coords)
+        for (int i = 0; i < 2; ++i) sp.t[i] = (row_at0[3 + i] + s.gx[3 + i] * lo) << kSpanShift;
+      if (in_range || span_colours_in_range(sp, ctx)) [[likely]]
+        fast.run(sp, fc);
       else
         span_per_pixel(sp, ctx);
     }
-    for (int k = 0; k < 3; ++k)
-      if (s.e[k].dy != 0) bound[k].next();
+    for (int i = first; i < last; ++i) row_at0[i] += s.gy[i];
   }
 }
 }  // namespace
+
+void gpu_raster_use_wide(int on) { g_simd = on && simd_supported(); }
+int gpu_raster_wide() { return g_simd; }
 
 void raster_tri(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterVertex& c, const PcShadeContext& ctx) {
   TriSetup s;
   if (!tri_setup(a, b, c, ctx, &s)) return;
   if (g_reference)
     raster_tri_reference(s, ctx);
+  else if (s.colours)
+    s.coords ? raster_tri_spans<true, true>(s, ctx) : raster_tri_spans<true, false>(s, ctx);
   else
-    raster_tri_spans(s, ctx);
+    s.coords ? raster_tri_spans<false, true>(s, ctx) : raster_tri_spans<false, false>(s, ctx);
 }
 
 void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, i32 r, i32 g, i32 b, i32 u0,
@@ -643,7 +894,7 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
   PcShadeContext c = ctx;
   c.gouraud = 0;
   c.dither = 0;
-  const FastFn fast = pick_fast(c, 0);
+  const SpanLoops fast = pick_fast(c, 0, {box_l, box_t, box_r, box_b});
   const FastCtx fc = fast_ctx(c);
   Span sp{};
   sp.x0 = box_l;
@@ -658,6 +909,6 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
     const i32 dv = y - top;
     sp.y = y;
     sp.t[1] = static_cast<i64>((flip_y ? v0 - dv : v0 + dv) & 0xFF) << 16;
-    fast(sp, fc);
+    fast.run(sp, fc);
   }
 }

@@ -96,6 +96,7 @@ void gpu_prepare(int reference, u32 texpage) {
 }
 
 void report(benchmark::State& state, const Frame& f) {
+  state.counters["area"] = f.area;  // per walk, for instruction counts per pixel
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * f.prims);
   state.counters["pixels"] = benchmark::Counter(f.area * static_cast<double>(state.iterations()),
                                                 benchmark::Counter::kIsRate);

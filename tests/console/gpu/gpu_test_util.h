@@ -33,16 +33,29 @@ inline std::string coverage(i32 x0, i32 y0, i32 w, i32 h, u16 bg) {
   return s;
 }
 
+// Rasteriser paths: 0 spans (eight-pixel loops where the processor has
+// them), 1 the reference, 2 spans on the scalar loops only.
+inline void gpu_use_path(int path) {
+  gpu_raster_use_reference(path == 1);
+  gpu_raster_use_wide(path == 0);
+}
+
 // Runs each test of a suite once per rasteriser path.
 class BothPaths : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     saved_ = gpu_raster_reference();
-    gpu_raster_use_reference(GetParam());
+    saved_wide_ = gpu_raster_wide();
+    gpu_use_path(GetParam());
     gpu_fresh();
   }
-  void TearDown() override { gpu_raster_use_reference(saved_); }
-  int saved_ = 0;
+  void TearDown() override {
+    gpu_raster_use_reference(saved_);
+    gpu_raster_use_wide(saved_wide_);
+  }
+  int saved_ = 0, saved_wide_ = 0;
 };
-inline std::string path_name(const ::testing::TestParamInfo<int>& p) { return p.param ? "reference" : "spans"; }
-#define QOR_BOTH_PATHS(Suite) INSTANTIATE_TEST_SUITE_P(Paths, Suite, ::testing::Values(0, 1), path_name)
+inline std::string path_name(const ::testing::TestParamInfo<int>& p) {
+  return p.param == 1 ? "reference" : p.param == 2 ? "scalar_spans" : "spans";
+}
+#define QOR_BOTH_PATHS(Suite) INSTANTIATE_TEST_SUITE_P(Paths, Suite, ::testing::Values(0, 1, 2), path_name)

@@ -446,22 +446,46 @@ TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
   }
   std::vector<u16> noise(PC_VRAM_PIXELS);
   for (auto& p : noise) p = static_cast<u16>(rng());
-  std::vector<u16> out[2];
-  const int saved = gpu_raster_reference();
-  for (int path = 0; path < 2; ++path) {
-    gpu_raster_use_reference(path);
+  std::vector<u16> out[3];
+  const int saved = gpu_raster_reference(), saved_wide = gpu_raster_wide();
+  for (int path = 0; path < 3; ++path) {
+    gpu_use_path(path);
     gpu_fresh();
     std::copy(noise.begin(), noise.end(), vram);
     for (const auto& w : stream) gpu_soft_gp0(w.data(), static_cast<u32>(w.size()));
     out[path].assign(vram, vram + PC_VRAM_PIXELS);
   }
   gpu_raster_use_reference(saved);
-  size_t diffs = 0, first = 0;
-  for (size_t i = 0; i < PC_VRAM_PIXELS; ++i)
-    if (out[0][i] != out[1][i] && diffs++ == 0) first = i;
-  EXPECT_EQ(diffs, 0u) << "first at (" << first % 1024 << ", " << first / 1024 << "): spans " << std::hex
-                       << out[0][first] << " reference " << out[1][first];
+  gpu_raster_use_wide(saved_wide);
+  for (int path : {0, 2}) {
+    size_t diffs = 0, first = 0;
+    for (size_t i = 0; i < PC_VRAM_PIXELS; ++i)
+      if (out[path][i] != out[1][i] && diffs++ == 0) first = i;
+    EXPECT_EQ(diffs, 0u) << "path " << path << " first at (" << first % 1024 << ", " << first / 1024 << "): spans "
+                         << std::hex << out[path][first] << " reference " << out[1][first];
+  }
   EXPECT_NE(out[0], noise);
+}
+
+TEST_P(Raster, TexelsReadWhatThePrimitiveHasJustDrawn) {
+  // A sprite whose texture is its own row one pixel to the left: each pixel
+  // copies the one drawn just before it, so the first texel runs along the row.
+  for (u32 x = 0; x < 40; ++x) vram[x] = static_cast<u16>(0x100 + x);
+  gp0({0xE1000000 | page_bits(2, 0, 0), 0x64808080, xy(1, 0), tw(0, 0, 0), xy(32, 1)});
+  for (u32 x = 1; x <= 32; ++x) EXPECT_EQ(pix(x, 0), 0x100) << x;
+  EXPECT_EQ(pix(33, 0), 0x100 + 33);
+}
+
+TEST_P(Raster, SpansReachTheLastPixelsOfVideoMemory) {
+  // A sprite row ending at (1023, 511) (no triangle reaches the last column):
+  // the eight-pixel loop must not step past the end of video memory, and
+  // keeps the pixels it does not draw.
+  for (u32 x = 980; x < 1024; ++x) vram[511 * 1024 + x] = static_cast<u16>(0x1234 + x);
+  for (u32 v = 0; v < 8; ++v)
+    for (u32 u = 0; u < 40; ++u) vram[v * 1024 + u] = static_cast<u16>(0x1000 | u | v << 5);
+  gp0({0xE1000000 | page_bits(2, 0, 0), 0x64808080, xy(990, 505), tw(0, 0, 0), xy(34, 7)});
+  for (u32 x = 990; x < 1024; ++x) EXPECT_EQ(pix(x, 511), 0x1000 | (x - 990) | 6 << 5) << x;
+  EXPECT_EQ(pix(989, 511), 0x1234 + 989);
 }
 
 }  // namespace
