@@ -3,6 +3,7 @@
 #include "game/core/gamecode.h"
 #include "game/actors/animation.h"
 #include "game/actors/contacts.h"
+#include "game/actors/homing.h"
 #include "game/actors/memwords.h"
 #include "game/actors/pads.h"
 #include "game/actors/motion.h"

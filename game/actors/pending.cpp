@@ -39,6 +39,10 @@ PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 PC_R4_FN(Actor_anim_request, PLACEHOLDER)
 [[gnu::weak]] i32 Weapon_get_slot_max_charge(Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Weapon_get_slot_max_charge, PLACEHOLDER)
+[[gnu::weak]] i32 Weapon_get_slot_hit_value(Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(Weapon_get_slot_hit_value, PLACEHOLDER)
+[[gnu::weak]] i32 Weapon_get_slot_range(Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(Weapon_get_slot_range, PLACEHOLDER)
 [[gnu::weak]] void Varnock_levels_rebuild() { GAME_PENDING(); }
 PC_R4_FN(Varnock_levels_rebuild, PLACEHOLDER)
 [[gnu::weak]] void Varnock_sort_parts_by_stat1() { GAME_PENDING(); }
@@ -69,3 +73,8 @@ PC_R4_FN(func_80042314, 0x80042314)
 PC_R4_FN(Actor_pad_masks_load, PLACEHOLDER)
 [[gnu::weak]] Ps1Address Player_start_hit_effect(i32, i32, Ps1Address, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Player_start_hit_effect, PLACEHOLDER)
+[[gnu::weak]] i32 Actor_probe_player_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
+PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
+// Player timers
+[[gnu::weak]] i32 Player_get_camouflage_timer() { GAME_PENDING(); }
+PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)

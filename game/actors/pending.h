@@ -28,6 +28,8 @@ i32 Actor_has_weapon_action(Ps1Address record);
 void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force);
 // Arm weapon parts and weapon energy
 i32 Weapon_get_slot_max_charge(Ps1Address record, i32 slot);
+i32 Weapon_get_slot_hit_value(Ps1Address record, i32 weapon);
+i32 Weapon_get_slot_range(Ps1Address record, i32 weapon);
 void Varnock_levels_rebuild();
 void Varnock_sort_parts_by_stat1();
 void Varnock_sort_parts_by_stat2();
@@ -46,3 +48,6 @@ void func_80042314(Ps1Address player);
 void Actor_pad_masks_load(Ps1Address record, i32 layout);
 // Player aiming
 Ps1Address Player_start_hit_effect(i32 unused_a, i32 unused_b, Ps1Address player, i32 entry, i32 side);
+i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
+// Player timers
+i32 Player_get_camouflage_timer();

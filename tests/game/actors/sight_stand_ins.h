@@ -1,0 +1,15 @@
+// Stand-ins for the unbuilt neighbours of the sight probes and homing shots:
+// they answer from here and record what they were asked.
+#pragma once
+#include "tests/game/kit/game_kit.h"
+
+struct SightAnswers {
+  bool player_behind = false;  // bit 0x10 of Actor_probe_player_direction
+  i32 camouflage = 0;          // Player_get_camouflage_timer
+  i32 arm_hit_value = 0x12;    // Weapon_get_slot_hit_value (player, 1)
+  i32 arm_range = 40;          // Weapon_get_slot_range (player, 1)
+  std::vector<i32> direction_limits;  // the window's first value of each direction probe
+  KitCallLog log;              // HUD calls
+};
+// Reset by each test's set-up.
+SightAnswers& sight_answers();
