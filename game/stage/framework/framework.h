@@ -6,3 +6,6 @@
 #include "game/stage/framework/binding.h"
 #include "game/stage/framework/kind_tables.h"
 #include "game/stage/framework/pending.h"
+#include "game/stage/framework/scene_rows.h"
+#include "game/stage/framework/scene_spawns.h"
+#include "game/stage/framework/zone_spawns.h"

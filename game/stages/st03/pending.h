@@ -5,6 +5,5 @@
 
 namespace st03 {
 // Stage scripts and spawn lists
-i32 Stg_spawn_list_by_index(i32 n);
 void Stg_setup_area_locks();
 }  // namespace st03

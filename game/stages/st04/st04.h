@@ -2,3 +2,8 @@
 #pragma once
 #include "game/stage/framework/framework.h"
 #include "game/stages/st04/pending.h"
+
+namespace st04 {
+// The overlay's scene spawn lists (its stage scripts spawn list n).
+i32 Stg_spawn_list_by_index(i32 n);
+}  // namespace st04

@@ -2,6 +2,8 @@
 // the overlay's id in the stage window's first word (so its table answers
 // there), and a small area map laid out where the area set-up reads it.
 #pragma once
+#include <vector>
+
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
@@ -36,4 +38,25 @@ inline void kit_area_map(u32 area) {
     for (u32 x = 0; x < 4; ++x) map.terrain(x, z, 0);
   map.terrain(3, 0, 31);
   map.tile_cell(0, 3, 1, 0, {{0, 512, 0, 512, {{-40, 0, 0x02, 0}}}});
+}
+
+// One frame of the stage pools as the play step walks them (classes 0xC0,
+// 0x40, 0x20, 0x60 and 0xE0 through the loaded overlay's kind tables), then
+// the frame's frees returned to their pools.
+inline void kit_stage_frame() {
+  Actor_step_pool_C0();
+  Actor_step_pool_40();
+  Actor_step_pool_20();
+  Actor_step_pool_60();
+  Actor_step_pool_E0();
+  Pool_flush_pending_frees();
+}
+
+// The ids of the sound requests queued since `kit_sound_queue_reset`.
+inline void kit_sound_queue_reset() { ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr); }
+inline std::vector<i32> kit_sound_queue_ids() {
+  std::vector<i32> ids;
+  for (Ps1Address a = kSoundCommandQueueAddr; a < ps1_r32(kSoundCommandWritePtr); a += sizeof(SoundCommand))
+    ids.push_back(ps1_rec<SoundCommand>(a).id);
+  return ids;
 }

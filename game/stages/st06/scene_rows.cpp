@@ -1,0 +1,26 @@
+// Stage overlay 0x06: its scene spawns and releases, zone watcher, scene
+// rows, cues and scene actors, each a row bound to this overlay's data.
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st06/st06.h"
+
+namespace st06 {
+inline constexpr stg::SpawnedMask kSpawned{0x801228A4, 0x8012BE88};
+inline constexpr stg::PlayerCues kPlayerCues{0x801245AC};
+inline constexpr stg::PlayerCues kPlayerCuesB{0x80124954};
+inline constexpr stg::SceneSlots kSceneSlots{0x8012B990, 0x80123188};
+i32 Stg_run_queued_obj_slot(i32 slot) { return stg::Stg_run_queued_obj_slot(slot, kSpawned); }
+i32 Stg_scene_slot_start(u32 slot, u32 script) { return stg::Stg_scene_slot_start(slot, script, kSceneSlots); }
+i32 Stg_scene_slot_stop(u32 slot) { return stg::Stg_scene_slot_stop(slot, kSceneSlots); }
+i32 Stg_scene_slots_reset() { return stg::Stg_scene_slots_reset(kSceneSlots); }
+}  // namespace st06
+
+PC_R4_OVL(st06, Stg_run_queued_obj_slot, PLACEHOLDER)
+PC_R4_OVL_BIND_PLAIN(st06, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_BIND_PLAIN(st06, Stg_run_scene_script, stg::Stg_run_scene_script)
+PC_R4_OVL_BIND_VOID(st06, Stg_step_camera_and_scene_scripts, stg::Stg_step_camera_and_scene_scripts)
+PC_R4_OVL_BIND_PLAIN(st06, Stg_scene_cue_arm_skip_after_fade, stg::Stg_scene_cue_arm_skip_after_fade)
+PC_R4_OVL_BIND_REC(st06, Stg_cue_player_run, stg::Stg_cue_player_run, st06::kPlayerCues)
+PC_R4_OVL_BIND_REC(st06, Stg_cue_player_run_b, stg::Stg_cue_player_run, st06::kPlayerCuesB)
+PC_R4_OVL(st06, Stg_scene_slot_start, PLACEHOLDER)
+PC_R4_OVL(st06, Stg_scene_slot_stop, PLACEHOLDER)
+PC_R4_OVL(st06, Stg_scene_slots_reset, PLACEHOLDER)

@@ -1,0 +1,18 @@
+// Stage overlay 0x0C: its scene spawns and releases, zone watcher, scene
+// rows, cues and scene actors, each a row bound to this overlay's data.
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st0c/st0c.h"
+
+namespace st0c {
+inline constexpr stg::PlayerCues kPlayerCues{0x8010CE3C};
+inline constexpr stg::StageStart kStageStart{0x8010CD3C, 0x8010CC3C, 0x8010CE4C, 0x8010CC00, kPlayerCues};
+}  // namespace st0c
+
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_BIND_REC(st0c, Stg_cue_player_run, stg::Stg_cue_player_run, st0c::kPlayerCues)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_cue_request_entry_and_spawn_fx, stg::Stg_cue_request_entry_and_spawn_fx)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_cue_request_entry_clear_link, stg::Stg_cue_request_entry_clear_link)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_cue_request_entry_place_player, stg::Stg_cue_request_entry_place_player)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_cue_request_entry_two_links, stg::Stg_cue_request_entry_two_links)
+PC_R4_OVL_BIND_REC(st0c, Stg_stage_start_setup_cue_script, stg::Stg_stage_start_setup_cue_script, st0c::kStageStart)
+PC_R4_OVL_BIND_REC(st0c, Stg_stage_start_step, stg::Stg_stage_start_step, st0c::kStageStart)

@@ -1,0 +1,12 @@
+// Stage overlay 0x1D: its scene spawns and releases, zone watcher, scene
+// rows, cues and scene actors, each a row bound to this overlay's data.
+#include "game/stage/enemies/enemies.h"
+#include "game/stages/st1d/st1d.h"
+
+namespace st1d {
+inline constexpr stg::ZoneWatch kZoneWatch{0x80114F30, 0x8011A6C8, 0x604};
+}  // namespace st1d
+
+PC_R4_OVL_BIND_REC(st1d, Stg_watch_init, stg::Stg_watch_init, st1d::kZoneWatch)
+PC_R4_OVL_BIND_REC(st1d, Stg_watch_update, stg::Stg_watch_update, st1d::kZoneWatch)
+PC_R4_OVL_BIND_REC(st1d, Stg_watch_spawn_list, stg::Stg_watch_spawn_list, st1d::kZoneWatch)
