@@ -3,12 +3,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// HUD gauges
-void Hud_step();
-void Hud_reset_work();
-void Hud_life_gauge_release_hold();
-void Hud_life_gauge_blink_once();
-void Hud_row1_reset_refill_counter();
 // Automap and stage marker
 void Map_visit_init(i32 continue_game);
 void Map_step_stage_marker();

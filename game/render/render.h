@@ -14,3 +14,4 @@
 #include "game/render/effect_kinds.h"
 #include "game/render/map_collision.h"
 #include "game/render/map_resolve.h"
+#include "game/render/hud.h"

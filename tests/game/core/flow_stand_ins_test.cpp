@@ -19,8 +19,6 @@ FlowAnswers& flow_answers() {
   return a;
 }
 
-void Hud_reset_work() { logged("Hud_reset_work"); }
-void Hud_life_gauge_release_hold() { logged("Hud_life_gauge_release_hold"); }
 void Player_resume_sounds(Ps1Address record) {
   logged(record == kPlayerRecordAddr ? "Player_resume_sounds" : "Player_resume_sounds(other)");
 }
@@ -31,7 +29,6 @@ i32 Player_refill_selected_weapon() {
 void Actor_action_flags_reset(Ps1Address) { logged("Actor_action_flags_reset"); }
 void Actor_action_set_flag0(Ps1Address) { logged("Actor_action_set_flag0"); }
 void Actor_pad_masks_load(Ps1Address, i32 layout) { logged("Actor_pad_masks_load", layout); }
-void Hud_step() { logged("Hud_step"); }
 void Map_step_stage_marker() { logged("Map_step_stage_marker"); }
 void Player_clear_request() { logged("Player_clear_request"); }
 void Player_step_request() { logged("Player_step_request"); }

@@ -234,7 +234,8 @@ struct BootSeen {
 } g_boot_seen;
 void note_boot(PcPassInfo) {
   // The top of the pass after the title task's first: the boot task is done.
-  if (!g_boot_seen.log.empty() || stand_in_log().joined().find("Hud_reset_work") == std::string::npos) return;
+  // The title task's first call is the HUD reset, which shows the HUD.
+  if (!g_boot_seen.log.empty() || ps1_r32(kHudSlideState) != kSlideShown) return;
   g_boot_seen.log = stand_in_log().joined();
   g_boot_seen.queue_type = ps1_r32(kDiscQueueAddr);
   g_boot_seen.queue_pack = ps1_r32(kDiscQueueAddr + 4);
@@ -267,7 +268,7 @@ TEST_F(FrameLoop, TheBootTaskSetsUpThenHandsSlotZeroToTheTitleTask) {
   const std::string pass = "SsSetMVol";
   // The text reset waits in the boot task's set-up until its pack is read.
   const std::string head = "SsInit " + pass + " ";
-  const std::string tail = pass + " " + pass + " Hud_reset_work " + pass;
+  const std::string tail = pass + " " + pass + " " + pass;
   ASSERT_GT(g_boot_seen.log.size(), head.size() + tail.size());
   EXPECT_EQ(g_boot_seen.log.substr(0, head.size()), head);
   EXPECT_EQ(g_boot_seen.log.substr(g_boot_seen.log.size() - tail.size()), tail);

@@ -22,11 +22,16 @@ constexpr Ps1Address kToMainRow = 0x80030000;
 constexpr Ps1Address kMusicRuleRow = 0x80030010, kSoundHandlerRow = 0x80030020;
 constexpr Ps1Address kAreaMusic = 0x80150000;
 constexpr Ps1Address kStageTriggerRow = 0x80030030;
+constexpr Ps1Address kHudWeaponRow = 0x80030040;
 
 // Every stage's trigger routine: the play step's scene runner calls it.
 void stage_trigger() { stand_in_log().add("stage_trigger"); }
+// The weapon gauge's row handler, which the HUD step runs every frame.
+void hud_weapon_row(Ps1Address) { stand_in_log().add("hud_weapon_row"); }
 void lay_stage_triggers(KitRows& rows) {
   rows.add(kStageTriggerRow, stage_trigger, "stage_trigger");
+  rows.add(kHudWeaponRow, hud_weapon_row, "hud_weapon_row");
+  kit_words(kHudWeaponHandlers, {kHudWeaponRow});
   rows.install();
   for (u32 stage = 0; stage < 31; ++stage) kit_words(kStageTriggerTable + 4 * stage, {kStageTriggerRow});
   fade_kit::lay_tables();
@@ -47,7 +52,7 @@ void boot_to_main(Ps1Address) {
 
 // What every play step records through the stand-ins, between its walkers.
 const char* const kPlayStep =
-    "Player_step_input Hud_step Player_records_update "
+    "Player_step_input hud_weapon_row Player_records_update "
     "Map_step_stage_marker";
 
 class MainTask : public disc_game::DiscGame {
@@ -160,7 +165,7 @@ class GameStates : public GameTest {
     game_block().state = state;
     game_block().sub_state = sub;
   }
-  static bool stepped() { return stand_in_log().joined().find("Hud_step") != std::string::npos; }
+  static bool stepped() { return stand_in_log().joined().find("hud_weapon_row") != std::string::npos; }
   static void free_player() {
     auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
     p.mode = 1;
