@@ -12,6 +12,7 @@
 #include "console/sound/sndlib.h"
 #include "console/pad/pad.h"
 #include "game/actors/actors.h"
+#include "game/render/render.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
 #include "tests/game/core/flow_stand_ins.h"

@@ -95,15 +95,16 @@ std::vector<std::string> boot_tables(u32 debug_trap) {
 // The build's tables give the routines' console addresses.
 class PcGameDisc : public GameTest {};
 
-TEST_F(PcGameDisc, StartUpEntersTheFrameLoopThroughTheMainTableAndStopsAtTheFirstServiceNotBuilt) {
+TEST_F(PcGameDisc, StartUpEntersTheFrameLoopThroughTheMainTableAndStopsWhereTheDiscHoldsNoTitlePack) {
   struct Case {
     u32 debug_trap;
     const char* stop;
     const char* where;
   } cases[] = {
       // The boot task reads the boot and text packs, then hands slot 0 to the
-      // title task, whose first call, the HUD reset, is not built yet.
-      {0, "pc_missing_func: Hud_reset_work (0x00000000, game function not built yet)", "  thread: 0xFF000001"},
+      // title task, which resets the HUD and reads the title's pack: this disc
+      // holds none, and the empty sectors it reads are no pack.
+      {0, "ps1: data pack 20, chunk 1 (sector 0 of the pack)", ""},
       // A set trap word skips the crash handler and ends the first pass in the break trap.
       {1, "ps1: break 1, 0: the game's break trap", ""},
   };
