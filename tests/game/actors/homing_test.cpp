@@ -114,6 +114,8 @@ class Homing : public GameTest {
 TEST_F(Homing, TheInitAimsTheShotFillsItsFieldsAndRegistersItsSphere) {
   const Ps1Address s = shot(1000, 2000, 0);
   ps1_w8(s + 0x0A, 1);  // step: the second shape word
+  u8& refill = ps1_rec<HudRow>(hud_row_addr(kHudWeapon)).hold;
+  refill = 9;
   frame();
   const auto& r = ps1_rec<HomingShot>(s);
   EXPECT_EQ(r.mode, 1);
@@ -130,7 +132,7 @@ TEST_F(Homing, TheInitAimsTheShotFillsItsFieldsAndRegistersItsSphere) {
   EXPECT_EQ(r.draw_flags, 0x60C0);
   EXPECT_EQ(r.radius, 24);
   EXPECT_EQ(r.prev_pos[2], 2000);  // the first sphere sweeps nowhere
-  EXPECT_EQ(sight_answers().log.calls, std::vector<std::string>{"refill reset"});
+  EXPECT_EQ(refill, 0);  // the weapon gauge's refill starts over
   const auto& cmd = ps1_rec<SoundCommand>(kSoundCommandQueueAddr);
   EXPECT_EQ(cmd.id, 154);
   EXPECT_EQ(cmd.kind, 1);  // at the shot's position

@@ -27,5 +27,3 @@ i32 Weapon_get_slot_range(Ps1Address record, i32 weapon) {
   EXPECT_EQ(weapon, 1);
   return sight_answers().arm_range;
 }
-void Hud_life_gauge_blink_once() { sight_answers().log.add("blink"); }
-void Hud_row1_reset_refill_counter() { sight_answers().log.add("refill reset"); }

@@ -131,9 +131,14 @@ TEST_F(Sight, ASpottedPlayerIsHeldWhileInFrontAndLostWhenTheCountdownRunsOut) {
   EXPECT_EQ(cmd.id, 156);  // the spotted cue
   EXPECT_EQ(ps1_r32(kSoundCommandWritePtr), kSoundCommandQueueAddr + sizeof(SoundCommand));
   sight_answers().direction_limits.clear();
-  for (int f = 0; f < 5; ++f) EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 2048), 1);
+  // The life gauge blinks every held frame.
+  u8& blink = ps1_rec<HudRow>(hud_row_addr(kHudLife)).mode;
+  for (int f = 0; f < 5; ++f) {
+    blink = 0;
+    EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 2048), 1);
+    EXPECT_EQ(blink, 1) << f;
+  }
   EXPECT_EQ(probe().countdown, kHold);
-  EXPECT_EQ(sight_answers().log.calls.size(), 5u);  // the life gauge blinks every held frame
   EXPECT_EQ(sight_answers().direction_limits, std::vector<i32>(5, 9));
   sight_answers().player_behind = true;
   for (int f = 1; f < kHold; ++f) EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 2048), 1) << f;
@@ -166,7 +171,7 @@ TEST_F(Sight, TheRangeAndTheCamouflageEndTheProbe) {
   EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 2048), 0);
   EXPECT_EQ(probe().state, 0);
   EXPECT_EQ(probe().countdown, 0);
-  EXPECT_TRUE(sight_answers().log.calls.empty());
+  EXPECT_EQ(ps1_rec<HudRow>(hud_row_addr(kHudLife)).mode, 0);  // never blinked
 }
 
 TEST_F(Sight, ALockOnProbeStartingUpwardFailsAfter15FramesUnlessItReaches) {
