@@ -26,3 +26,4 @@
 #include "game/core/save_data.h"
 #include "game/core/title.h"
 #include "game/core/card_screens.h"
+#include "game/core/world_map.h"
