@@ -25,7 +25,8 @@ namespace {
 // The game's save routines, reached as the card screens reach them: through
 // the function tables, at whatever address their rows give them.
 using SaveStepFn = void();
-using CardFileWriteFn = int(int port, const char* name, const void* data, int bytes);
+using CardFileFn = i32(i32 port, Ps1Address name, Ps1Address buffer, i32 bytes);
+using BusyFn = i32();
 
 template <class F>
 F* game_routine(const char* name) {
@@ -37,6 +38,7 @@ F* game_routine(const char* name) {
 PcSaveAt saves[PC_SAVE_AT_MAX];
 int nsaves;
 int saves_done;
+int save_due;
 PcStateAt state_at;
 int have_state_at, state_at_done;
 PcMoment support_at;
@@ -100,7 +102,16 @@ void save(const PcSaveAt& s, const PcPassInfo& info) {
   game_routine<SaveStepFn>("Save_image_build")();
   game_routine<SaveStepFn>("Save_image_seal")();
   std::memcpy(save_image, ps1_ptr<u8>(PC_SAVE_IMAGE), sizeof save_image);
-  int result = game_routine<CardFileWriteFn>("Card_file_write")(0, name, save_image, PC_SAVE_IMAGE_BYTES);
+  const Ps1Address name_addr = ps1_r32(PC_SAVE_NAME_TABLE + 4 * static_cast<u32>(s.index));
+  auto card_file = [](const char* routine) { return game_routine<CardFileFn>(routine); };
+  int result = card_file("Card_file_write")(0, name_addr, PC_SAVE_IMAGE, PC_SAVE_IMAGE_BYTES);
+  // The image memory is the disc request ring's: read the file back and
+  // compare it with the sealed copy before calling it written.
+  if (result == 0 && (card_file("Card_file_read")(0, name_addr, PC_SAVE_IMAGE, PC_SAVE_IMAGE_BYTES) != 0 ||
+                      std::memcmp(ps1_ptr<u8>(PC_SAVE_IMAGE), save_image, sizeof save_image) != 0)) {
+    std::fprintf(stderr, "pc_game: --save-at: %s on card 1 does not read back as written\n", name);
+    result = -1;
+  }
 
   std::printf("pc_game: saved %s on card 1 at pass=%u cd=%u since=%u vblank=%u stage=%d window=0x%08x: result %d\n",
               name, info.pass, info.checkpoints, info.since_checkpoint, pc_clock_vblanks(), stage_byte(),
@@ -244,7 +255,12 @@ int pc_support_at_apply(u8* game_state, char* err, std::size_t errsz) {
 }
 
 void on_input_pass(PcPassInfo info) {
-  if (saves_done < nsaves && pc_moment_met(saves[saves_done].moment, info)) save(saves[saves_done], info);
+  // A met moment waits for the disc queue to be idle: the image shares its memory with the ring.
+  if (saves_done < nsaves && pc_moment_met(saves[saves_done].moment, info)) save_due = 1;
+  if (save_due && game_routine<BusyFn>("Cd_is_busy")() == 0) {
+    save_due = 0;
+    save(saves[saves_done], info);
+  }
 
   if (have_state_at && !state_at_done && pc_moment_met(state_at.moment, info)) {
     int zeroed = pc_state_at_apply(state_at, gsb(), ps1_ptr<u8>(PC_CARD_SCREEN_WORK));
@@ -342,7 +358,7 @@ void pc_runctl_exit(int code) {
 }
 
 void pc_runctl_reset() {
-  nsaves = saves_done = 0;
+  nsaves = saves_done = save_due = 0;
   have_state_at = state_at_done = 0;
   have_support_at = support_at_done = 0;
   support_at_text = nullptr;

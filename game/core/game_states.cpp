@@ -399,10 +399,14 @@ void Game_init_state(Ps1Address block) {
   stage_change_request().mode = kRequestNone;
   Pool_reset_actor_pools(1);
   const i32 cont = b.start_flags & kStartContinue;
-  if (cont)
+  if (cont) {
+    // MENDED: the loaded image is put back first: disc reads since the load
+    // went through the ring that shares its memory.
+    Save_image_recall_loaded();
     Game_restore_saved_work();
-  else
+  } else {
     Game_reset_start_work();
+  }
   Player_stage_reset(cont);
   Sce_flag_init(cont);
   Stage_choice_init(cont);

@@ -3,5 +3,3 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Memory-card screens and save data
-i32 Card_screen_step(i32 save_request);

@@ -1,5 +1,7 @@
 #include "game/core/save_data.h"
 
+#include <cstring>
+
 #include "console/gte/geom.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
@@ -229,3 +231,35 @@ void Score_records_init(i32 continue_game) {
   }
 }
 PC_R4_FN(Score_records_init, PLACEHOLDER)
+
+bool Save_image_fields_valid() {
+  const SaveImage& s = ps1_rec<SaveImage>(kImage);
+  const u8 stage = s.block_4c[4], area = s.block_4c[5];
+  // The area is a signed byte; the executable gives no per-stage count of areas.
+  if (stage >= kSaveStageLimit || area >= 0x80) return false;
+  if (s.block_54[0] >= kSavePadLayouts) return false;
+  for (u8 id : s.weapons)
+    if (id >= kSaveWeaponIds) return false;
+  if (s.armour > kSaveArmourMax) return false;
+  for (u32 i = 0; i < 3; ++i)  // the fourth equipped byte is never read
+    if (ps1_r8(kImage + 0x208 + i) > kSavePartIdMax) return false;
+  for (u8 id : s.owned_parts)
+    if (id > kSavePartIdMax) return false;
+  return true;
+}
+
+namespace {
+u8 g_loaded[kSaveImageBytes];
+bool g_loaded_held = false;
+}  // namespace
+
+void Save_image_keep_loaded() {
+  std::memcpy(g_loaded, ps1_to_host(kImage), kSaveImageBytes);
+  g_loaded_held = true;
+}
+
+void Save_image_recall_loaded() {
+  if (!g_loaded_held) return;
+  std::memcpy(ps1_to_host(kImage), g_loaded, kSaveImageBytes);
+  g_loaded_held = false;
+}

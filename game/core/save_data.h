@@ -27,6 +27,7 @@ inline constexpr u32 kSlotStageOffset = 0x100, kSlotTimeOffset = 0x101, kSlotSta
 enum SaveSlotStatus : u8 { kSlotSaved = 0, kSlotEmpty = 1, kSlotEmptyCardFull = 2, kSlotDamaged = 3 };
 inline constexpr Ps1Address kSaveSlotLinesAddr = 0x8008D168;
 inline constexpr Ps1Address kPlaceNameRows = 0x8008CE94;   // 13 glyph bytes per stage number
+inline constexpr u32 kPlaceNameRowCount = 31;  // one per stage number, as the stage tables
 inline constexpr u32 kPlaceNameBytes = 13, kTimeTextBytes = 8;
 inline constexpr Ps1Address kEmptyFullLabel = 0x80097FAC;
 inline constexpr Ps1Address kDamagedLabel = 0x80097FC0;
@@ -179,3 +180,15 @@ void Save_header_build(Ps1Address destination, Ps1Address title);
 void Save_encode_title_glyphs();
 void Save_slots_init();
 void Score_records_init(i32 continue_game);
+
+// Limits of what a restored save may hold: the stage tables' rows, whole pad
+// layouts before the next table, weapon ids, the three upgrade flags' count,
+// and the arm-weapon part rows (ids from 1, 0 empty).
+inline constexpr u32 kSaveStageLimit = 31, kSavePadLayouts = 10, kSaveWeaponIds = 14, kSaveArmourMax = 3,
+                     kSavePartIdMax = 32;
+// Whether the loaded image's fields that index tables are inside them.
+bool Save_image_fields_valid();
+// The loaded image is kept on the host until the continue restores it, so a
+// disc read through the ring in between cannot change it.
+void Save_image_keep_loaded();
+void Save_image_recall_loaded();

@@ -27,8 +27,10 @@ PcPassInfo at(u32 pass) { return PcPassInfo{pass, 0, 0}; }
 
 // Stand-ins for the game's save routines, in a table of their own.
 struct Fake {
-  int builds, seals, writes;
+  int builds, seals, writes, reads;
   int result;
+  int busy_passes;  // Cd_is_busy answers 1 this many times
+  bool flip_on_read;  // the file reads back with one byte changed
   std::string name;
   std::vector<u8> data;
   int stage_seen, area_seen;
@@ -46,24 +48,39 @@ void fake_build() {
   for (u32 i = 0; i < PC_SAVE_IMAGE_BYTES; i++) ps1_w8(PC_SAVE_IMAGE + i, static_cast<u8>(i * 3 + fake.builds));
 }
 void fake_seal() { fake.seals++; }
-int fake_write(int port, const char* name, const void* data, int bytes) {
+i32 fake_write(i32 port, Ps1Address name, Ps1Address data, i32 bytes) {
   fake.writes++;
   EXPECT_EQ(port, 0);
-  fake.name = name;
-  fake.data.assign(static_cast<const u8*>(data), static_cast<const u8*>(data) + bytes);
+  fake.name = ps1_ptr<const char>(name);
+  fake.data.assign(ps1_ptr<const u8>(data), ps1_ptr<const u8>(data) + bytes);
+  // The ring overwrites the image memory after the write.
+  std::memset(ps1_ptr<u8>(data), 0xEE, static_cast<std::size_t>(bytes));
   return fake.result;
 }
+i32 fake_read(i32 port, Ps1Address name, Ps1Address data, i32 bytes) {
+  fake.reads++;
+  EXPECT_EQ(port, 0);
+  EXPECT_EQ(fake.name, ps1_ptr<const char>(name));
+  EXPECT_EQ(static_cast<std::size_t>(bytes), fake.data.size());
+  std::memcpy(ps1_ptr<u8>(data), fake.data.data(), fake.data.size());
+  if (fake.flip_on_read) ps1_w8(data + 100, ps1_r8(data + 100) ^ 1);
+  return 0;
+}
+i32 fake_busy() { return fake.busy_passes-- > 0 ? 1 : 0; }
 
-const PcHostFn cells[3] = {reinterpret_cast<PcHostFn>(&fake_build), reinterpret_cast<PcHostFn>(&fake_seal),
-                           reinterpret_cast<PcHostFn>(&fake_write)};
-const char* const names[3] = {"Save_image_build", "Save_image_seal", "Card_file_write"};
+constexpr int kRows = 5;
+const PcHostFn cells[kRows] = {reinterpret_cast<PcHostFn>(&fake_build), reinterpret_cast<PcHostFn>(&fake_seal),
+                               reinterpret_cast<PcHostFn>(&fake_write), reinterpret_cast<PcHostFn>(&fake_read),
+                               reinterpret_cast<PcHostFn>(&fake_busy)};
+const char* const names[kRows] = {"Save_image_build", "Save_image_seal", "Card_file_write", "Card_file_read",
+                                  "Cd_is_busy"};
 
 class RunControl : public ::testing::Test {
  protected:
   TempRoot t;
   char err[400] = "";
-  PcR4Row rows[3];
-  const char* row_names[3];
+  PcR4Row rows[kRows];
+  const char* row_names[kRows];
   PcR4Table table{};
 
   void SetUp() override {
@@ -77,11 +94,11 @@ class RunControl : public ::testing::Test {
     pc_spu_snap_reset();
     fake = Fake{};
     // The routines are found by their names, whatever addresses their rows have.
-    for (int k = 0; k < 3; k++) {
+    for (int k = 0; k < kRows; k++) {
       rows[k] = PcR4Row{0x80020000u + 0x10u * static_cast<u32>(k), &cells[k]};
       row_names[k] = names[k];
     }
-    table = PcR4Table{rows, row_names, 3, nullptr, 0};
+    table = PcR4Table{rows, row_names, kRows, nullptr, 0};
     pc_r4_install(&table);
     // Save file names in console RAM, through the name table.
     const char* files[5] = {"BASLUS-00000QOR0", "BASLUS-00000QOR1", "BASLUS-00000QOR2", "BASLUS-00000QOR3",
@@ -145,6 +162,7 @@ TEST_F(RunControl, SavesApplyTheirValuesAndRestoreThem) {
   EXPECT_EQ(fake.name, "BASLUS-00000QOR0");
   ASSERT_EQ(fake.data.size(), PC_SAVE_IMAGE_BYTES);
   EXPECT_EQ(fake.data[7935], static_cast<u8>(7935 * 3 + 1));
+  EXPECT_EQ(fake.reads, 1) << "the written file is read back";
   // The game goes on as if nothing had happened.
   EXPECT_EQ(ps1_r8(PC_GAME_STATE_BLOCK + GSB_STAGE), 4);
   EXPECT_EQ(ps1_r16(PC_PLAYER_RECORD + 0x14), 111);
@@ -193,12 +211,26 @@ TEST_F(RunControl, AFailedOutputTurnsSuccessIntoOne) {
   EXPECT_EXIT(pc_runctl_exit(2), ::testing::ExitedWithCode(2), "");
 }
 
-TEST_F(RunControl, SaveThroughTheGameTablesRunsTheBuiltRoutinesAndStopsAtTheMissingOne) {
-  pc_r4_install(&pc_r4_main_table);
-  ASSERT_EQ(pc_runctl_add_save(save_at(1, 0), err, sizeof err), 0);
-  // The image is built and sealed by the game's own routines; the card write
-  // belongs to the card screens.
-  EXPECT_DEATH(on_input_pass(at(1)), "--save-at: the game routine Card_file_write is not built yet");
+// The image shares its memory with the disc request ring: a met moment waits
+// for the queue to be idle, and a file that does not read back as sealed is
+// a failed save.
+TEST_F(RunControl, SavesWaitForAnIdleDiscQueueAndCheckTheFileReadsBack) {
+  ASSERT_EQ(pc_runctl_add_save(save_at(3, 0), err, sizeof err), 0);
+  ASSERT_EQ(pc_runctl_add_save(save_at(9, 1), err, sizeof err), 0);
+  fake.busy_passes = 2;
+  CaptureStdout();
+  for (u32 p = 1; p <= 5; p++) on_input_pass(at(p));
+  EXPECT_EQ(GetCapturedStdout(),
+            "pc_game: saved BASLUS-00000QOR0 on card 1 at pass=5 cd=0 since=0 vblank=0 stage=0 "
+            "window=0x00000000: result 0\n");
+  EXPECT_EQ(fake.builds, 1);
+  fake.flip_on_read = true;
+  EXPECT_EXIT(
+      {
+        new_card();
+        for (u32 p = 6; p <= 9; p++) on_input_pass(at(p));
+      },
+      ::testing::ExitedWithCode(1), "BASLUS-00000QOR1 on card 1 does not read back as written");
 }
 
 TEST_F(RunControl, SaveNamesStayInsideTheirBounds) {

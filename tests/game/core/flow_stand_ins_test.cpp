@@ -54,10 +54,6 @@ i32 func_80042238(Ps1Address player) {
   return flow_answers().player_idle;
 }
 void func_80042314(Ps1Address player) { stand_in_log().add(player == kPlayerRecordAddr ? "release" : "release(other)"); }
-i32 Card_screen_step(i32 save_request) {
-  logged("Card_screen_step", save_request);
-  return flow_answers().card_screen_step;
-}
 i32 Weapon_get_slot_max_charge(Ps1Address, i32 slot) {
   logged("Weapon_get_slot_max_charge", slot);
   return flow_answers().weapon_max;
