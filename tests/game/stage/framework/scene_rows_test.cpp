@@ -1,0 +1,301 @@
+// Scene rows and cues as a cut scene plays them: the cue handlers act on
+// their exact frames, the scene script closes with its fades, and the
+// stage-start scene hands over to the next stage once everything is quiet.
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "console/pad/pad.h"
+#include "game/stages/st06/st06.h"
+#include "game/stages/st0b/st0b.h"
+#include "game/stages/st0e/st0e.h"
+#include "tests/game/kit/actor_kit.h"
+#include "tests/game/kit/stage_kit.h"
+
+namespace st06 {
+i32 Stg_run_scene_script(Ps1Address);
+i32 Stg_cue_player_run(Ps1Address);
+i32 Stg_scene_slot_start(u32, u32);
+i32 Stg_scene_slot_stop(u32);
+i32 Stg_scene_slots_reset();
+}  // namespace st06
+namespace st0b {
+i32 Stg_run_row_handler(Ps1Address);
+i32 Stg_cue_request_entry_and_spawn_fx(Ps1Address);
+i32 Stg_cue_request_entry_clear_link(Ps1Address);
+i32 Stg_cue_request_entry_place_player(Ps1Address);
+i32 Stg_cue_request_entry_two_links(Ps1Address);
+i32 Stg_stage_start_step(Ps1Address);
+}  // namespace st0b
+namespace st0c {
+i32 Stg_cue_request_entry_place_player(Ps1Address);
+}
+namespace st0e {
+i32 Stg_cue_linked_actor_phases_1_to_3(Ps1Address);
+i32 Stg_cue_linked_actor_phase_4(Ps1Address);
+}  // namespace st0e
+
+namespace {
+
+KitCallLog g_rows_log;
+i32 g_hold_result = 1;
+constexpr Ps1Address kCueRoutine = 0x80030300, kPlayerCue0 = 0x80030310;
+constexpr Ps1Address kRows = 0x80177000, kCamera = 0x80177100;
+
+i32 logging_cue(Ps1Address scene) {
+  g_rows_log.add("row " + std::to_string(ps1_r32(scene + 0x10)));
+  return 0;
+}
+// A player cue routine: walks the saved position 2 units along x a frame.
+i32 player_cue_0(Ps1Address p) {
+  ps1_store<i32>(p + 0x428, c_add(ps1_load<i32>(p + 0x428), 2 << 16));
+  ps1_store<i32>(p + 0x1C, c_add(ps1_load<i32>(p + 0x1C), 0x8000));
+  return 0;
+}
+
+SceneWork& scene() { return ps1_rec<SceneWork>(kSceneWorkAddr); }
+
+class SceneRows : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g_rows_log = {};
+    g_hold_result = 1;
+    rows_.add(kCueRoutine, &logging_cue, "logging_cue");
+    rows_.add(kPlayerCue0, &player_cue_0, "player_cue_0");
+    rows_.install();
+    Pool_reset_actor_pools(0);
+    kit_words(kCamera, {0xFFFFFFFF});
+    ps1_w32(kSceneCameraScriptAddr, kCamera);
+    kit_sound_queue_reset();
+    // The boot executable's fade tables: full start levels, a few steps.
+    for (u32 i = 0; i < 2; ++i) ps1_store<i16>(kFadeStartLevels + 2 * i, 255);
+    for (u32 i = 0; i < 4; ++i) ps1_store<i16>(kFadeSpeeds + 2 * i, 16);
+  }
+  // A one-row scene whose handler is `handler`, then the end row.
+  void one_row(u32 handler, i16 frames) {
+    const u8 head[4] = {1, 0, static_cast<u8>(frames), static_cast<u8>(frames >> 8)};
+    kit_bytes(kRows, head, 4);
+    ps1_w32(kRows + 4, handler);
+    const u8 end[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    kit_bytes(kRows + 8, end, 4);
+    Scene_start_script(kRows, kCamera);
+    Scene_reset_script_counters();
+    scene().active = 1;
+  }
+  KitRows rows_;
+};
+
+TEST_F(SceneRows, LinkedActorCuesStepItsStatesOnTheirFramesAndEndTheScene) {
+  kit_stage(0x0E, 0);
+  const Ps1Address actor = kit_place(kPool20, 0, 3, 1), part = kit_place(kPool60, 0, 3, 2);
+  ps1_rec<ObjectHeader>(actor).step = 9;
+  ps1_store<i16>(actor + 0x14, 640);
+  scene().slots[0] = actor;
+  scene().slots[1] = part;
+  one_row(game_fn_addr(&st0e::Stg_cue_linked_actor_phases_1_to_3), 300);
+  std::vector<u32> sounds;
+  for (u32 f = 0; f <= 205; ++f) {
+    SCOPED_TRACE(f);
+    const u32 queued = ps1_r32(kSoundCommandWritePtr);
+    st0e::Stg_cue_linked_actor_phases_1_to_3(kSceneWorkAddr);
+    if (ps1_r32(kSoundCommandWritePtr) != queued) sounds.push_back(f);
+    Scene_step_script_record();
+    const u8 want = f < 5 ? 0 : f < 67 ? 1 : f < 141 ? 2 : 3;
+    ASSERT_EQ(ps1_rec<ObjectHeader>(actor).state, want);
+    if (f == 5) EXPECT_EQ(ps1_rec<ObjectHeader>(actor).step, 0) << "a state starts at step 0";
+    ASSERT_EQ(ps1_rec<ObjectHeader>(part).mode, f < 205 ? 0 : 2);
+  }
+  EXPECT_EQ(sounds, (std::vector<u32>{9, 25, 41, 57, 72, 85}));
+  EXPECT_EQ(kit_sound_queue_ids(), std::vector<i32>(6, 144));
+  EXPECT_EQ(scene().active, 1) << "the scene byte keeps only its bit 0";
+
+  one_row(game_fn_addr(&st0e::Stg_cue_linked_actor_phase_4), 40);
+  for (u32 f = 0; f < 31; ++f) {
+    st0e::Stg_cue_linked_actor_phase_4(kSceneWorkAddr);
+    Scene_step_script_record();
+  }
+  EXPECT_EQ(ps1_rec<ObjectHeader>(actor).state, 4);
+}
+
+TEST_F(SceneRows, MoveRequestCuesNameTheirAreaByStageAndActOnExactFrames) {
+  struct Case {
+    u32 stage;
+    i32 (*cue)(Ps1Address);
+    u8 area;
+  };
+  for (const Case& c : {Case{0x0B, &st0b::Stg_cue_request_entry_and_spawn_fx, 6},
+                        Case{0x0C, &st0b::Stg_cue_request_entry_and_spawn_fx, 1},
+                        Case{0x0B, &st0b::Stg_cue_request_entry_clear_link, 2},
+                        Case{0x0C, &st0b::Stg_cue_request_entry_two_links, 2},
+                        Case{0x0B, &st0b::Stg_cue_request_entry_two_links, 7}}) {
+    SCOPED_TRACE(c.stage * 100 + c.area);
+    kit_stage(c.stage, 3);
+    stage_change_request() = {};
+    scene().frames_in_record = 1;
+    c.cue(kSceneWorkAddr);
+    EXPECT_EQ(stage_change_request().mode, 0) << "only on the row's first frame";
+    scene().frames_in_record = 0;
+    c.cue(kSceneWorkAddr);
+    const auto& r = stage_change_request();
+    EXPECT_EQ(r.mode, 0xFF);
+    EXPECT_EQ(r.target_stage, c.stage);
+    EXPECT_EQ(r.target_area, c.area);
+    EXPECT_EQ(r.fade_in, 0xFF);
+    EXPECT_EQ(r.fade_out, 0xFF);
+  }
+
+  // The fx cue over its row: slot 0 drawn at once, the effect at frame 5,
+  // states at 114 and 172.
+  kit_stage(0x0B, 0);
+  const Ps1Address actor = kit_place(kPool20, 0, 1, 1);
+  scene().slots[0] = actor;
+  one_row(game_fn_addr(&st0b::Stg_cue_request_entry_and_spawn_fx), 200);
+  for (u32 f = 0; f < 180; ++f) {
+    SCOPED_TRACE(f);
+    st0b::Stg_run_row_handler(kSceneWorkAddr);
+    Scene_step_script_record();
+    ASSERT_EQ(ps1_r8(actor) & 2, 2);
+    ASSERT_EQ(ps1_r32(kEffectBank0.occupancy) != 0, f >= 5);
+    ASSERT_EQ(ps1_rec<ObjectHeader>(actor).state, f >= 114 && f < 172 ? 1 : 0);
+  }
+  const Ps1Address fx = kEffectBank0.first;
+  EXPECT_EQ(ps1_r8(fx + 2), 5);
+  EXPECT_EQ(ps1_load<i16>(fx + 0x0C), 5);
+  EXPECT_EQ(ps1_r8(fx + 0x0E), 2);
+  EXPECT_EQ(ps1_load<i16>(fx + 0x1E), -366);
+}
+
+TEST_F(SceneRows, PlacePlayerCueUsesTheStagesSpotAndHandsTheCueOnAtFrameTen) {
+  for (auto [stage, cue, x, y, z] : {std::tuple{0x0Bu, &st0b::Stg_cue_request_entry_place_player, 0xFE000000u,
+                                                0xFEFF0000u, 0xFE000000u},
+                                     std::tuple{0x0Cu, &st0c::Stg_cue_request_entry_place_player, 0x0C000000u,
+                                                0xFFFF0000u, 0x14000000u}}) {
+    SCOPED_TRACE(stage);
+    kit_stage(stage, 0);
+    ps1_w16(kPlayerRecordAddr + 0x0C, 9);
+    for (u32 f = 0; f <= 10; ++f) {
+      scene().frames_in_record = f;
+      cue(kSceneWorkAddr);
+      if (f == 9) EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x0C), 9);
+    }
+    EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0x428), x);
+    EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0x42C), y);
+    EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0x430), z);
+    EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x442), 2048);
+    EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x0C), 1);
+  }
+}
+
+TEST_F(SceneRows, SceneScriptClosesWithFadeTwentyAtTheEndAndEightOnASkip) {
+  kit_stage(6, 0);
+  // Rows ended: no handler, fade 20 (a loading-screen fade).
+  one_row(kCueRoutine, 1);
+  scene().cursor = kRows + 8;
+  scene().cue = 0xFF;
+  st06::Stg_run_scene_script(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 1);
+  EXPECT_EQ(fade_work().mode, kFadeLoading);
+  EXPECT_EQ(g_rows_log.joined(), "");
+
+  // A skip during a row: the row's handler runs once more, then fade 8.
+  fade_work() = {};
+  EXPECT_EQ(g_rows_log.joined(), "");
+  one_row(kCueRoutine, 50);
+  ps1_w8(kSceneWorkAddr + kScenePhase, 0);
+  st06::Stg_run_scene_script(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 0) << "no skip yet";
+  game_block().skip_any_scene = 1;
+  ps1_rec<PadState>(kPadState1).pressed = PAD_START;
+  st06::Stg_run_scene_script(kSceneWorkAddr);
+  EXPECT_EQ(g_rows_log.joined(), "row 0 row 1");
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 1);
+  EXPECT_EQ(fade_work().mode, kFadeDark);
+  EXPECT_EQ(scene().frames_in_record, 2u) << "the cue script still steps";
+}
+
+TEST_F(SceneRows, PlayerCueRunsTheCueRoutineAndRoundsBothPositionsEveryFrame) {
+  kit_stage(6, 0);
+  kit_words(0x801245AC, {kPlayerCue0});
+  ps1_store<i32>(kPlayerRecordAddr + 0x428, 0x7FFF);
+  for (i32 f = 1; f <= 3; ++f) {
+    st06::Stg_cue_player_run(kPlayerRecordAddr);
+    EXPECT_EQ(ps1_load<i16>(kPlayerRecordAddr + 0x438), 2 * f);
+    EXPECT_EQ(ps1_load<i16>(kPlayerRecordAddr + 0x14), (f * 0x8000 + 0x8000) >> 16);
+  }
+}
+
+TEST_F(SceneRows, SceneSlotsResetStartAndStopAndTheEighthSlotIsTheLast) {
+  kit_stage(6, 0);
+  constexpr Ps1Address kSlots = 0x8012B990;
+  std::memset(ps1_to_host(kSlots), 0xEE, 12 * 8 + 1);
+  kit_words(0x80123188, {0, 0, 0, 0x80178000});
+  st06::Stg_scene_slots_reset();
+  for (u32 i = 0; i < 8; ++i) {
+    const auto& s = ps1_rec<SceneSlot>(kSlots + 12 * i);
+    EXPECT_EQ(s.active, 0);
+    EXPECT_EQ(s.number, i);
+    EXPECT_EQ(s.counter, 0);
+  }
+  EXPECT_EQ(ps1_r8(kSlots + 96), 0);
+  ps1_w16(kSlots + 12 * 7 + 2, 44);
+  st06::Stg_scene_slot_start(7, 3);
+  EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).active, 1);
+  EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).counter, 0);
+  EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).script, 0x80178000u);
+  st06::Stg_scene_slot_stop(7);
+  EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).active, 0);
+  EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).script, 0x80178000u);
+  EXPECT_DEATH(st06::Stg_scene_slot_start(8, 0), "scene slot 8 is outside the 8 scene slots");
+}
+
+}  // namespace
+
+// The scene hold and release of the player (not the topic here).
+i32 func_80042238(Ps1Address) { return g_hold_result; }
+void func_80042314(Ps1Address) { g_rows_log.add("player released"); }
+
+namespace {
+
+TEST_F(SceneRows, StageStartSceneWaitsForTheMusicFadeBeforeItMovesToTheNextStage) {
+  kit_stage(0x0B, 0);
+  kit_words(0x80120314, {kPlayerCue0});
+  // Its cue rows: one row of 3 frames, then the end.
+  const u8 head[4] = {1, 0, 3, 0};
+  kit_bytes(0x80120324, head, 4);
+  ps1_w32(0x80120328, kCueRoutine);
+  const u8 end[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  kit_bytes(0x8012032C, end, 4);
+  kit_words(0x80120214, {0xFFFFFFFF});
+  ps1_w8(kSceneWorkAddr + kScenePhase, 3);
+  scene().active = 1;
+  ps1_w8(kSoundFadeByte, 1);  // the music fade is still pending
+  ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+  ps1_store<i32>(kPlayerRecordAddr + 0x428, 100 << 16);
+  for (u32 f = 0; f < 12; ++f) {
+    SCOPED_TRACE(f);
+    if (f == 5) fade_work().level = 0;  // the closing fade has run its course
+    if (f == 8) ps1_w8(kSoundFadeByte, 0);
+    st0b::Stg_stage_start_step(kSceneWorkAddr);
+    if (f == 0) {
+      EXPECT_EQ(ps1_r32(kSceneCameraScriptAddr), 0x80120214u);
+      EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 8), 0x0103);
+    }
+    const u8 phase = ps1_r8(kSceneWorkAddr + kScenePhase);
+    ASSERT_EQ(phase, f < 3 ? 4 : 5);
+    // The screen fade holds the scene, then the music fade.
+    ASSERT_EQ(scene().active, f < 8 ? 1 : 0);
+    if (f == 8) break;
+  }
+  const auto& r = stage_change_request();
+  EXPECT_EQ(r.mode, 2);
+  EXPECT_EQ(r.target_stage, 0x14);
+  EXPECT_EQ(r.z, -29440);
+  EXPECT_EQ(r.fade_in, 2);
+  EXPECT_EQ(g_rows_log.joined(), "row 0 row 1 row 2 player released");
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 1, 1);
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr), 2u) << "the stream is stopped";
+}
+
+}  // namespace
