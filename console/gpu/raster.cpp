@@ -286,11 +286,14 @@ struct DitherTables {
 constexpr DitherTables kDitherTables;
 
 // What the fast loop needs of one primitive, worked out once.
+struct WideSteps;
+
 struct FastCtx {
   const u16* tex;  // texture page: row 0, column page x (4-bit) or column 0
   u32 page_x;
   u32 and_u, or_u, and_v, or_v;  // the texture window, 8 bits
   u16 set;
+  const WideSteps* wide;  // the eight-pixel loop's steps, when it runs
 };
 
 FastCtx fast_ctx(const PcShadeContext& c) {
@@ -434,11 +437,13 @@ constinit const std::array<FastFn, 960> kFastLoops = fast_table(std::make_intege
 #endif
 
 #ifdef QOR_RASTER_SIMD
-// The same spans eight pixels at a time with SSE4.1, for every combination
-// without semi-transparency: texels are fetched one by one, everything after
-// (colours, modulation, dither, masks, the store) works on all eight at once.
+// The same spans eight pixels at a time with SSE4.1, for the combinations
+// without semi-transparency or raw texels. Everything works on all eight
+// pixels at once but the texel reads themselves (and 8-bit palette lookups).
 // A block always reads and writes eight pixels of the row and keeps those it
-// does not draw, so it is only used where the eight lie inside video memory.
+// does not draw.
+
+#define QOR_SSE41 __attribute__((target("sse4.1")))
 
 // Dither values of a row, eight pixels from a start column: [y & 3][x & 3][k].
 struct DitherVectors {
@@ -451,38 +456,56 @@ struct DitherVectors {
 };
 constexpr DitherVectors kDitherVectors;
 
-#define QOR_SSE41 __attribute__((target("sse4.1")))
-
-// Values of an accumulator at the eight pixels of a block, as two halves of
-// four 32-bit lanes: pixel k holds c + k * dc (or c + (k & ~1) * dc for pairs).
-struct Lanes8 {
-  __m128i lo, hi, step;
+// Set once a primitive: for r, g, b, u and v, the offsets from a block's first
+// pixel to each of its eight (two halves of four 32-bit lanes) and the step
+// to the next block; a 4-bit palette split into its low and high bytes.
+struct WideSteps {
+  __m128i lo[5], hi[5], step[5];
+  __m128i clut_lo, clut_hi;
 };
 
-template <int Shade>
-QOR_SSE41 inline Lanes8 lanes8(i64 c, i64 dc) {
-  const i32 c32 = static_cast<i32>(c), d32 = static_cast<i32>(dc);
-  const __m128i k = Shade == 2 ? _mm_setr_epi32(0, 0, 2, 2) : _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i d = _mm_set1_epi32(Shade == 0 ? 0 : d32);
-  Lanes8 l;
-  l.lo = _mm_add_epi32(_mm_set1_epi32(c32), _mm_mullo_epi32(d, k));
-  l.hi = _mm_add_epi32(l.lo, _mm_slli_epi32(d, 2));
-  l.step = _mm_slli_epi32(d, 3);
-  return l;
+// shade: 0 one colour, 1 a colour per pixel, 2 one per pair of pixels.
+QOR_SSE41 void wide_steps(WideSteps* w, const Span& sp, int shade, int clut4) {
+  const __m128i k = _mm_setr_epi32(0, 1, 2, 3), pairs = _mm_setr_epi32(0, 0, 2, 2);
+  for (int i = 0; i < 5; ++i) {
+    const i64 step = i < 3 ? (shade == 0 ? 0 : sp.dc[i]) : sp.dt[i - 3];
+    const __m128i d = _mm_set1_epi32(static_cast<i32>(static_cast<u32>(step)));
+    w->lo[i] = _mm_mullo_epi32(d, i < 3 && shade == 2 ? pairs : k);
+    w->hi[i] = _mm_add_epi32(w->lo[i], _mm_slli_epi32(d, 2));
+    w->step[i] = _mm_slli_epi32(d, 3);
+  }
+  if (clut4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries + 8));
+    const __m128i even = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i odd = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    w->clut_lo = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, even), _mm_shuffle_epi8(b, even));
+    w->clut_hi = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, odd), _mm_shuffle_epi8(b, odd));
+  }
 }
 
-// The integer parts of the eight values (each inside 0..65535), as u16 lanes.
+// An accumulator at the eight pixels of a block.
+struct Lanes8 {
+  __m128i lo, hi;
+};
+
+QOR_SSE41 inline Lanes8 lanes8(i64 c, const WideSteps& w, int i) {
+  const __m128i base = _mm_set1_epi32(static_cast<i32>(static_cast<u32>(c)));
+  return {_mm_add_epi32(base, w.lo[i]), _mm_add_epi32(base, w.hi[i])};
+}
+
+QOR_SSE41 inline void lanes8_next(Lanes8& l, const WideSteps& w, int i) {
+  l.lo = _mm_add_epi32(l.lo, w.step[i]);
+  l.hi = _mm_add_epi32(l.hi, w.step[i]);
+}
+
+// Bits 16..31 of the eight values, as u16 lanes.
 QOR_SSE41 inline __m128i lanes8_int(const Lanes8& l) {
   return _mm_packus_epi32(_mm_srli_epi32(l.lo, 16), _mm_srli_epi32(l.hi, 16));
 }
 
-QOR_SSE41 inline void lanes8_next(Lanes8& l) {
-  l.lo = _mm_add_epi32(l.lo, l.step);
-  l.hi = _mm_add_epi32(l.hi, l.step);
-}
-
 // One modulated or plain 5-bit channel: k the colour (0..255), t the texel
-// channel (textured) as in the scalar tables.
+// channel (textured), as the scalar tables have it.
 template <bool Textured, bool Dither>
 QOR_SSE41 inline __m128i channel5(__m128i k, __m128i t, __m128i dv) {
   __m128i v = k;
@@ -492,28 +515,80 @@ QOR_SSE41 inline __m128i channel5(__m128i k, __m128i t, __m128i dv) {
   return _mm_srli_epi16(v, 3);
 }
 
+// The eight texels of a block: u and v are the windowed 8-bit coordinates.
+template <int Tex>
+QOR_SSE41 inline __m128i texels8(__m128i u, __m128i v, const FastCtx& f, const WideSteps& w) {
+  // The halfword of the page row: u / 4, u / 2 or u (the wider ones wrap at
+  // the right edge of video memory), then v * 1024 + that, in 32-bit lanes.
+  __m128i col;
+  if constexpr (Tex == 1) {
+    col = _mm_srli_epi16(u, 2);
+  } else {
+    const __m128i px = _mm_set1_epi16(static_cast<i16>(f.page_x));
+    col = _mm_and_si128(_mm_add_epi16(Tex == 2 ? _mm_srli_epi16(u, 1) : u, px), _mm_set1_epi16(0x3FF));
+  }
+  const __m128i row_col = _mm_set1_epi32(1 | 1024 << 16);
+  const __m128i at_lo = _mm_madd_epi16(_mm_unpacklo_epi16(col, v), row_col);
+  const __m128i at_hi = _mm_madd_epi16(_mm_unpackhi_epi16(col, v), row_col);
+  const u16* const t = f.tex;
+  __m128i word = _mm_cvtsi32_si128(t[_mm_cvtsi128_si32(at_lo)]);
+  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_lo, 1)], 1);
+  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_lo, 2)], 2);
+  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_lo, 3)], 3);
+  word = _mm_insert_epi16(word, t[_mm_cvtsi128_si32(at_hi)], 4);
+  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_hi, 1)], 5);
+  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_hi, 2)], 6);
+  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_hi, 3)], 7);
+  if constexpr (Tex == 3) {
+    return word;
+  } else if constexpr (Tex == 1) {
+    // The nibble (u & 3) of the word: multiplied up into bits 12..15 by
+    // 4096 >> 4 * (u & 3), then down; the palette through byte shuffles.
+    const __m128i m = _mm_and_si128(u, _mm_set1_epi16(3));
+    const __m128i pick = _mm_add_epi16(_mm_mullo_epi16(m, _mm_set1_epi16(0x0202)), _mm_set1_epi16(0x0100));
+    const __m128i muls = _mm_setr_epi8(0, 0x10, 0, 0x01, 0x10, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nib = _mm_srli_epi16(_mm_mullo_epi16(word, _mm_shuffle_epi8(muls, pick)), 12);
+    const __m128i idx = _mm_or_si128(nib, _mm_set1_epi16(static_cast<i16>(0x8000)));
+    return _mm_or_si128(_mm_shuffle_epi8(w.clut_lo, idx), _mm_slli_epi16(_mm_shuffle_epi8(w.clut_hi, idx), 8));
+  } else {
+    // The byte (u & 1) of the word, then 256 palette entries one by one.
+    const __m128i odd = _mm_and_si128(u, _mm_set1_epi16(1));
+    const __m128i byte = _mm_srli_epi16(_mm_mullo_epi16(word, _mm_sub_epi16(_mm_set1_epi16(256),
+                                                                            _mm_mullo_epi16(odd, _mm_set1_epi16(255)))),
+                                        8);
+    const u16* const c = g_clut.entries;
+    __m128i out = _mm_cvtsi32_si128(c[_mm_extract_epi16(byte, 0)]);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 1)], 1);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 2)], 2);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 3)], 3);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 4)], 4);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 5)], 5);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 6)], 6);
+    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 7)], 7);
+    return out;
+  }
+}
+
 template <int Tex, bool Raw, bool Dither, int Shade, bool Check, bool Window>
 QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
+  static_assert(!Raw, "raw texels take the scalar loop");
+  const WideSteps& w = *f.wide;
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
-  constexpr bool kColour = !(Tex != 0 && Raw);
-  Lanes8 lr{}, lg{}, lb{};
-  if constexpr (kColour) {
-    lr = lanes8<Shade>(sp.c[0], sp.dc[0]);
-    lg = lanes8<Shade>(sp.c[1], sp.dc[1]);
-    lb = lanes8<Shade>(sp.c[2], sp.dc[2]);
+  Lanes8 lr = lanes8(sp.c[0], w, 0), lg = lanes8(sp.c[1], w, 1), lb = lanes8(sp.c[2], w, 2);
+  [[maybe_unused]] Lanes8 lu{}, lv{};
+  if constexpr (Tex != 0) {
+    lu = lanes8(sp.t[0], w, 3);
+    lv = lanes8(sp.t[1], w, 4);
   }
-  [[maybe_unused]] u32 tu = static_cast<u32>(sp.t[0]), tv = static_cast<u32>(sp.t[1]);
-  [[maybe_unused]] const u32 dtu = static_cast<u32>(sp.dt[0]), dtv = static_cast<u32>(sp.dt[1]);
-  [[maybe_unused]] const u16* const tex = f.tex;
-  [[maybe_unused]] const u16* const clut = g_clut.entries;
   const __m128i set = _mm_set1_epi16(static_cast<i16>(f.set));
   const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i m255 = _mm_set1_epi16(255);
   for (i32 x = sp.x0; x <= sp.x1; x += 8) {
     const i32 n = std::min(8, sp.x1 - x + 1);
     // The last row's last pixels: work on a copy so the block stays inside video memory.
     alignas(16) u16 tail[8];
     const bool at_end = row + x + 8 > vram + PC_VRAM_PIXELS;
-    if (at_end) {
+    if (at_end) [[unlikely]] {
       std::memset(tail, 0, sizeof tail);
       std::memcpy(tail, row + x, static_cast<size_t>(n) * 2);
     }
@@ -522,45 +597,38 @@ QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
     // Lanes to keep: past the span's end, transparent texels, masked targets.
     __m128i keep = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<i16>(n - 1)));
     if constexpr (Check) keep = _mm_or_si128(keep, _mm_srai_epi16(dest, 15));
-    __m128i out;
     [[maybe_unused]] __m128i texel = _mm_setzero_si128();
     if constexpr (Tex != 0) {
-      alignas(16) u16 tx[8] = {};
-      for (i32 k = 0; k < n; ++k) {
-        u32 uu = (tu >> 16) & 0xFF, vv = (tv >> 16) & 0xFF;
-        if constexpr (Window) {
-          uu = (uu & f.and_u) | f.or_u;
-          vv = (vv & f.and_v) | f.or_v;
-        }
-        tu += dtu;
-        tv += dtv;
-        tx[k] = texel_at<Tex - 1>(tex + (vv << 10), Tex == 1 ? 0 : f.page_x, uu, clut);
+      __m128i u = _mm_and_si128(lanes8_int(lu), m255), v = _mm_and_si128(lanes8_int(lv), m255);
+      if constexpr (Window) {
+        u = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(static_cast<i16>(f.and_u))),
+                         _mm_set1_epi16(static_cast<i16>(f.or_u)));
+        v = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(static_cast<i16>(f.and_v))),
+                         _mm_set1_epi16(static_cast<i16>(f.or_v)));
       }
-      texel = _mm_load_si128(reinterpret_cast<const __m128i*>(tx));
+      texel = texels8<Tex>(u, v, f, w);
       keep = _mm_or_si128(keep, _mm_cmpeq_epi16(texel, _mm_setzero_si128()));
+      lanes8_next(lu, w, 3);
+      lanes8_next(lv, w, 4);
     }
-    if constexpr (Tex != 0 && Raw) {
-      out = _mm_or_si128(texel, set);
-    } else {
-      const __m128i dv = Dither ? _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                      kDitherVectors.v[sp.y & 3][x & 3]))
-                                : _mm_setzero_si128();
-      const __m128i m31 = _mm_set1_epi16(31);
-      constexpr bool kTex = Tex != 0;
-      const __m128i r = channel5<kTex, Dither>(lanes8_int(lr), _mm_and_si128(texel, m31), dv);
-      const __m128i g = channel5<kTex, Dither>(lanes8_int(lg), _mm_and_si128(_mm_srli_epi16(texel, 5), m31), dv);
-      const __m128i b = channel5<kTex, Dither>(lanes8_int(lb), _mm_and_si128(_mm_srli_epi16(texel, 10), m31), dv);
-      out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi16(g, 5)), _mm_slli_epi16(b, 10));
-      if constexpr (kTex) out = _mm_or_si128(out, _mm_and_si128(texel, _mm_set1_epi16(static_cast<i16>(0x8000))));
-      out = _mm_or_si128(out, set);
-      if constexpr (Shade != 0) {
-        lanes8_next(lr);
-        lanes8_next(lg);
-        lanes8_next(lb);
-      }
+    const __m128i dv = Dither ? _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[sp.y & 3][x & 3]))
+                              : _mm_setzero_si128();
+    const __m128i m31 = _mm_set1_epi16(31);
+    constexpr bool kTex = Tex != 0;
+    const __m128i r = channel5<kTex, Dither>(lanes8_int(lr), _mm_and_si128(texel, m31), dv);
+    const __m128i g = channel5<kTex, Dither>(lanes8_int(lg), _mm_and_si128(_mm_srli_epi16(texel, 5), m31), dv);
+    const __m128i b = channel5<kTex, Dither>(lanes8_int(lb), _mm_and_si128(_mm_srli_epi16(texel, 10), m31), dv);
+    __m128i out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi16(g, 5)), _mm_slli_epi16(b, 10));
+    if constexpr (kTex) out = _mm_or_si128(out, _mm_and_si128(texel, _mm_set1_epi16(static_cast<i16>(0x8000))));
+    out = _mm_or_si128(out, set);
+    if constexpr (Shade != 0) {
+      lanes8_next(lr, w, 0);
+      lanes8_next(lg, w, 1);
+      lanes8_next(lb, w, 2);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dest, keep));
-    if (at_end) std::memcpy(row + x, tail, static_cast<size_t>(n) * 2);
+    if (at_end) [[unlikely]]
+      std::memcpy(row + x, tail, static_cast<size_t>(n) * 2);
   }
 }
 
@@ -607,10 +675,11 @@ bool tex_reads_box(const PcShadeContext& c, const DrawBox& box) {
 
 // The loops for a primitive's spans: the eight-pixel one, where there is one,
 // pays for its set-up only on spans of eight pixels and more.
+inline constexpr i32 kWideFrom = 1;  // pixels
 struct SpanLoops {
   FastFn scalar, wide;
   void run(const Span& sp, const FastCtx& f) const {
-    (wide && sp.x1 - sp.x0 >= 7 ? wide : scalar)(sp, f);
+    (wide && sp.x1 - sp.x0 >= kWideFrom - 1 ? wide : scalar)(sp, f);
   }
 };
 
@@ -770,14 +839,51 @@ struct FloorStep {
 // bits moves up by 4 bits, which keeps every truncation as it was.
 inline constexpr int kSpanShift = 16 - kPlaneBits;
 
-// A row bound of one edge: x >= -q on a rising edge, x <= q on a falling one.
-// A triangle has one or two of each; a missing second one bounds nothing.
+// One side's bound over the rows, x >= -q on the left (rising edges) and
+// x <= q on the right (falling ones). A side of two edges bounds each row by
+// the one whose rows it is (the other's line lies outside there), both at the
+// row of their shared corner, where the lower one takes over.
+struct SideBound {
+  FloorStep cur, next;
+  i64 switch_y;  // the shared corner's row, or none
+};
+
 struct RowBounds {
-  FloorStep lo[2], hi[2];
+  SideBound lo, hi;
   i32 y0, y1;  // rows the flat edges leave
 };
 
-// Sorts the edges into the bounds they give and narrows the rows to those a
+inline i64 edge_top(const Edge& e) { return std::min(e.py, e.py + e.dy); }
+
+// The edge's bound from row y on.
+inline void edge_bound(FloorStep* f, const Edge& e, i64 y) {
+  const i64 a = e.dx * (y - e.py) + e.dy * e.px - e.thr;
+  if (e.dy < 0)
+    f->init(a, e.dx, -e.dy);  // x >= -floor((a - thr) / -dy)
+  else
+    f->init(a, e.dx, e.dy);  // x <= floor((a - thr) / dy)
+}
+
+void side_bound(SideBound* b, const Edge* e[2], int n, i64 y0) {
+  b->switch_y = i64{1} << 40;
+  if (n == 1) {
+    edge_bound(&b->cur, *e[0], y0);
+    return;
+  }
+  const Edge* upper = e[0];
+  const Edge* lower = e[1];
+  if (edge_top(*lower) < edge_top(*upper)) std::swap(upper, lower);
+  const i64 corner = edge_top(*lower);
+  if (y0 > corner) {
+    edge_bound(&b->cur, *lower, y0);
+    return;
+  }
+  edge_bound(&b->cur, *upper, y0);
+  edge_bound(&b->next, *lower, corner);
+  b->switch_y = corner;
+}
+
+// Sorts the edges into the sides they bound and narrows the rows to those a
 // horizontal edge keeps: dx * (y - py) >= thr on such an edge, whatever x.
 bool row_bounds(const TriSetup& s, RowBounds* b) {
   b->y0 = s.box_t;
@@ -790,18 +896,27 @@ bool row_bounds(const TriSetup& s, RowBounds* b) {
       b->y1 = static_cast<i32>(std::min<i64>(b->y1, e.py - e.thr));
   }
   if (b->y0 > b->y1) return false;
+  const Edge* lo[2] = {};
+  const Edge* hi[2] = {};
   int n_lo = 0, n_hi = 0;
   for (const Edge& e : s.e) {
-    const i64 a0 = e.dx * (b->y0 - e.py) + e.dy * e.px;
-    if (e.dy < 0)
-      b->lo[n_lo++].init(a0 - e.thr, e.dx, -e.dy);  // x >= -floor((a - thr) / -dy)
-    else if (e.dy > 0)
-      b->hi[n_hi++].init(a0 - e.thr, e.dx, e.dy);  // x <= floor((a - thr) / dy)
+    if (e.dy < 0) lo[n_lo++] = &e;
+    if (e.dy > 0) hi[n_hi++] = &e;
   }
-  constexpr FloorStep kNone{i64{1} << 40, 0, 0, 0, 1};
-  if (n_lo == 1) b->lo[1] = kNone;
-  if (n_hi == 1) b->hi[1] = kNone;
+  side_bound(&b->lo, lo, n_lo, b->y0);
+  side_bound(&b->hi, hi, n_hi, b->y0);
   return true;
+}
+
+// This row's q of the side, and the side moved on to the next row.
+inline i64 side_step(SideBound& b, i64 y) {
+  i64 q = b.cur.q;
+  if (y == b.switch_y) [[unlikely]] {
+    q = std::min(q, b.next.q);
+    b.cur = b.next;
+  }
+  b.cur.next();
+  return q;
 }
 
 // A colour plane's values at the pixels of its triangle lie between its values
@@ -825,7 +940,7 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   if (!row_bounds(s, &rb)) return;
   const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
   const SpanLoops fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0, {s.box_l, rb.y0, s.box_r, rb.y1});
-  const FastCtx fc = fast_ctx(ctx);
+  FastCtx fc = fast_ctx(ctx);
   const bool in_range = tri_colours_in_range(s, ctx);
   Span sp{};
   for (int i = 0; i < 3; ++i) {
@@ -833,32 +948,45 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
     sp.dc[i] = Colours ? s.gx[i] << kSpanShift : 0;
   }
   for (int i = 0; i < 2; ++i) sp.dt[i] = Coords ? s.gx[3 + i] << kSpanShift : 0;
+#ifdef QOR_RASTER_SIMD
+  WideSteps ws;
+  if (fast.wide) {
+    wide_steps(&ws, sp, ctx.gouraud ? (step2 ? 2 : 1) : 0, ctx.textured && ctx.depth == 0);
+    fc.wide = &ws;
+  }
+#endif
   // Each plane's value at (0, y), stepped a row at a time.
   constexpr int first = Colours ? 0 : 3, last = Coords ? 5 : 3;
-  i64 row_at0[5] = {};
+  i64 row_at0[5] = {}, gx[5] = {}, gy[5] = {};
+  for (int i = first; i < last; ++i) {
+    gx[i] = s.gx[i];
+    gy[i] = s.gy[i];
+  }
   for (int i = first; i < last; ++i) row_at0[i] = plane_at(s, i, 0, rb.y0);
   for (i32 y = rb.y0; y <= rb.y1; ++y) {
-    const i64 lo = std::max({i64{s.box_l}, -rb.lo[0].q, -rb.lo[1].q});
-    const i64 hi = std::min({i64{s.box_r}, rb.hi[0].q, rb.hi[1].q});
-    rb.lo[0].next();
-    rb.lo[1].next();
-    rb.hi[0].next();
-    rb.hi[1].next();
+    const i64 lo = std::max(i64{s.box_l}, -side_step(rb.lo, y));
+    const i64 hi = std::min(i64{s.box_r}, side_step(rb.hi, y));
     if (lo <= hi) {
       sp.y = y;
       sp.x0 = static_cast<i32>(lo);
       sp.x1 = static_cast<i32>(hi);
       sp.lone_last = ((hi - lo) & 1) == 0;
-      if constexpr (Colours)
-        for (int i = 0; i < 3; ++i) sp.c[i] = (row_at0[i] + s.gx[i] * lo) << kSpanShift;
-      if constexpr (Coords)
-        for (int i = 0; i < 2; ++i) sp.t[i] = (row_at0[3 + i] + s.gx[3 + i] * lo) << kSpanShift;
+      if constexpr (Colours) {
+        sp.c[0] = (row_at0[0] + gx[0] * lo) << kSpanShift;
+        sp.c[1] = (row_at0[1] + gx[1] * lo) << kSpanShift;
+        sp.c[2] = (row_at0[2] + gx[2] * lo) << kSpanShift;
+      }
+      if constexpr (Coords) {
+        sp.t[0] = (row_at0[3] + gx[3] * lo) << kSpanShift;
+        sp.t[1] = (row_at0[4] + gx[4] * lo) << kSpanShift;
+      }
       if (in_range || span_colours_in_range(sp, ctx)) [[likely]]
         fast.run(sp, fc);
       else
         span_per_pixel(sp, ctx);
     }
-    for (int i = first; i < last; ++i) row_at0[i] += s.gy[i];
+#pragma GCC unroll 5
+    for (int i = first; i < last; ++i) row_at0[i] += gy[i];
   }
 }
 }  // namespace
@@ -895,7 +1023,7 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
   c.gouraud = 0;
   c.dither = 0;
   const SpanLoops fast = pick_fast(c, 0, {box_l, box_t, box_r, box_b});
-  const FastCtx fc = fast_ctx(c);
+  FastCtx fc = fast_ctx(c);
   Span sp{};
   sp.x0 = box_l;
   sp.x1 = box_r;
@@ -905,6 +1033,13 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
   const i32 du = box_l - left;
   sp.t[0] = static_cast<i64>((flip_x ? u0 - du : u0 + du) & 0xFF) << 16;
   sp.dt[0] = flip_x ? -65536 : 65536;
+#ifdef QOR_RASTER_SIMD
+  WideSteps ws;
+  if (fast.wide) {
+    wide_steps(&ws, sp, 0, c.textured && c.depth == 0);
+    fc.wide = &ws;
+  }
+#endif
   for (i32 y = box_t; y <= box_b; ++y) {
     const i32 dv = y - top;
     sp.y = y;
