@@ -1,5 +1,6 @@
 #include "game/actors/near_objects.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,6 +80,69 @@ void midpoint(u32 n, i32* p) {
   }
   const NearObjectEntry& b = entry(n + 1);
   for (int i = 0; i < 3; ++i) p[i] = c_sra(a.centre[i] + b.centre[i], 1);
+}
+
+// A sphere of the frame pass, read once: its samples in eighths of units as
+// the pair test takes them, and the box its whole sweep covers.
+struct PassSphere {
+  u32 index;  // its start entry
+  u32 row;    // ClassMatrix row of its class
+  u32 cls_bit;
+  u32 group;
+  i32 start[3], start_r;  // the start entry, for the quick reject
+  u32 samples;
+  i32 c[9][3], r[9];
+  i32 lo[3], hi[3], r_max;
+};
+
+void read_sphere(u32 n, PassSphere& s) {
+  const NearObjectEntry& a = entry(n);
+  s.index = n;
+  s.row = ps1_r8(kClassMatrixAddr + class_of(a));
+  s.cls_bit = 0x80u >> class_of(a);
+  s.group = group_of(a);
+  for (int k = 0; k < 3; ++k) s.start[k] = a.centre[k];
+  s.start_r = radius_of(a);
+  const u32 step = sweep_of(a) ? 8u >> sweep_of(a) : 9;
+  s.samples = 0;
+  for (u32 k = 0; k <= 8; k += step, ++s.samples) {
+    const Sample p = sample(n, k);
+    for (int i = 0; i < 3; ++i) s.c[s.samples][i] = static_cast<i32>(p.c[i]);
+    s.r[s.samples] = static_cast<i32>(p.r);
+  }
+  const NearObjectEntry& b = sweep_of(a) ? entry(n + 1) : a;
+  for (int k = 0; k < 3; ++k) {
+    s.lo[k] = std::min<i32>(a.centre[k], b.centre[k]);
+    s.hi[k] = std::max<i32>(a.centre[k], b.centre[k]);
+  }
+  s.r_max = std::max(radius_of(a), radius_of(b));
+}
+
+// Nearobj_pair_collide over spheres read once. A pair whose sweep boxes lie
+// further apart on one axis than both largest radii cannot meet at any sample,
+// truncation included: it is passed over without sampling.
+void pass_pair(const PassSphere& a, const PassSphere& b) {
+  const i32 R = a.start_r + b.start_r;
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(a.start[k] - b.start[k]) > R) return;
+  const i32 reach = a.r_max + b.r_max;
+  for (int k = 0; k < 3; ++k)
+    if (a.lo[k] - b.hi[k] > reach || b.lo[k] - a.hi[k] > reach) return;
+  for (u32 ka = 0; ka < a.samples; ++ka)
+    for (u32 kb = 0; kb < b.samples; ++kb) {
+      i64 d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const i64 d = (a.c[ka][k] - b.c[kb][k]) / 8;
+        d2 += d * d;
+      }
+      const i64 r = (a.r[ka] + b.r[kb]) / 8;
+      if (r * r < d2) continue;
+      const NearObjectEntry& ea = entry(a.index);
+      const NearObjectEntry& eb = entry(b.index);
+      take_hit(ea, value_of(a.index), eb, b.index, value_of(b.index));
+      take_hit(eb, value_of(b.index), ea, a.index, value_of(a.index));
+      return;
+    }
 }
 
 }  // namespace
@@ -301,17 +365,16 @@ void Nearobj_collide_pairs() {
   ps1_w32(kNearObjectCountAddr, 0);
   if (n < 2) return;
   ps1_w32(kNearPickTimeAddr, c_u16(VSync(1) - start));
-  for (u32 i = 0; i < n;) {
-    const NearObjectEntry& a = entry(i);
-    const u32 i_end = sweep_of(a) ? i + 1 : i;
-    const u8 row = ps1_r8(kClassMatrixAddr + class_of(a));
-    for (u32 j = i_end + 1; j < n;) {
-      const NearObjectEntry& b = entry(j);
-      if (meets(row, class_of(b)) && group_of(a) != group_of(b))
-        Nearobj_pair_collide(static_cast<i32>(i), static_cast<i32>(j));
-      j += sweep_of(b) ? 2 : 1;
+  // Each sphere read once; the pairs in the console's order.
+  PassSphere spheres[kNearObjectRoom];
+  u32 count = 0;
+  for (u32 i = 0; i < n && count < kNearObjectRoom; i += sweep_of(entry(i)) ? 2 : 1) read_sphere(i, spheres[count++]);
+  for (u32 x = 0; x < count; ++x) {
+    const PassSphere& a = spheres[x];
+    for (u32 y = x + 1; y < count; ++y) {
+      const PassSphere& b = spheres[y];
+      if ((a.row & b.cls_bit) && a.group != b.group) pass_pair(a, b);
     }
-    i = i_end + 1;
   }
   ps1_w32(kNearPassTimeAddr, c_u16(VSync(1) - start));
 }

@@ -2,6 +2,10 @@
 // is, and the player's nearest-target pick with its hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include "tests/game/kit/actor_kit.h"
 
 namespace {
@@ -116,6 +120,67 @@ TEST_F(NearObjects, TheNearestSeenTargetIsPickedAndHeldFor24Frames) {
   EXPECT_EQ(Nearobj_pick_nearest(kPlayerRecordAddr), 0u);
   EXPECT_EQ(ps1_r8(kLockOnProbeListAddr + 6), id_near);
   EXPECT_EQ(ps1_r32(kLockOnProbeCountAddr), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The frame pass against the pair test run on every allowed pair in the
+// console's order, over random queues: the same hit words, contact points
+// included. Spheres start close together and sweep far apart, so that many
+// pairs pass the quick reject and some still meet late in their sweeps.
+TEST_F(NearObjects, ThePassWritesTheHitWordsOfThePairTestOnEveryAllowedPair) {
+  constexpr Ps1Address kWords = 0x80122000;  // 64 hit words
+  std::mt19937& rng = kit_rng();
+  auto pick = [&](i32 lo, i32 hi) { return std::uniform_int_distribution<i32>(lo, hi)(rng); };
+  u32 hits = 0, pairs = 0;
+  for (int scene = 0; scene < 300; ++scene) {
+    SCOPED_TRACE(scene);
+    SetUp();
+    ps1_rec<PlayerRecord>(kPlayerRecordAddr).pos[0] = -30000;  // no target picks
+    for (u32 r = 0; r < 8; ++r) ps1_w8(kClassMatrixAddr + r, c_u8(pick(0, 255)));
+    const i32 spread = pick(20, 600), reach = pick(0, 3000);
+    for (u32 n = 0; n < 40; ++n) {
+      const i32 x = pick(-spread, spread), y = pick(-spread, spread), z = pick(-spread, spread);
+      const u32 cls = static_cast<u32>(pick(0, 7)) << 13, group = static_cast<u32>(pick(1, 12));
+      const u32 value = static_cast<u32>(pick(0, 0xFF)) << 24 | static_cast<u32>(pick(0, 0xFF)) << 16 |
+                        static_cast<u32>(pick(0, 0xFFFF));
+      const u32 link = pick(0, 1) ? 0x800000 : 0;
+      const Ps1Address hw = kWords + 16 * n;
+      if (pick(0, 2) == 0) {
+        func_800341BC(pt(2 * n, x, y, z), pick(0, 300), 0, cls, static_cast<i32>(group), hw, value, link, 0);
+      } else {
+        const Ps1Address end = pt(2 * n + 1, x + pick(-reach, reach), y + pick(-reach, reach), z + pick(-reach, reach));
+        Nearobj_append_pair(pt(2 * n, x, y, z), pick(0, 300), end, pick(0, 300), static_cast<u32>(pick(1, 3)) << 9, cls,
+                            group, hw, value, link, 0);
+      }
+    }
+    const u32 n = ps1_r32(kNearObjectCountAddr);
+    // The reference: every allowed pair through the pair test.
+    std::vector<u8> queue(static_cast<const u8*>(ps1_to_host(kNearObjectQueueAddr)),
+                          static_cast<const u8*>(ps1_to_host(kNearObjectQueueAddr)) + 12 * n);
+    auto word = [](u32 e) { return ps1_rec<NearObjectEntry>(kNearObjectQueueAddr + 12 * e); };
+    for (u32 i = 0; i < n; i += (word(i).flags >> 9 & 3) ? 2 : 1)
+      for (u32 j = i + ((word(i).flags >> 9 & 3) ? 2 : 1); j < n; j += (word(j).flags >> 9 & 3) ? 2 : 1) {
+        const u8 row = ps1_r8(kClassMatrixAddr + (word(i).flags >> 13));
+        if ((row & (0x80u >> (word(j).flags >> 13))) && word(i).link >> 24 != word(j).link >> 24) {
+          Nearobj_pair_collide(static_cast<i32>(i), static_cast<i32>(j));
+          ++pairs;
+        }
+      }
+    std::vector<u8> expected(static_cast<const u8*>(ps1_to_host(kWords)), static_cast<const u8*>(ps1_to_host(kWords)) + 16 * 40);
+    for (u32 k = 0; k < 40; ++k) hits += ps1_r32(kWords + 16 * k) != 0;
+    std::memset(ps1_to_host(kWords), 0, 16 * 40);
+    for (u32 k = 0; k < 40; ++k) ps1_w32(kWords + 16 * k + 4, 0);
+    ps1_w32(kNearObjectCountAddr, n);
+    kit_bytes(kNearObjectQueueAddr, queue.data(), queue.size());
+    Nearobj_collide_pairs();
+    ASSERT_EQ(std::memcmp(expected.data(), ps1_to_host(kWords), expected.size()), 0);
+  }
+  // Most words met something, and enough pairs were tested to mean it.
+  EXPECT_GT(hits, 300u * 10);
+  EXPECT_GT(pairs, 300u * 300);
 }
 
 }  // namespace
