@@ -6,9 +6,6 @@ PC_R4_FN(Player_draw_prepare, PLACEHOLDER)
 [[gnu::weak]] void Player_draw_mesh_parts(Ps1Address, Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Player_draw_mesh_parts, PLACEHOLDER)
 
-// Shadows
-[[gnu::weak]] void Shadow_draw_queue() { GAME_PENDING(); }
-PC_R4_FN(Shadow_draw_queue, PLACEHOLDER)
 // Player
 [[gnu::weak]] void Player_stage_reset(i32) { GAME_PENDING(); }
 PC_R4_FN(Player_stage_reset, PLACEHOLDER)
@@ -53,8 +50,6 @@ PC_R4_FN(Varnock_sort_parts_by_stat2, PLACEHOLDER)
 PC_R4_FN(Varnock_sort_parts_by_stat3, PLACEHOLDER)
 [[gnu::weak]] void Varnock_sort_parts_by_stat4() { GAME_PENDING(); }
 PC_R4_FN(Varnock_sort_parts_by_stat4, PLACEHOLDER)
-[[gnu::weak]] void func_8002C8CC(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(func_8002C8CC, 0x8002C8CC)
 [[gnu::weak]] void Actor_action_flags_reset(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_action_flags_reset, PLACEHOLDER)
 [[gnu::weak]] void Actor_action_set_flag0(Ps1Address) { GAME_PENDING(); }

@@ -7,8 +7,6 @@
 i32 Player_draw_prepare(Ps1Address record, Ps1Address local_table);
 void Player_draw_mesh_parts(Ps1Address record, Ps1Address local_table);
 
-// Shadows
-void Shadow_draw_queue();
 // Player
 void Player_stage_reset(i32 continue_game);
 void Player_clear_request();
@@ -36,7 +34,6 @@ void Varnock_sort_parts_by_stat2();
 void Varnock_sort_parts_by_stat3();
 void Varnock_sort_parts_by_stat4();
 // Hit targets, shadows and clips the stage routines call
-void func_8002C8CC(Ps1Address record, i32 size, i32 spread, i32 shape);
 void Actor_action_flags_reset(Ps1Address record);
 void Actor_action_set_flag0(Ps1Address record);
 // Memory blocks

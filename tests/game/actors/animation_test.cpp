@@ -90,13 +90,13 @@ TEST_F(Animation, ClipFramesHoldRepeatJumpAndAdvance) {
     const Ps1Address rec = actor();
     std::vector<std::array<u8, 128>> poses;
     for (i16 k = 0; k < 3; ++k) poses.push_back(kit_pose({{0, 0, 0}, {static_cast<i16>(100 * k), 0, 0}}));
-    kit_anim(rec, {KitClip{{KitFrame{0, c.hold, 0x11, c.control}, KitFrame{1, 2, 0x22, 0}, KitFrame{2, 1, 0x33, 0}},
+    const KitAnimData d = kit_anim(rec, {KitClip{{KitFrame{0, c.hold, 0x11, c.control}, KitFrame{1, 2, 0x22, 0}, KitFrame{2, 1, 0x33, 0}},
                            poses}},
              {KitBone{}}, {});
     Actor_anim_select_no_yaw_pose(rec, 0, 0);
     const AnimState& a = anim_state(rec);
     const Ps1Address start = a.clip_start;
-    EXPECT_EQ(start, ps1_r32(kKitAnimData));
+    EXPECT_EQ(start, ps1_r32(d.clips));
     ps1_w8(rec + 0xA6, 0x99);  // a held frame keeps its copy; a new frame reloads it
     for (u32 i = 0; i < c.steps; ++i) Actor_anim_step_pose(rec);
     const std::string at = std::to_string(c.hold) + "/" + std::to_string(c.control) + " x" + std::to_string(c.steps);

@@ -286,18 +286,19 @@ TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheStep
                        kDrawTimeSpritesAddr})
     ps1_w32(w, 0xAAAAAAAA);
   ps1_w32(kScratchEffectMatrix, 0xAAAAAAAA);
+  ps1_w32(kShadowCountAddr, 3);  // three shadows queued, at the eye: too near, none drawn
   Actor_draw_all();
+  EXPECT_EQ(ps1_r32(kShadowCountAddr), 0u) << "the shadow queue is drawn and emptied";
   // The queued-sprite draw ran last: its work matrix is the identity again.
   EXPECT_EQ(ps1_r32(kScratchEffectMatrix), 4096u);
   char want[200];
   // Player 0's prepare says draw, player 1's says it is beyond the far limit.
   std::snprintf(want, sizeof want,
-                "prepare:00:8009C788 mesh:00:8009C788 prepare:01:8009B648 draw:%08X:3 draw:%08X:3 shadows",
+                "prepare:00:8009C788 mesh:00:8009C788 prepare:01:8009B648 draw:%08X:3 draw:%08X:3",
                 r60 + 0x88, prop + 0x14);
   EXPECT_EQ(g_log.joined(), want);
-  // The shadow stand-in takes half a vertical blank: about 131 lines.
-  EXPECT_NEAR(ps1_r32(kDrawTimeShadowsAddr), 131, 2);
-  for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeSpritesAddr})
+  for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeShadowsAddr,
+                       kDrawTimeSpritesAddr})
     EXPECT_LT(ps1_r32(w), 4u) << std::hex << w;
   // A player record without both drawn bits is left alone.
   g_log = {};
@@ -305,7 +306,7 @@ TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheStep
   ps1_w8(kPlayerRecordAddr, 0x01);
   ps1_w8(kScratchDisplayBuffer, 0);
   Actor_draw_all();
-  std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3 shadows", r60 + 0x88, prop + 0x14);
+  std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3", r60 + 0x88, prop + 0x14);
   EXPECT_EQ(g_log.joined(), want);
 }
 
@@ -322,8 +323,4 @@ void Player_draw_mesh_parts(Ps1Address record, Ps1Address table) {
   char b[40];
   std::snprintf(b, sizeof b, "mesh:%s:%08X", id_of(record).c_str(), table);
   g_log.add(b);
-}
-void Shadow_draw_queue() {
-  g_log.add("shadows");
-  pc_cpu_time_charge(75 * PC_CPU_UNITS_PER_TICK);
 }

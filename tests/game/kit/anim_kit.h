@@ -38,18 +38,32 @@ struct KitBone {
   u8 section = 0, parent = 0, offset = 0;
 };
 
-// Lays the clips, poses, offsets and joint table out from `at` and binds the
-// record to them (+0x90, +0x9C, +0xA0, joint table +0xF8); returns the end.
-inline Ps1Address kit_anim(Ps1Address rec, const std::vector<KitClip>& clips, const std::vector<KitBone>& bones,
-                           const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData) {
-  const Ps1Address clip_table = at, pose_table = at + 4 * clips.size();
-  Ps1Address next = pose_table + 4 * clips.size();
-  const Ps1Address offset_vectors = next;
+// A jointed model's data as a model entry row names it: the model (joint
+// table at +16), the animation data (offset-vector pointer, then the pose
+// table by clip) and the clip table.
+struct KitAnimData {
+  Ps1Address model, anim, clips, end;
+};
+inline KitAnimData kit_anim_data(const std::vector<KitClip>& clips, const std::vector<KitBone>& bones,
+                                 const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData) {
+  KitAnimData d{at, at + 112, 0, 0};
+  for (u32 j = 0; j < bones.size(); ++j) {
+    ps1_w8(d.model + 16 + 4 * j, bones[j].section);
+    if (j > 0) {
+      ps1_w8(d.model + 17 + 4 * j, bones[j].parent);
+      ps1_w8(d.model + 18 + 4 * j, bones[j].offset);
+    }
+  }
+  ps1_w8(d.model + 17, static_cast<u8>(bones.size()));
+  const Ps1Address pose_table = d.anim + 4;
+  d.clips = pose_table + 4 * clips.size();
+  Ps1Address next = d.clips + 4 * clips.size();
+  ps1_w32(d.anim, next);
   for (u32 i = 0; i < offsets.size(); ++i)
     for (u32 a = 0; a < 3; ++a) ps1_w16(next + 8 * i + 2 * a, static_cast<u16>(offsets[i][a]));
   next += 8 * offsets.size();
   for (u32 c = 0; c < clips.size(); ++c) {
-    ps1_w32(clip_table + 4 * c, next);
+    ps1_w32(d.clips + 4 * c, next);
     for (const KitFrame& f : clips[c].frames) {
       kit_words(next, {f.keyframe | f.hold << 8 | f.cue << 16 | static_cast<u32>(f.control) << 24, 0});
       next += 8;
@@ -63,16 +77,33 @@ inline Ps1Address kit_anim(Ps1Address rec, const std::vector<KitClip>& clips, co
       next += 128;
     }
   }
-  ps1_w32(rec + 0x90, clip_table);
-  ps1_w32(rec + 0x9C, offset_vectors);
-  ps1_w32(rec + 0xA0, pose_table);
-  for (u32 j = 0; j < bones.size(); ++j) {
-    ps1_w8(rec + 0xF8 + 4 * j, bones[j].section);
-    if (j > 0) {
-      ps1_w8(rec + 0xF9 + 4 * j, bones[j].parent);
-      ps1_w8(rec + 0xFA + 4 * j, bones[j].offset);
-    }
+  d.end = next;
+  return d;
+}
+
+// The same data bound to a record as the model lookup binds it (+0x88, +0x90,
+// +0x9C, +0xA0 and the joint table +0xF8).
+inline KitAnimData kit_anim(Ps1Address rec, const std::vector<KitClip>& clips, const std::vector<KitBone>& bones,
+                            const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData) {
+  const KitAnimData d = kit_anim_data(clips, bones, offsets, at);
+  ps1_w32(rec + 0x88, d.model);
+  ps1_w32(rec + 0x90, d.clips);
+  ps1_w32(rec + 0x9C, ps1_r32(d.anim));
+  ps1_w32(rec + 0xA0, d.anim + 4);
+  for (u32 i = 0; i < 24; ++i) ps1_w32(rec + 0xF8 + 4 * i, ps1_r32(d.model + 16 + 4 * i));
+  return d;
+}
+
+// A model entry table at `table`: rows of class, kind, variant and data.
+struct KitModelRow {
+  u8 cls, kind, variant;
+  KitAnimData data;
+};
+inline void kit_model_table(Ps1Address table, const std::vector<KitModelRow>& rows) {
+  ps1_w32(table, static_cast<u32>(rows.size()));
+  for (u32 i = 0; i < rows.size(); ++i) {
+    const KitModelRow& r = rows[i];
+    kit_words(table + 4 + 16 * i, {r.cls | r.kind << 8 | static_cast<u32>(r.variant) << 16, r.data.model,
+                                   r.data.anim, r.data.clips});
   }
-  ps1_w8(rec + 0xF9, static_cast<u8>(bones.size()));
-  return next;
 }

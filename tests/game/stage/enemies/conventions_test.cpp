@@ -29,9 +29,6 @@ i32 subtype_routine(Ps1Address r) {
 constexpr u32 kRoutine = 0x80030040;
 }  // namespace
 
-void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
-  g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
-}
 
 class EnemyWrappers : public GameTest {
  protected:
@@ -51,11 +48,13 @@ TEST_F(EnemyWrappers, SlotRunSavesThePoseRunsTheSubtypeAndShadowsWhenDrawn) {
   ps1_w32(0x80118440 + 16, kRoutine);
   ps1_w16(rec + 0x14, 321);
   st13::Stg_actor_slot_run(rec);
-  EXPECT_EQ(g_log.joined(), "routine 321 shadow 12 512 0");
+  EXPECT_EQ(g_log.joined(), "routine 321");
+  EXPECT_EQ(kit_shadows(), "321,32767,0 12/512/0 32767") << "the shadow under a drawn record (no map: ground at 32767)";
   g_log = {};
   ps1_w8(rec, 1);  // not drawn
   st13::Stg_actor_slot_run(rec);
   EXPECT_EQ(g_log.joined(), "routine 321");
+  EXPECT_EQ(ps1_r32(kShadowCountAddr), 1u);
 }
 
 TEST_F(EnemyWrappers, PhaseUpdateRebuildsThePoseWithoutTheClipWhileItKeepsThePose) {

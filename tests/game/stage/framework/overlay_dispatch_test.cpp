@@ -48,10 +48,6 @@ constexpr Ps1Address kRec = 0x8009F108;  // class-0x20 slot 0
 
 }  // namespace
 
-// Stand-in for the shadow step the frame update calls.
-void func_8002C8CC(Ps1Address, i32 size, i32 spread, i32 shape) {
-  g_log.add("shadow " + std::to_string(size) + " " + std::to_string(spread) + " " + std::to_string(shape));
-}
 
 void st06::St06_step_actor_scene_trigger(Ps1Address) { g_log.add("scene trigger"); }
 
@@ -158,7 +154,8 @@ TEST_F(OverlayDispatch, FrameUpdateHoldsTheClipOnTheFirstFrameAndQueuesTheShadow
   kit_anim(kRec, {KitClip{{KitFrame{0, 3}}, {kit_pose({})}}}, {KitBone{}}, {});
   func_800322A8(kRec, 0, 0);
   st06::Stg_state_dispatch_frame_update_a(kRec);
-  EXPECT_EQ(g_log.joined(), "routine 0/2 shadow 48 512 0");
+  EXPECT_EQ(g_log.joined(), "routine 0/2");
+  EXPECT_EQ(kit_shadows(), "111,32767,0 48/512/0 32767") << "the shadow under a drawn record (no map: ground at 32767)";
   EXPECT_EQ(h.step, 1);
   EXPECT_EQ(ps1_r16(kRec + 0x2C), 111);  // previous pose saved first
   EXPECT_EQ(ps1_r8(kRec + 0xA5), 3u) << "the clip is held on the first frame";
@@ -167,6 +164,7 @@ TEST_F(OverlayDispatch, FrameUpdateHoldsTheClipOnTheFirstFrameAndQueuesTheShadow
   st06::Stg_state_dispatch_frame_update_a(kRec);
   EXPECT_EQ(g_log.joined(), "routine 1/2");
   EXPECT_EQ(ps1_r8(kRec + 0xA5), 2u) << "then stepped";
+  EXPECT_EQ(ps1_r32(kShadowCountAddr), 1u) << "no shadow when not drawn";
 }
 
 TEST_F(OverlayDispatch, RiseStepPitchesUpUntil192ThenHandsOverToTheWalk) {
