@@ -25,5 +25,6 @@
 #include "game/core/airship_takeoff.h"
 #include "game/core/save_data.h"
 #include "game/core/title.h"
+#include "game/core/start_menu.h"
 #include "game/core/card_screens.h"
 #include "game/core/world_map.h"
