@@ -34,6 +34,7 @@ bool window_open(u32 n) { return (status() & TextStatus::open_bit(n)) != 0; }
 bool disc_idle() { return Cd_is_busy() == 0; }
 void sound(i32 id) { Sound_queue_command(id, 1, 0); }
 bool owned(u32 flag) { return Sce_flag_test(flag) != 0; }
+HudRow& life_gauge_row() { return ps1_rec<HudRow>(kHudWorkAddr); }
 
 void menu_message(i32 window, i32 message) { func_8005382C(window, kMenuBankAddr, message); }
 void table_text(i32 window, Ps1Address table, u32 entry) {
@@ -224,7 +225,7 @@ void item_question(StartMenuWork& m) {
   i32 message = 90;
   bool question = false;
   if (v == 64) {
-    question = ps1_r8(kHudCloseInhibit) != 0;
+    question = life_gauge_row().hold != 0;
     message = question ? 80 : 88;
   } else if (v == 65) {
     const u32 s = player().weapon_selected;
@@ -259,11 +260,11 @@ void item_use(StartMenuWork& m) {
       break;
     case 66:
       menu_message(0, 85);
-      ps1_w16(kHudCamouflageTimer, 1800);
+      life_gauge_row().camouflage = 1800;
       break;
     case 67:
       menu_message(0, 87);
-      ps1_w16(kHudInvulnerableTimer, 900);
+      life_gauge_row().invulnerable = 900;
       break;
     default:
       break;

@@ -62,9 +62,6 @@ inline constexpr Ps1Address kVarnockPartStats = 0x8008FE64;  // VarnockPartStats
 // The list cells the text engine's list commands keep.
 inline constexpr Ps1Address kListLineByte = 0x80098B2D;      // the line under the cursor
 inline constexpr Ps1Address kKeyItemEntryByte = 0x80098B2E;  // the chosen key-item entry
-// HUD work bytes the item list uses.
-inline constexpr Ps1Address kHudCloseInhibit = 0x800BBD87;
-inline constexpr Ps1Address kHudInvulnerableTimer = 0x800BBD94, kHudCamouflageTimer = 0x800BBD96;
 
 // Data packs and disc files of the pages.
 inline constexpr u32 kMenuPackItems = 204, kMenuPackWeapons = 205, kMenuLeavePack = 22, kMenuSeekFile = 22;

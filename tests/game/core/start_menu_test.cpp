@@ -163,7 +163,7 @@ TEST_F(StartMenu, ItemListUsesAnItemAfterItsQuestionAndSpendsItsFlag) {
       {.text = kW1 | kW0, .want = "2/6/0"},
       {.text = kW1, .want = "2/2/0"},
   });
-  EXPECT_EQ(ps1_r16(kHudCamouflageTimer), 1800);
+  EXPECT_EQ(ps1_rec<HudRow>(kHudWorkAddr).camouflage, 1800);
   EXPECT_EQ(Sce_flag_test(1346), 0);
   EXPECT_EQ(work().item_flag, 0);
   EXPECT_EQ(ps1_r32(kTextStatusWord) & 1u << 14, 0u);  // the list may run again
@@ -179,7 +179,7 @@ TEST_F(StartMenu, ItemListAnswersEachItemAsItsStateAllows) {
     const char* yes;    // the frame of a yes to a question (or "")
     const char* log;
   } cases[] = {
-      {"a held life gauge is released", 64, 1, 0, 0, "2/4/0 w0:80", "2/6/0 w0:81", "Hud_life_gauge_release_hold"},
+      {"a held life gauge is released", 64, 1, 0, 0, "2/4/0 w0:80", "2/6/0 w0:81", ""},
       {"no hold to release", 64, 0, 0, 0, "2/5/0 w0:88", "", ""},
       {"no energy bar at its level", 65, 0, 0xFF, 0, "2/5/0 w0:59", "", ""},
       {"energy at its maximum", 65, 0, 1, 300, "2/5/0 w0:58", "", "Weapon_get_slot_max_charge(3)"},
@@ -193,7 +193,7 @@ TEST_F(StartMenu, ItemListAnswersEachItemAsItsStateAllows) {
     stand_ins_reset();
     flow_answers().weapon_max = 300;
     ps1_w32(kTextStatusWord, 0);
-    ps1_w8(kHudCloseInhibit, c.inhibit);
+    ps1_rec<HudRow>(kHudWorkAddr).hold = c.inhibit;
     ps1_w8(kPlayerRecordAddr + 0x172, 3);
     ps1_w8(kPlayerRecordAddr + 0x4F4 + 8 * 3 + 1, c.level);
     ps1_w16(kPlayerRecordAddr + 0x4F4 + 8 * 3 + 6, c_u16(c.energy));
@@ -202,13 +202,15 @@ TEST_F(StartMenu, ItemListAnswersEachItemAsItsStateAllows) {
     EXPECT_EQ(frame({.text = kW1}), c.first) << c.what;
     if (*c.yes) EXPECT_EQ(frame({.text = kW1 | choice(0)}), c.yes) << c.what;
     EXPECT_EQ(stand_in_log().joined(), c.log) << c.what;
+    EXPECT_EQ(ps1_rec<HudRow>(kHudWorkAddr).hold, 0) << c.what;  // a held gauge let go
   }
+  EXPECT_EQ(ps1_rec<HudRow>(kHudWorkAddr).invulnerable, 900);
+  ps1_rec<HudRow>(kHudWorkAddr).invulnerable = 0;
   // A no to the question spends nothing.
   at(2, 4);
   work().chosen = 67;
-  ps1_w16(kHudInvulnerableTimer, 0);
   EXPECT_EQ(frame({.text = kW1 | choice(1)}), "2/5/0");
-  EXPECT_EQ(ps1_r16(kHudInvulnerableTimer), 0);
+  EXPECT_EQ(ps1_rec<HudRow>(kHudWorkAddr).invulnerable, 0);
 }
 
 TEST_F(StartMenu, ItemListRefusesAnEmptyLineAndLeavesOnCancel) {
