@@ -3,9 +3,13 @@
 // loop through the main table, and RAM-hash runs that repeat exactly.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/card/card.h"
+#include "console/card/card_image.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
 #include "tests/game/kit/game_kit.h"
@@ -69,10 +73,11 @@ struct BootDisc {
   }
 
   // A headless run with RAM hashes; its standard error.
-  std::string run(const std::string& hash_name, int* status) const {
-    const std::string cmd = "cd " + quote(t.path.string()) + " && HOME=" + quote((t / "home").string()) +
-                            " " + quote(QOR_BINARY_DIR "/pc_game") + " --data-root " + quote(root.string()) +
-                            " --cue " + quote(cue.string()) + " --exe-sha1 " + sha1 + " --ramhash build/" + hash_name;
+  std::string run(const std::string& hash_name, int* status, const std::vector<std::string>& extra = {}) const {
+    std::string cmd = "cd " + quote(t.path.string()) + " && HOME=" + quote((t / "home").string()) + " " +
+                      quote(QOR_BINARY_DIR "/pc_game") + " --data-root " + quote(root.string()) + " --cue " +
+                      quote(cue.string()) + " --exe-sha1 " + sha1 + " --ramhash build/" + hash_name;
+    for (const std::string& a : extra) cmd += " " + quote(a);
     fs::create_directories(t / "home");
     return shell(cmd, status);
   }
@@ -129,6 +134,101 @@ TEST_F(PcGameDisc, TwoRunsOnTheSameDiscWriteTheSameRamHashes) {
   EXPECT_EQ(a, b);
   const std::string text(a.begin(), a.end());
   EXPECT_NE(text.find("\"exe_sha1\": \"" + disc.sha1 + "\""), std::string::npos) << text.substr(0, 300);
+}
+
+// The save files' names, as the boot executable holds them.
+constexpr Ps1Address kNameTexts = 0x8008FD40;  // boot data after the card tables
+std::string save_name(u32 slot) { return "BASLUS-00000QOR" + std::to_string(slot); }
+
+std::vector<std::string> save_tables() {
+  std::vector<std::string> args = boot_tables(0);
+  auto text = [&](Ps1Address at, const std::string& s) {
+    std::string bytes;
+    for (char c : s + std::string(1, '\0')) bytes += (bytes.empty() ? "" : ",") + std::to_string(int(c));
+    args.insert(args.end(), {"--bytes", hex(at) + "=" + bytes});
+    return at;
+  };
+  std::vector<u32> names;
+  for (u32 i = 0; i < kSaveSlots; ++i) names.push_back(text(kNameTexts + 32 * i, save_name(i)));
+  args.insert(args.end(), {"--words", hex(kSaveFileNamesAddr) + "=" + words({names[0], names[1], names[2], names[3],
+                                                                             names[4]})});
+  args.insert(args.end(), {"--words", hex(kCardDevicePrefixesAddr) + "=" +
+                                          words({text(kNameTexts + 0xA0, "bu00:"), text(kNameTexts + 0xA8, "bu10:")})});
+  // The saved stage keeps no node choices.
+  args.insert(args.end(), {"--bytes", hex(kStageChoiceSlotBytes + 9) + "=255"});
+  return args;
+}
+
+// A save at a moment: the sealed image on a new card 1, its applied fields in
+// it; loaded on a card screen, checked and restored into the continue.
+TEST_F(PcGameDisc, SaveAtWritesASaveThatTheCardScreensLoadAndTheContinueRestores) {
+  BootDisc disc(save_tables());
+  int status = 0;
+  const std::string out = disc.run("h.json", &status,
+                                   {"--save-at", "pass:3", "2", "--save-card", "game.mcd", "--save-stage", "9",
+                                    "--save-entry", "2", "--save-pos", "100,-20,300,1024"});
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("pc_game: saved BASLUS-00000QOR2 on card 1 at pass="), std::string::npos) << out;
+  EXPECT_NE(out.find(": result 0"), std::string::npos) << out;
+  const auto bytes = qor_test::read_file(disc.root / "build/pc/cards/game.mcd");
+  ASSERT_EQ(bytes.size(), PC_CARD_IMAGE_SIZE);
+  auto card = std::make_unique<CardImage>();
+  std::memcpy(card->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
+  PcCardEntry e;
+  ASSERT_EQ(mcd_find(card.get(), save_name(2).c_str(), &e), MCD_OK);
+  EXPECT_EQ(e.size, 8192u);
+
+  // The card in this process's slot 0, loaded by the load screen.
+  pc_card_reset();
+  Card_init();
+  pc_card_attach(0, card.get());
+  kit_words(kCardModeTableAddr, {game_fn_addr(Card_open_screen), game_fn_addr(Card_step_save_screen),
+                                 game_fn_addr(Card_step_load_screen), game_fn_addr(Card_close_screen)});
+  kit_words(kCardPageTableAddr,
+            {game_fn_addr(Card_choose_card), game_fn_addr(Card_load_slots), game_fn_addr(Card_show_unavailable_step),
+             game_fn_addr(Card_show_no_space_step), game_fn_addr(Card_format_step), game_fn_addr(Card_slot_save_load),
+             game_fn_addr(Card_show_no_saves_step)});
+  kit_words(kCardDevicePrefixesAddr, {0x80151000, 0x80151008});
+  kit_bytes(0x80151000, "bu00:\0\0\0bu10:", 14);
+  for (u32 i = 0; i < kSaveSlots; ++i) {
+    kit_bytes(kNameTexts + 32 * i, save_name(i).c_str(), save_name(i).size() + 1);
+    ps1_w32(kSaveFileNamesAddr + 4 * i, kNameTexts + 32 * i);
+  }
+  for (u32 i = 0; i < 6; ++i) {
+    ps1_w32(kSaveSlotLinesAddr + 4 * i, 0x80152002 + 16 * i);
+    ps1_w32(kSaveSlotLinesAddr + 0x1C + 4 * i, 0x80152100 + 16 * i);
+  }
+  ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+  ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
+  auto status_word = [](u32 w) { ps1_w32(kTextStatusWord, w); };
+  auto& work = ps1_rec<CardScreenWork>(kCardScreenWorkAddr);
+  Card_screen_step(0);
+  status_word(TextStatus::kChosen | 0);  // card 1
+  Card_screen_step(0);
+  status_word(0);
+  for (int i = 0; i < 40 && !(work.page == kCardPageTransfer && work.step == 1); ++i) Card_screen_step(0);
+  ASSERT_EQ(work.page, kCardPageTransfer);
+  status_word(TextStatus::kChosen | 2);  // the third slot
+  Card_screen_step(0);
+  status_word(TextStatus::kChosen | 0);  // yes
+  Card_screen_step(0);
+  status_word(TextStatus::kAnyOpen);
+  for (int i = 0; i < 40 && work.mode != kCardModeFinished; ++i) Card_screen_step(0);
+  ASSERT_EQ(work.mode, kCardModeFinished);
+  EXPECT_EQ(game_block().start_flags & kStartContinue, kStartContinue);
+  pc_card_reset();
+
+  Save_image_recall_loaded();
+  Game_restore_saved_work();
+  EXPECT_EQ(game_block().stage, 9);
+  EXPECT_EQ(game_block().area, 2);
+  const StageChangeRequest& r = ps1_rec<StageChangeRequest>(kStageChangeRequestAddr);
+  EXPECT_EQ(r.target_stage, 9);
+  EXPECT_EQ(r.target_area, 2);
+  EXPECT_EQ(static_cast<i16>(ps1_r16(kStageChangeRequestAddr + 0x08)), 100);
+  EXPECT_EQ(static_cast<i16>(ps1_r16(kStageChangeRequestAddr + 0x0A)), -20);
+  EXPECT_EQ(static_cast<i16>(ps1_r16(kStageChangeRequestAddr + 0x0C)), 300);
+  EXPECT_EQ(r.heading, 1024);
 }
 
 }  // namespace
