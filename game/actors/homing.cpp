@@ -129,6 +129,7 @@ void Projectile_step_homing(Ps1Address shot) {
         for (i32& v : d) v = c_div(v, 4);
       const GteVectorLong way{d[0], d[1], d[2], 0};
       VectorNormalS(&way, &ps1_rec<GteVectorShort>(kWant));
+      ps1_w16(kWant + 6, 0);  // a steer within the limit takes all 8 bytes into +0xA4
       const u8 age = s.sub_step;
       const Ps1Address dir = shot + 0xA4;
       if (age < 4)

@@ -48,7 +48,7 @@ inline constexpr Ps1Address kHomingSpeedTableAddr = 0x80097DD4;
 inline constexpr u32 kPlayerArmHitLevel = 0x4FC;   // offsets in the player record
 inline constexpr u32 kPlayerArmRangeLevel = 0x4FE;
 // Console stack locals of the flight.
-inline constexpr Ps1Address kLocalHomingWork = kGameLocalsAddr + 0x200;  // 48 bytes
+inline constexpr Ps1Address kLocalHomingWork = kGameLocalsAddr + 0x200;  // 8 bytes
 
 void Projectile_dispatch_homing(Ps1Address shot);
 // The mode table calls every entry with the shot.

@@ -145,12 +145,14 @@ TEST_F(Homing, AShotTurnsOntoItsTargetMeetsItAndBothReadTheHitAFrameLater) {
   const auto& r = ps1_rec<HomingShot>(s);
   frame();  // the init
   ASSERT_EQ(r.subtype, kHomingHoming);
+  ps1_w16(kLocalHomingWork + 6, 0x5A5A);  // what an earlier user of the locals left
   i16 before[3] = {r.dir[0], r.dir[1], r.dir[2]};
   int met = 0;
   for (int f_ = 0; f_ < 20 && met == 0; ++f_) {
     frame();
     if (r.flags == 0) break;
     EXPECT_LE(turn_degrees(before, r.dir), 15.5) << "age " << int(r.sub_step);
+    EXPECT_EQ(r.dir[3], 0) << "age " << int(r.sub_step);  // also where the turn takes the way whole
     for (int a = 0; a < 3; ++a) before[a] = r.dir[a];
     if (ps1_rec<HitWord>(s + 0xC4).result != 0) met = g_frame;
   }
