@@ -2,4 +2,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/enemies/conventions.h"
+#include "game/stage/enemies/dash_walker.h"
+#include "game/stage/enemies/enemy_shots.h"
 #include "game/stage/enemies/pending.h"

@@ -52,6 +52,12 @@ inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) 
   i32 Name(Ps1Address record) { return body(record); }          \
   }                                                             \
   PC_R4_OVL(ovl, Name, PLACEHOLDER)
+// The same for a routine that takes the record and one number.
+#define PC_R4_OVL_BIND_PAIR(ovl, Name, body)                             \
+  namespace ovl {                                                         \
+  i32 Name(Ps1Address record, i32 n) { return body(record, n); }          \
+  }                                                                       \
+  PC_R4_OVL(ovl, Name, PLACEHOLDER)
 // The same for a routine without arguments (installers, set-ups, runners).
 #define PC_R4_OVL_BIND_VOID(ovl, Name, body, ...) \
   namespace ovl {                                 \

@@ -1,14 +1,6 @@
 #include "game/stages/st09/pending.h"
 
 namespace st09 {
-[[gnu::weak]] i32 Stg_actor_hit_hop_launch(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_actor_hit_hop_launch, PLACEHOLDER)
-namespace st09 {
-[[gnu::weak]] i32 Stg_actor_hit_hop_land(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_actor_hit_hop_land, PLACEHOLDER)
-namespace st09 {
 [[gnu::weak]] i32 Stg_leaper_walk_step(Ps1Address) { GAME_PENDING(); }
 }  // namespace st09
 PC_R4_OVL(st09, Stg_leaper_walk_step, PLACEHOLDER)

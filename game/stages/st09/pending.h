@@ -5,8 +5,6 @@
 
 namespace st09 {
 // Enemy family steps
-i32 Stg_actor_hit_hop_launch(Ps1Address record);
-i32 Stg_actor_hit_hop_land(Ps1Address record);
 i32 Stg_leaper_walk_step(Ps1Address record);
 i32 Stg_leaper_approach_step(Ps1Address record);
 i32 Stg_leaper_leap_air(Ps1Address record);

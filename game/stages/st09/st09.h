@@ -2,3 +2,9 @@
 #pragma once
 #include "game/stage/framework/framework.h"
 #include "game/stages/st09/pending.h"
+
+namespace st09 {
+// Foe family rows other rows name
+i32 Stg_actor_hit_hop_launch(Ps1Address record);
+i32 Stg_actor_hit_hop_land(Ps1Address record);
+}  // namespace st09

@@ -1,6 +1,2 @@
 #include "game/stages/st14/pending.h"
 
-namespace st14 {
-[[gnu::weak]] i32 Stg_actor_hit_hop_land(Ps1Address) { GAME_PENDING(); }
-}  // namespace st14
-PC_R4_OVL(st14, Stg_actor_hit_hop_land, PLACEHOLDER)

@@ -5,5 +5,4 @@
 
 namespace st14 {
 // Enemy family steps
-i32 Stg_actor_hit_hop_land(Ps1Address record);
 }  // namespace st14

@@ -1,10 +1,6 @@
 #include "game/stages/st1a/pending.h"
 
 namespace st1a {
-[[gnu::weak]] i32 Stg_actor_hit_hop_land(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1a
-PC_R4_OVL(st1a, Stg_actor_hit_hop_land, PLACEHOLDER)
-namespace st1a {
 [[gnu::weak]] i32 Stg_actor_chase_lead_in(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
 PC_R4_OVL(st1a, Stg_actor_chase_lead_in, PLACEHOLDER)

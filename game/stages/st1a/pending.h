@@ -5,7 +5,6 @@
 
 namespace st1a {
 // Enemy family steps
-i32 Stg_actor_hit_hop_land(Ps1Address record);
 i32 Stg_actor_chase_lead_in(Ps1Address record);
 i32 Stg_actor_chase_player(Ps1Address record);
 i32 Stg_actor_idle_until_hit(Ps1Address record);

@@ -2,6 +2,7 @@
 // the overlay's id in the stage window's first word (so its table answers
 // there), and a small area map laid out where the area set-up reads it.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "game/actors/actors.h"
@@ -59,4 +60,41 @@ inline std::vector<i32> kit_sound_queue_ids() {
   for (Ps1Address a = kSoundCommandQueueAddr; a < ps1_r32(kSoundCommandWritePtr); a += sizeof(SoundCommand))
     ids.push_back(ps1_rec<SoundCommand>(a).id);
   return ids;
+}
+
+// The sound ids queued since the last call, in order; the queue is emptied.
+inline std::vector<i32> kit_take_sounds() {
+  std::vector<i32> ids = kit_sound_queue_ids();
+  kit_sound_queue_reset();
+  return ids;
+}
+
+// The live effect slots as "kind/subtype flags @x,y,z" (the position set the
+// flags choose), in slot order.
+inline std::vector<std::string> kit_live_effects() {
+  std::vector<std::string> out;
+  for (u32 i = 0; i < kEffectSlots; ++i) {
+    const Ps1Address a = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + (i % 32) * kEffectBank0.size;
+    const auto& e = ps1_rec<EffectSlot>(a);
+    if (!(e.flags & 1)) continue;
+    const i16* p = (e.flags & 4) ? e.pos_b : e.pos_a;
+    out.push_back(std::to_string(e.kind) + "/" + std::to_string(e.subtype) + " f" + std::to_string(e.flags) + " @" +
+                  std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]));
+  }
+  return out;
+}
+
+// One frame of the play step's object part in its order: the player
+// distances, the class-0x20 and 0x60 walks, then (after `before_pairs`, where
+// a test registers what the player's weapon would) the sphere pair pass and
+// the frees of the frame. The shadow queue starts empty, as the last frame's
+// draw pass leaves it.
+inline void kit_object_frame(void (*before_pairs)() = nullptr) {
+  ps1_w32(kShadowCountAddr, 0);
+  Actor_pools_update_distances();
+  Actor_step_pool_20();
+  Actor_step_pool_60();
+  if (before_pairs) before_pairs();
+  Nearobj_collide_pairs();
+  Pool_flush_pending_frees();
 }

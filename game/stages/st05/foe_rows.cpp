@@ -1,0 +1,15 @@
+// Stage overlay 0x05: the rows of its foe families, each bound to this
+// overlay's stage data.
+#include "game/stage/enemies/enemy_shots.h"
+#include "game/stages/st05/st05.h"
+
+namespace st05 {
+i32 Stg_shot_fx_spawn(Ps1Address shot, i32 n);
+i32 Stg_near_obj_register(Ps1Address shot);
+inline constexpr stg::AimedShot kAimedShot{0x801323F4, &Stg_shot_fx_spawn, &Stg_near_obj_register};
+}  // namespace st05
+
+PC_R4_OVL_BIND_REC(st05, Stg_shot_init, stg::Stg_shot_init, st05::kAimedShot)
+PC_R4_OVL_BIND_REC(st05, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st05::kAimedShot)
+PC_R4_OVL_BIND_PLAIN(st05, Stg_near_obj_register, stg::Stg_near_obj_register)
+PC_R4_OVL_BIND_PAIR(st05, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)

@@ -1,0 +1,21 @@
+// Stage overlay 0x0A: the rows of its foe families, each bound to this
+// overlay's stage data.
+#include "game/stage/enemies/enemy_shots.h"
+#include "game/stages/st0a/st0a.h"
+
+namespace st0a {
+inline constexpr stg::EnemyShot kEnemyShot{0x80116558};
+i32 Stg_shot_fx_spawn(Ps1Address shot, i32 n);
+i32 Stg_near_obj_register(Ps1Address shot);
+inline constexpr stg::AimedShot kAimedShot{0x80116560, &Stg_shot_fx_spawn, &Stg_near_obj_register};
+}  // namespace st0a
+
+PC_R4_OVL_BIND_PLAIN(st0a, Stg_enemy_shot_init, stg::Stg_enemy_shot_init)
+PC_R4_OVL_BIND_REC(st0a, Stg_enemy_shot_fly_aimed, stg::Stg_enemy_shot_fly_aimed, st0a::kEnemyShot)
+PC_R4_OVL_BIND_REC(st0a, Stg_enemy_shot_fly_kind1, stg::Stg_enemy_shot_fly_kind1, st0a::kEnemyShot)
+PC_R4_OVL_BIND_REC(st0a, Stg_enemy_shot_fly_kind2, stg::Stg_enemy_shot_fly_kind1, st0a::kEnemyShot)
+PC_R4_OVL_BIND_PLAIN(st0a, Stg_enemy_shot_release, stg::Stg_enemy_shot_release)
+PC_R4_OVL_BIND_REC(st0a, Stg_shot_init, stg::Stg_shot_init, st0a::kAimedShot)
+PC_R4_OVL_BIND_REC(st0a, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st0a::kAimedShot)
+PC_R4_OVL_BIND_PLAIN(st0a, Stg_near_obj_register, stg::Stg_near_obj_register)
+PC_R4_OVL_BIND_PAIR(st0a, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)

@@ -1,0 +1,14 @@
+// Stage overlay 0x13: the rows of its foe families, each bound to this
+// overlay's stage data.
+#include "game/stage/enemies/enemy_shots.h"
+#include "game/stages/st13/st13.h"
+
+namespace st13 {
+inline constexpr stg::EnemyShot kEnemyShot{0x801175A4};
+}  // namespace st13
+
+PC_R4_OVL_BIND_PLAIN(st13, Stg_enemy_shot_init, stg::Stg_enemy_shot_init)
+PC_R4_OVL_BIND_REC(st13, Stg_enemy_shot_fly_aimed, stg::Stg_enemy_shot_fly_aimed, st13::kEnemyShot)
+PC_R4_OVL_BIND_REC(st13, Stg_enemy_shot_fly_kind1, stg::Stg_enemy_shot_fly_kind1, st13::kEnemyShot)
+PC_R4_OVL_BIND_REC(st13, Stg_enemy_shot_fly_kind2, stg::Stg_enemy_shot_fly_kind1, st13::kEnemyShot)
+PC_R4_OVL_BIND_PLAIN(st13, Stg_enemy_shot_release, stg::Stg_enemy_shot_release)

@@ -1,0 +1,56 @@
+// Stand-ins for unbuilt neighbours (see foe_stand_ins.h). When one of these
+// functions is built, the link fails on two definitions: delete its stand-in.
+#include "tests/game/stage/enemies/foe_stand_ins.h"
+
+#include <string>
+
+#include "game/actors/actors.h"
+#include "game/stage/objects/objects.h"
+
+KitCallLog& foe_log() {
+  static KitCallLog log;
+  return log;
+}
+std::string foe_logged(const std::string& prefix) {
+  KitCallLog picked;
+  for (const std::string& c : foe_log().calls)
+    if (c.rfind(prefix, 0) == 0) picked.add(c);
+  return picked.joined();
+}
+std::map<Ps1Address, i32>& foe_player_in_front() {
+  static std::map<Ps1Address, i32> seen;
+  return seen;
+}
+std::map<i32, i32>& foe_slot_range() {
+  static std::map<i32, i32> v;
+  return v;
+}
+std::map<i32, i32>& foe_slot_hit_value() {
+  static std::map<i32, i32> v;
+  return v;
+}
+void foe_stand_ins_reset() {
+  foe_log() = {};
+  foe_player_in_front().clear();
+  foe_slot_range().clear();
+  foe_slot_hit_value().clear();
+}
+
+namespace {
+std::string at(Ps1Address p) {
+  return std::to_string(ps1_load<i16>(p)) + "," + std::to_string(ps1_load<i16>(p + 2)) + "," +
+         std::to_string(ps1_load<i16>(p + 4));
+}
+}  // namespace
+
+void Stage_pickup_drop_first(Ps1Address, Ps1Address p) { foe_log().add("drop first " + at(p)); }
+void Stage_pickup_drop_row(Ps1Address, Ps1Address p, i32 n) {
+  foe_log().add("drop row " + std::to_string(n) + " " + at(p));
+}
+i32 Actor_probe_player_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Address, i32) {
+  const auto it = foe_player_in_front().find(owner);
+  return it == foe_player_in_front().end() || it->second ? 0 : 0x10;
+}
+i32 Player_get_camouflage_timer() { return 0; }
+i32 Weapon_get_slot_range(Ps1Address, i32 weapon) { return foe_slot_range()[weapon]; }
+i32 Weapon_get_slot_hit_value(Ps1Address, i32 weapon) { return foe_slot_hit_value()[weapon]; }
