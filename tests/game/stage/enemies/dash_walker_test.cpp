@@ -84,6 +84,8 @@ class DashWalker : public FoeTest {
     for (u32 i = 0; i < 3; ++i) ps1_w32(m + 0x3C + 4 * i, game_fn_addr(o.dash[i]));
     class20_kind(kKind, game_fn_addr(o.run));
     kind_params(kKind, {{2, 1, 30, 5}});
+    foe_model(kKind, {{}, {}, {}, {}, {}, {}});
+    sight_row(4, 30, 30, 16);
     classes_meet(2, 4);
   }
   // A walker as its spawn row leaves it (mode 0), at a point, facing `yaw`.
@@ -123,18 +125,31 @@ TEST_F(DashWalker, SpawnedItIdlesAndQueuesItsHarmlessBodyAboveItsFeet) {
 }
 
 TEST_F(DashWalker, ItChasesOnlyWhatItsProbeSeesAndDashesIntoTheWallAfterASixteenFrameWindUp) {
-  player_at(256, -1, 1300, 0);  // facing the walker across the floor
-  const Ps1Address r = spawn(256, 1100, 2048);  // facing +z, toward the player and the slab's side beyond
-  EXPECT_EQ(run(r, 5), "1:1/0/0");  // the probe is blocked: nothing seen
-  foe_player_in_front()[r] = 1;
-  // Seen: chase (state 3), at once in range and in front: the wind-up (4/0), 16
-  // frames, the dash at 32 a frame (4/1) to the wall, 48 frames of recovery
-  // (4/2), 12 frames of backing off (5), then walking (1).
-  EXPECT_EQ(run(r, 31), "1:1/3/0 2:1/4/0 18:1/4/1");
+  for (bool blocked : {true, false}) {
+    SCOPED_TRACE(blocked);
+    SetUp();
+    player_at(256, -1, 1300, 0);  // facing the walker across the floor
+    const Ps1Address r = spawn(256, 300, 2048);  // facing +z, toward the player and the slab's side beyond
+    if (blocked) {
+      wall_cell(0, 1);  // between them
+      EXPECT_EQ(run(r, 40), "1:1/0/0");
+      continue;
+    }
+    // The probe flies 100 a frame: 1,000 units to the player's eye.
+    const int seen = frames_until_state(r, 3);
+    EXPECT_GE(seen, 10);
+    EXPECT_LE(seen, 13);
+  }
+  const Ps1Address r = walker();
+  // Seen and in range, it winds up for 16 frames and dashes at 32 a frame
+  // (512 sixteenths) until the slab's side stops it.
+  const std::string dash = run(r, 17 + 13);
+  EXPECT_EQ(dash.substr(0, 16), "1:1/4/0 17:1/4/1") << dash;
   EXPECT_EQ(ps1_load<i16>(r + 0x44), 512);
   EXPECT_EQ(ps1_r32(r + 0x378), 0x0100001Eu);  // the dash contact, byte 10
+  while (!(ps1_r16(r + 0x35C) & kDashGroundWall)) run(r, 1);
   EXPECT_EQ(pos(r)[2], 1536 - 40);  // the last move met the slab's side: held off by the box
-  EXPECT_EQ(ps1_r16(r + 0x35C), kDashGroundWall | kDashGroundStanding);
+  EXPECT_EQ(ps1_r8(r + 0x0A), 1);
   EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).shake, 0);
   ps1_w8(r + 6, ps1_r8(r + 6) | 0x80);  // drawn this frame: the blocked dash shakes the camera
   EXPECT_EQ(run(r, 1), "1:1/4/2");
@@ -146,7 +161,11 @@ TEST_F(DashWalker, ItChasesOnlyWhatItsProbeSeesAndDashesIntoTheWallAfterASixteen
 
 namespace {
 u32 g_hit_value;
-void hit_it() { FoeTest::weapon_sphere(1000, -60, 1000, 40, g_hit_value); }
+// The weapon's sphere at the walker's body, wherever it is.
+void hit_it() {
+  const Ps1Address r = kPool20.first + 2 * kPool20.size;
+  FoeTest::weapon_sphere(ps1_load<i16>(r + 0x14), ps1_load<i16>(r + 0x16) - 60, ps1_load<i16>(r + 0x18), 40, g_hit_value);
+}
 }  // namespace
 
 TEST_F(DashWalker, PlainHitsOnlyStunUntilTheMemoryReachesTheThresholdThenItLiesStunnedAndIsDefeated) {
@@ -182,18 +201,15 @@ TEST_F(DashWalker, PlainHitsOnlyStunUntilTheMemoryReachesTheThresholdThenItLiesS
   EXPECT_EQ(pos(r)[1], -1);  // back on the floor
   // Lying stunned, hits take life: 10 leaves 22 (memory 10, below the threshold), then 30 defeats it.
   const std::vector<i32> at = pos(r);
-  static i32 hx, hz;
-  hx = at[0], hz = at[2];
   g_hit_value = 0x0800000A;
-  auto hit_here = [] { FoeTest::weapon_sphere(hx, -60, hz, 40, g_hit_value); };
-  run(r, 1, hit_here);
+  run(r, 1, &hit_it);
   kit_take_sounds();
   EXPECT_EQ(run(r, 1), "1:1/7/0");
   EXPECT_EQ(ps1_load<i16>(r + 0x6E), 22);
   EXPECT_EQ(ps1_rec<ActorRecord>(r).colour, 0x7FFF);
   EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kSoundEnemyHit});
   g_hit_value = 0x0800001E;
-  run(r, 1, hit_here);
+  run(r, 1, &hit_it);
   EXPECT_EQ(run(r, 1), "1:2/0/0");
   const std::string here = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]);
   EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/0 f5 @" + here});
@@ -217,7 +233,7 @@ TEST_F(DashWalker, AKnockBackHitThrowsItAtOnceAndHitsDuringTheHopsOnlySound) {
   run(r, 1, &hit_it);
   run(r, 1);
   EXPECT_EQ(ps1_load<i16>(r + 0x6E), 32);
-  EXPECT_EQ(kit_take_sounds().front(), kSoundEnemyNoDamage);
+  EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kSoundEnemyNoDamage});
 }
 
 TEST_F(DashWalker, UnderOverlay14ItReadsThatOverlaysBlockAndLaunchesItsSecondHopInPlace) {

@@ -150,6 +150,11 @@ TEST_F(EnemyShot, AShotThatMeetsASphereHandingBit02EndsInTheNextFrameAndHeavySho
 
 class AimedShot : public FoeTest {
  protected:
+  void SetUp() override {
+    FoeTest::SetUp();
+    object_model(0x60, 0x82);
+    object_model(0x10, 0x82);
+  }
   static Ps1Address foe_shot(u8 subtype, i32 yaw, i32 pitch) {
     const Ps1Address s = func_80031518();
     auto& o = ps1_rec<ObjectRecord>(s);
@@ -184,7 +189,7 @@ TEST_F(AimedShot, AFoesCopyStartsAheadAtAHundredUnitsAFrameWithItsOverlaysCollis
     EXPECT_EQ(o.kind, 46);
     EXPECT_EQ(ps1_r8(s + 0x0B), 20);
     EXPECT_EQ(o.mode, 1);
-    EXPECT_EQ(foe_logged("bind"), "bind");
+    EXPECT_EQ(ps1_r32(s + 0x88), 0x801C0800u);  // the model of kind 0x82 bound
     // The muzzle flash turns by the subtype; the foe's sphere sweeps from one step ahead.
     const auto fx = kit_live_effects();
     ASSERT_EQ(fx.size(), 1u);

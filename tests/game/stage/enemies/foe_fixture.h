@@ -136,9 +136,27 @@ class FoeTest : public GameTest {
     ps1_w32(kStageModelEntryTableAddr, n + 1);
     ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * n) = {0x20, u8(kind), 0, 0, model, anim, clip_table};
   }
+  // A model entry row of a class-0x10 or 0x60 kind (only its model word is bound).
+  static void object_model(u8 cls, u8 kind, Ps1Address model = 0x801C0800) {
+    const u32 n = ps1_r32(kStageModelEntryTableAddr);
+    ps1_w32(kStageModelEntryTableAddr, n + 1);
+    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * n) = {cls, kind, 0, 0, model, 0, 0};
+  }
   // Foe sight row `row`: its probe travels `travel` frames, holds a spotted
   // player `hold` frames and works within the squared distance range << 20.
   static void sight_row(u32 row, u8 travel, u8 hold, u8 range) {
     kit_bytes(kSightParamTableAddr + 4 * row, std::array<u8, 4>{travel, hold, range, 0}.data(), 4);
+  }
+  // Cell (cx, cz) of the kit's area map made a wall 31 steps high.
+  static void wall_cell(u32 cx, u32 cz) {
+    KitMap(4, 4, kKitAreaCells, kStageTileArray, kKitAreaTileData).terrain(cx, cz, 31);
+  }
+  // Object frames until the record's state byte is `state` (at most `limit`); the frames run.
+  static int frames_until_state(Ps1Address r, u8 state, int limit = 200) {
+    for (int f = 1; f <= limit; ++f) {
+      kit_object_frame();
+      if (ps1_r8(r + 9) == state) return f;
+    }
+    return -1;
   }
 };
