@@ -9,6 +9,7 @@ struct SightAnswers {
   i32 arm_hit_value = 0x12;    // Weapon_get_slot_hit_value (player, 1)
   i32 arm_range = 40;          // Weapon_get_slot_range (player, 1)
   std::vector<i32> direction_limits;  // the window's first value of each direction probe
+  std::vector<i32> direction_yaws;
 };
 // Reset by each test's set-up.
 SightAnswers& sight_answers();

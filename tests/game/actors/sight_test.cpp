@@ -79,6 +79,7 @@ TEST_F(Sight, AFoeProbeFliesToThePlayerTurningAfterHimAndAWallStopsIt) {
     Chase_init(kProbe, 0, -64);
     ASSERT_EQ(func_8003648C(kProbe, foe_), 0);
     ASSERT_EQ(probe().state, 1);
+    EXPECT_EQ(sight_answers().direction_yaws, std::vector<i32>{2048});  // looking along the foe's yaw
     EXPECT_EQ(probe().point[1], -200);  // eye 64 above the foe
     EXPECT_EQ(probe().countdown, kTravel);
     i32 result = 0, frames = 0;
