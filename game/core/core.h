@@ -28,3 +28,4 @@
 #include "game/core/start_menu.h"
 #include "game/core/card_screens.h"
 #include "game/core/world_map.h"
+#include "game/core/support_screen.h"
