@@ -15,3 +15,4 @@
 #include "game/render/map_collision.h"
 #include "game/render/map_resolve.h"
 #include "game/render/hud.h"
+#include "game/render/automap.h"

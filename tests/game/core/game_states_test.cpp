@@ -52,8 +52,7 @@ void boot_to_main(Ps1Address) {
 
 // What every play step records through the stand-ins, between its walkers.
 const char* const kPlayStep =
-    "Player_step_input hud_weapon_row Player_records_update "
-    "Map_step_stage_marker";
+    "Player_step_input hud_weapon_row Player_records_update";
 
 class MainTask : public disc_game::DiscGame {
  protected:
@@ -107,8 +106,9 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   ASSERT_EQ(g_pass_logs.size(), 6u);
   // Pass 1 reopens the slot; the main task's first frame is pass 2.
   EXPECT_EQ(g_pass_logs[1],
-            "Player_stage_reset(0) Map_visit_init(0) Player_clear_request "
-            "music_rule(0)");
+            "Player_stage_reset(0) Player_clear_request music_rule(0)");
+  // A new game's automap shows no cell visited.
+  for (u32 i = 0; i < kMapVisitBytes; ++i) ASSERT_EQ(ps1_r8(kMapVisitBitsAddr + i), 0xFF) << i;
   EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
   EXPECT_EQ(g_pass_logs[3],
             "Stage_setup_routine Stage_area_routine");

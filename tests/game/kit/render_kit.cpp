@@ -323,3 +323,19 @@ void kit_expect_picture(const std::string& name, u32 expected_hash) {
                   << "; saved as " << path;
   }
 }
+
+void kit_automap_rows(const std::vector<KitAutomapRow>& rows) {
+  Ps1Address a = kAutomapRowsAddr;
+  for (const KitAutomapRow& r : rows) {
+    AutomapRow& w = ps1_rec<AutomapRow>(a);
+    w.stage = r.stage;
+    w.area = r.area;
+    w.width = r.width;
+    w.height = r.height;
+    w.visited_bits = r.visited_bits;
+    w.origin_x = r.origin_x;
+    w.origin_z = r.origin_z;
+    a += sizeof(AutomapRow);
+  }
+  ps1_w8(a, 0xFF);
+}

@@ -154,3 +154,12 @@ std::string kit_save_picture(const std::string& name);
 u32 kit_reference_hash(const std::vector<std::vector<u32>>& commands);
 // EXPECT on the picture hash; on a mismatch the picture is saved beside the build for a look.
 void kit_expect_picture(const std::string& name, u32 expected_hash);
+
+// The automap's area rows as the boot executable holds them, ended by a row
+// whose stage byte is 0xFF.
+struct KitAutomapRow {
+  u8 stage, area, width, height;
+  Ps1Address visited_bits;
+  i16 origin_x, origin_z;
+};
+void kit_automap_rows(const std::vector<KitAutomapRow>& rows);

@@ -9,6 +9,7 @@
 #include "game/stages/st1a/st1a.h"
 #include "game/stages/st13/st13.h"
 #include "game/stages/st1b/st1b.h"
+#include "tests/game/kit/render_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
 namespace st09 {
@@ -59,8 +60,6 @@ u32 func_8003AC24(u32 id) { return 0x80171000 + (id & 0xFFFF); }
 void Actor_action_flags_reset(Ps1Address) { g_area_log.add("flags reset"); }
 void Actor_action_set_flag0(Ps1Address) { g_area_log.add("flag0"); }
 
-void Map_overlay_select_stage_row(Ps1Address cell_types) { g_area_log.add("automap " + std::to_string(cell_types)); }
-
 class AreaEntry : public GameTest {
  protected:
   void SetUp() override {
@@ -85,8 +84,9 @@ TEST_F(AreaEntry, SetUpWritesTheGridExitsAndTheStagesTail) {
     ps1_w32(0x8011DAAC, 0x80170000);  // exit list of area 0
     ps1_w32(0x8011D488, 0x80170100);  // spawn table of area 0: empty
     ps1_w8(0x80170100, 0xFF);
-    ps1_w32(0x8011BBB4, 5);  // automap row
+    ps1_w32(0x8011BBB4, 0x80172000);  // the area's automap cell types
     ps1_w32(kAreaOneShotWord, 0xFF);
+    kit_automap_rows({{0x09, 0, 4, 4, kMapVisitBitsAddr + 16, 0, 0}});
     st09::Stg_entry_setup();
     EXPECT_EQ(ps1_r8(kScratchGridOriginX), 64);
     EXPECT_EQ(ps1_r8(kScratchGridEndZ), 68);
@@ -98,8 +98,10 @@ TEST_F(AreaEntry, SetUpWritesTheGridExitsAndTheStagesTail) {
     EXPECT_EQ(ps1_r8(kPlayerArmingByte), 1);
     EXPECT_TRUE(Sce_flag_test(22));
     EXPECT_EQ(ps1_r32(kAreaOneShotWord), 0u);
+    EXPECT_EQ(ps1_r32(kAutomapWord), 3u);  // the area has its automap row
+    EXPECT_EQ(ps1_r32(kAutomapCellTypes), 0x80172000u);
+    EXPECT_EQ(ps1_r32(kAutomapBits), kMapVisitBitsAddr + 16);
   }
-  EXPECT_EQ(g_area_log.joined(), "automap 5 automap 5");
   // The real map answers on the grid the set-up wrote: floor, wall, step.
   struct Probe {
     i16 x, z;
@@ -279,8 +281,8 @@ TEST_F(AreaEntry, Stage1AArmsThePlayerUnlessAScenedWithAnIdRuns) {
     u16 weapons;
     const char* log;
   };
-  for (const Case& c : {Case{0, 0, 1, 0x0505, "automap 0"}, Case{1, 0, 1, 0x0505, "automap 0"},
-                        Case{1, 4, -1, 0x0100, "flags reset flag0 automap 0"}}) {
+  for (const Case& c : {Case{0, 0, 1, 0x0505, ""}, Case{1, 0, 1, 0x0505, ""},
+                        Case{1, 4, -1, 0x0100, "flags reset flag0"}}) {
     SCOPED_TRACE(c.id);
     g_area_log = {};
     kit_empty_area(tables, 3, 11);
@@ -290,7 +292,9 @@ TEST_F(AreaEntry, Stage1AArmsThePlayerUnlessAScenedWithAnIdRuns) {
     auto& scene = ps1_rec<SceneWork>(kSceneWorkAddr);
     scene.active = c.active;
     scene.scene_id = c.id;
+    ps1_w32(kAutomapWord, 3);
     st1a::Stg_entry_setup();
+    EXPECT_EQ(ps1_r32(kAutomapWord), 0u);  // no automap in this stage
     EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).arming, c.arming);
     EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x170), c.weapons);
     EXPECT_EQ(g_area_log.joined(), c.log);
