@@ -40,6 +40,12 @@ i32 wait_events(u32 first, const i32 (&order)[4][2]) {
   return kCardSwTimeout;  // both orders give 1 for a time-out
 }
 
+Ps1Address table_text(Ps1Address table, u32 entry, const char* what) {
+  const Ps1Address text = ps1_r32(table + 4 * entry);
+  if (text == 0) game_table_null(what, table, entry);
+  return text;
+}
+
 // The device prefix of the port followed by `name` (a console text), as a
 // console text for the card library.
 Ps1Address card_path(i32 port, Ps1Address name, const char* literal = nullptr) {
@@ -49,8 +55,7 @@ Ps1Address card_path(i32 port, Ps1Address name, const char* literal = nullptr) {
     if (n + 1 >= kCardPathBytes) ps1_fatal("card: the path of a card file runs past %u bytes", kCardPathBytes - 1);
     ps1_w8(kLocalCardPath + n++, c);
   };
-  const Ps1Address prefix = ps1_r32(kCardDevicePrefixesAddr + 4 * static_cast<u32>(port));
-  if (prefix == 0) game_table_null("card device prefix table", kCardDevicePrefixesAddr, static_cast<u32>(port));
+  const Ps1Address prefix = table_text(kCardDevicePrefixesAddr, static_cast<u32>(port), "card device prefix table");
   for (Ps1Address a = prefix; ps1_r8(a) != 0; ++a) append(ps1_r8(a));
   if (literal) {
     for (const char* c = literal; *c; ++c) append(static_cast<u8>(*c));
@@ -72,7 +77,7 @@ bool answered() { return (status() & (TextStatus::kChosen | TextStatus::kCancell
 bool acknowledged() { return (status() & TextStatus::kButtonWaitEnded) != 0; }
 u32 answer() { return status() & TextStatus::kAnswer; }
 
-Ps1Address message(u32 entry) { return ps1_r32(kCardMessageTableAddr + 4 * entry); }
+Ps1Address message(u32 entry) { return table_text(kCardMessageTableAddr, entry, "card message table"); }
 void show(i32 window, u32 entry) { func_8005382C(window, message(entry), kMessageBare); }
 void heading() { show(0, saving() ? 9 : 30); }
 void card_name() { show(1, 12 + chosen_port()); }
@@ -117,7 +122,7 @@ void presence_poll() {
   if (Card_wait_sw_event() == kCardSwTimeout) set_page(kCardPageUnavailable);
 }
 
-Ps1Address file_name(u32 slot) { return ps1_r32(kSaveFileNamesAddr + 4 * slot); }
+Ps1Address file_name(u32 slot) { return table_text(kSaveFileNamesAddr, slot, "save file name table"); }
 Ps1Address slot_buffer(u32 slot) { return kSaveSlotList + kSaveSlotBytes * slot; }
 const SaveSlotLines& lines() { return ps1_rec<SaveSlotLines>(kSaveSlotLinesAddr); }
 

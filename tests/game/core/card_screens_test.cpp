@@ -595,6 +595,26 @@ TEST_F(CardScreens, ASaveIsReportedOnlyWhenTheFileReadsBackAsSealed) {
   EXPECT_FALSE(card.has(file_name(1)));
 }
 
+TEST_F(CardScreens, TablesTheDiscLeftEmptyAreFatalNamingThem) {
+  struct Case {
+    Ps1Address word;
+    const char* message;
+  } cases[] = {
+      {kCardModeTableAddr, "card mode table: entry 0 of the table at 0x8008FD10 is 0"},
+      {kCardMessageTableAddr + 4 * 9, "card message table: entry 9 of the table at 0x8008CAC8 is 0"},
+      {kSaveFileNamesAddr, "save file name table: entry 0 of the table at 0x800980AC is 0"},
+      {kCardDevicePrefixesAddr, "card device prefix table: entry 0 of the table at 0x8008FA5C is 0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(
+        {
+          ps1_w32(c.word, 0);
+          to_slots(1);
+        },
+        c.message);
+  }
+}
+
 // Saves onto a card file through the card host, which writes the file back
 // after every card call that changed it.
 class CardScreensOnDisk : public CardScreens {

@@ -188,6 +188,7 @@ TEST_F(PcGameDisc, SaveAtWritesASaveThatTheCardScreensLoadAndTheContinueRestores
             {game_fn_addr(Card_choose_card), game_fn_addr(Card_load_slots), game_fn_addr(Card_show_unavailable_step),
              game_fn_addr(Card_show_no_space_step), game_fn_addr(Card_format_step), game_fn_addr(Card_slot_save_load),
              game_fn_addr(Card_show_no_saves_step)});
+  for (u32 n = 0; n < 40; ++n) ps1_w32(kCardMessageTableAddr + 4 * n, 0x80153000);  // one empty text
   kit_words(kCardDevicePrefixesAddr, {0x80151000, 0x80151008});
   kit_bytes(0x80151000, "bu00:\0\0\0bu10:", 14);
   for (u32 i = 0; i < kSaveSlots; ++i) {
