@@ -52,8 +52,7 @@ class Homing : public GameTest {
     Hit_queues_reset();
     ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
     map_ = std::make_unique<KitMap>(8, 8);
-    for (u32 cx = 0; cx < 8; ++cx)
-      for (u32 cz = 0; cz < 8; ++cz) map_->terrain(cx, cz, 0);
+    map_->terrain_all();
     kit_box(kHomingCollisionVecAddr, 0, 0, 0, 0, 0, 0);
     ps1_w8(kClassMatrixAddr + 4, 0x80 >> 2);  // foe bodies meet the player's shots
     ps1_w8(kHomingSpeedTableAddr, kSpeed);

@@ -25,8 +25,7 @@ class Sight : public GameTest {
     Pool_reset_actor_pools(1);
     Nearobj_state_clear();
     map_ = std::make_unique<KitMap>(8, 8);  // 4096 x 4096, floor at y = -1
-    for (u32 cx = 0; cx < 8; ++cx)
-      for (u32 cz = 0; cz < 8; ++cz) map_->terrain(cx, cz, 0);
+    map_->terrain_all();
     kit_box(kFoeProbeVectorAddr, 0, 0, 0, 0, 0, 0);
     kit_box(kLockOnProbeVectorAddr, 0, 0, 0, 0, 0, 0);
     const u8 row[4] = {kTravel, kHold, kRange, 0};

@@ -28,7 +28,7 @@ class KitMap {
   // The same grid with its cell table, tile array and tile data elsewhere
   // (a stage's own map lies clear of the overlay window's first word).
   KitMap(u32 width, u32 depth, Ps1Address cells, Ps1Address tiles, Ps1Address data)
-      : width_(width), cells_(cells), tiles_(tiles), next_(data) {
+      : width_(width), depth_(depth), cells_(cells), tiles_(tiles), next_(data) {
     ps1_w8(kScratchGridOriginX, kOrigin);
     ps1_w8(kScratchGridOriginZ, kOrigin);
     ps1_w8(kScratchGridEndX, c_u8(kOrigin + width));
@@ -47,6 +47,11 @@ class KitMap {
   // A terrain cell: floor at -128 x step - 1, a ceiling 384 x raise higher.
   void terrain(u32 cx, u32 cz, u32 step, u32 raise = 0) {
     cell(cx, cz, static_cast<i16>(0x8000 | (raise << 13) | (step << 8)));
+  }
+  // Every cell terrain of one step: open ground over the whole grid.
+  void terrain_all(u32 step = 0) {
+    for (u32 cz = 0; cz < depth_; ++cz)
+      for (u32 cx = 0; cx < width_; ++cx) terrain(cx, cz, step);
   }
   // Map tile n and its model's group list (the +4 list when attr AND 0xFFF is
   // non-zero, else +8; the other list is left empty).
@@ -80,7 +85,7 @@ class KitMap {
     next_ += static_cast<u32>((n + 15) & ~std::size_t{15});
     return a;
   }
-  u32 width_;
+  u32 width_, depth_;
   Ps1Address cells_, tiles_;
   Ps1Address next_;
 };
