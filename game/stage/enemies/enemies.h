@@ -4,4 +4,5 @@
 #include "game/stage/enemies/conventions.h"
 #include "game/stage/enemies/dash_walker.h"
 #include "game/stage/enemies/enemy_shots.h"
+#include "game/stage/enemies/oscillating_actor.h"
 #include "game/stage/enemies/pending.h"

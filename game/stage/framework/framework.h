@@ -9,3 +9,5 @@
 #include "game/stage/framework/scene_rows.h"
 #include "game/stage/framework/scene_spawns.h"
 #include "game/stage/framework/zone_spawns.h"
+#include "game/stage/framework/scene_actors.h"
+#include "game/stage/framework/stage_actors.h"

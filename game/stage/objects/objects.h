@@ -2,3 +2,4 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/objects/pending.h"
+#include "game/stage/objects/script_cursors.h"

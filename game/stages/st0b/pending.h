@@ -4,4 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st0b {
+// Lake battle set-ups
+void St0b_init_oscillating_actor(Ps1Address record, Ps1Address params);
 }  // namespace st0b

@@ -6,8 +6,12 @@
 namespace st0e {
 inline constexpr stg::TallyRows kTallyRows{0x801107D4};
 inline constexpr stg::ZoneWatch kZoneWatch{0x80110544, 0x80110CC8, 0x610};
+inline constexpr stg::EntryLift kEntryLift{0x801105EC, 0x801105F8, 0x801105E0, 0x80110630};
+inline constexpr stg::TitleActor kTitleActor{0x8011024C, 0x80110270, 0x80110150, &st0e::Stg_step_model_row_sequence_pair};
+inline constexpr stg::ScriptPairTables kScriptPairs{0x8011024C, 0x80110270};
 i32 Stg_row_spawn_walk(Ps1Address context, Ps1Address list) { return stg::Stg_row_spawn_walk(context, list); }
 i32 Stg_row_spawn_walk_all(Ps1Address context, Ps1Address list) { return stg::Stg_row_spawn_walk_all(context, list); }
+i32 Stg_init_script_pair_cursor(Ps1Address owner, Ps1Address cursor, u32 index) { return stg::Stg_init_script_pair_cursor(owner, cursor, index, kScriptPairs); }
 }  // namespace st0e
 
 PC_R4_OVL(st0e, Stg_row_spawn_walk, PLACEHOLDER)
@@ -18,3 +22,13 @@ PC_R4_OVL_BIND_REC(st0e, Stg_watch_update, stg::Stg_watch_update, st0e::kZoneWat
 PC_R4_OVL_BIND_REC(st0e, Stg_watch_spawn_list, stg::Stg_watch_spawn_list, st0e::kZoneWatch)
 PC_R4_OVL_BIND_PLAIN(st0e, Stg_cue_linked_actor_phases_1_to_3, stg::Stg_cue_linked_actor_phases_1_to_3)
 PC_R4_OVL_BIND_PLAIN(st0e, Stg_cue_linked_actor_phase_4, stg::Stg_cue_linked_actor_phase_4)
+PC_R4_OVL_BIND_REC(st0e, Stg_init_entry_object, stg::Stg_init_entry_object, st0e::kEntryLift)
+PC_R4_OVL_BIND_REC(st0e, Stg_entry_object_step, stg::Stg_entry_object_step, st0e::kEntryLift)
+PC_R4_OVL_BIND_REC(st0e, Stg_title_controller_init, stg::Stg_title_controller_init, st0e::kTitleActor)
+PC_R4_OVL_BIND_REC(st0e, Stg_title_controller_run, stg::Stg_title_controller_run, st0e::kTitleActor)
+PC_R4_OVL_BIND_PLAIN(st0e, Stg_title_controller_phase_1_walk, stg::Stg_title_controller_phase_1_walk)
+PC_R4_OVL_BIND_REC(st0e, Stg_title_controller_phase_2_cue_row_1, stg::Stg_title_controller_phase_2_cue_row_1, st0e::kTitleActor)
+PC_R4_OVL_BIND_REC(st0e, Stg_title_controller_phase_3_cue_rows_2_to_4, stg::Stg_title_controller_phase_3_cue_rows_2_to_4, st0e::kTitleActor)
+PC_R4_OVL_BIND_REC(st0e, Stg_title_controller_phase_4_start_row_5, stg::Stg_title_controller_phase_4_start_row_5, st0e::kTitleActor)
+PC_R4_OVL_BIND_REC(st0e, Stg_title_controller_phase_5_sequences, stg::Stg_title_controller_phase_5_sequences, st0e::kTitleActor)
+PC_R4_OVL(st0e, Stg_init_script_pair_cursor, PLACEHOLDER)

@@ -6,6 +6,7 @@
 namespace st13 {
 inline constexpr stg::TallyRows kTallyRows{0};
 inline constexpr stg::ZoneWatch kZoneWatch{0x8011767C, 0x80118C8C, 0x620};
+inline constexpr stg::EntryLift kEntryLift{0x80117708, 0x80117714, 0x801176FC, 0x8011774C};
 i32 Stg_row_spawn_walk(Ps1Address context, Ps1Address list) { return stg::Stg_row_spawn_walk(context, list); }
 i32 Stg_row_spawn_walk_all(Ps1Address context, Ps1Address list) { return stg::Stg_row_spawn_walk_all(context, list); }
 }  // namespace st13
@@ -17,3 +18,5 @@ PC_R4_OVL_BIND_REC(st13, Stg_watch_init, stg::Stg_watch_init, st13::kZoneWatch)
 PC_R4_OVL_BIND_REC(st13, Stg_watch_update, stg::Stg_watch_update, st13::kZoneWatch)
 PC_R4_OVL_BIND_REC(st13, Stg_watch_spawn_list, stg::Stg_watch_spawn_list, st13::kZoneWatch)
 PC_R4_OVL_BIND_PLAIN(st13, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_BIND_REC(st13, Stg_init_entry_object, stg::Stg_init_entry_object, st13::kEntryLift)
+PC_R4_OVL_BIND_REC(st13, Stg_entry_object_step, stg::Stg_entry_object_step, st13::kEntryLift)

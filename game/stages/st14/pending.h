@@ -4,5 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st14 {
-// Enemy family steps
+// Model-row texture scripts
+i32 Stg_step_model_row_sequence_pair(Ps1Address record, Ps1Address cursor);
 }  // namespace st14

@@ -6,8 +6,12 @@
 namespace st14 {
 inline constexpr stg::TallyRows kTallyRows{0x80115684};
 inline constexpr stg::ZoneWatch kZoneWatch{0x80115420, 0x80116250, 0x609};
+inline constexpr stg::EntryLift kEntryLift{0x801154C8, 0x801154D4, 0x801154BC, 0x8011550C};
+inline constexpr stg::TitleActor kTitleActor{0x80115D54, 0x80115D78, 0x80115C58, &st14::Stg_step_model_row_sequence_pair};
+inline constexpr stg::ScriptPairTables kScriptPairs{0x80115D54, 0x80115D78};
 i32 Stg_row_spawn_walk(Ps1Address context, Ps1Address list) { return stg::Stg_row_spawn_walk(context, list); }
 i32 Stg_row_spawn_walk_all(Ps1Address context, Ps1Address list) { return stg::Stg_row_spawn_walk_all(context, list); }
+i32 Stg_init_script_pair_cursor(Ps1Address owner, Ps1Address cursor, u32 index) { return stg::Stg_init_script_pair_cursor(owner, cursor, index, kScriptPairs); }
 }  // namespace st14
 
 PC_R4_OVL(st14, Stg_row_spawn_walk, PLACEHOLDER)
@@ -18,3 +22,13 @@ PC_R4_OVL_BIND_REC(st14, Stg_watch_update, stg::Stg_watch_update, st14::kZoneWat
 PC_R4_OVL_BIND_REC(st14, Stg_watch_spawn_list, stg::Stg_watch_spawn_list, st14::kZoneWatch)
 PC_R4_OVL_BIND_PLAIN(st14, Stg_cue_linked_actor_phases_1_to_3, stg::Stg_cue_linked_actor_phases_1_to_3)
 PC_R4_OVL_BIND_PLAIN(st14, Stg_cue_linked_actor_phase_4, stg::Stg_cue_linked_actor_phase_4)
+PC_R4_OVL_BIND_REC(st14, Stg_init_entry_object, stg::Stg_init_entry_object, st14::kEntryLift)
+PC_R4_OVL_BIND_REC(st14, Stg_entry_object_step, stg::Stg_entry_object_step, st14::kEntryLift)
+PC_R4_OVL_BIND_REC(st14, Stg_title_controller_init, stg::Stg_title_controller_init, st14::kTitleActor)
+PC_R4_OVL_BIND_REC(st14, Stg_title_controller_run, stg::Stg_title_controller_run, st14::kTitleActor)
+PC_R4_OVL_BIND_PLAIN(st14, Stg_title_controller_phase_1_walk, stg::Stg_title_controller_phase_1_walk)
+PC_R4_OVL_BIND_REC(st14, Stg_title_controller_phase_2_cue_row_1, stg::Stg_title_controller_phase_2_cue_row_1, st14::kTitleActor)
+PC_R4_OVL_BIND_REC(st14, Stg_title_controller_phase_3_cue_rows_2_to_4, stg::Stg_title_controller_phase_3_cue_rows_2_to_4, st14::kTitleActor)
+PC_R4_OVL_BIND_REC(st14, Stg_title_controller_phase_4_start_row_5, stg::Stg_title_controller_phase_4_start_row_5, st14::kTitleActor)
+PC_R4_OVL_BIND_REC(st14, Stg_title_controller_phase_5_sequences, stg::Stg_title_controller_phase_5_sequences, st14::kTitleActor)
+PC_R4_OVL(st14, Stg_init_script_pair_cursor, PLACEHOLDER)

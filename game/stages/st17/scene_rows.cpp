@@ -4,6 +4,12 @@
 #include "game/stages/st17/st17.h"
 
 namespace st17 {
+inline constexpr stg::ScriptPairTables kScriptPairs{0x8011B700, 0x8011B71C};
+inline constexpr stg::ScriptPairTables kHalfwordScripts{0x8011BC88, 0};
+i32 Stg_init_script_pair_cursor(Ps1Address owner, Ps1Address cursor, u32 index) { return stg::Stg_init_script_pair_cursor(owner, cursor, index, kScriptPairs); }
+i32 Stg_select_halfword_script_pair(Ps1Address owner, Ps1Address cursor, u32 index) { return stg::Stg_select_halfword_script_pair(owner, cursor, index, kHalfwordScripts); }
 }  // namespace st17
 
 PC_R4_OVL_BIND_PLAIN(st17, Stg_run_scene_script, stg::Stg_run_scene_script)
+PC_R4_OVL(st17, Stg_init_script_pair_cursor, PLACEHOLDER)
+PC_R4_OVL(st17, Stg_select_halfword_script_pair, PLACEHOLDER)

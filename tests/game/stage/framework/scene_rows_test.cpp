@@ -36,10 +36,15 @@ i32 Stg_cue_linked_actor_phases_1_to_3(Ps1Address);
 i32 Stg_cue_linked_actor_phase_4(Ps1Address);
 }  // namespace st0e
 
+// The player's scene hold stand-in (stage_actors_test.cpp).
+namespace kit_hold {
+extern i32 result;
+extern KitCallLog log;
+}  // namespace kit_hold
+
 namespace {
 
 KitCallLog g_rows_log;
-i32 g_hold_result = 1;
 constexpr Ps1Address kCueRoutine = 0x80030300, kPlayerCue0 = 0x80030310;
 constexpr Ps1Address kRows = 0x80177000, kCamera = 0x80177100;
 
@@ -61,7 +66,8 @@ class SceneRows : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     g_rows_log = {};
-    g_hold_result = 1;
+    kit_hold::result = 1;
+    kit_hold::log = {};
     rows_.add(kCueRoutine, &logging_cue, "logging_cue");
     rows_.add(kPlayerCue0, &player_cue_0, "player_cue_0");
     rows_.install();
@@ -250,14 +256,6 @@ TEST_F(SceneRows, SceneSlotsResetStartAndStopAndTheEighthSlotIsTheLast) {
   EXPECT_DEATH(st06::Stg_scene_slot_start(8, 0), "scene slot 8 is outside the 8 scene slots");
 }
 
-}  // namespace
-
-// The scene hold and release of the player (not the topic here).
-i32 func_80042238(Ps1Address) { return g_hold_result; }
-void func_80042314(Ps1Address) { g_rows_log.add("player released"); }
-
-namespace {
-
 TEST_F(SceneRows, StageStartSceneWaitsForTheMusicFadeBeforeItMovesToTheNextStage) {
   kit_stage(0x0B, 0);
   kit_words(0x80120314, {kPlayerCue0});
@@ -293,7 +291,8 @@ TEST_F(SceneRows, StageStartSceneWaitsForTheMusicFadeBeforeItMovesToTheNextStage
   EXPECT_EQ(r.target_stage, 0x14);
   EXPECT_EQ(r.z, -29440);
   EXPECT_EQ(r.fade_in, 2);
-  EXPECT_EQ(g_rows_log.joined(), "row 0 row 1 row 2 player released");
+  EXPECT_EQ(g_rows_log.joined(), "row 0 row 1 row 2");
+  EXPECT_EQ(kit_hold::log.joined(), "player released");
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 1, 1);
   EXPECT_EQ(ps1_r32(kDiscQueueAddr), 2u) << "the stream is stopped";
 }
