@@ -53,7 +53,7 @@ inline constexpr Ps1Address kStartMenuWorkAddr = 0x800A38F0;
 inline StartMenuWork& start_menu_work() { return ps1_rec<StartMenuWork>(kStartMenuWorkAddr); }
 
 // Boot executable data.
-inline constexpr Ps1Address kStartScreenTable = 0x8008DBB0;  // nine screen handlers
+inline constexpr Ps1Address kStartScreenTable = 0x8008DBB0;  // StartScreenTable: nine screen handlers
 inline constexpr Ps1Address kItemFlagTable = 0x8008DAF4;     // u8 by key-item entry, + 1312: owned flag
 inline constexpr Ps1Address kWeaponKindBySlot = 0x8008DB08;  // u16 by weapon slot
 inline constexpr Ps1Address kWeaponStatRows = 0x8008D7E8;    // 20 bytes a kind: 5 stats of 4 levels

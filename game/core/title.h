@@ -33,7 +33,7 @@ QOR_SIZE(TitleWork, 16);
 inline constexpr Ps1Address kTitleWorkAddr = 0x80098AA8;
 inline TitleWork& title_work() { return ps1_rec<TitleWork>(kTitleWorkAddr); }
 
-// The title state handlers by state (boot executable data).
+// TitleStateTable: the title state handlers by state (boot executable data).
 inline constexpr Ps1Address kTitleStateTable = 0x80080950;
 // States the rest of the game relies on.
 inline constexpr u8 kTitleStateReturn = 1, kTitleStateScreen = 2, kTitleStateMenu = 4, kTitleStateContinue = 5,
