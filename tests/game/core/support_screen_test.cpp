@@ -607,3 +607,68 @@ TEST_F(SupportScreen, ThePlayerStartsAtTheEntryOfThePlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A level gauge as the list draws it: a body stretched to the value's length
+// (shrunk while the list slides), a 2-pixel cap, and for a value of 255 the
+// not-applicable marker with a full-length bar of 88.
+TEST_F(SupportScreen, GaugesTakeTheirLengthFromValueAndSlide) {
+  struct Row {
+    i32 value, counter, preview;
+    bool marker;
+    i32 length;  // -1: nothing drawn
+  };
+  const Row rows[] = {{40, 0, 0, false, 40},  {40, 8, 0, false, 20}, {255, 0, 0, true, 88}, {255, 4, 0, false, 66},
+                      {255, 0, 1, false, 88}, {3, 0, 0, false, -1},  {5, -8, 0, false, -1}, {20, -4, 1, false, 15}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.value) + " " + std::to_string(r.counter));
+    ps1_w16(kSupPanelX, 10);
+    ps1_w16(kSupPanelY, 20);
+    ps1_w16(kSupGlide, static_cast<u16>(r.counter));
+    step([&] { sp::Support_draw_weapon_gauge(r.value, 24, r.preview); });
+    const auto prims = kit_display_prims();
+    ASSERT_EQ(prims.size(), (r.length < 0 ? 0u : 2u) + (r.marker ? 1u : 0u));
+    if (r.length < 0) continue;
+    const i32 y = 20 + 96 + 24;
+    const u32 v = r.preview ? 8 : 0;
+    // Drawn in the opposite order of their adding: cap, body, marker.
+    const KitPrim& cap = prims[0];
+    const KitPrim& body = prims[1];
+    EXPECT_EQ(body.words[0], 0x2C808080u);
+    EXPECT_EQ(body.words[1], kit_xy(64, y));
+    EXPECT_EQ(body.words[7], kit_xy(62 + r.length, y + 8));
+    EXPECT_EQ(body.words[2], (0x3D09u << 16) | v << 8 | 136);
+    EXPECT_EQ(body.words[4] >> 16, 12u);
+    EXPECT_EQ(cap.words[1], kit_xy(62 + r.length, y));
+    EXPECT_EQ(cap.words[7], kit_xy(64 + r.length, y + 8));
+    EXPECT_EQ(cap.words[2] & 0xFFFF, v << 8 | 184);
+    if (r.marker) {
+      EXPECT_EQ(prims[2].words[1], kit_xy(88, y));
+      EXPECT_EQ(prims[2].words[7], kit_xy(128, y + 8));
+    }
+  }
+}
+
+TEST_F(SupportScreen, AViewMoveGlidesToItsTableEntry) {
+  loaded();
+  const i16 entry[6] = {10, -20, 30, 300, -64, 96};
+  for (u32 i = 0; i < 6; ++i) ps1_w16(kSupViewMoves + 12 * 2 + 2 * i, static_cast<u16>(entry[i]));
+  const i32 now[6] = {64, -150, 0, 384, 0, 128};
+  for (u32 i = 0; i < 3; ++i) ps1_w32(kSupTarget + 4 * i, static_cast<u32>(now[i]));
+  for (u32 i = 0; i < 3; ++i) ps1_w32(kSupView + 4 * i, static_cast<u32>(now[3 + i]));
+  sp::Support_start_view_move(2);
+  EXPECT_EQ(ps1_r16(kSupGlide), 16);
+  for (u32 n = 0; n < 16; ++n) {
+    ps1_w16(kSupGlide, static_cast<u16>(ps1_r16(kSupGlide) - 1));
+    sp::Support_interpolate_view();
+    if (n == 3) {  // 12/16 of the start, 4/16 of the end, shifted arithmetically
+      EXPECT_EQ(static_cast<i32>(ps1_r32(kSupTarget + 4)), (12 * -150 + 4 * -20) >> 4);
+      EXPECT_EQ(static_cast<i32>(ps1_r32(kSupView + 4)), (4 * -64) >> 4);
+    }
+  }
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(static_cast<i32>(ps1_r32(kSupTarget + 4 * i)), entry[i]);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(static_cast<i32>(ps1_r32(kSupView + 4 * i)), entry[3 + i]);
+}
+
+}  // namespace
