@@ -569,9 +569,44 @@ QOR_SSE41 inline __m128i texels8(__m128i u, __m128i v, const FastCtx& f, const W
   }
 }
 
-template <int Tex, bool Raw, bool Dither, int Shade, bool Check, bool Window>
+// The plain blend of eight 5-bit channels, f over b (mode 0-3).
+template <int Mode>
+QOR_SSE41 inline __m128i blend5x8(__m128i b, __m128i f) {
+  const __m128i m31 = _mm_set1_epi16(31);
+  if constexpr (Mode == 0) return _mm_srli_epi16(_mm_add_epi16(b, f), 1);
+  else if constexpr (Mode == 1) return _mm_min_epi16(_mm_add_epi16(b, f), m31);
+  else if constexpr (Mode == 2) return _mm_subs_epu16(b, f);
+  else return _mm_min_epi16(_mm_add_epi16(b, _mm_srli_epi16(f, 2)), m31);
+}
+
+// The modulated blend of eight semi-transparent texel channels t over the
+// target channels b (both 5-bit) with colours k, as modulated_blend has it
+// for every pixel but a lone last one.
+template <int Mode, bool Dither>
+QOR_SSE41 inline __m128i modulated_blend8(__m128i t, __m128i b, __m128i k, __m128i dv) {
+  const __m128i tk = _mm_mullo_epi16(t, k);
+  if constexpr (Dither) {
+    const __m128i b8 = _mm_slli_epi16(b, 3);
+    __m128i r;
+    if constexpr (Mode == 0) r = _mm_srai_epi16(_mm_add_epi16(b8, _mm_srli_epi16(tk, 4)), 1);
+    else if constexpr (Mode == 1) r = _mm_add_epi16(b8, _mm_srli_epi16(tk, 4));
+    else if constexpr (Mode == 2) r = _mm_sub_epi16(b8, _mm_srli_epi16(tk, 4));
+    else r = _mm_add_epi16(b8, _mm_srli_epi16(tk, 6));
+    r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), _mm_setzero_si128()), _mm_set1_epi16(255));
+    return _mm_srli_epi16(r, 3);
+  } else {
+    __m128i r;
+    if constexpr (Mode == 0) r = _mm_srai_epi16(_mm_add_epi16(b, _mm_srli_epi16(tk, 7)), 1);
+    else if constexpr (Mode == 1) r = _mm_add_epi16(b, _mm_srli_epi16(tk, 7));
+    else if constexpr (Mode == 2) r = _mm_sub_epi16(b, _mm_srli_epi16(tk, 7));
+    else r = _mm_add_epi16(b, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 2), k), 7));
+    return _mm_min_epi16(_mm_max_epi16(r, _mm_setzero_si128()), _mm_set1_epi16(31));
+  }
+}
+
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
 QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
-  static_assert(!Raw, "raw texels take the scalar loop");
+  [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   const WideSteps& w = *f.wide;
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
   Lanes8 lr = lanes8(sp.c[0], w, 0), lg = lanes8(sp.c[1], w, 1), lb = lanes8(sp.c[2], w, 2);
@@ -611,20 +646,71 @@ QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
       lanes8_next(lu, w, 3);
       lanes8_next(lv, w, 4);
     }
-    const __m128i dv = Dither ? _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[sp.y & 3][x & 3]))
-                              : _mm_setzero_si128();
     const __m128i m31 = _mm_set1_epi16(31);
-    constexpr bool kTex = Tex != 0;
-    const __m128i r = channel5<kTex, Dither>(lanes8_int(lr), _mm_and_si128(texel, m31), dv);
-    const __m128i g = channel5<kTex, Dither>(lanes8_int(lg), _mm_and_si128(_mm_srli_epi16(texel, 5), m31), dv);
-    const __m128i b = channel5<kTex, Dither>(lanes8_int(lb), _mm_and_si128(_mm_srli_epi16(texel, 10), m31), dv);
-    __m128i out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi16(g, 5)), _mm_slli_epi16(b, 10));
-    if constexpr (kTex) out = _mm_or_si128(out, _mm_and_si128(texel, _mm_set1_epi16(static_cast<i16>(0x8000))));
-    out = _mm_or_si128(out, set);
-    if constexpr (Shade != 0) {
-      lanes8_next(lr, w, 0);
-      lanes8_next(lg, w, 1);
-      lanes8_next(lb, w, 2);
+    __m128i out;
+    if constexpr (Raw) {
+      out = _mm_or_si128(texel, set);
+      if constexpr (Semi != 0) {
+        const __m128i blended = _mm_or_si128(
+            _mm_or_si128(blend5x8<kMode>(_mm_and_si128(dest, m31), _mm_and_si128(texel, m31)),
+                         _mm_slli_epi16(blend5x8<kMode>(_mm_and_si128(_mm_srli_epi16(dest, 5), m31),
+                                                        _mm_and_si128(_mm_srli_epi16(texel, 5), m31)),
+                                        5)),
+            _mm_or_si128(_mm_slli_epi16(blend5x8<kMode>(_mm_and_si128(_mm_srli_epi16(dest, 10), m31),
+                                                        _mm_and_si128(_mm_srli_epi16(texel, 10), m31)),
+                                        10),
+                         _mm_set1_epi16(static_cast<i16>(0x8000))));
+        out = _mm_blendv_epi8(out, blended, _mm_srai_epi16(texel, 15));
+      }
+    } else {
+      const __m128i dv = Dither ? _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[sp.y & 3][x & 3]))
+                                : _mm_setzero_si128();
+      constexpr bool kTex = Tex != 0;
+      const __m128i r = channel5<kTex, Dither>(lanes8_int(lr), _mm_and_si128(texel, m31), dv);
+      const __m128i g = channel5<kTex, Dither>(lanes8_int(lg), _mm_and_si128(_mm_srli_epi16(texel, 5), m31), dv);
+      const __m128i b = channel5<kTex, Dither>(lanes8_int(lb), _mm_and_si128(_mm_srli_epi16(texel, 10), m31), dv);
+      [[maybe_unused]] const __m128i dr = _mm_and_si128(dest, m31), dg = _mm_and_si128(_mm_srli_epi16(dest, 5), m31),
+                                     db = _mm_and_si128(_mm_srli_epi16(dest, 10), m31);
+      if constexpr (Semi != 0 && !kTex) {
+        out = _mm_or_si128(_mm_or_si128(blend5x8<kMode>(dr, r), _mm_slli_epi16(blend5x8<kMode>(dg, g), 5)),
+                           _mm_slli_epi16(blend5x8<kMode>(db, b), 10));
+      } else {
+        out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi16(g, 5)), _mm_slli_epi16(b, 10));
+        if constexpr (kTex) out = _mm_or_si128(out, _mm_and_si128(texel, _mm_set1_epi16(static_cast<i16>(0x8000))));
+      }
+      out = _mm_or_si128(out, set);
+      if constexpr (Semi != 0 && kTex) {
+        // Texels with bit 15 blend with the target; the others are drawn as they are.
+        const __m128i kr = lanes8_int(lr), kg = lanes8_int(lg), kb = lanes8_int(lb);
+        const __m128i tr = _mm_and_si128(texel, m31), tg = _mm_and_si128(_mm_srli_epi16(texel, 5), m31),
+                      tb = _mm_and_si128(_mm_srli_epi16(texel, 10), m31);
+        const __m128i blended =
+            _mm_or_si128(_mm_or_si128(modulated_blend8<kMode, Dither>(tr, dr, kr, dv),
+                                      _mm_slli_epi16(modulated_blend8<kMode, Dither>(tg, dg, kg, dv), 5)),
+                         _mm_or_si128(_mm_slli_epi16(modulated_blend8<kMode, Dither>(tb, db, kb, dv), 10),
+                                      _mm_set1_epi16(static_cast<i16>(0x8000))));
+        out = _mm_blendv_epi8(out, blended, _mm_srai_epi16(texel, 15));
+        if constexpr (!Dither) {
+          // A span's lone last pixel rounds its blend differently: redone on its own.
+          if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
+            alignas(16) u16 kr8[8], kg8[8], kb8[8], t8[8], d8[8], o8[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(kr8), kr);
+            _mm_store_si128(reinterpret_cast<__m128i*>(kg8), kg);
+            _mm_store_si128(reinterpret_cast<__m128i*>(kb8), kb);
+            _mm_store_si128(reinterpret_cast<__m128i*>(t8), texel);
+            _mm_store_si128(reinterpret_cast<__m128i*>(d8), dest);
+            _mm_store_si128(reinterpret_cast<__m128i*>(o8), out);
+            const int l = n - 1;
+            if (t8[l] & 0x8000) o8[l] = modulated_semi(kMode, t8[l], d8[l], kr8[l], kg8[l], kb8[l], false, 0, 1);
+            out = _mm_load_si128(reinterpret_cast<const __m128i*>(o8));
+          }
+        }
+      }
+      if constexpr (Shade != 0) {
+        lanes8_next(lr, w, 0);
+        lanes8_next(lg, w, 1);
+        lanes8_next(lb, w, 2);
+      }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dest, keep));
     if (at_end) [[unlikely]]
@@ -642,10 +728,7 @@ constexpr FastFn simd_entry() {
   constexpr int semi = static_cast<int>((I / 48) % 5);
   constexpr bool check = ((I / 240) & 1) != 0;
   constexpr bool window = tex != 0 && I >= 480;
-  // Raw texels and semi-transparency stay scalar: the first gains nothing, the
-  // second is not written for eight pixels.
-  if constexpr (semi != 0 || raw) return nullptr;
-  else return &simd_loop<tex, raw, dither, shade, check, window>;
+  return &simd_loop<tex, raw, dither, shade, semi, check, window>;
 }
 template <u32... I>
 constexpr std::array<FastFn, sizeof...(I)> simd_table(std::integer_sequence<u32, I...>) {
@@ -675,12 +758,11 @@ bool tex_reads_box(const PcShadeContext& c, const DrawBox& box) {
 
 // The loops for a primitive's spans: the eight-pixel one, where there is one,
 // pays for its set-up only on spans of eight pixels and more.
-inline constexpr i32 kWideFrom = 1;  // pixels
+inline constexpr i32 kCheapWideFrom = 3;
 struct SpanLoops {
   FastFn scalar, wide;
-  void run(const Span& sp, const FastCtx& f) const {
-    (wide && sp.x1 - sp.x0 >= kWideFrom - 1 ? wide : scalar)(sp, f);
-  }
+  i32 wide_from;  // the shortest span (less one) the eight-pixel loop takes
+  void run(const Span& sp, const FastCtx& f) const { (wide && sp.x1 - sp.x0 >= wide_from ? wide : scalar)(sp, f); }
 };
 
 // shade: 0 flat, 1 per pixel, 2 per pair.
@@ -695,11 +777,15 @@ inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& bo
 #ifdef QOR_RASTER_SIMD
   // Spans whose texels come from the rows and columns they draw must see
   // each pixel drawn before the next texel is read: those stay on the scalar loop.
-  if (g_simd && kSimdLoops[i] && !(c.textured && tex_reads_box(c, box))) return {kFastLoops[i], kSimdLoops[i]};
+  // Raw texels and flat untextured colours are cheap enough per pixel that
+  // short spans stay on the scalar loops.
+  const bool cheap = (c.textured && c.raw) || (!c.textured && shade == 0 && !semi);
+  if (g_simd && kSimdLoops[i] && !(c.textured && tex_reads_box(c, box)))
+    return {kFastLoops[i], kSimdLoops[i], cheap ? kCheapWideFrom : 0};
 #else
   (void)box;
 #endif
-  return {kFastLoops[i], nullptr};
+  return {kFastLoops[i], nullptr, 0};
 }
 
 // Whether every colour the span takes lies in 0..255; raw texels take none.
