@@ -23,8 +23,9 @@ QOR_AT(AutomapRow, origin_x, 0x08);
 QOR_AT(AutomapRow, origin_z, 0x0A);
 QOR_SIZE(AutomapRow, 12);
 
-// QUIRK: the HUD's sprite descriptors are given the same address; they own
-// it (see hud.h). The rows are read here until their true place is known.
+// The HUD's sprite descriptors fill this same span, and its neighbours pin
+// them there (see hud.h); the rows are read from it through this one
+// constant until their own place is found.
 inline constexpr Ps1Address kAutomapRowsAddr = 0x8008D19C;
 inline constexpr u32 kAutomapRows = 64;
 

@@ -17,7 +17,12 @@ i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
   for (i32 i = 0; i < 32 * blocks; ++i) ps1_w8(destination + i, ps1_r8(source + i));
   return 32 * blocks;
 }
-void Player_resume_sounds(Ps1Address) {}
+namespace {
+u32 g_resumed = 0;
+}  // namespace
+void Player_resume_sounds(Ps1Address record) {
+  if (record == kPlayerRecordAddr) ++g_resumed;
+}
 
 namespace {
 
@@ -267,9 +272,11 @@ TEST_F(AutomapTest, FullScreenMapScrollsAndShowsTheWholeArea) {
   EXPECT_EQ(kit_pixel(158, 166), cell_green(1));
   EXPECT_EQ(kit_pixel(164, 166), 2 | 4 << 5 | 8 << 10);  // the backdrop beside it
   EXPECT_EQ(kit_pixel(2, 2), 2 | 4 << 5 | 8 << 10);
-  // Triangle goes back to play.
+  // Triangle goes back to play, the player's looping sounds again.
+  g_resumed = 0;
   ps1_w16(kPad1PressedMask, 0x1000);
   Map_view_state(kGameStateBlockAddr);
+  EXPECT_EQ(g_resumed, 1u);
   EXPECT_EQ(b.state, kStatePlay);
   EXPECT_EQ(b.sub_state, 1);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD) & 0x40, 0);

@@ -253,6 +253,35 @@ TEST_F(HudTest, LifeGaugeOpensIdlesAndCloses) {
   EXPECT_EQ(r.state, kHudClosing);
 }
 
+// A blink mode draws the blink sprite of the 12-step cycle on top; blinking
+// once is one drawing, a held blink keeps cycling until cleared.
+TEST_F(HudTest, TheLifeGaugeBlinksThroughItsCycle) {
+  for (u32 k = 0; k < kHudBlinkSteps; ++k) sprite(kHudBlinkSprite + k, 0x10 + k, 4, 4);
+  auto blink = []() -> i32 {
+    const auto prims = kit_display_prims();
+    const u32 c = prims.empty() ? 0 : prims.back().words[0] & 0xFF;  // linked first, drawn last
+    return c >= 0x10 && c < 0x10 + kHudBlinkSteps ? static_cast<i32>(c - 0x10) : -1;
+  };
+  frame();
+  EXPECT_EQ(blink(), -1);
+  Hud_life_gauge_blink_once();
+  frame();
+  EXPECT_EQ(blink(), 2);  // the counter went on without drawing
+  EXPECT_EQ(row(kHudLife).mode, 0);
+  frame();
+  EXPECT_EQ(blink(), -1);
+  Hud_life_gauge_blink_hold();
+  std::vector<i32> steps;
+  for (u32 i = 0; i < 12; ++i) {
+    frame();
+    steps.push_back(blink());
+  }
+  EXPECT_EQ(steps, (std::vector<i32>{4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3}));
+  Hud_life_gauge_blink_clear();
+  frame();
+  EXPECT_EQ(blink(), -1);
+}
+
 // The idle rule: a moving player keeps the gauge until 150 frames open; a
 // still one closes it at 90 idle frames, or at 60 after 60 frames of blinking.
 TEST_F(HudTest, LifeGaugeCloseRules) {
