@@ -3,6 +3,7 @@
 #include "game/core/gamecode.h"
 #include "game/stage/enemies/conventions.h"
 #include "game/stage/enemies/dash_walker.h"
+#include "game/stage/enemies/ruin_walker.h"
 #include "game/stage/enemies/enemy_shots.h"
 #include "game/stage/enemies/oscillating_actor.h"
 #include "game/stage/enemies/pending.h"

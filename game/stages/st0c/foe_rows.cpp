@@ -1,5 +1,6 @@
 // Stage overlay 0x0C: the rows of its foe families, each bound to this
 // overlay's stage data.
+#include "game/actors/actors.h"
 #include "game/stage/enemies/enemy_shots.h"
 #include "game/stages/st0c/st0c.h"
 

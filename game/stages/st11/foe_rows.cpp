@@ -1,5 +1,6 @@
 // Stage overlay 0x11: the rows of its foe families, each bound to this
 // overlay's stage data.
+#include "game/actors/actors.h"
 #include "game/stage/enemies/enemy_shots.h"
 #include "game/stages/st11/st11.h"
 

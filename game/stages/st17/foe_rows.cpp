@@ -1,5 +1,6 @@
 // Stage overlay 0x17: the rows of its foe families, each bound to this
 // overlay's stage data.
+#include "game/actors/actors.h"
 #include "game/stage/enemies/enemy_shots.h"
 #include "game/stages/st17/st17.h"
 

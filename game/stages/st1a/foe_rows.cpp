@@ -1,12 +1,16 @@
 // Stage overlay 0x1A: the rows of its foe families, each bound to this
 // overlay's stage data.
+#include "game/actors/actors.h"
 #include "game/stage/enemies/dash_walker.h"
 #include "game/stage/enemies/enemy_shots.h"
+#include "game/stage/enemies/ruin_walker.h"
 #include "game/stages/st1a/st1a.h"
 
 namespace st1a {
 inline constexpr stg::EnemyShot kEnemyShot{0x801330A4};
 inline constexpr stg::DashWalker kDashWalker{0x80131E44};
+i32 Stg_actor_spawn_shot(Ps1Address record);
+inline constexpr stg::Walker kWalker{0x801315C0, &Stg_actor_spawn_shot};
 }  // namespace st1a
 
 PC_R4_OVL_BIND_PLAIN(st1a, Stg_enemy_shot_init, stg::Stg_enemy_shot_init)
@@ -38,3 +42,20 @@ PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_dash_recover_wait, stg::Stg_actor_dash_reco
 PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_back_off_facing_player, stg::Stg_actor_back_off_facing_player)
 PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_hit_hop_land, stg::Stg_actor_hit_hop_land)
 PC_R4_OVL_BIND_PLAIN(st1a, Stg_idle_chase_actor_7, stg::Stg_idle_chase_actor_7)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_spawn_shot, stg::Stg_actor_spawn_shot)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_frame_update, stg::Stg_actor_frame_update, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_setup, stg::Stg_actor_setup, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_mode_update, stg::Stg_actor_mode_update, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_take_hit, stg::Stg_actor_take_hit, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_turn_pick_weighted, stg::Stg_turn_pick_weighted, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_back_off_and_fire, stg::Stg_actor_back_off_and_fire, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_hops_back, stg::Stg_actor_hops_back, st1a::kWalker)
+PC_R4_OVL_BIND_REC(st1a, Stg_actor_hops_forward, stg::Stg_actor_hops_forward, st1a::kWalker)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_wait_or_wake, stg::Stg_actor_wait_or_wake)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_turn_to_player, stg::Stg_actor_turn_to_player)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_wander_walk, stg::Stg_actor_wander_walk)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_charge_at_player, stg::Stg_actor_charge_at_player)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_bounce_update, stg::Stg_bounce_update)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_drop_to_floor, stg::Stg_actor_drop_to_floor)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_approach_pick_attack, stg::Stg_actor_approach_pick_attack)
+PC_R4_OVL_BIND_PLAIN(st1a, Stg_actor_walk_at_player_timed, stg::Stg_actor_walk_at_player_timed)
