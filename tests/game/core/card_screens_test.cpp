@@ -13,83 +13,29 @@
 #include "console/kernel/kernel.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 #include "tools/disc_fixture.h"
 
 namespace {
 
-constexpr Ps1Address kTexts = 0x80150000;     // message n: 4 bytes at kTexts + 4n
-constexpr Ps1Address kNames = 0x80151000;     // the five file names, 32 bytes apart
-constexpr Ps1Address kPrefixes = 0x80151100;  // "bu00:", "bu10:"
-constexpr Ps1Address kLineTexts = 0x80151200; // place lines 16 bytes apart, then the time lines
-constexpr u32 kMessages = 40;
 constexpr u32 kStage = 9;
+constexpr Ps1Address kLineTexts = kKitCardLines;
 
-std::string file_name(u32 slot) { return "BASLUS-00000QOR" + std::to_string(slot); }
+std::string file_name(u32 slot) { return kit_save_name(slot); }
 
 std::vector<u8> ram(Ps1Address at, u32 n) {
   const u8* p = ps1_ptr<u8>(at);
   return std::vector<u8>(p, p + n);
 }
 
-void put_text(Ps1Address at, const std::string& s) { kit_bytes(at, s.c_str(), s.size() + 1); }
-
-struct Card {
-  std::unique_ptr<CardImage> image = std::make_unique<CardImage>();
-  Card() { mcd_make_fresh(image.get()); }
-  bool has(const std::string& name) const {
-    PcCardEntry e;
-    return mcd_find(image.get(), name.c_str(), &e) == MCD_OK;
-  }
-  std::vector<u8> file(const std::string& name, u32 bytes) const {
-    PcCardEntry e;
-    std::vector<u8> out(bytes);
-    EXPECT_EQ(mcd_find(image.get(), name.c_str(), &e), MCD_OK) << name;
-    EXPECT_EQ(mcd_file_read(image.get(), e.first_block, 0, out.data(), bytes), MCD_OK);
-    return out;
-  }
-  void put(const std::string& name, const std::vector<u8>& bytes, u32 blocks = 1) {
-    u32 first = 0;
-    ASSERT_EQ(mcd_create(image.get(), name.c_str(), blocks, &first), MCD_OK) << name;
-    ASSERT_EQ(mcd_file_write(image.get(), first, 0, bytes.data(), static_cast<u32>(bytes.size())), MCD_OK);
-  }
-};
+using Card = KitCard;
 
 class CardScreens : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    pc_card_reset();
-    Card_init();
-    kit_words(kCardModeTableAddr, {game_fn_addr(Card_open_screen), game_fn_addr(Card_step_save_screen),
-                                   game_fn_addr(Card_step_load_screen), game_fn_addr(Card_close_screen)});
-    kit_words(kCardPageTableAddr,
-              {game_fn_addr(Card_choose_card), game_fn_addr(Card_load_slots), game_fn_addr(Card_show_unavailable_step),
-               game_fn_addr(Card_show_no_space_step), game_fn_addr(Card_format_step),
-               game_fn_addr(Card_slot_save_load), game_fn_addr(Card_show_no_saves_step)});
-    for (u32 n = 0; n < kMessages; ++n) {
-      ps1_w32(kCardMessageTableAddr + 4 * n, kTexts + 4 * n);
-      ps1_w8(kTexts + 4 * n, static_cast<u8>(n));
-    }
-    put_text(kPrefixes, "bu00:");
-    put_text(kPrefixes + 8, "bu10:");
-    kit_words(kCardDevicePrefixesAddr, {kPrefixes, kPrefixes + 8});
-    for (u32 i = 0; i < kSaveSlots; ++i) {
-      put_text(kNames + 32 * i, file_name(i));
-      ps1_w32(kSaveFileNamesAddr + 4 * i, kNames + 32 * i);
-    }
-    for (u32 i = 0; i < 6; ++i) {
-      ps1_w32(kSaveSlotLinesAddr + 4 * i, kLineTexts + 2 + 16 * i);
-      ps1_w32(kSaveSlotLinesAddr + 0x1C + 4 * i, kLineTexts + 0x100 + 16 * i);
-    }
-    for (u32 r = 0; r < kPlaceNameRowCount; ++r)
-      for (u32 k = 0; k < kPlaceNameBytes; ++k) ps1_w8(kPlaceNameRows + kPlaceNameBytes * r + k, static_cast<u8>(r));
-    for (u32 k = 0; k < kPlaceNameBytes; ++k) {
-      ps1_w8(kEmptyFullLabel + k, 0x40);
-      ps1_w8(kDamagedLabel + k, 0x41);
-    }
-    for (u32 k = 0; k < kTimeTextBytes; ++k) ps1_w8(kDefaultTimeText + k, 0x42);
-    for (u32 d = 0; d <= kSaveSlots; ++d) ps1_w8(kSlotDigitGlyphs - 1 + d, static_cast<u8>(0x30 + d));
+    kit_card_tables();
     // The game being saved: a stage without node choices, a play time text.
     ps1_w8(kGameStateBlockAddr + 0x50, kStage);
     ps1_w8(kGameStateBlockAddr + 0x51, 2);
@@ -98,9 +44,7 @@ class CardScreens : public GameTest {
     for (u32 k = 0; k < 8; ++k) ps1_w8(kPlayTimeGlyphs + k, static_cast<u8>(0x20 + k));
     ps1_w16(kPlayerRecordAddr + 0xB0, 80);
     ps1_w8(kPlayerRecordAddr + 0x173, 1);
-    ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
-    ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);  // the disc queue is idle
-    attach();
+    kit_card_start(card);
   }
   void TearDown() override {
     pc_card_reset();
@@ -108,7 +52,6 @@ class CardScreens : public GameTest {
   }
 
  public:
-
   void attach() { pc_card_attach(0, card.image.get()); }
   void pull() { pc_card_attach(0, nullptr); }
 
@@ -129,15 +72,17 @@ class CardScreens : public GameTest {
     return there();
   }
   // What the text engine leaves when the player answers or presses on.
-  void answer(u32 a) { ps1_w32(kTextStatusWord, TextStatus::kChosen | a); }
-  void cancel(u32 a) { ps1_w32(kTextStatusWord, TextStatus::kCancelled | a); }
-  void ack() { ps1_w32(kTextStatusWord, TextStatus::kButtonWaitEnded); }
-  void quiet() { ps1_w32(kTextStatusWord, 0); }
+  void answer(u32 a) { kit_text_answer(a); }
+  void cancel(u32 a) { kit_text_cancel(a); }
+  void ack() { kit_text_ack(); }
+  void quiet() { kit_text_quiet(); }
   // The message entry open in a window, -1 when it is closed.
   int shown(u32 window) {
     const MessageWindow& m = message_window(window);
     if (!(m.flags & TextFlag::kOpen)) return -1;
-    return m.page >= kTexts && m.page < kTexts + 4 * kMessages ? static_cast<int>((m.page - kTexts) / 4) : -2;
+    return m.page >= kKitCardTexts && m.page < kKitCardTexts + 4 * kKitCardMessages
+               ? static_cast<int>((m.page - kKitCardTexts) / 4)
+               : -2;
   }
   std::vector<int> windows() { return {shown(0), shown(1), shown(2), shown(3)}; }
 
@@ -169,7 +114,7 @@ class CardScreens : public GameTest {
 };
 
 TEST_F(CardScreens, FreeBlocksAndFileResultsFollowTheCard) {
-  const Ps1Address name = kNames + 32 * 3, buf = 0x80160000;
+  const Ps1Address name = kKitCardNames + 32 * 3, buf = 0x80160000;
   EXPECT_EQ(Card_free_blocks(0), 15);
   EXPECT_EQ(Card_file_read(0, name, buf, 7936), kCardFileFailed) << "no such file";
   // A missing file is created with one block per 8,192 bytes.
@@ -183,13 +128,13 @@ TEST_F(CardScreens, FreeBlocksAndFileResultsFollowTheCard) {
   EXPECT_EQ(Card_file_read(0, name, buf, 9000), kCardFileReadFailed) << "past the file's end";
   EXPECT_EQ(Card_file_write(0, name, buf, 16384), kCardFileFailed) << "past the file's end";
   // Two blocks for a larger file.
-  EXPECT_EQ(Card_file_write(0, kNames, buf, 8193), kCardFileOk);
+  EXPECT_EQ(Card_file_write(0, kKitCardNames, buf, 8193), kCardFileOk);
   EXPECT_EQ(Card_free_blocks(0), 12);
   // Fill the card: a missing file on a full card is no space.
   for (u32 i = 0; i < 12; ++i) card.put("OTHER" + std::to_string(i), {1});
   EXPECT_EQ(Card_free_blocks(0), 0);
-  EXPECT_EQ(Card_file_write(0, kNames + 32 * 4, buf, 7936), kCardFileNoSpace);
-  EXPECT_EQ(Card_file_read(0, kNames + 32 * 4, buf, 7936), kCardFileNoSpace);
+  EXPECT_EQ(Card_file_write(0, kKitCardNames + 32 * 4, buf, 7936), kCardFileNoSpace);
+  EXPECT_EQ(Card_file_read(0, kKitCardNames + 32 * 4, buf, 7936), kCardFileNoSpace);
   // The check codes pass through.
   struct Case {
     const char* what;
@@ -350,9 +295,7 @@ TEST_F(CardScreens, DamagedOrOutOfRangeSavesFailToLoadAndChangeNothing) {
       Save_image_seal();
       bad = ram(kSaveImageAddr, kSaveImageBytes);
     }
-    PcCardEntry e;
-    ASSERT_EQ(mcd_find(card.image.get(), file_name(0).c_str(), &e), MCD_OK);
-    ASSERT_EQ(mcd_file_write(card.image.get(), e.first_block, 0, bad.data(), kSaveImageBytes), MCD_OK);
+    card.overwrite(file_name(0), bad);
     Card_clear_screen_work();
     game_block().start_flags = 0;
     to_slots(0);

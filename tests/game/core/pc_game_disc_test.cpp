@@ -12,6 +12,7 @@
 #include "console/card/card_image.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
+#include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
 #include "tools/disc_fixture.h"
@@ -138,7 +139,7 @@ TEST_F(PcGameDisc, TwoRunsOnTheSameDiscWriteTheSameRamHashes) {
 
 // The save files' names, as the boot executable holds them.
 constexpr Ps1Address kNameTexts = 0x8008FD40;  // boot data after the card tables
-std::string save_name(u32 slot) { return "BASLUS-00000QOR" + std::to_string(slot); }
+std::string save_name(u32 slot) { return kit_save_name(slot); }
 
 std::vector<std::string> save_tables() {
   std::vector<std::string> args = boot_tables(0);
@@ -172,48 +173,27 @@ TEST_F(PcGameDisc, SaveAtWritesASaveThatTheCardScreensLoadAndTheContinueRestores
   EXPECT_NE(out.find(": result 0"), std::string::npos) << out;
   const auto bytes = qor_test::read_file(disc.root / "build/pc/cards/game.mcd");
   ASSERT_EQ(bytes.size(), PC_CARD_IMAGE_SIZE);
-  auto card = std::make_unique<CardImage>();
-  std::memcpy(card->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
+  KitCard loaded;
+  std::memcpy(loaded.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
   PcCardEntry e;
-  ASSERT_EQ(mcd_find(card.get(), save_name(2).c_str(), &e), MCD_OK);
+  ASSERT_EQ(mcd_find(loaded.image.get(), save_name(2).c_str(), &e), MCD_OK);
   EXPECT_EQ(e.size, 8192u);
 
-  // The card in this process's slot 0, loaded by the load screen.
-  pc_card_reset();
-  Card_init();
-  pc_card_attach(0, card.get());
-  kit_words(kCardModeTableAddr, {game_fn_addr(Card_open_screen), game_fn_addr(Card_step_save_screen),
-                                 game_fn_addr(Card_step_load_screen), game_fn_addr(Card_close_screen)});
-  kit_words(kCardPageTableAddr,
-            {game_fn_addr(Card_choose_card), game_fn_addr(Card_load_slots), game_fn_addr(Card_show_unavailable_step),
-             game_fn_addr(Card_show_no_space_step), game_fn_addr(Card_format_step), game_fn_addr(Card_slot_save_load),
-             game_fn_addr(Card_show_no_saves_step)});
-  for (u32 n = 0; n < 40; ++n) ps1_w32(kCardMessageTableAddr + 4 * n, 0x80153000);  // one empty text
-  kit_words(kCardDevicePrefixesAddr, {0x80151000, 0x80151008});
-  kit_bytes(0x80151000, "bu00:\0\0\0bu10:", 14);
-  for (u32 i = 0; i < kSaveSlots; ++i) {
-    kit_bytes(kNameTexts + 32 * i, save_name(i).c_str(), save_name(i).size() + 1);
-    ps1_w32(kSaveFileNamesAddr + 4 * i, kNameTexts + 32 * i);
-  }
-  for (u32 i = 0; i < 6; ++i) {
-    ps1_w32(kSaveSlotLinesAddr + 4 * i, 0x80152002 + 16 * i);
-    ps1_w32(kSaveSlotLinesAddr + 0x1C + 4 * i, 0x80152100 + 16 * i);
-  }
-  ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
-  ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
-  auto status_word = [](u32 w) { ps1_w32(kTextStatusWord, w); };
+  // That card in this process's slot 0, loaded by the load screen.
+  kit_card_tables();
+  kit_card_start(loaded);
   auto& work = ps1_rec<CardScreenWork>(kCardScreenWorkAddr);
   Card_screen_step(0);
-  status_word(TextStatus::kChosen | 0);  // card 1
+  kit_text_answer(0);  // card 1
   Card_screen_step(0);
-  status_word(0);
+  kit_text_quiet();
   for (int i = 0; i < 40 && !(work.page == kCardPageTransfer && work.step == 1); ++i) Card_screen_step(0);
   ASSERT_EQ(work.page, kCardPageTransfer);
-  status_word(TextStatus::kChosen | 2);  // the third slot
+  kit_text_answer(2);  // the third slot
   Card_screen_step(0);
-  status_word(TextStatus::kChosen | 0);  // yes
+  kit_text_answer(0);  // yes
   Card_screen_step(0);
-  status_word(TextStatus::kAnyOpen);
+  ps1_w32(kTextStatusWord, TextStatus::kAnyOpen);
   for (int i = 0; i < 40 && work.mode != kCardModeFinished; ++i) Card_screen_step(0);
   ASSERT_EQ(work.mode, kCardModeFinished);
   EXPECT_EQ(game_block().start_flags & kStartContinue, kStartContinue);
