@@ -672,3 +672,65 @@ TEST_F(SupportScreen, AViewMoveGlidesToItsTableEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// During the stat choice the chosen row pulses, the owned line shows its five
+// gauges, its name plate and the next level's value as a preview; a level at
+// the row's end has no next level to preview.
+TEST_F(SupportScreen, TheStatChoiceHighlightsItsRowAndPreviewsTheNextLevel) {
+  loaded();
+  own_weapons({4});
+  ps1_w32(kSupLine, 4);
+  ps1_w16(kSupPanelX, 0);
+  ps1_w16(kSupPanelY, 8);
+  ps1_w16(kSupStatRow, 2);
+  ps1_w8(kSupSubStep, 3);
+  ps1_w8(kSupSubSubStep, 5);
+  ps1_w8(kSupLinePlates + 8, 16);
+  ps1_w8(kSupLinePlates + 9, 40);
+  ps1_w16(kCoarseSineAddr + 2 * 5, 2000);
+  ps1_w16(kScratchFrameCounter, 0x25);  // entry 5 of the sine table
+  for (u32 row = 0; row < 5; ++row)
+    for (u32 lv = 0; lv < 4; ++lv) ps1_w8(kWeaponStatTable + 20 * 4 + 4 * row + lv, static_cast<u8>(10 + 10 * lv + row));
+  ps1_w8(kWeaponStatTable + 20 * 4 + 4 * 3, 99);  // the next row's first entry
+  const Ps1Address slot = kPlayerRecordAddr + 0x4F4 + 8 * line_slot(4);
+  for (const auto& [level, preview] : std::vector<std::pair<u8, i32>>{{1, 32}, {3, 0}}) {
+    SCOPED_TRACE(level);
+    ps1_w8(slot + 2, level);
+    step([] { sp::Support_draw_weapon_list(); });
+    const auto prims = kit_display_prims();
+    std::vector<KitPrim> previews, gauges;
+    const KitPrim* bar = nullptr;
+    const KitPrim* plate = nullptr;
+    for (const KitPrim& p : prims) {
+      if (p.code() == 0x2E) bar = &p;
+      if (p.words.size() > 2 && (p.words[2] & 0xFFFF) == (40u << 8 | 16)) plate = &p;
+      if (p.words.size() > 2 && (p.words[2] & 0xFFFF) == (8u << 8 | 136)) previews.push_back(p);
+      if (p.code() == 0x2C && (p.words[2] & 0xFFFF) == 136) gauges.push_back(p);
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->words[0], 0x2E3E3E3Eu);  // 2000 >> 5 = 62
+    EXPECT_EQ(bar->words[1], kit_xy(17, 8 + 96 + 24));
+    EXPECT_EQ(bar->words[3], kit_xy(66, 8 + 96 + 24));
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->words[0], 0x2C808080u);
+    EXPECT_EQ(plate->words[1], kit_xy(26, 89));
+    EXPECT_EQ(plate->words[7], kit_xy(124, 96));
+    ASSERT_EQ(gauges.size(), 5u);
+    // Row 2's gauge at the slot's level: 10 + 10 x level + 2.
+    const i32 now = 10 + 10 * level + 2;
+    bool row2 = false;
+    for (const KitPrim& g : gauges)
+      if (g.words[1] == kit_xy(54, 8 + 96 + 24)) row2 = g.words[7] == kit_xy(52 + now, 8 + 96 + 24 + 8);
+    EXPECT_TRUE(row2);
+    if (preview == 0) {
+      EXPECT_TRUE(previews.empty());
+    } else {
+      ASSERT_EQ(previews.size(), 1u);
+      EXPECT_EQ(previews[0].words[7], kit_xy(52 + preview, 8 + 96 + 24 + 8));
+    }
+  }
+}
+
+}  // namespace
