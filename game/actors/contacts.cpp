@@ -4,6 +4,7 @@
 
 #include "game/actors/motion.h"
 #include "game/actors/pending.h"
+#include "game/actors/player_anim.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/core/tile_index.h"

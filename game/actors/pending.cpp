@@ -1,11 +1,5 @@
 #include "game/actors/pending.h"
 
-// Player drawing
-[[gnu::weak]] i32 Player_draw_prepare(Ps1Address, Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Player_draw_prepare, PLACEHOLDER)
-[[gnu::weak]] void Player_draw_mesh_parts(Ps1Address, Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Player_draw_mesh_parts, PLACEHOLDER)
-
 // Player
 [[gnu::weak]] void Player_stage_reset(i32) { GAME_PENDING(); }
 PC_R4_FN(Player_stage_reset, PLACEHOLDER)
@@ -31,9 +25,6 @@ PC_R4_FN(func_80063BC8, 0x80063BC8)
 [[gnu::weak]] i32 Actor_has_weapon_action(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 // Hit and near-object queues
-// Player animation layers
-[[gnu::weak]] void Actor_anim_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(Actor_anim_request, PLACEHOLDER)
 [[gnu::weak]] i32 Weapon_get_slot_max_charge(Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Weapon_get_slot_max_charge, PLACEHOLDER)
 [[gnu::weak]] i32 Weapon_get_slot_hit_value(Ps1Address, i32) { GAME_PENDING(); }

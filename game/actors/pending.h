@@ -3,10 +3,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Player drawing
-i32 Player_draw_prepare(Ps1Address record, Ps1Address local_table);
-void Player_draw_mesh_parts(Ps1Address record, Ps1Address local_table);
-
 // Player
 void Player_stage_reset(i32 continue_game);
 void Player_clear_request();
@@ -22,8 +18,6 @@ void Player_records_update();
 void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
 i32 Actor_has_weapon_action(Ps1Address record);
 // Hit and near-object queues
-// Player animation layers
-void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force);
 // Arm weapon parts and weapon energy
 i32 Weapon_get_slot_max_charge(Ps1Address record, i32 slot);
 i32 Weapon_get_slot_hit_value(Ps1Address record, i32 weapon);

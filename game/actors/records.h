@@ -216,9 +216,18 @@ struct PlayerRecord {
   /* 0x0B4 */ i16 turn_speed;
   /* 0x0B6 */ u8 pad_b6[7];
   /* 0x0BD */ u8 control_flags;  // non-zero refuses triggers; bit 6 cleared at area entry
-  /* 0x0BE */ u8 pad_be[0x4C];
+  /* 0x0BE */ u8 pad_be[0x3A];
+  /* 0x0F8 */ u32 upper_clip_start;  // the upper-body clip layer
+  /* 0x0FC */ u32 upper_frame;
+  /* 0x100 */ u8 upper_word[4];      // keyframe, frames left, cue, control
+  /* 0x104 */ u8 upper_clip;
+  /* 0x105 */ u8 upper_clip_last;
+  /* 0x106 */ i16 mix_mode;          // which layer drives the torso and arms
+  /* 0x108 */ u8 pad_108[2];
   /* 0x10A */ i16 held_heading;
-  /* 0x10C */ u8 pad_10c[0x12];
+  /* 0x10C */ u8 pad_10c[0x0A];
+  /* 0x116 */ i16 body_yaw_offset;   // subtracted from the yaw for the root
+  /* 0x118 */ u8 pad_118[6];
   /* 0x11E */ u16 action_pad_mask;
   /* 0x120 */ u8 pad_120[0x16];
   /* 0x136 */ u16 action_buttons;  // shares a bit with +0x11E while the action button is pressed
@@ -233,7 +242,14 @@ struct PlayerRecord {
   /* 0x173 */ u8 unk_173;
   /* 0x174 */ u8 pad_174[0x10];
   /* 0x184 */ u32 busy_action;
-  /* 0x188 */ u8 pad_188[0x2C5];
+  /* 0x188 */ u8 pad_188[0x20];
+  /* 0x1A8 */ GteMatrix root;
+  /* 0x1C8 */ GteMatrix joints[15];
+  /* 0x3A8 */ i16 joint_pos[15][4];  // x, y, z; the fourth is not written by the pose build
+  /* 0x420 */ u8 pad_420[8];
+  /* 0x428 */ u8 pose_save[32];      // scripted pose: 16.16 position, position, angles
+  /* 0x448 */ u8 scripted_clip;      // 0xFF: none
+  /* 0x449 */ u8 pad_449[4];
   /* 0x44D */ u8 camera_flag;  // 1: the follow camera tests its eye against the map
   /* 0x44E */ i8 arming;  // negative: the area entry leaves the weapon bytes alone
   /* 0x44F */ u8 arming_special;
@@ -243,7 +259,19 @@ struct PlayerRecord {
 QOR_CHECK_OBJECT_MOTION(PlayerRecord);
 QOR_AT(PlayerRecord, turn_speed, 0xB4);
 QOR_AT(PlayerRecord, control_flags, 0xBD);
+QOR_AT(PlayerRecord, upper_clip_start, 0xF8);
+QOR_AT(PlayerRecord, upper_frame, 0xFC);
+QOR_AT(PlayerRecord, upper_word, 0x100);
+QOR_AT(PlayerRecord, upper_clip, 0x104);
+QOR_AT(PlayerRecord, upper_clip_last, 0x105);
+QOR_AT(PlayerRecord, mix_mode, 0x106);
 QOR_AT(PlayerRecord, held_heading, 0x10A);
+QOR_AT(PlayerRecord, body_yaw_offset, 0x116);
+QOR_AT(PlayerRecord, root, 0x1A8);
+QOR_AT(PlayerRecord, joints, 0x1C8);
+QOR_AT(PlayerRecord, joint_pos, 0x3A8);
+QOR_AT(PlayerRecord, pose_save, 0x428);
+QOR_AT(PlayerRecord, scripted_clip, 0x448);
 QOR_AT(PlayerRecord, action_pad_mask, 0x11E);
 QOR_AT(PlayerRecord, action_buttons, 0x136);
 QOR_AT(PlayerRecord, upgrade_count, 0x16C);

@@ -21,8 +21,6 @@ void put_l(Ps1Address at, i32 x, i32 y, i32 z) { kit_words(at, {static_cast<u32>
 i32 s16_at(Ps1Address a) { return static_cast<i16>(ps1_r16(a)); }
 i32 s32_at(Ps1Address a) { return static_cast<i32>(ps1_r32(a)); }
 
-// What the body-clip request saw: the clip and the turn fields at the time of the call.
-KitCallLog g_anim;
 
 class Motion : public GameTest {
  protected:
@@ -370,19 +368,21 @@ TEST_F(Motion, StandStillTurn) {
   auto& pl = ps1_rec<PlayerRecord>(p);
   struct Case {
     i32 stick, animate, speed, yaw;
-    const char* anim;
+    u8 clip;  // the body clip requested (0x55: none)
   };
-  for (const Case& c : {Case{0, 0, 0, 700, ""}, Case{127, 1, 0, 700, "anim:0,0,0 speed 0 yaw 700"},
-                        Case{-127, 0, 0, 700, ""}, Case{128, 1, -128, 50 - 128, "anim:13,0,0 speed -128 yaw 50"},
-                        Case{-200, 0, 128, 178, ""}}) {
+  for (const Case& c : {Case{0, 0, 0, 700, 0x55}, Case{127, 1, 0, 700, 0}, Case{-127, 0, 0, 700, 0x55},
+                        Case{128, 1, -128, 50 - 128, 13}, Case{-200, 0, 128, 178, 0x55}}) {
     pl.angle[1] = 50;
     pl.held_heading = 700;
     pl.turn_speed = 9;
-    g_anim = {};
+    ps1_w8(p + 0xAC, 0x55);
+    ps1_w8(p + 0xAD, 0x66);
+    ps1_w8(p + 0xA4, 9);
     Actor_turn_heading(p, c.stick, c.animate);
     EXPECT_EQ(pl.turn_speed, c.speed) << c.stick;
     EXPECT_EQ(pl.angle[1], c.yaw) << c.stick;
-    EXPECT_EQ(g_anim.joined(), c.anim) << c.stick;
+    EXPECT_EQ(ps1_r8(p + 0xAC), c.clip) << c.stick;
+    EXPECT_EQ(ps1_r8(p + 0xA4), c.clip == 0x55 ? 9u : 0u) << c.stick << ": from frame 0";
   }
 }
 
@@ -445,10 +445,3 @@ TEST_F(MotionDeath, DivisionsEndInTheBreakTrap) {
 }
 
 }  // namespace
-
-// Stand-in for the body-clip request, whose own work is not built yet.
-void Actor_anim_request(Ps1Address record, i32 clip, i32 frame, i32 force) {
-  const auto& p = ps1_rec<PlayerRecord>(record);
-  g_anim.add("anim:" + std::to_string(clip) + "," + std::to_string(frame) + "," + std::to_string(force) + " speed " +
-             std::to_string(p.turn_speed) + " yaw " + std::to_string(p.angle[1]));
-}

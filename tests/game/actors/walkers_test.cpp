@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/kernel/clock.h"
+#include "game/core/frame_loop.h"
 #include "game/render/render.h"
 #include "tests/game/kit/actor_kit.h"
 
@@ -281,7 +282,8 @@ TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheStep
   ps1_w8(kPlayerRecordAddr, 0x03);
   ps1_w8(kPlayerRecordAddr + 6, 0x03);
   ps1_w8(kPlayerRecord1Addr, 0x02);
-  ps1_w8(kPlayerRecord1Addr + 6, 0x02);
+  ps1_w8(kPlayerRecord1Addr + 6, 0x01);  // not drawn
+  kit_words(kPlayerPartListsAddr + 16, {0x80170000});  // variant 0, group 4: no parts
   for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeShadowsAddr,
                        kDrawTimeSpritesAddr})
     ps1_w32(w, 0xAAAAAAAA);
@@ -292,35 +294,25 @@ TEST_F(WalkersDrawing, DrawPassDrawsPlayersPoolsShadowsAndSpritesAndTimesTheStep
   // The queued-sprite draw ran last: its work matrix is the identity again.
   EXPECT_EQ(ps1_r32(kScratchEffectMatrix), 4096u);
   char want[200];
-  // Player 0's prepare says draw, player 1's says it is beyond the far limit.
-  std::snprintf(want, sizeof want,
-                "prepare:00:8009C788 mesh:00:8009C788 prepare:01:8009B648 draw:%08X:3 draw:%08X:3",
-                r60 + 0x88, prop + 0x14);
+  std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3", r60 + 0x88, prop + 0x14);
   EXPECT_EQ(g_log.joined(), want);
+  // Player 0 at depth 0 under a zero view: its buffer-1 local table spliced
+  // into buffer 1's main table from entry 0, and its mesh parts walked.
+  EXPECT_EQ(ps1_r32(kMainOts + 0x4000) & 0xFFFFFF, (kSideOtA + 2048 + 4 * 257) & 0xFFFFFF);
+  EXPECT_EQ(ps1_r32(kScratchSectionsAt), 0x80170000u);
+  EXPECT_EQ(ps1_r32(kSideOtB + 2048 + 4 * 256), 0u) << "player 1 is not drawn";
   for (Ps1Address w : {kDrawTimePools10CAddr, kDrawTimeEffectsAddr, kDrawTimePropsAddr, kDrawTimeShadowsAddr,
                        kDrawTimeSpritesAddr})
     EXPECT_LT(ps1_r32(w), 4u) << std::hex << w;
   // A player record without both drawn bits is left alone.
   g_log = {};
-  ps1_w8(kPlayerRecord1Addr + 6, 0x01);
   ps1_w8(kPlayerRecordAddr, 0x01);
   ps1_w8(kScratchDisplayBuffer, 0);
   Actor_draw_all();
+  EXPECT_EQ(ps1_r32(kMainOts), 0u);
   std::snprintf(want, sizeof want, "draw:%08X:3 draw:%08X:3", r60 + 0x88, prop + 0x14);
   EXPECT_EQ(g_log.joined(), want);
 }
 
 }  // namespace
 
-// Stand-ins for the neighbours the draw pass calls, whose own work is not built yet.
-i32 Player_draw_prepare(Ps1Address record, Ps1Address table) {
-  char b[40];
-  std::snprintf(b, sizeof b, "prepare:%s:%08X", id_of(record).c_str(), table);
-  g_log.add(b);
-  return ps1_r8(record + 1) == 0 ? 1 : 0;
-}
-void Player_draw_mesh_parts(Ps1Address record, Ps1Address table) {
-  char b[40];
-  std::snprintf(b, sizeof b, "mesh:%s:%08X", id_of(record).c_str(), table);
-  g_log.add(b);
-}

@@ -38,15 +38,18 @@ struct KitBone {
   u8 section = 0, parent = 0, offset = 0;
 };
 
-// A jointed model's data as a model entry row names it: the model (joint
-// table at +16), the animation data (offset-vector pointer, then the pose
-// table by clip) and the clip table.
+// A jointed model's data as a model entry row names it: the model (the
+// model set: joint table at +16, near, middle and far meshes at +0x70), the
+// animation data (offset-vector pointer, then the pose table by clip) and the
+// clip table.
 struct KitAnimData {
   Ps1Address model, anim, clips, end;
 };
 inline KitAnimData kit_anim_data(const std::vector<KitClip>& clips, const std::vector<KitBone>& bones,
-                                 const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData) {
-  KitAnimData d{at, at + 112, 0, 0};
+                                 const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData,
+                                 std::array<u32, 3> meshes = {0, 0, 0}) {
+  KitAnimData d{at, at + 124, 0, 0};
+  for (u32 i = 0; i < 3; ++i) ps1_w32(d.model + 0x70 + 4 * i, meshes[i]);
   for (u32 j = 0; j < bones.size(); ++j) {
     ps1_w8(d.model + 16 + 4 * j, bones[j].section);
     if (j > 0) {
@@ -84,8 +87,9 @@ inline KitAnimData kit_anim_data(const std::vector<KitClip>& clips, const std::v
 // The same data bound to a record as the model lookup binds it (+0x88, +0x90,
 // +0x9C, +0xA0 and the joint table +0xF8).
 inline KitAnimData kit_anim(Ps1Address rec, const std::vector<KitClip>& clips, const std::vector<KitBone>& bones,
-                            const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData) {
-  const KitAnimData d = kit_anim_data(clips, bones, offsets, at);
+                            const std::vector<std::array<i16, 3>>& offsets, Ps1Address at = kKitAnimData,
+                            std::array<u32, 3> meshes = {0, 0, 0}) {
+  const KitAnimData d = kit_anim_data(clips, bones, offsets, at, meshes);
   ps1_w32(rec + 0x88, d.model);
   ps1_w32(rec + 0x90, d.clips);
   ps1_w32(rec + 0x9C, ps1_r32(d.anim));
