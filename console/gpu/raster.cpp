@@ -1006,28 +1006,44 @@ inline i64 side_step(SideBound& b, i64 y) {
 }
 
 // A colour plane's values at the pixels of its triangle lie between its values
-// at the three corners, so the corners decide whether every span keeps its
-// colours inside 0..255.
-bool tri_colours_in_range(const TriSetup& s, const PcShadeContext& c) {
-  if (c.textured && c.raw) return true;
-  if (!s.colours) return true;
-  for (int i = 0; i < 3; ++i)
-    for (const PcRasterVertex& v : s.v) {
-      const i64 p = plane_at(s, i, v.x, v.y);
-      if (p < 0 || p >= (i64{256} << kPlaneBits)) return false;
-    }
-  return true;
+// at the three corners. At a corner the plane is off its exact value (the
+// corner's colour + 0.5) by less than the truncation of two steps over the
+// corner's distance from the origin, under 1,024 + 512 units of 1/4096 when
+// the triangle is less than 1,024 wide and 512 high (the GPU draws no larger
+// one): then every colour stays inside 0..255, and only a larger triangle
+// needs its spans checked.
+bool tri_colours_in_range(const TriSetup& s) {
+  const auto [l, r] = std::minmax({s.v[0].x, s.v[1].x, s.v[2].x});
+  const auto [t, b] = std::minmax({s.v[0].y, s.v[1].y, s.v[2].y});
+  return r - l < 1024 && b - t < 512;
 }
 
 // Colours and Coords: which planes the triangle uses.
+// One opaque colour without dither or mask test: rows are plain fills.
+inline bool plain_fill(const PcShadeContext& c) { return !c.textured && !c.gouraud && !c.semi && !c.dither && !g_gpu.check_mask; }
+inline u16 plain_colour(const PcRasterVertex& v) {
+  return static_cast<u16>((v.r >> 3) | (v.g >> 3) << 5 | (v.b >> 3) << 10 | (g_gpu.set_mask ? 0x8000 : 0));
+}
+
 template <bool Colours, bool Coords>
 void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   RowBounds rb;
   if (!row_bounds(s, &rb)) return;
+  if constexpr (!Colours && !Coords) {
+    if (plain_fill(ctx)) {
+      const u16 colour = plain_colour(s.v[0]);
+      for (i32 y = rb.y0; y <= rb.y1; ++y) {
+        const i64 lo = std::max(i64{s.box_l}, -side_step(rb.lo, y));
+        const i64 hi = std::min(i64{s.box_r}, side_step(rb.hi, y));
+        if (lo <= hi) std::fill(vram + y * PC_VRAM_WIDTH + lo, vram + y * PC_VRAM_WIDTH + hi + 1, colour);
+      }
+      return;
+    }
+  }
   const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
   const SpanLoops fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0, {s.box_l, rb.y0, s.box_r, rb.y1});
   FastCtx fc = fast_ctx(ctx);
-  const bool in_range = tri_colours_in_range(s, ctx);
+  const bool in_range = !s.colours || tri_colours_in_range(s);
   Span sp{};
   for (int i = 0; i < 3; ++i) {
     sp.c[i] = static_cast<i64>(attr_of(s.v[0], i)) << 16;
@@ -1108,6 +1124,16 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
   PcShadeContext c = ctx;
   c.gouraud = 0;
   c.dither = 0;
+  if (plain_fill(c)) {
+    PcRasterVertex v{};
+    v.r = r;
+    v.g = g;
+    v.b = b;
+    const u16 colour = plain_colour(v);
+    for (i32 y = box_t; y <= box_b; ++y)
+      std::fill(vram + y * PC_VRAM_WIDTH + box_l, vram + y * PC_VRAM_WIDTH + box_r + 1, colour);
+    return;
+  }
   const SpanLoops fast = pick_fast(c, 0, {box_l, box_t, box_r, box_b});
   FastCtx fc = fast_ctx(c);
   Span sp{};
