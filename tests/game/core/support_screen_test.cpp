@@ -15,6 +15,7 @@
 #include "tests/game/core/fade_kit.h"
 #include "tests/game/core/flow_stand_ins.h"
 #include "tests/game/core/screen_frames.h"
+#include "tests/game/kit/anim_kit.h"
 
 namespace {
 
@@ -731,6 +732,61 @@ TEST_F(SupportScreen, TheStatChoiceHighlightsItsRowAndPreviewsTheNextLevel) {
       EXPECT_EQ(previews[0].words[7], kit_xy(52 + preview, 8 + 96 + 24 + 8));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The two room models through their real handlers over model data laid out as
+// the stage model table names it: init places and binds each and starts its
+// clip, animate steps it, and a clip request makes the character talk.
+TEST_F(SupportScreen, ModelsStartTheirClipsAndTheCharacterTalksOnRequest) {
+  loaded();
+  const u32 handlers[6] = {game_fn_addr(sp::Support_model_a_init), game_fn_addr(sp::Support_model_a_animate),
+                           game_fn_addr(sp::Support_model_a_idle),  game_fn_addr(sp::Support_model_b_init),
+                           game_fn_addr(sp::Support_model_b_animate), game_fn_addr(sp::Support_model_b_idle)};
+  for (u32 i = 0; i < 6; ++i) ps1_w32(kSupStateTable + 4 * (10 + i), handlers[i]);
+  std::vector<KitClip> clips(9);
+  for (KitClip& c : clips) {
+    c.frames = {{0, 1}, {1, 1}, {0, 1}};
+    c.poses = {kit_pose({{0, 0, 0}}), kit_pose({{0, 0x100, 0}})};
+  }
+  const KitAnimData a = kit_anim_data(clips, {{0}}, {{0, 0, 0}}, kKitAnimData);
+  const KitAnimData b = kit_anim_data(clips, {{0}}, {{0, 0, 0}}, a.end);
+  kit_model_table(kStageModelEntryTableAddr, {{0x20, 0x11, 0, a}, {0x20, 0x05, 0, b}});
+  sp::Support_open_step();
+  sp::Support_call_handler_a();
+  sp::Support_call_handler_b();
+  const AnimState& sa = ps1_rec<AnimState>(kSupModelA + 0x8C);
+  const AnimState& sb = ps1_rec<AnimState>(kSupModelB + 0x8C);
+  EXPECT_EQ(ps1_r8(kSupModelA + 8), 1);
+  EXPECT_EQ(ps1_r8(kSupModelB + 8), 1);
+  EXPECT_EQ(ps1_r32(kSupModelA + 0x88), a.model);
+  EXPECT_EQ(ps1_r32(kSupModelB + 0x88), b.model);
+  EXPECT_EQ(sa.clip, 1);
+  EXPECT_EQ(sb.clip, 0);
+  EXPECT_EQ(ps1_r16(kSupModelA + 0x16), static_cast<u16>(-72));
+  EXPECT_EQ(ps1_r32(kSupModelA + 0x3C), static_cast<u32>(34) << 16);  // the previous 16.16 copy too
+  EXPECT_EQ(ps1_r32(kSupModelA + 0x54), 0xFEB00000u);
+  EXPECT_EQ(ps1_r16(kSupModelB + 0x18), 96);
+  EXPECT_EQ(ps1_r32(kSupModelB + 344), 0x02000200u);
+  EXPECT_EQ(ps1_r32(kSupModelB + 348), 0x42100200u);
+  // Animate: one frame on.
+  const u32 a_frame = sa.frame;
+  sp::Support_call_handler_a();
+  EXPECT_EQ(sa.frame, a_frame + 8);
+  // A clip request: the talking clip from its first frame, and the request is taken.
+  sp::Support_call_handler_b();
+  const u32 b_frame = sb.frame;
+  ps1_w16(kSupClipRequest, 8);
+  sp::Support_call_handler_b();
+  EXPECT_EQ(sb.clip, 8);
+  EXPECT_EQ(sb.frame, sb.clip_start);
+  EXPECT_NE(sb.frame, b_frame);
+  EXPECT_EQ(ps1_r16(kSupClipRequest), 0);
+  sp::Support_call_handler_b();
+  EXPECT_EQ(sb.frame, sb.clip_start + 8);
 }
 
 }  // namespace
