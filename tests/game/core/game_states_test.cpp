@@ -14,6 +14,7 @@
 #include "console/sound/sndlib.h"
 #include "console/sound/snd_test_util.h"
 #include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 
 namespace {
@@ -223,6 +224,54 @@ TEST_F(GameStates, PlayResultRequestsOpenTheSupportAndSaveScreens) {
     EXPECT_EQ(game_block().state, request == 1 ? kStateSupport : kStateSave);
     EXPECT_EQ(game_block().result_request, 0);
   }
+}
+
+// The save state: the card screen one step a frame beside the play step,
+// until the player leaves it at the card choice; then back to play.
+TEST_F(GameStates, TheSaveStateRunsTheCardScreenUntilItClosesThenPlays) {
+  KitCard card;
+  kit_card_tables();
+  kit_card_start(card);
+  ps1_w8(kStageChoiceSlotBytes + static_cast<u8>(game_block().stage), 0xFF);
+  auto& w = ps1_rec<CardScreenWork>(kCardScreenWorkAddr);
+  auto step = [] {
+    stand_ins_reset();
+    Game_save_state(kGameStateBlockAddr);
+  };
+  auto until = [&](u8 page, u8 s) {
+    for (int i = 0; i < 40 && !(w.page == page && w.step == s); ++i) step();
+    return w.page == page && w.step == s;
+  };
+  set_block(kStateSave, 0);
+  step();
+  EXPECT_EQ(w.mode, kCardModeSaving);
+  EXPECT_TRUE(stepped()) << "the play step runs under the screen";
+  kit_text_answer(0);  // card 1
+  step();
+  kit_text_quiet();
+  ASSERT_TRUE(until(kCardPageTransfer, 1));
+  kit_text_answer(0);  // the first slot
+  step();
+  kit_text_answer(0);  // yes
+  step();
+  kit_text_quiet();
+  ASSERT_TRUE(until(kCardPageTransfer, 4));
+  EXPECT_TRUE(card.has(kit_save_name(0)));
+  kit_text_ack();
+  step();
+  kit_text_quiet();
+  step();
+  kit_text_answer(2);  // leave
+  step();
+  EXPECT_EQ(game_block().state, kStateSave);
+  EXPECT_EQ(game_block().sub_state, 0);
+  step();
+  EXPECT_EQ(game_block().sub_state, 1);
+  EXPECT_EQ(w.open, 0);
+  step();
+  EXPECT_EQ(game_block().state, kStatePlay);
+  EXPECT_EQ(game_block().sub_state, 2);
+  pc_card_reset();
 }
 
 TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
