@@ -4,4 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st1b {
+// Scene actor set-up
+i32 Skeldane_init_scene_animation_tracks(Ps1Address record);
 }  // namespace st1b

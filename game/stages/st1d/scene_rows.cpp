@@ -1,5 +1,6 @@
 // Stage overlay 0x1D: its scene spawns and releases, zone watcher, scene
 // rows, cues and scene actors, each a row bound to this overlay's data.
+#include "game/actors/actors.h"
 #include "game/stage/enemies/enemies.h"
 #include "game/stages/st1d/st1d.h"
 

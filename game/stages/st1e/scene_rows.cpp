@@ -1,9 +1,85 @@
 // Stage overlay 0x1E: its scene spawns and releases, zone watcher, scene
 // rows, cues and scene actors, each a row bound to this overlay's data.
+#include "game/actors/actors.h"
 #include "game/stage/enemies/enemies.h"
 #include "game/stages/st1e/st1e.h"
 
 namespace st1e {
+i32 Stg_trigger_slot5_vertex_scripts(Ps1Address record);
+i32 Stg_trigger_slot6_vertex_scripts(Ps1Address record);
+i32 Stg_step_scheduled_animation(Ps1Address record);
+i32 Stg_step_scheduled_animation_b(Ps1Address record);
+i32 Stg_actor_run_step_and_animate(Ps1Address record);
+i32 Stg_step_scheduled_animation_b(Ps1Address record);
+inline constexpr stg::VertexSlot kSlot5{0x801098E8, 0x80104C54, 0x80104CA8, {42, 51, 6}};
+inline constexpr stg::VertexSlot kSlot6{0x80109900, 0x80105098, 0x801050EC, {51, 55, 5}};
+inline constexpr stg::ScheduledAnimation kScheduled{{0x80104E1C, 1}, &Stg_trigger_slot5_vertex_scripts};
+inline constexpr stg::ScheduledAnimation kScheduledB{{0x801052D4, 1}, &Stg_trigger_slot6_vertex_scripts};
+i32 Stg_start_animation_0(Ps1Address record) { return stg::Stg_start_animation(record, 0x00); }
+i32 Stg_start_animation_0_a(Ps1Address record) { return stg::Stg_start_animation(record, 0x00); }
+i32 Stg_start_animation_0_b(Ps1Address record) { return stg::Stg_start_animation(record, 0x00); }
+i32 Stg_start_animation_1(Ps1Address record) { return stg::Stg_start_animation(record, 0x01); }
+i32 Stg_start_animation_1_a(Ps1Address record) { return stg::Stg_start_animation(record, 0x01); }
+i32 Stg_start_animation_1_b(Ps1Address record) { return stg::Stg_start_animation(record, 0x01); }
+i32 Stg_start_animation_2(Ps1Address record) { return stg::Stg_start_animation(record, 0x02); }
+i32 Stg_start_animation_3(Ps1Address record) { return stg::Stg_start_animation(record, 0x03); }
+i32 Stg_start_animation_4(Ps1Address record) { return stg::Stg_start_animation(record, 0x04); }
+i32 Stg_start_animation_5(Ps1Address record) { return stg::Stg_start_animation(record, 0x05); }
+i32 Stg_start_animation_6(Ps1Address record) { return stg::Stg_start_animation(record, 0x06); }
+i32 Stg_start_animation_7(Ps1Address record) { return stg::Stg_start_animation(record, 0x07); }
+i32 Stg_start_animation_8(Ps1Address record) { return stg::Stg_start_animation(record, 0x08); }
+i32 Stg_start_animation_10(Ps1Address record) { return stg::Stg_start_animation(record, 0x10); }
+i32 Stg_start_animation_11(Ps1Address record) { return stg::Stg_start_animation(record, 0x11); }
+i32 Stg_start_animation_12(Ps1Address record) { return stg::Stg_start_animation(record, 0x12); }
+i32 Stg_start_animation_13(Ps1Address record) { return stg::Stg_start_animation(record, 0x13); }
+i32 Stg_start_animation_14(Ps1Address record) { return stg::Stg_start_animation(record, 0x14); }
+i32 Stg_start_animation_17(Ps1Address record) { return stg::Stg_start_animation(record, 0x17); }
+i32 Stg_start_animation_18(Ps1Address record) { return stg::Stg_start_animation(record, 0x18); }
+i32 Stg_start_animation_19(Ps1Address record) { return stg::Stg_start_animation(record, 0x19); }
+i32 Stg_scene_start_animation_16(Ps1Address record) { return stg::Stg_start_animation(record, 0x16); }
+// The set-up of this overlay's Stg_init_and_run_object.
+i32 init_and_run_setup(Ps1Address r) {
+  stg::bind_and_scale(r);
+  func_800322A8(r, 0, 0);
+  return 0;
+}
+inline constexpr stg::InitAndRun kInitAndRun{&init_and_run_setup, &Stg_actor_run_step_and_animate};
+inline constexpr stg::TrackActor kTrackActor{&Stg_init_vertex_schedules_b, &Stg_step_scheduled_animation_b};
 }  // namespace st1e
 
 PC_R4_OVL_BIND_PLAIN(st1e, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL(st1e, Stg_start_animation_0, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_0_a, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_0_b, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_1, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_1_a, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_1_b, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_2, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_3, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_4, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_5, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_6, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_7, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_8, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_10, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_11, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_12, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_13, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_14, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_17, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_18, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_start_animation_19, PLACEHOLDER)
+PC_R4_OVL(st1e, Stg_scene_start_animation_16, PLACEHOLDER)
+PC_R4_OVL_BIND_PLAIN(st1e, Stg_scene_actor_slide_neg_z, stg::Stg_scene_actor_slide_neg_z)
+PC_R4_OVL_BIND_REC(st1e, Stg_trigger_slot5_vertex_scripts, stg::Stg_trigger_vertex_scripts, st1e::kSlot5)
+PC_R4_OVL_BIND_REC(st1e, Stg_step_slot5_vertex_scripts, stg::Stg_step_vertex_scripts, st1e::kSlot5)
+PC_R4_OVL_BIND_REC(st1e, Stg_apply_slot5_vertex_pair_10, stg::Stg_apply_vertex_pair_10, st1e::kSlot5)
+PC_R4_OVL_BIND_REC(st1e, Stg_apply_slot5_vertex_pair_12, stg::Stg_apply_vertex_pair_12, st1e::kSlot5)
+PC_R4_OVL_BIND_REC(st1e, Stg_trigger_slot6_vertex_scripts, stg::Stg_trigger_vertex_scripts, st1e::kSlot6)
+PC_R4_OVL_BIND_REC(st1e, Stg_step_slot6_vertex_scripts, stg::Stg_step_vertex_scripts, st1e::kSlot6)
+PC_R4_OVL_BIND_REC(st1e, Stg_apply_slot6_vertex_pair_10, stg::Stg_apply_vertex_pair_10, st1e::kSlot6)
+PC_R4_OVL_BIND_REC(st1e, Stg_apply_slot6_vertex_pair_12, stg::Stg_apply_vertex_pair_12, st1e::kSlot6)
+PC_R4_OVL_BIND_REC(st1e, Stg_step_scheduled_animation, stg::Stg_step_scheduled_animation, st1e::kScheduled)
+PC_R4_OVL_BIND_REC(st1e, Stg_step_scheduled_animation_b, stg::Stg_step_scheduled_animation, st1e::kScheduledB)
+PC_R4_OVL_BIND_REC(st1e, Stg_init_and_run_object, stg::Stg_init_and_run_object, st1e::kInitAndRun)
+PC_R4_OVL_BIND_REC(st1e, Stg_track_actor_frame_update, stg::Stg_track_actor_frame_update, st1e::kTrackActor)
