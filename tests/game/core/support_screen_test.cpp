@@ -50,6 +50,7 @@ class SupportScreen : public screen_frames::ScreenGame {
     g_model_calls = 0;
     rows_.add(kModelRows, model_init, "model_init");
     rows_.add(kModelRows + 4, model_other, "model_other");
+    kit_stage_tables(rows_, {4});  // the car's journey enters stage 4 again
     rows_.install();
     const std::vector<u8> overlay = overlay_image();
     marker_packs({23, 206, 207}, {{206, {PC_R4_SUPPORT_WINDOW, overlay}}, {207, {PC_R4_SUPPORT_WINDOW, overlay}}});
@@ -787,6 +788,32 @@ TEST_F(SupportScreen, ModelsStartTheirClipsAndTheCharacterTalksOnRequest) {
   EXPECT_EQ(ps1_r16(kSupClipRequest), 0);
   sp::Support_call_handler_b();
   EXPECT_EQ(sb.frame, sb.clip_start + 8);
+}
+
+}  // namespace
+
+namespace {
+
+// The journey: fade and sound out, the stage entered again for the car's new
+// place, the player at the stage's start, and the screen reloaded.
+TEST_F(SupportScreen, TheCarLeavesThroughTheStageEntryAndReloadsTheScreen) {
+  loaded();
+  game_block().stage = 4;
+  game_block().area = 2;
+  ps1_w32(kSupState, 0x00020703);
+  ps1_w32(kSupLine, 3);
+  overlay_frame();
+  EXPECT_EQ(game_block().parked_stage, 8);
+  EXPECT_EQ(ps1_r8(kSupSubSubStep), 1);
+  EXPECT_EQ(ps1_r8(kSoundFadeByte), 16);
+  settle();
+  overlay_frame();
+  EXPECT_EQ(result(), -1);
+  EXPECT_EQ(stage_change_request().target_stage, 4);
+  EXPECT_EQ(stage_change_request().target_area, 2);
+  EXPECT_EQ(ps1_r32(kMusicChangeWord) & 0x800, 0x800u);
+  EXPECT_NE(stand_in_log().joined().find("Stage_entry_routine"), std::string::npos);
+  EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x14), 401);  // start entry 4 % 7
 }
 
 }  // namespace
