@@ -817,3 +817,38 @@ TEST_F(SupportScreen, TheCarLeavesThroughTheStageEntryAndReloadsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stat choice frame by frame: pad presses, the row they leave, the text
+// that row opens and the state bytes; Triangle goes back to the list.
+TEST_F(WeaponList, TheStatChoiceWalksItsRowsWithTheirTexts) {
+  own_weapons({2});
+  ps1_w8(kPlayerRecordAddr + 0x172, static_cast<u8>(line_slot(2)));
+  open_list(0x00030503);
+  overlay_frame(kStart);  // the line is chosen
+  overlay_frame();
+  struct Row {
+    u16 pressed;
+    i16 row;
+    u16 message;  // window 0
+    u32 word;
+  };
+  const Row rows[] = {
+      {0, 0, 153, 0x05030503},         {kDown, 1, 154, 0x05030503},      {kDown, 2, 156, 0x05030503},
+      {kDown, 3, 157, 0x05030503},     {kDown, 4, 172, 0x05030503},      {kDown, 0, 153, 0x05030503},
+      {kUp, 4, 172, 0x05030503},       {0, 4, 172, 0x05030503},
+      {kTriangle, 4, 131, 0x04030503},  // back to the list with its texts
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.pressed);
+    ps1_w32(kTextStatusWord, TextStatus::kAnyOpen);
+    EXPECT_EQ(overlay_frame(r.pressed), std::vector<i32>{});
+    EXPECT_EQ(ps1_r16(kSupStatRow), static_cast<u16>(r.row));
+    EXPECT_EQ(opened(0), r.message);
+    EXPECT_EQ(word(), r.word);
+  }
+  EXPECT_EQ(opened(1), 130);
+}
+
+}  // namespace
