@@ -444,7 +444,7 @@ void Support_pirell_enhance_weapon() {
         message(1, 132);
         wh(kSupStatRow, 0);
         wb(kSupFirstFrame, 1);
-        wh(kSupMenuResult, 0);
+        wh(kSupMenuResult, 0);  // the stat choice gives its own results
         set_sub_sub(5);
       } else if (rh(kSupMenuResult) == 2) {
         set_sub_sub(10);
