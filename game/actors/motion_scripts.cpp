@@ -19,11 +19,19 @@ constexpr LoopSound kLoopSounds[5] = {{214, 18}, {215, 10}, {215, 8}, {218, -1},
 i16 script_word(const MotionState& m, u32 at) { return rec_load<i16>(stage_bytes(m.script + 2 * at, 2), 0); }
 
 // MENDED: the lookup read the spawn parameter's table and the subtype's entry
-// with no test; a parameter without a table is taken as a missing script.
-Ps1Address find_script(const ObjectHeader& h) {
+// with no test; a parameter without a table is taken as a missing script, and
+// a table or script address outside console RAM is a fatal error naming them.
+Ps1Address find_script(Ps1Address record, const ObjectHeader& h) {
   const Ps1Address table = ps1_r32(kMotionScriptTablesAddr + 4 * h.spawn[0]);
   if (table == 0) return 0;
-  return rec_load<u32>(stage_bytes(table + 4 * h.subtype, 4), 0);
+  if (!ps1_is_ram_segment(table))
+    ps1_fatal("record 0x%08X: the motion script table 0x%08X of spawn parameter %u is not in RAM", record, table,
+              h.spawn[0]);
+  const Ps1Address script = rec_load<u32>(stage_bytes(table + 4 * h.subtype, 4), 0);
+  if (script != 0 && !ps1_is_ram_segment(script))
+    ps1_fatal("record 0x%08X: motion script 0x%08X (spawn parameter %u, subtype %u) is not in RAM", record, script,
+              h.spawn[0], h.subtype);
+  return script;
 }
 
 void set_axis(Ps1Address record, u32 axis, i32 v) {
@@ -51,7 +59,7 @@ void Motion_init_object(Ps1Address record, Ps1Address state) {
   std::memset(r.angle, 0, 8);
   r.unk_10 = 0;
   std::memset(r.vel, 0, 16);
-  const Ps1Address script = find_script(ps1_rec<ObjectHeader>(record));
+  const Ps1Address script = find_script(record, ps1_rec<ObjectHeader>(record));
   if (script == 0) {
     r.mode = 2;
     return;

@@ -145,6 +145,13 @@ TEST_F(MotionScripts, NoScriptReleases) {
   ps1_w32(kMotionScriptTablesAddr + 4 * 3, 0);
   frames(1);
   EXPECT_EQ(r().mode, 2);
+  // Addresses outside RAM from the tables stop the run naming them.
+  SetUp();
+  ps1_w32(kMotionScriptTablesAddr + 4 * 3, 0x00001234);
+  EXPECT_DEATH(frames(1), "record 0x8009F888: the motion script table 0x00001234 of spawn parameter 3 is not in RAM");
+  SetUp();
+  kit_words(kScripts, {0, 0x1F900000});
+  EXPECT_DEATH(frames(1), "motion script 0x1F900000 \\(spawn parameter 3, subtype 1\\) is not in RAM");
 }
 
 // MENDED: a loop without a wait, or a command the stage data never holds,
