@@ -774,4 +774,88 @@ TEST_F(StartMenu, GridEffectDrawsTheEntriesTheirFlagsAllow) {
   EXPECT_EQ(got, "79,98=4096 34,60=1011368064 122,60=16392 166,60=20496 210,60=24600 34,100=32768 ");
 }
 
+// The markers: a parts bar at its maximum, a special-weapon stat that does not apply.
+TEST_F(StartMenu, BarsAtTheirMaximumAndStatsThatDoNotApplyGetTheirMarkers) {
+  StartMenuWork& m = work();
+  const u8 shown[4] = {70, 69, 0, 40};
+  for (u32 k = 0; k < 4; ++k) m.bars[k].shown = m.bars[k].preview_shown = shown[k];
+  Start_varnock_bars_draw(kStartMenuWorkAddr, 0);
+  std::vector<KitPrim> prims = kit_display_prims();
+  ASSERT_EQ(prims.size(), 1u + 2 + 16);  // draw mode, two markers, four pairs of two-quad bars
+  EXPECT_EQ(prims[0].words[0], 0xE1000000u | 12u);
+  std::string markers, bodies;
+  std::size_t last_body = 0, first_marker = prims.size();
+  for (std::size_t i = 0; i < prims.size(); ++i) {
+    const KitPrim& p = prims[i];
+    if (p.code() == 0x64) {
+      markers += sprite_at(p) + "/" + std::to_string(p.words[3] & 0xFFFF) + " ";
+      first_marker = std::min(first_marker, i);
+    }
+    if (p.code() == 0x2C && (p.words[2] & 0xFF) == 0x60) {
+      bodies += std::to_string(static_cast<i16>(p.words[3]) - 203) + " ";  // body width - 6
+      last_body = i;
+    }
+  }
+  // Drawn from the last row up; the markers over the bars.
+  EXPECT_EQ(markers, "213,70:40/24 227,40:40/24 ");
+  EXPECT_EQ(bodies, "46 46 6 6 75 75 76 76 ");
+  EXPECT_GT(first_marker, last_body);
+
+  ClearOTagR(ps1_ptr<u32>(kKitDisplayBuffer + 0x70), 8);
+  for (StartMenuBar& b : m.bars) b = {};
+  m.bars[2].shown = 88;
+  m.bars[2].not_applicable = 1;
+  m.bars[3].shown = 88;  // 88 without the flag is a plain bar
+  m.message_or_slot = 0;
+  Start_varnock_bars_draw(kStartMenuWorkAddr, 1);
+  prims = kit_display_prims();
+  markers.clear();
+  for (const KitPrim& p : prims)
+    if (p.code() == 0x64) markers += sprite_at(p) + "/" + std::to_string(p.words[3]) + " ";
+  EXPECT_EQ(markers, "188,178:40/" + std::to_string(8u << 16 | 40u) + " ");
+}
+
+TEST_F(StartMenu, StripEffectBlinksAndWidensWithTheMaximumLife) {
+  constexpr Ps1Address kList = 0x80160000;
+  const u32 list[] = {
+      0x0000, 0x00100020, 0x00008000, 0x00080010,  // kind 0: always
+      0x0100, 0x00200020, 0x00009000, 0x00080010,  // kind 1: while bit 4 of the frame counter is clear
+      0x0200, 0x00300020, 0x0000A000, 0x00080010,  // kind 2: while play frames / 15 is even
+      0x0300, 0x00400020, 0x0000B040, 0x00080010,  // kind 3: widened past 80 life
+      0x8000, 0, 0, 0,
+  };
+  kit_bytes(kList, list, sizeof list);
+  ScreenFxSlot& slot = ps1_rec<ScreenFxSlot>(screen_fx_slot_addr(2));
+  slot.word = kList;
+  slot.caller_byte = 2;
+  slot.parameter = 9;
+  struct Case {
+    u16 frame;
+    u32 play;
+    i16 max_life;
+    const char* want;
+  } cases[] = {
+      {0, 0, 80, "8000/16 9000/16 a000/16 b040/16 "},
+      {16, 15, 96, "8000/16 b03b/21 "},   // w = ((96 - 65) >> 4) x 5 = 5
+      {15, 30, 160, "8000/16 9000/16 a000/16 b027/41 "},  // w = 25
+  };
+  for (const Case& c : cases) {
+    ClearOTagR(ps1_ptr<u32>(kKitDisplayBuffer + 0x70), 8);
+    ps1_w16(kScratchFrameCounter, c.frame);
+    game_block().play_time = c.play;
+    ps1_w16(kPlayerRecordAddr + 0xB0, c_u16(c.max_life));
+    Fx_strip_draw(screen_fx_slot_addr(2));
+    const std::vector<KitPrim> prims = kit_display_prims();
+    ASSERT_FALSE(prims.empty());
+    EXPECT_EQ(prims[0].words[0] & 0xFF, 9u);  // the slot's texture page
+    std::string got;
+    char buf[32];
+    for (std::size_t i = 1; i < prims.size(); ++i) {
+      std::snprintf(buf, sizeof buf, "%x/%u ", prims[i].words[2], prims[i].words[3] & 0xFFFF);
+      got += buf;
+    }
+    EXPECT_EQ(got, c.want) << c.frame;
+  }
+}
+
 }  // namespace
