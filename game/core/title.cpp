@@ -50,8 +50,8 @@ void Title_run_task() {
     if (t.state == kTitleStateScreen && (pressed() & kCrossOrStart)) {
       sound(130);
       t.state = kTitleStateMenu;
-      const FadeWork& f = fade_work();
-      t.sub_state = (f.level > 0 || (f.level == 0 && f.overlay == 0)) ? 1 : 0;
+      const i16 level = fade_work().level;
+      t.sub_state = (level > 0 || (level == 0 && ps1_r8(kFadeWorkAddr + 8) == 0)) ? 1 : 0;
     }
     game_table_fn<void(Ps1Address)>(kTitleStateTable, title_work().state, "title state table")(kTitleWorkAddr);
     Pool_flush_pending_frees();
