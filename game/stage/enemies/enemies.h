@@ -7,3 +7,4 @@
 #include "game/stage/enemies/enemy_shots.h"
 #include "game/stage/enemies/oscillating_actor.h"
 #include "game/stage/enemies/pending.h"
+#include "game/stage/enemies/ruin_patrol.h"

@@ -16,7 +16,3 @@ namespace st09 {
 [[gnu::weak]] i32 Stg_leaper_leap_rebound_fall(Ps1Address) { GAME_PENDING(); }
 }  // namespace st09
 PC_R4_OVL(st09, Stg_leaper_leap_rebound_fall, PLACEHOLDER)
-namespace st09 {
-[[gnu::weak]] i32 Stg_actor_update_fade(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_actor_update_fade, PLACEHOLDER)

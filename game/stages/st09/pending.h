@@ -9,5 +9,4 @@ i32 Stg_leaper_walk_step(Ps1Address record);
 i32 Stg_leaper_approach_step(Ps1Address record);
 i32 Stg_leaper_leap_air(Ps1Address record);
 i32 Stg_leaper_leap_rebound_fall(Ps1Address record);
-i32 Stg_actor_update_fade(Ps1Address record);
 }  // namespace st09

@@ -5,6 +5,7 @@
 
 namespace st09 {
 // Foe family rows other rows name
+i32 Stg_actor_update_fade(Ps1Address record);
 i32 Stg_actor_hit_hop_launch(Ps1Address record);
 i32 Stg_actor_hit_hop_land(Ps1Address record);
 }  // namespace st09

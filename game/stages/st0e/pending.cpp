@@ -17,10 +17,6 @@ namespace st0e {
 }  // namespace st0e
 PC_R4_OVL(st0e, Stg_leaper_leap_rebound_fall, PLACEHOLDER)
 namespace st0e {
-[[gnu::weak]] i32 Stg_actor_update_fade(Ps1Address) { GAME_PENDING(); }
-}  // namespace st0e
-PC_R4_OVL(st0e, Stg_actor_update_fade, PLACEHOLDER)
-namespace st0e {
 [[gnu::weak]] i32 Stg_step_model_row_sequence_pair(Ps1Address, Ps1Address) { GAME_PENDING(); }
 }  // namespace st0e
 PC_R4_OVL(st0e, Stg_step_model_row_sequence_pair, PLACEHOLDER)

@@ -102,10 +102,12 @@ class FoeTest : public GameTest {
     return out;
   }
   // A clip of the kind's model: its frames (hold 1 each, frame n showing
-  // keyframe n) with their cue bytes; the last frame ends the clip (control 255).
+  // keyframe n) with their cue bytes; the last frame ends the clip (control
+  // 255) or, looping, jumps back to frame 0.
   struct Clip {
     u8 frames = 30;
     std::vector<std::pair<u8, u8>> cues;  // frame, cue byte
+    bool loop = false;
   };
   // The class-0x20 kind's model entry row as the stage data holds it: five
   // joints hung on the root, one flat pose for every keyframe, and `clips`.
@@ -124,7 +126,7 @@ class FoeTest : public GameTest {
         u8 cue = 0;
         for (auto [cf, cb] : clips[c].cues)
           if (cf == f) cue = cb;
-        const u8 control = f + 1 == clips[c].frames ? 0xFF : 0;
+        const u8 control = f + 1 == clips[c].frames ? (clips[c].loop ? 0x80 : 0xFF) : 0;
         kit_words(at + 8 * f, {f | 1u << 8 | u32{cue} << 16 | u32{control} << 24, 0});
       }
       at += 8 * clips[c].frames;

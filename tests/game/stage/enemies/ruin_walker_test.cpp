@@ -103,10 +103,6 @@ class RuinWalker : public FoeTest {
 
 Ps1Address g_walker;
 u32 g_value;
-void hit_walker() {
-  const Ps1Address r = g_walker;
-  FoeTest::weapon_sphere(ps1_load<i16>(r + 0x180), ps1_load<i16>(r + 0x182), ps1_load<i16>(r + 0x184), 40, g_value);
-}
 
 TEST_F(RuinWalker, ItsLifeIsHitPointsTimesSixteenTimesTheMultiplierKeptInSixteenBits) {
   struct Case {
