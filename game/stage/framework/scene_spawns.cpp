@@ -101,9 +101,10 @@ void release_through_kind(Ps1Address record, u32 cls) {
   }
 }
 
-i32 Stg_spawn_list_by_index(i32 n, const SpawnListTable& t) {
+i32 Stg_spawn_list_by_index(i32 list, const SpawnListTable& t) {
   // MENDED: the list number is a signed byte; below 0 the console read the
   // words before the table as a list.
+  const i32 n = c_s8(list);
   if (n < 0) ps1_fatal("spawn list number %d is negative", n);
   ps1_w32(t.spawned.mask, 0);
   const auto pair = ps1_rec<SpawnListPair>(t.pairs + 8 * static_cast<u32>(n));

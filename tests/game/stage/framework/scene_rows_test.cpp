@@ -173,6 +173,41 @@ TEST_F(SceneRows, MoveRequestCuesNameTheirAreaByStageAndActOnExactFrames) {
   EXPECT_EQ(ps1_load<i16>(fx + 0x1E), -366);
 }
 
+TEST_F(SceneRows, LinkCuesActOnTheirExactFramesOnly) {
+  kit_stage(0x0C, 0);
+  const Ps1Address a = kit_place(kPool20, 1, 1, 1), b = kit_place(kPool20, 2, 1, 1);
+  scene().slots[0] = a;
+  scene().slots[1] = a;
+  scene().slots[2] = b;
+  struct Seen {
+    u8 player_flags, a_state, b_state;
+    u16 cue;
+  };
+  std::vector<Seen> two, clear;
+  ps1_w8(kPlayerRecordAddr, 1);
+  for (u32 f = 0; f <= 75; ++f) {
+    scene().frames_in_record = f;
+    st0b::Stg_cue_request_entry_two_links(kSceneWorkAddr);
+    two.push_back({ps1_r8(kPlayerRecordAddr), ps1_rec<ObjectHeader>(a).state, ps1_rec<ObjectHeader>(b).state,
+                   ps1_r16(kPlayerRecordAddr + 0x0C)});
+  }
+  for (u32 f : {0u, 15u, 70u, 75u}) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(two[f].a_state, f < 15 ? 0 : 1);
+    EXPECT_EQ(two[f].b_state, f < 15 ? 0 : 1);
+    EXPECT_EQ(two[f].cue, f < 70 ? 0 : 2);
+  }
+  EXPECT_EQ(ps1_r8(b) & 2, 2);
+  for (u32 f = 0; f <= 25; ++f) {
+    scene().frames_in_record = f;
+    st0b::Stg_cue_request_entry_clear_link(kSceneWorkAddr);
+    clear.push_back({ps1_r8(kPlayerRecordAddr), 0, 0, ps1_r16(kPlayerRecordAddr + 0x0C)});
+  }
+  EXPECT_EQ(ps1_r8(a) & 2, 0) << "slot 0 hidden";
+  EXPECT_EQ(clear[0].cue, 3);
+  for (u32 f : {0u, 1u, 19u, 20u, 25u}) EXPECT_EQ(clear[f].player_flags & 1, f >= 1 && f < 20 ? 0 : 1) << f;
+}
+
 TEST_F(SceneRows, PlacePlayerCueUsesTheStagesSpotAndHandsTheCueOnAtFrameTen) {
   for (auto [stage, cue, x, y, z] : {std::tuple{0x0Bu, &st0b::Stg_cue_request_entry_place_player, 0xFE000000u,
                                                 0xFEFF0000u, 0xFE000000u},

@@ -232,6 +232,7 @@ TEST_F(SceneSpawns, OneSlotReleaseAndTheMendedSlotAndListChecks) {
   EXPECT_DEATH(st06::Stg_run_queued_obj_slot(40), "scene slot 40 is outside 0-31");
   kit_stage(5, 0);
   EXPECT_DEATH(st05::Stg_spawn_list_by_index(-1), "spawn list number -1 is negative");
+  EXPECT_DEATH(st05::Stg_spawn_list_by_index(0xF0), "spawn list number -16 is negative");
   lay_list(kLists + 0x200, {{40, 4, 0, 0x20, 0, 0, 0, 0, 0, 0}});
   kit_words(kSt05Pairs + 8 * 6, {1, kLists + 0x200});
   EXPECT_DEATH(st05::Stg_spawn_list_by_index(6), "scene slot 40 is outside 0-31");
