@@ -372,4 +372,42 @@ TEST_F(RuinPatrol, Overlay1DsSecondInstanceIsBoundAsKind37RunsAsKind67AndIsLarge
     EXPECT_EQ(ps1_rec<NearObjectEntry>(kNearObjectQueueAddr).flags & 0x1FF, c.radius_code);
   }
 }
+TEST_F(RuinPatrol, TheGhostDropsInFadesInToStrikeWithItsAppearSoundAndWithdrawsFadingOut) {
+  player_at(700, -1, 800, 0);  // 500 away, facing it
+  const Ps1Address r = spawn(700, 300, 2048, 2);
+  std::string states;
+  std::vector<i32> ghost_sounds;
+  bool seen_visible = false;
+  for (int f = 0; f < 400; ++f) {
+    kit_object_frame();
+    const std::string now = std::to_string(ps1_r8(r + 9));
+    if (states.empty() || states.substr(states.rfind(' ') + 1) != now) states += (states.empty() ? "" : " ") + now;
+    for (i32 id : kit_take_sounds())
+      if (id == kSoundGhostAppears || id == kSoundGhostVanishes) ghost_sounds.push_back(id);
+    seen_visible |= (ps1_r8(r) & 2) != 0 && (ps1_rec<ActorRecord>(r).colour & 0x8000) == 0;
+    if (ghost_sounds.size() >= 2) break;
+  }
+  // Waiting, dropped in (5), patrolling unseen (0), the attack from its fade step (3),
+  // then the withdraw (8) that fades it out again.
+  EXPECT_EQ(states.substr(0, 11), "0 5 0 3 8") << states;  // the init frame waits in state 0
+  EXPECT_EQ(ghost_sounds, (std::vector<i32>{kSoundGhostAppears, kSoundGhostVanishes})) << states;
+  EXPECT_TRUE(seen_visible);
+  EXPECT_EQ(ps1_r8(r + 0x64), 0);
+}
+
+TEST_F(RuinPatrol, TwoHitsInsideTheApproachsHitWindowMakeItHopAway) {
+  player_at(700, -1, 1400, 0);
+  const Ps1Address r = spawn(700, 300, 2048);
+  ASSERT_GT(frames_until_state(r, 1), 0);  // approaching
+  g_value = 0x08000001;
+  run(r, 1, &hit_patrol);
+  run(r, 1, &hit_patrol);  // the first is read here: counter 1
+  EXPECT_EQ(ps1_r8(r + 0x1DC), 1);
+  EXPECT_EQ(ps1_r8(r + 9), 1);
+  kit_object_frame();  // the second, within the 30-frame window
+  EXPECT_EQ(ps1_r8(r + 0x1DC), 2);
+  EXPECT_EQ(ps1_r8(r + 9), 5);
+  EXPECT_EQ(ps1_r8(r + 0xAC), 6);
+  EXPECT_EQ(ps1_r8(r + 0xCA) & kPatrolRising, kPatrolRising);
+}
 }  // namespace

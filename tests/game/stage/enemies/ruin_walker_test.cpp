@@ -244,4 +244,30 @@ TEST_F(RuinWalker, UnderOverlay14ItSetsUpFromThatOverlaysBlock) {
   EXPECT_EQ(ps1_r32(r + 0x78), 0x80115AB8u);
   EXPECT_EQ(ps1_load<i16>(r + 0x32E), 1);  // spawn byte bit 4: parameter row 1
 }
+TEST_F(RuinWalker, ASleeperWakesAtASquaredDistanceOf0x31FFFFOrOnAHitAndAScriptedOneOnItsFlag) {
+  struct Case {
+    u8 subtype;
+    u32 dist, hit;
+    bool flag, wakes;
+  } cases[] = {
+      {0x80, 0x31FFFF, 0, false, true},  {0x80, 0x320000, 0, false, false}, {0x80, 0x320000, 0x08000001, false, true},
+      {0xA0, 0x100, 0x08000001, false, false}, {0xA0, 0x320000, 0, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dist + c.subtype + c.hit);
+    SetUp();
+    const Ps1Address r = spawn(1000, 700, 2048, c.subtype);
+    ps1_store<i16>(r + 0x1A, 0x123);  // the waking story flag
+    kit_object_frame();               // the set-up
+    st09::Stg_actor_wait_or_wake(r);  // step 0: asleep
+    EXPECT_EQ(ps1_r8(r + 0x0A), 2);
+    EXPECT_EQ(ps1_r8(r + 3) & 0x80, 0);
+    if (c.flag) func_8001DA8C(0x123);
+    ps1_w32(r + 0x80, c.dist);
+    ps1_w32(r + 0x33C, c.hit);
+    st09::Stg_actor_wait_or_wake(r);
+    EXPECT_EQ(ps1_r8(r + 9), c.wakes ? 3 : 0);
+    EXPECT_EQ(ps1_r16(r + 0x328) & kWalkerWoken, kWalkerWoken);
+  }
+}
 }  // namespace
