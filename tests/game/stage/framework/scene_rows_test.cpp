@@ -30,6 +30,13 @@ i32 Stg_stage_start_step(Ps1Address);
 }  // namespace st0b
 namespace st0c {
 i32 Stg_cue_request_entry_place_player(Ps1Address);
+i32 Stg_stage_start_step(Ps1Address);
+}  // namespace st0c
+namespace st0b {
+i32 Stg_scene_run_until_fade_done(Ps1Address);
+}
+namespace st15 {
+void Stg_start_scene_script_and_spawn_7();
 }
 namespace st0e {
 i32 Stg_cue_linked_actor_phases_1_to_3(Ps1Address);
@@ -330,6 +337,65 @@ TEST_F(SceneRows, StageStartSceneWaitsForTheMusicFadeBeforeItMovesToTheNextStage
   EXPECT_EQ(kit_hold::log.joined(), "player released");
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 1, 1);
   EXPECT_EQ(ps1_r32(kDiscQueueAddr), 2u) << "the stream is stopped";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneRows, StageStartSceneHoldsThePlayerQueuesItsStreamAndCountsDownBeforeItsRows) {
+  kit_stage(0x0C, 0);
+  ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+  // The boot executable's XA tables: group 2, file 0 is disc file 5, its
+  // pair 14 the stream's sectors.
+  ps1_w32(0x80088F9C + 4 * 2, 0x8017E000);
+  ps1_w32(0x8017E000, 5);
+  ps1_w32(0x80088EF8 + 4 * 2, 0x8017E100);
+  ps1_w32(0x8017E100, 0x8017E200);
+  kit_words(0x8017E200 + 8 * 14, {100, 180});
+  kit_hold::result = 0;
+  st0c::Stg_stage_start_step(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 0) << "the player is not idle yet";
+  kit_hold::result = 1;
+  st0c::Stg_stage_start_step(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 1);
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr), 4u) << "an XA stream request";
+  EXPECT_EQ(ps1_r32(kDiscQueueAddr + 4), 5u) << "stage 0x0C's stream: group 2, file 0";
+  st0c::Stg_stage_start_step(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 1) << "the stream has not started";
+  ps1_w8(kCdStatusByte, PC_CD_STAT_READ);
+  st0c::Stg_stage_start_step(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r32(kSceneWorkAddr + kSceneCounter), 23u);
+  for (u32 i = 1; i <= 23; ++i) {
+    st0c::Stg_stage_start_step(kSceneWorkAddr);
+    ASSERT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), i < 23 ? 2 : 3) << i;
+  }
+  EXPECT_EQ(kit_hold::log.joined(), "hold hold");
+}
+
+TEST_F(SceneRows, RunUntilFadeDoneStepsTheSceneOnceNoFadeRunsAndStartSevenSpawnsItsRecords) {
+  kit_stage(0x0B, 0);
+  one_row(kCueRoutine, 10);
+  ps1_store<i16>(kFadeBusyWord, 1);
+  st0b::Stg_scene_run_until_fade_done(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 0);
+  ps1_store<i16>(kFadeBusyWord, 0);
+  st0b::Stg_scene_run_until_fade_done(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 1);
+  EXPECT_EQ(g_rows_log.joined(), "row 0 row 1");
+
+  // Stage 0x15's scene start: its cue list and camera script, and the seven
+  // records from its spawn list, one per scene slot 0-6.
+  kit_stage(0x15, 0);
+  for (u32 i = 0; i < 7; ++i) {
+    const u8 head[4] = {static_cast<u8>(i), 3, 0, 0xE0};
+    kit_bytes(0x80102A00 + 20 * i, head, 4);
+  }
+  st15::Stg_start_scene_script_and_spawn_7();
+  EXPECT_EQ(scene().cursor, 0x80102A78u);
+  EXPECT_EQ(ps1_r32(kSceneCameraScriptAddr), 0x801027B8u);
+  EXPECT_EQ(ps1_r32(kPoolE0.occupancy), 0xFE000000u);
+  EXPECT_EQ(scene().slots[6], kPoolE0.first + 6 * kPoolE0.size);
 }
 
 }  // namespace
