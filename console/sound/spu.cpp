@@ -1,8 +1,14 @@
 // Voices, envelopes, volumes, sound RAM and the mix of the sound processor.
 #include "console/sound/spu.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "console/sound/reverb.h"
 #include "console/sound/spu_internal.h"
@@ -33,16 +39,18 @@ int adpcm_shift(u8 header) {
   return s > 12 ? 9 : s;
 }
 
-void decode_current(PcSpuVoice& v) {
+// Decodes the block at v.current into out (28 samples).
+void decode_current(PcSpuVoice& v, i16* out) {
   u8 block[16];
   const u8* src = spu_ram + v.current;
   if (v.current > PC_SPU_RAM_SIZE - 16) {  // a block that runs over the top wraps to 0
     pc_spu_ram_block(v.current, block);
     src = block;
   }
-  v.flags = pc_spu_adpcm_decode(src, &v.hist1, &v.hist2, v.buf + 3);
+  v.flags = pc_spu_adpcm_decode(src, &v.hist1, &v.hist2, out);
   if (v.flags & PC_ADPCM_REPEAT_START) v.repeat_in_use = v.current;
 }
+void decode_current(PcSpuVoice& v) { decode_current(v, v.buf + 3); }
 
 // An end block without the repeat flag silences the voice but leaves it running.
 void mute_at_end(PcSpuVoice& v) {
@@ -51,8 +59,9 @@ void mute_at_end(PcSpuVoice& v) {
   v.env_counter = 0;
 }
 
-// Returns whether the envelope was muted.
-bool next_block(PcSpuVoice& v) {
+// Moves to the next block and decodes it into out; returns whether the
+// envelope was muted.
+bool next_block(PcSpuVoice& v, i16* out) {
   bool muted = false;
   if (v.flags & PC_ADPCM_END) {
     v.end_reached = 1;
@@ -64,11 +73,14 @@ bool next_block(PcSpuVoice& v) {
   } else {
     v.current = (v.current + 16) & RAM_MASK;
   }
+  decode_current(v, out);
+  return muted;
+}
+bool next_block(PcSpuVoice& v) {
   v.buf[0] = v.buf[28];
   v.buf[1] = v.buf[29];
   v.buf[2] = v.buf[30];
-  decode_current(v);
-  return muted;
+  return next_block(v, v.buf + 3);
 }
 
 // The four weights of each fraction side by side, oldest sample first.
@@ -325,6 +337,141 @@ void render_voice_fixed(PcSpuVoice& v, i32 left, i32 right, int n, i32* __restri
   }
 }
 
+#if defined(__x86_64__)
+#define QOR_SPU_WIDE 1
+#define QOR_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+
+// The wide path takes a render block of a fixed-volume voice in two passes.
+// The first runs the envelope and block steps as above, run by run, decoding
+// each block the voice reaches into one stream behind the previous one and
+// noting each frame's two gains. Positions then advance by the pitch step
+// from frame to frame across the whole stream, so the second pass
+// interpolates and mixes eight frames at a time.
+constexpr int STREAM_SAMPLES = 3 + 28 * 21;  // 128 frames at four samples, from anywhere in a block, and a group past
+struct WideScratch {
+  alignas(32) i16 stream[STREAM_SAMPLES];
+  alignas(32) i32 gain[2][RENDER_BLOCK + 8];  // fills run up to seven past their end
+};
+WideScratch scratch;
+
+QOR_AVX2 inline void fill_gains(int f, u32 len, i32 gl, i32 gr) {
+  const __m256i l = _mm256_set1_epi32(gl), r = _mm256_set1_epi32(gr);
+  for (u32 j = 0; j < len; j += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.gain[0] + f + j), l);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.gain[1] + f + j), r);
+  }
+}
+
+// Returns whether any frame has a gain.
+QOR_AVX2 bool wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env, u32 step) {
+  std::memcpy(scratch.stream, v.buf, sizeof v.buf);
+  i16* window = scratch.stream;
+  u32 c = v.counter;
+  bool any = false;
+  int f = 0;
+  while (f < n) {
+    u32 len = 1;
+    if (env.skip == 0) {
+      env_tick_run(v, env);
+    } else {
+      len = static_cast<u32>(n - f);
+      if (env.skip < len) len = env.skip;
+      if (step) {
+        const u32 to_end = (BLOCK_END - 1 - c) / step + 1;
+        if (to_end < len) len = to_end;
+      }
+      env.skip -= len;
+      v.env_counter += len * env.increment;
+    }
+    const i32 gl = (v.env_level * left) >> 15;
+    const i32 gr = (v.env_level * right) >> 15;
+    // Until a frame sounds the gains are left unwritten.
+    if (gl | gr) {
+      if (!any) fill_gains(0, static_cast<u32>(f), 0, 0);
+      any = true;
+    }
+    if (any) fill_gains(f, len, gl, gr);
+    c += len * step;
+    if (c >= BLOCK_END) {
+      c -= BLOCK_END;
+      window += 28;
+      if (next_block(v, window + 3)) env.skip = 0;
+    }
+    f += static_cast<int>(len);
+  }
+  v.counter = c;
+  std::memcpy(v.buf, window, sizeof v.buf);
+  return any;
+}
+
+// Four samples times their four weights, each product floored on its own:
+// bits 15..30 of the 32-bit product, from its high and low halves.
+QOR_AVX2 inline __m256i floored_products(__m256i s, __m256i w) {
+  const __m256i hi = _mm256_mulhi_epi16(s, w);
+  const __m256i lo = _mm256_mullo_epi16(s, w);
+  return _mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15));
+}
+
+// The last group may reach past the block's frames: what it adds there is
+// never read.
+template <bool Send>
+QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict dry, i32* __restrict wet) {
+  // Lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7: each half gathers four frames
+  // whose sums come out in order from one horizontal add.
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  __m256i c = _mm256_add_epi32(_mm256_set1_epi32(static_cast<i32>(c0)),
+                               _mm256_mullo_epi32(order, _mm256_set1_epi32(static_cast<i32>(step))));
+  const __m256i group = _mm256_set1_epi32(static_cast<i32>(8 * step));
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i row_mask = _mm256_set1_epi32(0xFF);
+  const auto* samples = reinterpret_cast<const long long*>(scratch.stream);
+  const auto* rows = reinterpret_cast<const long long*>(gauss_rows.data());
+  for (int f = 0; f < n; f += 8, c = _mm256_add_epi32(c, group)) {
+    const __m256i at = _mm256_srli_epi32(c, 12);
+    const __m256i row = _mm256_and_si256(_mm256_srli_epi32(c, 4), row_mask);
+    const __m128i at_a = _mm256_castsi256_si128(at), at_b = _mm256_extracti128_si256(at, 1);
+    const __m128i row_a = _mm256_castsi256_si128(row), row_b = _mm256_extracti128_si256(row, 1);
+    const __m256i pa = _mm256_madd_epi16(
+        floored_products(_mm256_i32gather_epi64(samples, at_a, 2), _mm256_i32gather_epi64(rows, row_a, 8)), ones);
+    const __m256i pb = _mm256_madd_epi16(
+        floored_products(_mm256_i32gather_epi64(samples, at_b, 2), _mm256_i32gather_epi64(rows, row_b, 8)), ones);
+    const __m256i sample = _mm256_hadd_epi32(pa, pb);
+    const __m256i gl = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.gain[0] + f));
+    const __m256i gr = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.gain[1] + f));
+    const __m256i cl = _mm256_srai_epi32(_mm256_mullo_epi32(sample, gl), 15);
+    const __m256i cr = _mm256_srai_epi32(_mm256_mullo_epi32(sample, gr), 15);
+    auto add = [](i32* p, __m256i x) QOR_AVX2 {
+      auto* q = reinterpret_cast<__m256i*>(p);
+      _mm256_store_si256(q, _mm256_add_epi32(_mm256_load_si256(q), x));
+    };
+    add(dry + f, cl);
+    add(dry + RENDER_BLOCK + f, cr);
+    if constexpr (Send) {
+      add(wet + f, cl);
+      add(wet + RENDER_BLOCK + f, cr);
+    }
+  }
+}
+
+template <bool Send>
+void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* dry, i32* wet, EnvRun& env) {
+  const u32 step = pitch_step(v);
+  const u32 c0 = v.counter;
+  if (wide_steps(v, left, right, n, env, step)) wide_mix<Send>(c0, step, n, dry, wet);
+}
+
+bool wide_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
+#else
+bool wide_supported() { return false; }
+#endif
+
+bool wide_from_env() {
+  const char* e = std::getenv("QOR_SPU_REFERENCE");
+  const bool reference = e && e[0] == '1' && e[1] == 0;
+  return !reference && wide_supported();
+}
+bool g_wide = wide_from_env();
+
 template <bool Send>
 void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
   PcSpuVoice& v = voices[vi];
@@ -342,6 +489,12 @@ void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
   if (fixed) {
     vol_tick(l);
     vol_tick(r);
+#ifdef QOR_SPU_WIDE
+    if (g_wide) {
+      render_voice_fixed_wide<Send>(v, l.level, r.level, n, dry, wet, env);
+      return;
+    }
+#endif
     render_voice_fixed<Send>(v, l.level, r.level, n, dry, wet, env);
   } else {
     render_voice_sweeping<Send>(v, l, r, n, dry, wet, env);
@@ -708,6 +861,9 @@ void pc_spu_reset() {
 void pc_spu_observe_keys(PcSpuKeyObserver fn) { key_observer = fn; }
 
 void pc_spu_mix_inject(i32 (*buffer)[2]) { inject = buffer; }
+
+void pc_spu_use_wide(int on) { g_wide = on && wide_supported(); }
+int pc_spu_wide() { return g_wide ? 1 : 0; }
 
 u32 pc_spu_cd_input(const i16* frames, u32 count, i16 volume_left, i16 volume_right) {
   mix.cd_left = volume_left;

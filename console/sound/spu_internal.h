@@ -44,6 +44,12 @@ static_assert(offsetof(PcReverbState, active) == sizeof(PcReverbSummary));
 extern PcReverbState rv;
 
 
+// The mix's vector path (on where the processor has it, unless
+// QOR_SPU_REFERENCE=1 is in the environment) and the plain one give the same
+// samples; tests run both.
+void pc_spu_use_wide(int on);
+int pc_spu_wide();
+
 // The sound processor's Gaussian interpolation table. At fraction k (0..255)
 // of a sample position, entries 255 - k, 511 - k, 256 + k and k weigh the four
 // samples from the oldest to the newest.

@@ -1,0 +1,135 @@
+// The mix's vector path against the plain one: the same scripted runs of
+// varied voices must give every output sample and every voice's state alike.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "console/sound/reverb.h"
+#include "console/sound/spu.h"
+#include "console/sound/spu_internal.h"
+#include "sound_test_util.h"
+
+using namespace sound_test;
+
+namespace {
+
+struct MixRun {
+  std::vector<i16> out;
+  std::vector<u8> state;  // voices and the reverb record after the run
+};
+
+// Waveforms of every filter and shift with looping, one-shot (muting) and
+// mid-waveform repeat points; voices at pitches from 0 to past the cap, with
+// envelopes of every phase kind, fixed and sweeping volumes; reverb on or
+// off; CD input; keys on and off and registers changed between renders of
+// varied lengths.
+MixRun run_script(u32 seed, bool wide) {
+  pc_spu_reset();
+  pc_spu_use_wide(wide);
+  Lcg rng{seed};
+  auto pick = [&](u32 n) { return rng.next() % n; };
+  constexpr u32 WAVES = 16, BASE = 0x1000;
+  u32 wave_blocks[WAVES];
+  u32 at = BASE;
+  for (u32 w = 0; w < WAVES; ++w) {
+    const u32 blocks = 1 + pick(12);
+    wave_blocks[w] = at;
+    const u32 kind = pick(3);  // 0 loop, 1 one-shot, 2 loop from a later block
+    for (u32 b = 0; b < blocks; ++b) {
+      u8 blk[16];
+      blk[0] = static_cast<u8>(pick(8) << 4 | pick(16));  // reserved filters and shifts too
+      blk[1] = 0;
+      if (kind == 2 && b == blocks / 2) blk[1] |= PC_ADPCM_REPEAT_START;
+      if (b + 1 == blocks) blk[1] |= kind == 1 ? PC_ADPCM_END : PC_ADPCM_END | PC_ADPCM_REPEAT;
+      const bool loud = pick(4) == 0;
+      for (int i = 2; i < 16; ++i) blk[i] = static_cast<u8>(loud ? (pick(2) ? 0x77 : 0x88) : rng.next());
+      pc_spu_write(at, blk, 16);
+      at += 16;
+    }
+  }
+  auto set_voice = [&](int v) {
+    static constexpr u16 pitches[] = {0, 1, 0x0400, 0x1000, 0x3FFF, 0x4000, 0x7000};
+    PcSpuVoiceAttr a{};
+    a.mask = PC_SPU_SET_ALL;
+    a.pitch = pick(3) ? static_cast<u16>(pick(0x4800)) : pitches[pick(7)];
+    auto volume = [&]() -> i16 {
+      const u32 k = pick(6);
+      if (k == 0) return static_cast<i16>(0x8000 | pick(0x8000));  // sweeping
+      if (k == 1) return 0;
+      return static_cast<i16>(pick(0x8000));  // bit 14 set inverts
+    };
+    a.left = volume();
+    a.right = volume();
+    a.adsr1 = static_cast<u16>(rng.next());
+    a.adsr2 = static_cast<u16>(rng.next());
+    const u32 w = pick(WAVES);
+    a.start = wave_blocks[w];
+    a.repeat = wave_blocks[pick(WAVES)];
+    pc_spu_voice_set(v, &a);
+  };
+  for (int v = 0; v < PC_SPU_VOICES; ++v) set_voice(v);
+  if (pick(3)) {
+    u16 regs[RV_COUNT], start;
+    pc_spu_reverb_preset(1 + pick(9), regs, &start);
+    for (int r = 0; r < RV_COUNT; ++r) pc_spu_reverb_reg_write(0x1C0 + 2 * static_cast<u32>(r), regs[r]);
+    pc_spu_reverb_reg_write(0x184, pick(0x8000));
+    pc_spu_reverb_reg_write(0x186, pick(0x10000));
+    pc_spu_reverb_reg_write(0x198, rng.next() & 0xFFFF);
+    pc_spu_reverb_reg_write(0x19A, rng.next() & 0xFF);
+    pc_spu_reverb_reg_write(0x1AA, pick(4) ? 0x80 : 0);
+    pc_spu_reverb_reg_write(0x1A2, start);
+  }
+  pc_spu_main_volume(static_cast<u16>(pick(0x8000)), static_cast<u16>(pick(0x10000)));
+  std::vector<i16> cd(2 * 400);
+  for (i16& s : cd) s = static_cast<i16>(rng.next());
+  pc_spu_cd_input(cd.data(), 400, static_cast<i16>(rng.next()), static_cast<i16>(rng.next()));
+  pc_spu_key_on(rng.next() & 0xFFFFFF);
+
+  MixRun r;
+  for (int step = 0; step < 40; ++step) {
+    static constexpr u32 lengths[] = {1, 5, 7, 8, 127, 128, 129, 735};
+    const u32 n = pick(3) ? lengths[pick(8)] : 1 + pick(300);
+    const size_t old = r.out.size();
+    r.out.resize(old + 2 * n);
+    pc_spu_render(&r.out[old], n);
+    switch (pick(6)) {
+      case 0: pc_spu_key_on(rng.next() & 0xFFFFFF); break;
+      case 1: pc_spu_key_off(rng.next() & 0xFFFFFF); break;
+      case 2: set_voice(static_cast<int>(pick(PC_SPU_VOICES))); break;
+      case 3: pc_spu_mix_voice_volume(static_cast<int>(pick(PC_SPU_VOICES)), static_cast<u16>(rng.next()), 0); break;
+      default: break;
+    }
+  }
+  r.state.resize(sizeof voices + sizeof rv);
+  std::memcpy(r.state.data(), voices, sizeof voices);
+  std::memcpy(r.state.data() + sizeof voices, &rv, sizeof rv);
+  return r;
+}
+
+class MixPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = pc_spu_wide();
+    pc_spu_use_wide(1);
+    if (!pc_spu_wide()) GTEST_SKIP() << "no vector path on this processor";
+  }
+  void TearDown() override { pc_spu_use_wide(saved_); }
+  int saved_ = 0;
+};
+
+TEST_F(MixPaths, VectorMixEqualsPlainMix) {
+  int sounding = 0;
+  for (u32 seed = 1; seed <= 60; ++seed) {
+    const MixRun plain = run_script(seed, false);
+    const MixRun fast = run_script(seed, true);
+    ASSERT_EQ(plain.out.size(), fast.out.size());
+    for (size_t i = 0; i < plain.out.size(); ++i)
+      ASSERT_EQ(plain.out[i], fast.out[i]) << "seed " << seed << " frame " << i / 2 << " side " << i % 2;
+    ASSERT_TRUE(plain.state == fast.state) << "seed " << seed;
+    for (i16 s : plain.out) sounding += s != 0;
+  }
+  EXPECT_GT(sounding, 100000);  // the runs are not silence
+}
+
+}  // namespace
