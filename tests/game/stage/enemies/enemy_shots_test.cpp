@@ -12,6 +12,10 @@ i32 Stg_enemy_shot_fly_kind1(Ps1Address);
 i32 Stg_enemy_shot_fly_kind2(Ps1Address);
 i32 Stg_enemy_shot_release(Ps1Address);
 }  // namespace st09
+namespace st13 {
+i32 Stg_enemy_shot_init(Ps1Address);
+i32 Stg_enemy_shot_fly_aimed(Ps1Address);
+}  // namespace st13
 namespace st0a {
 i32 Stg_shot_init(Ps1Address);
 i32 Stg_update_aimed_shot(Ps1Address);
@@ -146,6 +150,30 @@ TEST_F(EnemyShot, AShotThatMeetsASphereHandingBit02EndsInTheNextFrameAndHeavySho
   EXPECT_EQ(ps1_r16(s + 0x96), 0x4000);
   kit_object_frame();
   EXPECT_EQ(foe_logged("impact"), "impact");
+}
+
+TEST_F(EnemyShot, EachOverlaysCopyAnimatesFromItsOwnTable) {
+  struct Ovl {
+    u32 stage;
+    i32 (*init)(Ps1Address), (*fly)(Ps1Address);
+    Ps1Address anim;
+  } ovls[] = {{9, &st09::Stg_enemy_shot_init, &st09::Stg_enemy_shot_fly_aimed, 0x8011E2D0},
+              {0x13, &st13::Stg_enemy_shot_init, &st13::Stg_enemy_shot_fly_aimed, 0x801175A4}};
+  for (const Ovl& v : ovls) {
+    SCOPED_TRACE(v.stage);
+    SetUp();
+    stage(v.stage);
+    kit_bytes(0x8011E2D0, kAnim, sizeof kAnim);
+    const u8 other[8] = {0x50, 0x51, 0x60, 0x61, 0x70, 0x71, 0x80, 0x81};
+    kit_bytes(0x801175A4, other, sizeof other);
+    player_at(200, -1, 200, 0);
+    const Ps1Address s = fire(0, 200, -41, 560, 0);
+    v.init(s);
+    v.fly(s);
+    const u8* want = v.anim == 0x8011E2D0 ? kAnim : other;
+    EXPECT_EQ(ps1_r8(s + 0x96), want[2]);  // step 2's pair
+    EXPECT_EQ(ps1_r8(s + 0x97), want[3]);
+  }
 }
 
 class AimedShot : public FoeTest {
