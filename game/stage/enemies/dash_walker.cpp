@@ -108,20 +108,7 @@ i32 Stg_actor_update(Ps1Address r, const DashWalker& d) {
 }
 
 i32 Stg_ground_check_flags(Ps1Address r) {
-  u16 f = 0;
-  if (func_8004B414(r) & 0xF00) f |= kDashGroundWall;
-  if (b(r, 0x74) == 0) {
-    const i32 g = func_80048E6C(r);
-    if (g == h(r, 0x2E)) {
-      put_on_ground(r, g);
-    } else if (b(r, 0x75) == 0) {
-      std::memcpy(ps1_to_host(r + 0x14), ps1_to_host(r + 0x2C), 6);
-      std::memcpy(ps1_to_host(r + 0x1C), ps1_to_host(r + 0x34), 12);
-      f |= kDashGroundLedge;
-    }
-    f |= kDashGroundStanding;
-  }
-  ps1_w16(r + kGroundFlags, f);
+  ps1_w16(r + kGroundFlags, c_u16(map_move_ground_flags(r)));
   return 0;
 }
 

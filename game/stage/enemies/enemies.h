@@ -8,3 +8,4 @@
 #include "game/stage/enemies/oscillating_actor.h"
 #include "game/stage/enemies/pending.h"
 #include "game/stage/enemies/ruin_patrol.h"
+#include "game/stage/enemies/ruin_chaser.h"

@@ -41,4 +41,19 @@ void put_on_ground(Ps1Address r, i32 ground) {
   set_w(r, 0x20, static_cast<u32>(c_sll(ground, 16)));
 }
 
+u32 map_move_ground_flags(Ps1Address r) {
+  u32 f = 0;
+  if (func_8004B414(r) & 0xF00) f |= 1;
+  if (b(r, 0x74) != 0) return f;
+  const i32 g = func_80048E6C(r);
+  if (g == h(r, 0x2E)) {
+    put_on_ground(r, g);
+  } else if (b(r, 0x75) == 0) {
+    std::memcpy(ps1_to_host(r + 0x14), ps1_to_host(r + 0x2C), 6);
+    std::memcpy(ps1_to_host(r + 0x1C), ps1_to_host(r + 0x34), 12);
+    f |= 4;
+  }
+  return f | 2;
+}
+
 }  // namespace stg::foe

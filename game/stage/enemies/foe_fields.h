@@ -51,5 +51,9 @@ bool faces_player(Ps1Address r, i32 foe_window, i32 player_window);
 Ps1Address burst_at(Ps1Address point, i32 subtype);
 // Y and 16.16 y put on the ground height.
 void put_on_ground(Ps1Address r, i32 ground);
+// The map move and the ground check after it: bit 0 a wall met; standing,
+// bit 1, on the ground when it is at the previous y, else (unless airborne
+// at the frame's start) the move undone and bit 2.
+u32 map_move_ground_flags(Ps1Address r);
 
 }  // namespace stg::foe

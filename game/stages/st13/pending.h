@@ -6,10 +6,6 @@
 namespace st13 {
 // Enemy family steps
 i32 Stg_leaper_walk_step(Ps1Address record);
-i32 Stg_actor_chase_lead_in(Ps1Address record);
-i32 Stg_actor_chase_player(Ps1Address record);
-i32 Stg_actor_idle_until_hit(Ps1Address record);
-i32 Stg_actor_charge_until_anim_end(Ps1Address record);
 // Stage scripts and spawn lists
 i32 St13_step_flag_23A_23B_phase_and_spawn_records(Ps1Address record);
 }  // namespace st13

@@ -4,6 +4,14 @@
 #include "game/stages/st1a/pending.h"
 
 namespace st1a {
+// The ruin chaser's steps the kind tables' trampolines call.
+i32 Stg_actor_chase_lead_in(Ps1Address record);
+i32 Stg_actor_chase_player(Ps1Address record);
+i32 Stg_actor_idle_until_hit(Ps1Address record);
+i32 Stg_actor_charge_until_anim_end(Ps1Address record);
+}  // namespace st1a
+
+namespace st1a {
 // Foe family rows other rows name
 i32 Stg_actor_hit_hop_land(Ps1Address record);
 }  // namespace st1a

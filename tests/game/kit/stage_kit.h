@@ -85,13 +85,14 @@ inline std::vector<std::string> kit_live_effects() {
 }
 
 // One frame of the play step's object part in its order: the player
-// distances, the class-0x20 and 0x60 walks, then (after `before_pairs`, where
+// distances, the class-0x40, 0x20 and 0x60 walks, then (after `before_pairs`, where
 // a test registers what the player's weapon would) the sphere pair pass and
 // the frees of the frame. The shadow queue starts empty, as the last frame's
 // draw pass leaves it.
 inline void kit_object_frame(void (*before_pairs)() = nullptr) {
   ps1_w32(kShadowCountAddr, 0);
   Actor_pools_update_distances();
+  Actor_step_pool_40();
   Actor_step_pool_20();
   Actor_step_pool_60();
   if (before_pairs) before_pairs();

@@ -61,11 +61,18 @@ class FoeTest : public GameTest {
     ps1_w32(kTable + 4 * kind, kList);
     ps1_w32(kList, frame_routine);
   }
+  // The same for a class-0x40 kind.
+  static void class40_kind(u32 kind, u32 frame_routine) {
+    constexpr Ps1Address kTable = 0x801C0080, kList = 0x801C0180;
+    ps1_w32(kScratchKindTable40, kTable);
+    ps1_w32(kTable + 4 * kind, kList);
+    ps1_w32(kList, frame_routine);
+  }
   // The kind's parameter row 0 (and 1) behind the class-0x20 table, with its
   // drop table.
-  static Ps1Address kind_params(u32 kind, std::vector<std::vector<u8>> rows) {
+  static Ps1Address kind_params(u32 kind, std::vector<std::vector<u8>> rows, Ps1Address class_word = kKindParamTable20) {
     constexpr Ps1Address kParamTable = 0x801C0200, kRows = 0x801C0300;
-    ps1_w32(kKindParamTable20, kParamTable);
+    ps1_w32(class_word, kParamTable);
     ps1_w32(kParamTable + 4 * kind, kRows);
     for (std::size_t n = 0; n < rows.size(); ++n) {
       ps1_w32(kRows + 16 * n, 0x801C0400 + 16 * n);
@@ -111,7 +118,7 @@ class FoeTest : public GameTest {
   };
   // The class-0x20 kind's model entry row as the stage data holds it: five
   // joints hung on the root, one flat pose for every keyframe, and `clips`.
-  static void foe_model(u32 kind, const std::vector<Clip>& clips, u32 row = 0) {
+  static void foe_model(u32 kind, const std::vector<Clip>& clips, u32 row = 0, u8 cls = 0x20) {
     Ps1Address at = kKitAnimData + 0x2000 * row;
     const Ps1Address pose = at, offsets = at + 0x80, model = at + 0x100;
     const auto flat = kit_pose({{0, 0, 0}});
@@ -136,7 +143,7 @@ class FoeTest : public GameTest {
     }
     const u32 n = ps1_r32(kStageModelEntryTableAddr);
     ps1_w32(kStageModelEntryTableAddr, n + 1);
-    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * n) = {0x20, u8(kind), 0, 0, model, anim, clip_table};
+    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * n) = {cls, u8(kind), 0, 0, model, anim, clip_table};
   }
   // A model entry row of a class-0x10 or 0x60 kind (only its model word is bound).
   static void object_model(u8 cls, u8 kind, Ps1Address model = 0x801C0800) {
