@@ -33,7 +33,7 @@ i32 Stg_start_animation_14(Ps1Address record) { return stg::Stg_start_animation(
 i32 Stg_start_animation_17(Ps1Address record) { return stg::Stg_start_animation(record, 0x17); }
 i32 Stg_start_animation_18(Ps1Address record) { return stg::Stg_start_animation(record, 0x18); }
 i32 Stg_start_animation_19(Ps1Address record) { return stg::Stg_start_animation(record, 0x19); }
-// The set-up of this overlay's Stg_init_and_run_object.
+// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
 i32 init_and_run_setup(Ps1Address r) {
   stg::bind_and_scale(r);
   stg::set_trigger_cursors(kTriggerCursors);
@@ -41,7 +41,7 @@ i32 init_and_run_setup(Ps1Address r) {
 }
 inline constexpr stg::InitAndRun kInitAndRun{&init_and_run_setup, &Stg_step_scheduled_animation};
 inline constexpr stg::InitAndRun kInitAndRunB{&St15_init_object_vertex_schedules_10_13, &Stg_step_scheduled_animation_b};
-// The set-up of this overlay's Stg_init_and_run_object_c.
+// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
 i32 init_and_run_c_setup(Ps1Address r) {
   stg::bind_and_scale(r);
   return 0;

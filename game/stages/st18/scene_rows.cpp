@@ -35,14 +35,14 @@ i32 Stg_start_animation_17(Ps1Address record) { return stg::Stg_start_animation(
 i32 Stg_start_animation_18(Ps1Address record) { return stg::Stg_start_animation(record, 0x18); }
 i32 Stg_start_animation_19(Ps1Address record) { return stg::Stg_start_animation(record, 0x19); }
 inline constexpr stg::InitAndRun kInitAndRun{&Stg_init_vertex_schedule_and_brightness, &Stg_step_slot5_actor_and_brightness};
-// The set-up of this overlay's Stg_init_and_run_object_b.
+// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
 i32 init_and_run_b_setup(Ps1Address r) {
   stg::bind_and_scale(r);
   stg::set_trigger_cursors(kTriggerCursors);
   return 0;
 }
 inline constexpr stg::InitAndRun kInitAndRunB{&init_and_run_b_setup, &Stg_step_scheduled_animation};
-// The set-up of this overlay's Stg_init_and_run_object_c.
+// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
 i32 init_and_run_c_setup(Ps1Address r) {
   stg::bind_and_scale(r);
   ps1_w32(r + 0x20, 0xFE700000);

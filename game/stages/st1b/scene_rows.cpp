@@ -38,7 +38,7 @@ i32 Stg_start_animation_14(Ps1Address record) { return stg::Stg_start_animation(
 i32 Stg_start_animation_17(Ps1Address record) { return stg::Stg_start_animation(record, 0x17); }
 i32 Stg_start_animation_18(Ps1Address record) { return stg::Stg_start_animation(record, 0x18); }
 i32 Stg_start_animation_19(Ps1Address record) { return stg::Stg_start_animation(record, 0x19); }
-// The set-up of this overlay's Stg_init_and_run_object.
+// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
 i32 init_and_run_setup(Ps1Address r) {
   ps1_w8(r, c_u8(ps1_r8(r) | 2));
   stg::bind_and_scale(r);
@@ -46,14 +46,7 @@ i32 init_and_run_setup(Ps1Address r) {
   return 0;
 }
 inline constexpr stg::InitAndRun kInitAndRun{&init_and_run_setup, &Stg_actor_run_step_and_animate_a};
-// The set-up of this overlay's Stg_init_and_run_object_b.
-i32 init_and_run_b_setup(Ps1Address r) {
-  ps1_w8(r, c_u8(ps1_r8(r) | 2));
-  stg::bind_and_scale(r);
-  func_800322A8(r, 0, 0);
-  return 0;
-}
-inline constexpr stg::InitAndRun kInitAndRunB{&init_and_run_b_setup, &Stg_actor_run_step_and_animate_b};
+inline constexpr stg::InitAndRun kInitAndRunB{&init_and_run_setup, &Stg_actor_run_step_and_animate_b};
 inline constexpr stg::TrackActor kTrackActor{&Skeldane_init_scene_animation_tracks, &Stg_step_scheduled_animation_b};
 }  // namespace st1b
 

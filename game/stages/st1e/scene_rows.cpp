@@ -37,7 +37,7 @@ i32 Stg_start_animation_17(Ps1Address record) { return stg::Stg_start_animation(
 i32 Stg_start_animation_18(Ps1Address record) { return stg::Stg_start_animation(record, 0x18); }
 i32 Stg_start_animation_19(Ps1Address record) { return stg::Stg_start_animation(record, 0x19); }
 i32 Stg_scene_start_animation_16(Ps1Address record) { return stg::Stg_start_animation(record, 0x16); }
-// The set-up of this overlay's Stg_init_and_run_object.
+// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
 i32 init_and_run_setup(Ps1Address r) {
   stg::bind_and_scale(r);
   func_800322A8(r, 0, 0);

@@ -9,6 +9,7 @@
 #include "game/stages/st00/st00.h"
 #include "game/stages/st0d/st0d.h"
 #include "game/stages/st18/st18.h"
+#include "game/stages/st1b/st1b.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
@@ -25,6 +26,9 @@ i32 Stg_step_sequence_triggers_ab(Ps1Address);
 }  // namespace st00
 namespace st0d {
 i32 Stg_step_scene_model_scripts_and_animation(Ps1Address);
+}
+namespace st1b {
+i32 Stg_init_and_run_object_b(Ps1Address);
 }
 
 namespace {
@@ -208,6 +212,19 @@ TEST_F(SceneActors, SceneModelStepCallsItsModeWithTheSceneAndScriptsAndRestartsA
   EXPECT_EQ(ps1_r8(rec + 0xAD), 1);
   EXPECT_EQ(ps1_r32(rec + 0x94), ps1_r32(ps1_r32(rec + 0x90) + 4)) << "clip 1 started";
   EXPECT_EQ(ps1_load<i16>(rec + 0x2C), 44) << "the pose was saved";
+}
+
+TEST_F(SceneActors, InitAndRunSetsUpOnceThenRunsItsStageStepEveryCall) {
+  kit_stage(0x1B, 0);
+  kit_words(0x8010E71C, {kStateRoutine});  // the _b copy's state table
+  const Ps1Address rec = kit_place(kPool20, 0, 1, kKind);
+  for (int i = 0; i < 3; ++i) st1b::Stg_init_and_run_object_b(rec);
+  EXPECT_EQ(ps1_r8(rec + 8), 1);
+  EXPECT_EQ(ps1_r8(rec) & 2, 2);
+  EXPECT_EQ(ps1_r16(rec + 0x15A), 512);
+  EXPECT_EQ(ps1_r16(rec + 0x15E), 0x4210);
+  EXPECT_EQ(ps1_r32(rec + 0x94), ps1_r32(ps1_r32(rec + 0x90))) << "clip 0 started";
+  EXPECT_EQ(g_scene_actor_log.joined(), "state state state");
 }
 
 }  // namespace
