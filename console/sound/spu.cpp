@@ -564,7 +564,8 @@ void render_block(i16* out, int n) {
 
 }  // namespace
 
-u8 pc_spu_adpcm_decode(const u8* block, i32* s1, i32* s2, i16* out) {
+namespace {
+u8 adpcm_decode_plain(const u8* block, i32* s1, i32* s2, i16* out) {
   const int shift = adpcm_shift(block[0]);
   const int filter = (block[0] >> 4) & 7;
   // The nibble terms first (independent of each other), then the prediction chain.
@@ -597,6 +598,89 @@ u8 pc_spu_adpcm_decode(const u8* block, i32* s1, i32* s2, i16* out) {
   *s1 = a;
   *s2 = b;
   return block[1];
+}
+
+#ifdef QOR_SPU_WIDE
+// The nibble terms of a block eight at a time, then the prediction chain
+// without its clamp (wrapping, so nothing is undefined): the first sample out
+// of range was still worked out right, and the chain is redone from there
+// with the clamp. Loud blocks are the only ones that need it.
+QOR_AVX2 u8 adpcm_decode_wide(const u8* block, i32* s1, i32* s2, i16* out) {
+  const int shift = adpcm_shift(block[0]);
+  const int filter = (block[0] >> 4) & 7;
+  const __m128i data = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), 2);
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i lo = _mm_and_si128(data, low4), hi = _mm_and_si128(_mm_srli_epi16(data, 4), low4);
+  const __m128i n0 = _mm_unpacklo_epi8(lo, hi), n1 = _mm_unpackhi_epi8(lo, hi);  // samples 0..15, 16..31
+  const __m128i zero = _mm_setzero_si128(), count = _mm_cvtsi32_si128(shift);
+  // A nibble in the top four bits of a word, shifted down with its sign.
+  auto terms = [&](__m128i bytes) QOR_AVX2 { return _mm_sra_epi16(_mm_slli_epi16(bytes, 4), count); };
+  const __m128i t[4] = {terms(_mm_unpacklo_epi8(zero, n0)), terms(_mm_unpackhi_epi8(zero, n0)),
+                        terms(_mm_unpacklo_epi8(zero, n1)), terms(_mm_unpackhi_epi8(zero, n1))};
+  const i32 f0 = adpcm_filters[filter][0], f1 = adpcm_filters[filter][1];
+  if (f0 == 0 && f1 == 0) {
+    for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k), t[k]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 24), t[3]);
+    *s1 = out[27];
+    *s2 = out[26];
+    return block[1];
+  }
+  alignas(32) i32 rest[32];
+  alignas(32) i32 s[32];
+  const __m256i round = _mm256_set1_epi32(32);
+  for (int k = 0; k < 4; ++k)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(rest + 8 * k),
+                       _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepi16_epi32(t[k]), 6), round));
+  u32 a = static_cast<u32>(*s1), b = static_cast<u32>(*s2);
+  const u32 g0 = static_cast<u32>(f0), g1 = static_cast<u32>(f1);
+#pragma GCC unroll 28
+  for (int n = 0; n < 28; ++n) {
+    const i32 x = static_cast<i32>(g0 * a + g1 * b + static_cast<u32>(rest[n])) >> 6;
+    s[n] = x;
+    b = a;
+    a = static_cast<u32>(x);
+  }
+  s[28] = s[29] = s[30] = s[31] = 0;
+  const __m256i top = _mm256_set1_epi32(0x7FFF), bottom = _mm256_set1_epi32(-0x8000);
+  __m256i v[4];
+  u32 outside = 0;
+  for (int k = 0; k < 4; ++k) {
+    v[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s + 8 * k));
+    const __m256i off = _mm256_or_si256(_mm256_cmpgt_epi32(v[k], top), _mm256_cmpgt_epi32(bottom, v[k]));
+    outside |= static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) << (8 * k);
+  }
+  // Packing saturates, which is the clamp of any sample redone below.
+  const __m256i p01 = _mm256_permute4x64_epi64(_mm256_packs_epi32(v[0], v[1]), 0xD8);
+  const __m256i p23 = _mm256_permute4x64_epi64(_mm256_packs_epi32(v[2], v[3]), 0xD8);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), p01);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(p23));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(p23, 1));
+  if (!outside) [[likely]] {
+    *s1 = s[27];
+    *s2 = s[26];
+    return block[1];
+  }
+  const int first = __builtin_ctz(outside);
+  i32 pa = first > 0 ? s[first - 1] : *s1;
+  i32 pb = first > 1 ? s[first - 2] : first == 1 ? *s1 : *s2;
+  for (int n = first; n < 28; ++n) {
+    const i32 x = clamp16((f0 * pa + f1 * pb + rest[n]) >> 6);
+    out[n] = static_cast<i16>(x);
+    pb = pa;
+    pa = x;
+  }
+  *s1 = pa;
+  *s2 = pb;
+  return block[1];
+}
+#endif
+}  // namespace
+
+u8 pc_spu_adpcm_decode(const u8* block, i32* s1, i32* s2, i16* out) {
+#ifdef QOR_SPU_WIDE
+  if (g_wide) return adpcm_decode_wide(block, s1, s2, out);
+#endif
+  return adpcm_decode_plain(block, s1, s2, out);
 }
 
 void pc_spu_env_tick(PcSpuVoice* v) {

@@ -133,3 +133,33 @@ TEST_F(MixPaths, VectorMixEqualsPlainMix) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every filter and shift, quiet and loud data (loud blocks clamp, at any
+// sample of the block), history from the whole 16-bit range.
+TEST_F(MixPaths, VectorDecodeEqualsPlainDecode) {
+  Lcg rng{4242};
+  for (int b = 0; b < 20000; ++b) {
+    u8 block[16];
+    block[0] = static_cast<u8>(rng.next());
+    block[1] = static_cast<u8>(rng.next());
+    const u32 loud_from = 2 + rng.next() % 20;
+    for (u32 i = 2; i < 16; ++i)
+      block[i] = static_cast<u8>(i >= loud_from ? (rng.next() & 1 ? 0x77 : 0x88) : rng.next());
+    const i32 h1 = static_cast<i16>(rng.next()), h2 = static_cast<i16>(rng.next());
+    i16 out[2][28];
+    i32 s1[2] = {h1, h1}, s2[2] = {h2, h2};
+    u8 flags[2];
+    for (int wide = 0; wide < 2; ++wide) {
+      pc_spu_use_wide(wide);
+      flags[wide] = pc_spu_adpcm_decode(block, &s1[wide], &s2[wide], out[wide]);
+    }
+    ASSERT_EQ(flags[0], flags[1]);
+    for (int n = 0; n < 28; ++n) ASSERT_EQ(out[0][n], out[1][n]) << "block " << b << " sample " << n;
+    ASSERT_EQ(s1[0], s1[1]) << "block " << b;
+    ASSERT_EQ(s2[0], s2[1]) << "block " << b;
+  }
+}
+
+}  // namespace
