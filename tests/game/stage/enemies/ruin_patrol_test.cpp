@@ -410,4 +410,19 @@ TEST_F(RuinPatrol, TwoHitsInsideTheApproachsHitWindowMakeItHopAway) {
   EXPECT_EQ(ps1_r8(r + 0xAC), 6);
   EXPECT_EQ(ps1_r8(r + 0xCA) & kPatrolRising, kPatrolRising);
 }
+TEST_F(RuinPatrol, DefeatedWithTheEffectPoolFullItLeavesNeitherBurstNorPickupsButIsStillFreed) {
+  player_at(1800, -1, 1800, 0);
+  unseen();
+  const Ps1Address r = spawn(700, 700, 2048);
+  kit_object_frame();
+  ps1_w32(kEffectBank0.occupancy, 0xFFFFFFFFu);
+  ps1_w32(kEffectBank1.occupancy, 0xFFFFFFFFu);
+  g_value = 0x08000040;
+  run(r, 1, &hit_patrol);
+  EXPECT_EQ(run(r, 1), "1:2/7/0");
+  EXPECT_EQ(foe_logged("drop"), "");
+  kit_object_frame();
+  EXPECT_EQ(foe_logged("release"), "release");
+  EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(4), 0u);
+}
 }  // namespace
