@@ -6,6 +6,7 @@
 #include <numbers>
 #include <cstring>
 
+#include "console/card/card.h"
 #include "console/kernel/clock.h"
 #include "console/gte/geom.h"
 #include "console/gpu/gpu.h"
@@ -26,6 +27,8 @@ void GameTest::SetUp() {
   pc_spu_observe_keys(nullptr);
   pc_snd_reset();
   pc_spu_reset();
+  // No card inserted and the library not started, as at power-on.
+  pc_card_reset();
 }
 
 void GameTest::TearDown() {

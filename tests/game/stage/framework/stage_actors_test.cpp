@@ -89,7 +89,7 @@ void model_rows(std::initializer_list<std::tuple<u8, u8, Ps1Address>> rows) {
   ps1_w32(kStageModelEntryTableAddr, static_cast<u32>(rows.size()));
   Ps1Address at = kStageModelEntryTableAddr + 4;
   for (auto [cls, kind, proto] : rows) {
-    const u32 words[4] = {cls | kind << 8u, kModel, kModel + 0x100, proto ? ps1_r32(proto + 0x90) : 0};
+    const u32 words[4] = {static_cast<u32>(cls | kind << 8u), kModel, kModel + 0x100, proto ? ps1_r32(proto + 0x90) : 0};
     kit_bytes(at, words, 16);
     at += 16;
     if (proto == 0) continue;
