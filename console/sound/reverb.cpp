@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "console/sound/spu.h"
 #include "console/sound/spu_internal.h"
 
@@ -80,7 +84,7 @@ struct Plan {
   bool valid;
   u32 base;
   u32 span;
-  u32 off[2][T_COUNT];
+  u32 off[2][16];  // T_COUNT used; whole vectors are read
 };
 Plan plan;
 
@@ -161,16 +165,20 @@ inline void push(i16* hist, u32 index, i16 v) {
 
 inline i64 m15(i64 a, i64 b) { return (a * b) >> 15; }
 
-// One side of the network; returns its output before the output volume. The
-// intermediate sums are not clamped and can outgrow 32 bits.
-i64 side_frame(int right, i64 x) {
+u32 current_rel() {
   if (!plan.valid || plan.base != rv.base) build_plan();
   u32 rel = rv.current - rv.base;
   if (rv.current < rv.base || rel >= plan.span) {  // only if the record was changed behind the registers' back
     i64 m = (static_cast<i64>(rv.current) - rv.base) % plan.span;
     rel = static_cast<u32>(m < 0 ? m + plan.span : m);
   }
-  const Side sd{plan.off[right], rel};
+  return rel;
+}
+
+// One side of the network; returns its output before the output volume. The
+// intermediate sums are not clamped and can outgrow 32 bits.
+template <class S>
+i64 network(const S& sd, i64 x) {
   const i64 vIIR = sreg(RV_vIIR), vWALL = sreg(RV_vWALL);
 
   sd.wr(T_mSAME, m15(vIIR, x + m15(vWALL, sd.rd(T_dSAME))) + m15(0x8000 - vIIR, sd.rd(T_mSAME_back)));
@@ -190,6 +198,92 @@ i64 side_frame(int right, i64 x) {
   return a2 + m15(vAPF2, y);
 }
 
+i64 side_frame(int right, i64 x) { return network(Side{plan.off[right], current_rel()}, x); }
+
+#if defined(__x86_64__)
+#define QOR_REVERB_WIDE 1
+#define QOR_AVX2 __attribute__((target("avx2")))
+
+// The same frame with the filter windows sixteen products at a time and the
+// work-area addresses of a side worked out all together.
+alignas(32) constexpr i16 fir_padded48[48] = {
+    -1, 0, 2, 0, -10, 0, 35, 0, -103, 0, 266, 0, -616, 0, 1332, 0, -2960, 0, 10246, 16384,
+    10246, 0, -2960, 0, 1332, 0, -616, 0, 266, 0, -103, 0, 35, 0, -10, 0, 2, 0, -1, 0};
+static_assert(sizeof(PcReverbState::in_hist[0]) / sizeof(i16) >= PC_REVERB_TAPS + 48);
+
+QOR_AVX2 inline __m256i window_products(const i16* hist, u32 index) {
+  const i16* w = hist + index + 1;
+  const auto* taps = reinterpret_cast<const __m256i*>(fir_padded48);
+  __m256i sum = _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)), taps[0]);
+  sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16)), taps[1]));
+  return _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32)), taps[2]));
+}
+QOR_AVX2 inline i32 lanes_sum(__m256i v) {
+  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+  return _mm_cvtsi128_si32(x);
+}
+
+struct WideSide {
+  alignas(32) u32 addr[16];
+  inline i64 rd(int t) const {
+    i16 v;
+    std::memcpy(&v, spu_ram + addr[t], 2);
+    return v;
+  }
+  inline void wr(int t, i64 value) const {
+    if (!rv.write_enable) return;
+    const i16 v = static_cast<i16>(clamp16(value));
+    std::memcpy(spu_ram + addr[t], &v, 2);
+  }
+};
+static_assert(T_COUNT <= 16);
+
+QOR_AVX2 i64 side_frame_wide(int right, i64 x) {
+  const u32 rel = current_rel();
+  WideSide sd;
+  const __m256i r = _mm256_set1_epi32(static_cast<i32>(rel)), span = _mm256_set1_epi32(static_cast<i32>(plan.span)),
+                base = _mm256_set1_epi32(static_cast<i32>(plan.base));
+  for (int k = 0; k < 2; ++k) {
+    // Offsets are below the span and so is rel: one subtraction wraps.
+    const __m256i a = _mm256_add_epi32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.off[right] + 8 * k)));
+    const __m256i wrapped = _mm256_min_epu32(a, _mm256_sub_epi32(a, span));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sd.addr + 8 * k), _mm256_add_epi32(wrapped, base));
+  }
+  return network(sd, x);
+}
+
+QOR_AVX2 void reverb_frame_wide(i32 left_in, i32 right_in, i32 out[2]) {
+  const u32 index = rv.index + 1 == PC_REVERB_TAPS ? 0 : rv.index + 1;
+  rv.index = index;
+  push(rv.in_hist[0], index, static_cast<i16>(clamp16(left_in)));
+  push(rv.in_hist[1], index, static_cast<i16>(clamp16(right_in)));
+
+  const int right = rv.count & 1;
+  const i32 sum = lanes_sum(window_products(rv.in_hist[right], index));
+  const i32 down = sum > 0x3FFFFFFF ? 0x7FFF : clamp16(sum >> 15);
+  const i64 x = m15(down, sreg(right ? RV_vRIN : RV_vLIN));
+  const i64 result = side_frame_wide(right, x);
+  push(rv.out_hist[right], index, static_cast<i16>(clamp16(m15(result, right ? rv.vol_right : rv.vol_left))));
+  push(rv.out_hist[right ^ 1], index, 0);
+
+  const __m256i l = window_products(rv.out_hist[0], index), rr = window_products(rv.out_hist[1], index);
+  // Both sums at once: pairs of each side, then the halves.
+  __m128i h = _mm256_castsi256_si128(_mm256_hadd_epi32(l, rr));
+  h = _mm_add_epi32(h, _mm256_extracti128_si256(_mm256_hadd_epi32(l, rr), 1));
+  h = _mm_hadd_epi32(h, h);
+  out[0] = clamp16(_mm_cvtsi128_si32(h) >> 14);
+  out[1] = clamp16(_mm_extract_epi32(h, 1) >> 14);
+
+  if (right) {
+    rv.current = (rv.current + 2) & 0x7FFFE;
+    if (rv.current < rv.base) rv.current = rv.base;
+  }
+  ++rv.count;
+}
+#endif
+
 }  // namespace
 
 void pc_spu_reverb_frame(i32 left_in, i32 right_in, i32 out[2]) {
@@ -197,6 +291,12 @@ void pc_spu_reverb_frame(i32 left_in, i32 right_in, i32 out[2]) {
     out[0] = out[1] = 0;
     return;
   }
+#ifdef QOR_REVERB_WIDE
+  if (pc_spu_wide()) {
+    reverb_frame_wide(left_in, right_in, out);
+    return;
+  }
+#endif
   const u32 index = rv.index + 1 == PC_REVERB_TAPS ? 0 : rv.index + 1;
   rv.index = index;
   push(rv.in_hist[0], index, static_cast<i16>(clamp16(left_in)));

@@ -36,9 +36,9 @@ struct PcReverbState {
   u32 count;  // low bit: the side of the next frame
   u32 index;  // filter ring, 0..38
   // Each history is stored twice in a row so that a filter window is
-  // contiguous (two entries more for the padded window, always 0).
-  i16 in_hist[2][2 * PC_REVERB_TAPS + 2];
-  i16 out_hist[2][2 * PC_REVERB_TAPS + 2];
+  // contiguous (ten entries more for the padded windows, always 0).
+  i16 in_hist[2][2 * PC_REVERB_TAPS + 10];
+  i16 out_hist[2][2 * PC_REVERB_TAPS + 10];
 };
 static_assert(offsetof(PcReverbState, active) == sizeof(PcReverbSummary));
 extern PcReverbState rv;
