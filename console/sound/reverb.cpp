@@ -165,7 +165,7 @@ inline void push(i16* hist, u32 index, i16 v) {
 
 inline i64 m15(i64 a, i64 b) { return (a * b) >> 15; }
 
-u32 current_rel() {
+inline u32 current_rel() {
   if (!plan.valid || plan.base != rv.base) build_plan();
   u32 rel = rv.current - rv.base;
   if (rv.current < rv.base || rel >= plan.span) {  // only if the record was changed behind the registers' back
