@@ -453,6 +453,25 @@ QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict dry, i32* __rest
   }
 }
 
+// The main volume of whole groups of eight frames; returns the frames done.
+// With both factors in 16 bits only -1 x -1 overflows 1.15, to 0x8000: the
+// saturating pack gives 0x7FFF, as the saturating product does.
+QOR_AVX2 int wide_out(i16* out, int n, const i32* dry_l, const i32* dry_r, i32 main_l, i32 main_r) {
+  const __m256i ml = _mm256_set1_epi32(main_l), mr = _mm256_set1_epi32(main_r);
+  const __m256i top = _mm256_set1_epi32(0x7FFF), bottom = _mm256_set1_epi32(-0x8000);
+  auto side = [&](const i32* d, __m256i m) QOR_AVX2 {
+    const __m256i x = _mm256_max_epi32(_mm256_min_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(d)), top), bottom);
+    return _mm256_srai_epi32(_mm256_mullo_epi32(x, m), 15);
+  };
+  for (int f = 0; f < n; f += 8) {
+    const __m256i l = side(dry_l + f, ml), r = side(dry_r + f, mr);
+    // Frames in order within each half, left before right.
+    const __m256i lr = _mm256_packs_epi32(_mm256_unpacklo_epi32(l, r), _mm256_unpackhi_epi32(l, r));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * f), lr);
+  }
+  return n;
+}
+
 template <bool Send>
 void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* dry, i32* wet, EnvRun& env) {
   const u32 step = pitch_step(v);
@@ -554,7 +573,15 @@ void render_block(i16* out, int n) {
   } else if (inject) {
     inject[24][0] = inject[24][1] = 0;
   }
-  for (int f = 0; f < n; ++f) {
+  int f = 0;
+#ifdef QOR_SPU_WIDE
+  if (g_wide && !(mix.main[0].reg & 0x8000) && !(mix.main[1].reg & 0x8000)) {
+    vol_tick(mix.main[0]);
+    vol_tick(mix.main[1]);
+    f = wide_out(out, n & ~7, dry[0], dry[1], mix.main[0].level, mix.main[1].level);
+  }
+#endif
+  for (; f < n; ++f) {
     vol_tick(mix.main[0]);
     vol_tick(mix.main[1]);
     out[2 * f] = static_cast<i16>(clamp16(mul_q15_sat(clamp16(dry[0][f]), mix.main[0].level)));

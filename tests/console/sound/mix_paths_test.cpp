@@ -42,8 +42,11 @@ MixRun run_script(u32 seed, bool wide) {
       blk[1] = 0;
       if (kind == 2 && b == blocks / 2) blk[1] |= PC_ADPCM_REPEAT_START;
       if (b + 1 == blocks) blk[1] |= kind == 1 ? PC_ADPCM_END : PC_ADPCM_END | PC_ADPCM_REPEAT;
-      const bool loud = pick(4) == 0;
-      for (int i = 2; i < 16; ++i) blk[i] = static_cast<u8>(loud ? (pick(2) ? 0x77 : 0x88) : rng.next());
+      // Every fourth script has full-scale waveforms only: the mix clamps.
+      const bool full = seed % 4 == 0;
+      if (full) blk[0] = 0;
+      const bool loud = full || pick(4) == 0;
+      for (int i = 2; i < 16; ++i) blk[i] = static_cast<u8>(loud ? (pick(2) || full ? 0x88 : 0x77) : rng.next());
       pc_spu_write(at, blk, 16);
       at += 16;
     }
@@ -61,6 +64,7 @@ MixRun run_script(u32 seed, bool wide) {
     };
     a.left = volume();
     a.right = volume();
+    if (seed % 4 == 0 && pick(2)) a.left = a.right = 0x3FFF;
     a.adsr1 = static_cast<u16>(rng.next());
     a.adsr2 = static_cast<u16>(rng.next());
     const u32 w = pick(WAVES);
@@ -80,7 +84,11 @@ MixRun run_script(u32 seed, bool wide) {
     pc_spu_reverb_reg_write(0x1AA, pick(4) ? 0x80 : 0);
     pc_spu_reverb_reg_write(0x1A2, start);
   }
-  pc_spu_main_volume(static_cast<u16>(pick(0x8000)), static_cast<u16>(pick(0x10000)));
+  // 0x4000 is a level of -0x8000: with a clamped mix the product saturates.
+  if (seed % 4 == 0)
+    pc_spu_main_volume(0x4000, 0x4000);
+  else
+    pc_spu_main_volume(static_cast<u16>(pick(0x8000)), static_cast<u16>(pick(0x10000)));
   std::vector<i16> cd(2 * 400);
   for (i16& s : cd) s = static_cast<i16>(rng.next());
   pc_spu_cd_input(cd.data(), 400, static_cast<i16>(rng.next()), static_cast<i16>(rng.next()));
