@@ -240,8 +240,7 @@ struct WideSide {
 };
 static_assert(T_COUNT <= 16);
 
-QOR_AVX2 i64 side_frame_wide(int right, i64 x) {
-  const u32 rel = current_rel();
+QOR_AVX2 inline i64 side_frame_wide(int right, i64 x, u32 rel) {
   WideSide sd;
   const __m256i r = _mm256_set1_epi32(static_cast<i32>(rel)), span = _mm256_set1_epi32(static_cast<i32>(plan.span)),
                 base = _mm256_set1_epi32(static_cast<i32>(plan.base));
@@ -254,7 +253,8 @@ QOR_AVX2 i64 side_frame_wide(int right, i64 x) {
   return network(sd, x);
 }
 
-QOR_AVX2 void reverb_frame_wide(i32 left_in, i32 right_in, i32 out[2]) {
+// rel: the current address's offset into the work area.
+QOR_AVX2 inline __attribute__((always_inline)) void reverb_frame_wide(i32 left_in, i32 right_in, i32 out[2], u32 rel) {
   const u32 index = rv.index + 1 == PC_REVERB_TAPS ? 0 : rv.index + 1;
   rv.index = index;
   push(rv.in_hist[0], index, static_cast<i16>(clamp16(left_in)));
@@ -264,7 +264,7 @@ QOR_AVX2 void reverb_frame_wide(i32 left_in, i32 right_in, i32 out[2]) {
   const i32 sum = lanes_sum(window_products(rv.in_hist[right], index));
   const i32 down = sum > 0x3FFFFFFF ? 0x7FFF : clamp16(sum >> 15);
   const i64 x = m15(down, sreg(right ? RV_vRIN : RV_vLIN));
-  const i64 result = side_frame_wide(right, x);
+  const i64 result = side_frame_wide(right, x, rel);
   push(rv.out_hist[right], index, static_cast<i16>(clamp16(m15(result, right ? rv.vol_right : rv.vol_left))));
   push(rv.out_hist[right ^ 1], index, 0);
 
@@ -282,9 +282,37 @@ QOR_AVX2 void reverb_frame_wide(i32 left_in, i32 right_in, i32 out[2]) {
   }
   ++rv.count;
 }
+QOR_AVX2 void reverb_one_wide(i32 left_in, i32 right_in, i32 out[2]) {
+  reverb_frame_wide(left_in, right_in, out, current_rel());
+}
+
+QOR_AVX2 void reverb_mix_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int n) {
+  for (int f = 0; f < n; ++f) {
+    i32 o[2];
+    reverb_frame_wide(clamp16(wet_l[f]), clamp16(wet_r[f]), o, current_rel());
+    dry_l[f] += o[0];
+    dry_r[f] += o[1];
+  }
+}
 #endif
 
 }  // namespace
+
+void pc_spu_reverb_mix(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int n) {
+  if (!rv.active) return;
+#ifdef QOR_REVERB_WIDE
+  if (pc_spu_wide()) {
+    reverb_mix_wide(wet_l, wet_r, dry_l, dry_r, n);
+    return;
+  }
+#endif
+  for (int f = 0; f < n; ++f) {
+    i32 o[2];
+    pc_spu_reverb_frame(clamp16(wet_l[f]), clamp16(wet_r[f]), o);
+    dry_l[f] += o[0];
+    dry_r[f] += o[1];
+  }
+}
 
 void pc_spu_reverb_frame(i32 left_in, i32 right_in, i32 out[2]) {
   if (!rv.active) {
@@ -293,7 +321,7 @@ void pc_spu_reverb_frame(i32 left_in, i32 right_in, i32 out[2]) {
   }
 #ifdef QOR_REVERB_WIDE
   if (pc_spu_wide()) {
-    reverb_frame_wide(left_in, right_in, out);
+    reverb_one_wide(left_in, right_in, out);
     return;
   }
 #endif

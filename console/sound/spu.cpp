@@ -559,7 +559,9 @@ void render_block(i16* out, int n) {
     dry[0][f] += mul_q15_sat(cd[0], mix.cd_left);
     dry[1][f] += mul_q15_sat(cd[1], mix.cd_right);
   }
-  if (rv.active) {
+  if (rv.active && g_wide && !inject) {
+    pc_spu_reverb_mix(wet[0], wet[1], dry[0], dry[1], n);
+  } else if (rv.active) {
     for (int f = 0; f < n; ++f) {
       i32 o[2];
       pc_spu_reverb_frame(clamp16(wet[0][f]), clamp16(wet[1][f]), o);
