@@ -202,6 +202,13 @@ EnvRate env_rate(const PcSpuVoice& v) {
 struct EnvRun {
   u32 skip;
   u32 increment;
+  // The vector path keeps the rate of the run's end tick (with what it was
+  // worked out from) for that tick.
+  i32 delta;
+  i32 level;
+  u32 phase;
+  u16 adsr1, adsr2;
+  bool rated;
 };
 // Kept from one render to the next; dropped by every call that changes a
 // voice's envelope from outside the mix.
@@ -210,6 +217,7 @@ void drop_run(const PcSpuVoice* v) {
   if (v >= voices && v < voices + PC_SPU_VOICES) env_runs[v - voices] = {0, 0};
 }
 void env_tick(PcSpuVoice& v);
+void env_apply(PcSpuVoice& v, const EnvRate& r);
 inline void env_tick_run(PcSpuVoice& v, EnvRun& e) {
   if (e.skip) {
     --e.skip;
@@ -226,6 +234,25 @@ inline void env_tick_run(PcSpuVoice& v, EnvRun& e) {
   }
   const u32 inc = static_cast<u32>(r.increment);
   e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc};
+}
+
+// The same at a run's end tick, from the kept rate where nothing it depends
+// on has changed since.
+inline void env_tick_run_rated(PcSpuVoice& v, EnvRun& e) {
+  const u32 phase = v.env_phase;
+  if (e.rated && e.phase == phase && e.level == v.env_level && e.adsr1 == v.adsr1 && e.adsr2 == v.adsr2)
+    env_apply(v, EnvRate{e.delta, static_cast<i32>(e.increment), false});
+  else
+    env_tick(v);
+  e.rated = false;
+  if (v.env_phase != phase) return;
+  const EnvRate r = env_rate(v);
+  if (r.still) {
+    e = {~0u, 0};
+    return;
+  }
+  const u32 inc = static_cast<u32>(r.increment);
+  e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc, r.delta, v.env_level, v.env_phase, v.adsr1, v.adsr2, true};
 }
 
 inline void vol_tick(PcSpuSide& s) {
@@ -372,7 +399,7 @@ QOR_AVX2 bool wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env,
   while (f < n) {
     u32 len = 1;
     if (env.skip == 0) {
-      env_tick_run(v, env);
+      env_tick_run_rated(v, env);
     } else {
       len = static_cast<u32>(n - f);
       if (env.skip < len) len = env.skip;
@@ -721,7 +748,10 @@ namespace {
 // One envelope tick by the rules; the mix runs it at each level change.
 void env_tick(PcSpuVoice& v) {
   if (v.env_phase == PC_ENV_OFF) return;
-  const EnvRate r = env_rate(v);
+  env_apply(v, env_rate(v));
+}
+
+void env_apply(PcSpuVoice& v, const EnvRate& r) {
   if (!r.still) {
     v.env_counter += static_cast<u32>(r.increment);
     if (v.env_counter & 0x8000) {
