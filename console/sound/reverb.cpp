@@ -282,14 +282,19 @@ QOR_AVX2 inline __attribute__((always_inline)) void reverb_frame_wide(i32 left_i
   }
   ++rv.count;
 }
+
 QOR_AVX2 void reverb_one_wide(i32 left_in, i32 right_in, i32 out[2]) {
   reverb_frame_wide(left_in, right_in, out, current_rel());
 }
 
+// Registers do not change within a render: the plan is checked once, and the
+// current address, inside the area, stays inside it from frame to frame.
 QOR_AVX2 void reverb_mix_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int n) {
+  const u32 first = current_rel();
+  const bool inside = rv.current == rv.base + first;
   for (int f = 0; f < n; ++f) {
     i32 o[2];
-    reverb_frame_wide(clamp16(wet_l[f]), clamp16(wet_r[f]), o, current_rel());
+    reverb_frame_wide(clamp16(wet_l[f]), clamp16(wet_r[f]), o, inside ? rv.current - rv.base : current_rel());
     dry_l[f] += o[0];
     dry_r[f] += o[1];
   }

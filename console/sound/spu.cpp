@@ -699,22 +699,25 @@ QOR_AVX2 u8 adpcm_decode_wide(const u8* block, i32* s1, i32* s2, i16* out) {
   s[28] = s[29] = s[30] = s[31] = 0;
   const __m256i top = _mm256_set1_epi32(0x7FFF), bottom = _mm256_set1_epi32(-0x8000);
   __m256i v[4];
-  u32 outside = 0;
-  for (int k = 0; k < 4; ++k) {
-    v[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s + 8 * k));
-    const __m256i off = _mm256_or_si256(_mm256_cmpgt_epi32(v[k], top), _mm256_cmpgt_epi32(bottom, v[k]));
-    outside |= static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) << (8 * k);
-  }
+  for (int k = 0; k < 4; ++k) v[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(s + 8 * k));
+  const __m256i least = _mm256_min_epi32(_mm256_min_epi32(v[0], v[1]), _mm256_min_epi32(v[2], v[3]));
+  const __m256i most = _mm256_max_epi32(_mm256_max_epi32(v[0], v[1]), _mm256_max_epi32(v[2], v[3]));
+  const __m256i any_off = _mm256_or_si256(_mm256_cmpgt_epi32(most, top), _mm256_cmpgt_epi32(bottom, least));
   // Packing saturates, which is the clamp of any sample redone below.
   const __m256i p01 = _mm256_permute4x64_epi64(_mm256_packs_epi32(v[0], v[1]), 0xD8);
   const __m256i p23 = _mm256_permute4x64_epi64(_mm256_packs_epi32(v[2], v[3]), 0xD8);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), p01);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(p23));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(p23, 1));
-  if (!outside) [[likely]] {
+  if (_mm256_testz_si256(any_off, any_off)) [[likely]] {
     *s1 = s[27];
     *s2 = s[26];
     return block[1];
+  }
+  u32 outside = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m256i off = _mm256_or_si256(_mm256_cmpgt_epi32(v[k], top), _mm256_cmpgt_epi32(bottom, v[k]));
+    outside |= static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) << (8 * k);
   }
   const int first = __builtin_ctz(outside);
   i32 pa = first > 0 ? s[first - 1] : *s1;
