@@ -374,7 +374,11 @@ void render_voice_fixed(PcSpuVoice& v, i32 left, i32 right, int n, i32* __restri
 // noting each frame's two gains. Positions then advance by the pitch step
 // from frame to frame across the whole stream, so the second pass
 // interpolates and mixes eight frames at a time.
-constexpr int STREAM_SAMPLES = 3 + 28 * 21;  // 128 frames at four samples, from anywhere in a block, and a group past
+constexpr int STREAM_SAMPLES = 3 + 28 * 21;
+// From anywhere in a block: the blocks a render block can reach, and the
+// samples its last group of eight frames can read.
+static_assert(28 * ((BLOCK_END - 1 + RENDER_BLOCK * MAX_STEP) / BLOCK_END) + 31 <= STREAM_SAMPLES);
+static_assert(((BLOCK_END - 1 + (RENDER_BLOCK + 7) * MAX_STEP) >> 12) + 4 <= STREAM_SAMPLES);
 struct WideScratch {
   alignas(32) i16 stream[STREAM_SAMPLES];
   alignas(32) i32 gain[2][RENDER_BLOCK + 8];  // fills run up to seven past their end
