@@ -13,6 +13,7 @@
 #include "game/actors/pending.h"
 #include "game/actors/player_anim.h"
 #include "game/actors/player_draw.h"
+#include "game/actors/player_hits.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/actors/shadows.h"

@@ -57,6 +57,9 @@ PC_R4_FN(func_80042314, 0x80042314)
 // Player pad layouts
 [[gnu::weak]] void Actor_pad_masks_load(Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_pad_masks_load, PLACEHOLDER)
+// Player movement
+[[gnu::weak]] i32 Actor_move_local(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Actor_move_local, PLACEHOLDER)
 [[gnu::weak]] Ps1Address Player_start_hit_effect(i32, i32, Ps1Address, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Player_start_hit_effect, PLACEHOLDER)
 [[gnu::weak]] i32 Actor_probe_player_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address, i32) { GAME_PENDING(); }

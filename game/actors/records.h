@@ -223,33 +223,51 @@ struct PlayerRecord {
   /* 0x104 */ u8 upper_clip;
   /* 0x105 */ u8 upper_clip_last;
   /* 0x106 */ i16 mix_mode;          // which layer drives the torso and arms
-  /* 0x108 */ u8 pad_108[2];
-  /* 0x10A */ i16 held_heading;
-  /* 0x10C */ u8 pad_10c[0x0A];
+  /* 0x108 */ i16 aim_pitch;
+  /* 0x10A */ i16 held_heading;      // also the bearing to the aim target
+  /* 0x10C */ i16 aim_pitch_rate;
+  /* 0x10E */ i16 aim_pitch_accel;   // automatic aim only
+  /* 0x110 */ i8 hit_state;          // positive blinking, negative no reactions without blinking
+  /* 0x111 */ u8 blink_frames;
+  /* 0x112 */ u8 travel_quadrant;
+  /* 0x113 */ u8 prev_quadrant;
+  /* 0x114 */ u8 pad_114[2];
   /* 0x116 */ i16 body_yaw_offset;   // subtracted from the yaw for the root
   /* 0x118 */ u8 pad_118[6];
   /* 0x11E */ u16 action_pad_mask;
   /* 0x120 */ u8 pad_120[0x16];
   /* 0x136 */ u16 action_buttons;  // shares a bit with +0x11E while the action button is pressed
-  /* 0x138 */ u8 pad_138[0x32];
-  /* 0x16A */ u8 unk_16a;
-  /* 0x16B */ u8 unk_16b;
-  /* 0x16C */ u8 upgrade_count;
+  /* 0x138 */ u8 pad_138[0x30];
+  /* 0x168 */ u8 face_cells[2];
+  /* 0x16A */ i8 stagger_threshold;  // also the headgear choice of the debug page and the sound packs
+  /* 0x16B */ u8 abilities;          // bit 0 high jump, bit 1 dash; bits 1-2 also pick the size sound pack
+  /* 0x16C */ u8 armour;             // a hit of d loses d x armour / 4
   /* 0x16D */ u8 pad_16d[3];
   /* 0x170 */ i8 special_weapon;
   /* 0x171 */ u8 normal_weapon;
   /* 0x172 */ u8 weapon_selected;
   /* 0x173 */ u8 unk_173;
-  /* 0x174 */ u8 pad_174[0x10];
-  /* 0x184 */ u32 busy_action;
-  /* 0x188 */ u8 pad_188[0x20];
+  /* 0x174 */ u8 weapon_action;      // bit 6 special, bit 7 normal weapon action runs
+  /* 0x175 */ u8 weapon_ready;
+  /* 0x176 */ u8 weapon_press;
+  /* 0x177 */ u8 weapon_followup;
+  /* 0x178 */ u8 pad_178[0x0A];
+  /* 0x182 */ i16 reach_distance;
+  /* 0x184 */ u32 reach_target;      // a record within reach; map triggers refuse while it is set
+  /* 0x188 */ u32 hit_word;          // damage in the low 24 bits, bits 24 and 30 modify the reaction
+  /* 0x18C */ u8 pad_18c[4];
+  /* 0x190 */ i16 hit_source[3];     // a point when +0x196 is set, else a direction (x, z)
+  /* 0x196 */ i16 hit_source_is_point;
+  /* 0x198 */ u8 pad_198[0x10];
   /* 0x1A8 */ GteMatrix root;
   /* 0x1C8 */ GteMatrix joints[15];
   /* 0x3A8 */ i16 joint_pos[15][4];  // x, y, z; the fourth is not written by the pose build
   /* 0x420 */ u8 pad_420[8];
   /* 0x428 */ u8 pose_save[32];      // scripted pose: 16.16 position, position, angles
   /* 0x448 */ u8 scripted_clip;      // 0xFF: none
-  /* 0x449 */ u8 pad_449[4];
+  /* 0x449 */ u8 pad_449;
+  /* 0x44A */ u8 dash_counter;
+  /* 0x44B */ u8 pad_44b[2];
   /* 0x44D */ u8 camera_flag;  // 1: the follow camera tests its eye against the map
   /* 0x44E */ i8 arming;  // negative: the area entry leaves the weapon bytes alone
   /* 0x44F */ u8 arming_special;
@@ -265,17 +283,36 @@ QOR_AT(PlayerRecord, upper_word, 0x100);
 QOR_AT(PlayerRecord, upper_clip, 0x104);
 QOR_AT(PlayerRecord, upper_clip_last, 0x105);
 QOR_AT(PlayerRecord, mix_mode, 0x106);
+QOR_AT(PlayerRecord, aim_pitch, 0x108);
 QOR_AT(PlayerRecord, held_heading, 0x10A);
+QOR_AT(PlayerRecord, aim_pitch_rate, 0x10C);
+QOR_AT(PlayerRecord, aim_pitch_accel, 0x10E);
+QOR_AT(PlayerRecord, hit_state, 0x110);
+QOR_AT(PlayerRecord, blink_frames, 0x111);
+QOR_AT(PlayerRecord, travel_quadrant, 0x112);
+QOR_AT(PlayerRecord, prev_quadrant, 0x113);
 QOR_AT(PlayerRecord, body_yaw_offset, 0x116);
+QOR_AT(PlayerRecord, face_cells, 0x168);
+QOR_AT(PlayerRecord, stagger_threshold, 0x16A);
+QOR_AT(PlayerRecord, abilities, 0x16B);
+QOR_AT(PlayerRecord, armour, 0x16C);
+QOR_AT(PlayerRecord, weapon_action, 0x174);
+QOR_AT(PlayerRecord, weapon_ready, 0x175);
+QOR_AT(PlayerRecord, weapon_press, 0x176);
+QOR_AT(PlayerRecord, weapon_followup, 0x177);
+QOR_AT(PlayerRecord, reach_distance, 0x182);
+QOR_AT(PlayerRecord, reach_target, 0x184);
+QOR_AT(PlayerRecord, hit_word, 0x188);
+QOR_AT(PlayerRecord, hit_source, 0x190);
+QOR_AT(PlayerRecord, hit_source_is_point, 0x196);
 QOR_AT(PlayerRecord, root, 0x1A8);
 QOR_AT(PlayerRecord, joints, 0x1C8);
 QOR_AT(PlayerRecord, joint_pos, 0x3A8);
 QOR_AT(PlayerRecord, pose_save, 0x428);
 QOR_AT(PlayerRecord, scripted_clip, 0x448);
+QOR_AT(PlayerRecord, dash_counter, 0x44A);
 QOR_AT(PlayerRecord, action_pad_mask, 0x11E);
 QOR_AT(PlayerRecord, action_buttons, 0x136);
-QOR_AT(PlayerRecord, upgrade_count, 0x16C);
-QOR_AT(PlayerRecord, busy_action, 0x184);
 QOR_AT(PlayerRecord, camera_flag, 0x44D);
 QOR_AT(PlayerRecord, arming, 0x44E);
 QOR_AT(PlayerRecord, arming_special, 0x44F);
@@ -284,6 +321,10 @@ QOR_AT(PlayerRecord, normal_weapon, 0x171);
 QOR_AT(PlayerRecord, weapon_selected, 0x172);
 QOR_AT(PlayerRecord, weapons, 0x4F4);
 QOR_SIZE(PlayerRecord, 1524);
+
+// Player fields inside the block the pool records share (i16 life, u8 hit
+// side: bit 7 when the attacker gave it, s8 stagger accumulator).
+inline constexpr u32 kPlayerLifeAt = 0x6E, kPlayerHitSideAt = 0x71, kPlayerStaggerAt = 0x73;
 
 inline constexpr Ps1Address kPlayerRecordAddr = 0x800B51B0;   // id 0
 inline constexpr Ps1Address kPlayerRecord1Addr = 0x800B57A4;  // id 1

@@ -427,8 +427,8 @@ void Dbg_menu_step_special_weapon(Ps1Address menu) {
 PC_R4_FN(Dbg_menu_step_special_weapon, PLACEHOLDER)
 
 void Dbg_menu_step_headgear(Ps1Address menu) {
-  page_step(menu, 2, kDebugLinesHeadgear, 2, player().unk_16a, false, [](u32 v) {
-    player().unk_16a = static_cast<u8>(v);
+  page_step(menu, 2, kDebugLinesHeadgear, 2, static_cast<u8>(player().stagger_threshold), false, [](u32 v) {
+    player().stagger_threshold = static_cast<i8>(v);
     sync_sounds();
   });
 }
@@ -443,8 +443,8 @@ void Dbg_menu_step_pad_layout(Ps1Address menu) {
 PC_R4_FN(Dbg_menu_step_pad_layout, PLACEHOLDER)
 
 void Dbg_menu_step_size_choice(Ps1Address menu) {
-  page_step(menu, 4, kDebugLinesSize, 2, player().unk_16b, false, [](u32 v) {
-    player().unk_16b = static_cast<u8>(v);
+  page_step(menu, 4, kDebugLinesSize, 2, player().abilities, false, [](u32 v) {
+    player().abilities = static_cast<u8>(v);
     sync_sounds();
   });
 }

@@ -589,8 +589,8 @@ void Stage_sync_player_sounds() {
     g.unk_70[remembered] = pack;
     Cd_enqueue_6(static_cast<u32>(static_cast<i16>(pack)));
   };
-  sync(kHeadgearPacks + 2 * p.unk_16a, 0);
-  sync(kSizePacks + 2 * static_cast<u32>(p.unk_16b >> 1), 1);
+  sync(kHeadgearPacks + 2 * static_cast<u8>(p.stagger_threshold), 0);
+  sync(kSizePacks + 2 * static_cast<u32>(p.abilities >> 1), 1);
   if (p.weapon_selected > 1) sync(kWeaponPacks + 2 * p.weapon_selected, 2);
 }
 PC_R4_FN(Stage_sync_player_sounds, PLACEHOLDER)

@@ -378,7 +378,7 @@ TEST_F(DebugMenuTest, TwoLinePagesApplyWithASoundSync) {
     for (;;) Thread_yield_with_value(1);
   });
   Thread_slots_run();
-  EXPECT_EQ(player().unk_16a, 1);
+  EXPECT_EQ(player().stagger_threshold, 1);
   EXPECT_EQ(ps1_r32(kDiscQueueAddr + 4), 0x22u);  // the headgear's pack queued
   // The page cursor wraps both ways; the size page is not re-entered.
   EXPECT_EQ(menu().page_cursor, 0);

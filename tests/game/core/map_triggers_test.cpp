@@ -151,7 +151,7 @@ TEST_F(MapTriggersTest, APassageRequestsTheChangeUnlessLockedOrRefused) {
     trigger(8);
     player().action_buttons = refusal == 0 ? 0x0080 : 0x0040;
     stand_in_weapon_action() = refusal == 1;
-    player().busy_action = refusal == 2 ? 0x0403 : 0;
+    player().reach_target = refusal == 2 ? 0x0403 : 0;
     player().state = refusal == 3 ? 2 : 4;
     EXPECT_EQ(Stage_trigger_test(kPlayer), 8);
     EXPECT_TRUE(request_clear()) << refusal;

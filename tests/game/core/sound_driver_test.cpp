@@ -664,8 +664,8 @@ TEST_F(SoundDriverTest, StageSoundPacksAreQueuedOnlyWhenTheyChange) {
   kit_words(kDiscQueueWritePtr, {kDiscQueueAddr});
   auto& g = ps1_rec<GameStateBlock>(kGameStateBlockAddr);
   auto& p = listener();
-  p.unk_16a = 1;
-  p.unk_16b = 4;
+  p.stagger_threshold = 1;
+  p.abilities = 4;
   p.weapon_selected = 1;
   kit_words(kHeadgearPacks, {0x00160015, 0x00180017, 0x001A0019, 0x001C001B});
   auto queued = [] {
