@@ -562,8 +562,15 @@ void latch_sends() {
 }
 
 void render_block(i16* out, int n) {
-  alignas(64) i32 dry[2][RENDER_BLOCK] = {};
-  alignas(64) i32 wet[2][RENDER_BLOCK] = {};
+  // Only the frames in use (in whole groups of eight for the vector path) are
+  // cleared: the clock renders a few frames at a time.
+  alignas(64) i32 dry[2][RENDER_BLOCK];
+  alignas(64) i32 wet[2][RENDER_BLOCK];
+  const size_t used = static_cast<size_t>((n + 7) & ~7) * sizeof(i32);
+  for (int side = 0; side < 2; ++side) {
+    std::memset(dry[side], 0, used);
+    std::memset(wet[side], 0, used);
+  }
   if (inject) {
     for (int f = 0; f < n; ++f)
       for (int i = 0; i < PC_SPU_VOICES; ++i) {
