@@ -3,15 +3,21 @@
 // loop through the main table, and RAM-hash runs that repeat exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/card/card.h"
 #include "console/card/card_image.h"
+#include "console/gte/geom.h"
+#include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
+#include "tests/game/core/title_disc.h"
 #include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
@@ -40,31 +46,43 @@ struct BootDisc {
   fs::path root, cue;
   std::string sha1;
 
+  // A pack of the disc file table: its entry, its file name and first sector.
+  struct Pack {
+    u32 entry;
+    std::string name;
+    u32 lba;
+    std::vector<u8> bytes;
+  };
+
   // The boot executable of `boot_args` (mkboot.py) with the boot pack as
-  // entry 29 of the disc file table.
-  explicit BootDisc(std::vector<std::string> boot_args) {
+  // entry 29 of the disc file table, the fixed message bank as entry 30 and
+  // `packs` besides.
+  explicit BootDisc(std::vector<std::string> boot_args, std::vector<Pack> packs = {}) {
     root = t / "root";
     fs::create_directories(root / "build");
-    const std::vector<u8> pack = kit::PackBuilder().raw(0x80140000, disc_game::pattern(3000, 29)).end();
-    qor_test::write_file(t / "boot.pak", std::vector<unsigned char>(pack.begin(), pack.end()));
+    packs.push_back({29, "BOOT.PAK", 300, kit::PackBuilder().raw(0x80140000, disc_game::pattern(3000, 29)).end()});
     // The text pack that the text windows' reset waits for: the fixed message bank.
-    const std::vector<u8> text = kit::PackBuilder().raw(kFixedBankAddr, disc_game::pattern(600, 30)).end();
-    qor_test::write_file(t / "text.pak", std::vector<unsigned char>(text.begin(), text.end()));
+    packs.push_back({30, "TEXT.PAK", 310, kit::PackBuilder().raw(kFixedBankAddr, disc_game::pattern(600, 30)).end()});
+    std::vector<std::string> files = {"--sectors", "600"};
+    for (const Pack& p : packs) {
+      const fs::path path = t / p.name;
+      qor_test::write_file(path, std::vector<unsigned char>(p.bytes.begin(), p.bytes.end()));
+      boot_args.insert(boot_args.end(),
+                       {"--file-entry", std::to_string(p.entry) + "=" + std::to_string(p.lba) + "," + path.string()});
+      files.insert(files.end(), {"--file", p.name + "=" + path.string() + ",lba=" + std::to_string(p.lba)});
+    }
     std::string cmd = "python3 " + quote(QOR_SOURCE_DIR "/tools/mkboot.py");
-    boot_args.insert(boot_args.end(), {"--file-entry", "29=300," + (t / "boot.pak").string(), "--file-entry",
-                                       "30=310," + (t / "text.pak").string()});
     for (const std::string& a : boot_args) cmd += " " + quote(a);
     int status = 0;
     const std::string out = shell(cmd + " " + quote((t / "text.bin").string()), &status);
     EXPECT_EQ(status, 0) << out;
+    files.insert(files.begin(), {"--exe", "QUENDRAL.EXE=" + (t / "text.bin").string()});
     cue = t / "disc.cue";
-    auto files = qor_test::make_disc(cue, {"--exe", "QUENDRAL.EXE=" + (t / "text.bin").string(), "--file",
-                                           "BOOT.PAK=" + (t / "boot.pak").string() + ",lba=300", "--file",
-                                           "TEXT.PAK=" + (t / "text.pak").string() + ",lba=310", "--sectors", "400"});
-    EXPECT_EQ(files["BOOT.PAK"].lba, 300);
+    auto on_disc = qor_test::make_disc(cue, files);
+    EXPECT_EQ(on_disc["BOOT.PAK"].lba, 300);
     // The executable's bytes as the disc holds them, for its digest.
     std::vector<unsigned char> bin = qor_test::read_file(t / "disc.bin"), exe;
-    const qor_test::DiscFile& f = files["QUENDRAL.EXE"];
+    const qor_test::DiscFile& f = on_disc["QUENDRAL.EXE"];
     for (unsigned at = 0; at < f.size; at += 2048) {
       auto first = bin.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(f.lba) + at / 2048) * 2352 + 24);
       exe.insert(exe.end(), first, first + std::min<unsigned>(2048, f.size - at));
@@ -76,8 +94,10 @@ struct BootDisc {
   // A headless run with RAM hashes; its standard error.
   std::string run(const std::string& hash_name, int* status, const std::vector<std::string>& extra = {}) const {
     std::string cmd = "cd " + quote(t.path.string()) + " && HOME=" + quote((t / "home").string()) + " " +
-                      quote(QOR_BINARY_DIR "/pc_game") + " --data-root " + quote(root.string()) + " --cue " +
-                      quote(cue.string()) + " --exe-sha1 " + sha1 + " --ramhash build/" + hash_name;
+                      quote(QOR_BINARY_DIR "/pc_game") + " --data-root " + quote(root.string()) + " --exe-sha1 " +
+                      sha1 + " --ramhash build/" + hash_name;
+    // The cue sheet unless the extra arguments name the CHD.
+    if (std::find(extra.begin(), extra.end(), "--chd") == extra.end()) cmd += " --cue " + quote(cue.string());
     for (const std::string& a : extra) cmd += " " + quote(a);
     fs::create_directories(t / "home");
     return shell(cmd, status);
@@ -95,6 +115,61 @@ std::vector<std::string> boot_tables(u32 debug_trap) {
     for (u32 w : t.words) list += (list.empty() ? "" : ",") + hex(w);
     args.insert(args.end(), {"--words", hex(t.at) + "=" + list});
   }
+  return args;
+}
+
+std::string halves(const std::vector<i32>& hs) {
+  std::string s;
+  for (i32 h : hs) s += (s.empty() ? "" : ",") + std::to_string(h);
+  return s;
+}
+
+// What the title path dispatches through besides the boot tables: the title
+// states, the game states, the fades and loading screens, the sound handlers,
+// the title scene's objects and camera, the palette upload rectangles and the
+// sine table.
+constexpr Ps1Address kTitleObjectList = 0x80031000;
+std::vector<std::string> title_tables() {
+  std::vector<std::string> args = boot_tables(0);
+  auto add = [&](const char* opt, Ps1Address at, const std::string& values) {
+    args.insert(args.end(), {opt, hex(at) + "=" + values});
+  };
+  add("--words", kTitleStateTable,
+      words({game_fn_addr(Title_start_scene), game_fn_addr(Title_start_scene), game_fn_addr(Title_step_scene_hold),
+             game_fn_addr(Title_toggle_stage), game_fn_addr(Title_menu_step), game_fn_addr(Title_continue_step),
+             game_fn_addr(Title_message_step)}));
+  add("--words", kGameStateTable,
+      words({game_fn_addr(Game_init_state), game_fn_addr(Game_entry_state), game_fn_addr(Game_spawn_state),
+             game_fn_addr(Game_play_state), game_fn_addr(Start_menu_state), game_fn_addr(Support_screen_state),
+             game_fn_addr(Game_save_state), 0, 0, game_fn_addr(Game_over_state), game_fn_addr(Game_over_alt_state)}));
+  add("--words", kLoadRoutineTable,
+      words({game_fn_addr(Load_screen_begin_step0), game_fn_addr(Load_screen_begin_step),
+             game_fn_addr(Load_screen_end_step1), game_fn_addr(Load_screen_end_step),
+             game_fn_addr(Load_screen_spin_step), game_fn_addr(Load_screen_expand_ring),
+             game_fn_addr(Load_screen_close_ring), game_fn_addr(Load_screen_bands_close),
+             game_fn_addr(Load_screen_step_grey_overlay)}));
+  std::string steps;
+  for (u32 kind = 0; kind < 8; ++kind) steps += std::string(steps.empty() ? "" : ",") + "0,7,3,0";
+  add("--bytes", kLoadStepLists, steps);
+  add("--halves", kFadeStartLevels, halves({1, -1}));
+  add("--halves", kFadeSpeeds, halves({8, 16, 32, 64}));
+  add("--words", kFadeModeTable,
+      words({game_fn_addr(Fade_task), game_fn_addr(Fade_task), game_fn_addr(Load_screen_task)}));
+  add("--words", kSoundHandlerTableAddr,
+      words({game_fn_addr(Sound_command_start_sequence), game_fn_addr(Sound_command_start_sep),
+             game_fn_addr(Sound_command_start_voices)}));
+  // The title objects' routines come from the disc: this one's objects end at once.
+  add("--words", kTitleKindTable, words({kTitleObjectList}));
+  add("--words", kTitleObjectList, words({game_fn_addr(func_80031824)}));
+  // The live palette bank's upload rectangles.
+  add("--halves", kClutUploadRectLow, halves({0, 240, 256, 16}));
+  add("--halves", kClutUploadRectHigh, halves({0, 496, 256, 16}));
+  // The title camera looks at the origin from behind and above.
+  add("--words", kTitleCameraEye, words({0, static_cast<u32>(-600), static_cast<u32>(-1200)}));
+  add("--words", kTitleCameraTarget, words({0, 0, 0}));
+  std::vector<i32> sine;
+  for (u32 i = 0; i <= 1024; ++i) sine.push_back(static_cast<i32>(std::lround(4096 * std::sin(i * std::numbers::pi / 2048))));
+  add("--halves", GTE_SINE_TABLE, halves(sine));
   return args;
 }
 
@@ -135,6 +210,43 @@ TEST_F(PcGameDisc, TwoRunsOnTheSameDiscWriteTheSameRamHashes) {
   EXPECT_EQ(a, b);
   const std::string text(a.begin(), a.end());
   EXPECT_NE(text.find("\"exe_sha1\": \"" + disc.sha1 + "\""), std::string::npos) << text.substr(0, 300);
+}
+
+// The title disc: the boot task hands slot 0 to the title task, which reads
+// the title pack, asks for the title music and stops at the first routine of
+// a later subsystem. The same run on the disc's CHD, and twice on its cue
+// sheet, passes the same RAM at every checkpoint.
+TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltTheSameOnCueAndChd) {
+  BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack()}});
+  qor_test::make_chd(disc.cue, disc.t / "disc.chd");
+  const struct {
+    const char* hashes;
+    std::vector<std::string> source;
+  } runs[] = {
+      {"cue.json", {}},
+      {"again.json", {}},
+      {"chd.json", {"--chd", (disc.t / "disc.chd").string()}},
+  };
+  std::vector<std::string> texts;
+  for (const auto& r : runs) {
+    int status = 0;
+    const std::string err = disc.run(r.hashes, &status, r.source);
+    EXPECT_NE(status, 0) << r.hashes;
+    EXPECT_NE(err.find("pc_missing_func: Player_clear_request (0x00000000, game function not built yet)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("data pack"), std::string::npos) << err;
+    const auto bytes = qor_test::read_file(disc.root / "build" / r.hashes);
+    texts.emplace_back(bytes.begin(), bytes.end());
+  }
+  // Before the frame loop, then after the boot, text and title packs' reads.
+  std::size_t finished = 0;
+  for (std::size_t at = 0; (at = texts[0].find("\"kind\": \"cd_finish\"", at)) != std::string::npos; ++at)
+    ++finished;
+  EXPECT_EQ(finished, 3u) << texts[0].substr(0, 2000);
+  EXPECT_NE(texts[0].find("\"kind\": \"main\""), std::string::npos);
+  EXPECT_EQ(texts[1], texts[0]);
+  EXPECT_EQ(texts[2], texts[0]);
 }
 
 // The save files' names, as the boot executable holds them.

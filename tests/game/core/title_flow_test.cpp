@@ -15,6 +15,7 @@
 #include "tests/game/core/disc_game.h"
 #include "tests/game/core/fade_kit.h"
 #include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/title_disc.h"
 #include "tests/game/kit/pack_builder.h"
 
 namespace {
@@ -23,9 +24,7 @@ constexpr u16 kStart = 0x0008, kUp = 0x0010, kDown = 0x0040, kCross = 0x4000;
 constexpr Ps1Address kMainRow = 0x80030000, kSoundRow = 0x80030010, kObjectRow = 0x80030020;
 constexpr Ps1Address kObjectList = 0x80031000;
 
-// Colours of the title's palettes: row 496 the logo, 497 the 4-bit pieces
-// (16 entries at x 0, 16, 32), 498 the background.
-u16 colour(u32 row, u32 i) { return static_cast<u16>(0x8000 | (row - 490) << 10 | (i & 31) << 5 | (i >> 5)); }
+using title_disc::colour;
 
 struct Seen {
   std::vector<std::string> events;
@@ -123,27 +122,7 @@ class TitleFlow : public disc_game::DiscGame {
   void make_title_disc() {
     const std::vector<u8> boot_data = disc_game::pattern(3000, 29);
     const std::vector<u8> bank = disc_game::pattern(600, 30);
-    // Palettes of rows 496-498, a chunk a row (a chunk marks only its first row).
-    std::vector<u16> palettes[3];
-    for (u32 r = 0; r < 3; ++r)
-      for (u32 i = 0; i < 256; ++i) palettes[r].push_back(i == 0 && r != 1 ? 0 : colour(496 + r, i));
-    // The page at (320, 256): the logo as 8-bit texels over v 0-159 (index 0,
-    // clear, above v 100, index 9 below), 4-bit texels of index 3 from v 160.
-    std::vector<u16> page(128 * 256);
-    for (u32 v = 0; v < 256; ++v)
-      for (u32 x = 0; x < 128; ++x) page[v * 128 + x] = v >= 160 ? 0x3333 : v >= 100 ? 0x0909 : 0x0000;
-    // The background at (576, 256): 8-bit texels u / 40 + 1.
-    std::vector<u16> back(96 * 160);
-    for (u32 v = 0; v < 160; ++v)
-      for (u32 x = 0; x < 96; ++x)
-        back[v * 96 + x] = static_cast<u16>((2 * x / 40 + 1) | ((2 * x + 1) / 40 + 1) << 8);
-    const std::vector<u8> title = kit::PackBuilder()
-                                      .image(kChunkImage, 0, 496, 256, 1, palettes[0])
-                                      .image(kChunkImage, 0, 497, 256, 1, palettes[1])
-                                      .image(kChunkImage, 0, 498, 256, 1, palettes[2])
-                                      .tiled(320, 256, 4, 8, page)
-                                      .tiled(576, 256, 3, 5, back)
-                                      .end();
+    const std::vector<u8> title = title_disc::pack();
     make_disc({"--sectors", "400", "--file", file_arg("BOOT.PAK", kit::PackBuilder().raw(0x80140000, boot_data).end()),
                "--file", file_arg("TEXT.PAK", kit::PackBuilder().raw(kFixedBankAddr, bank).end()), "--file",
                file_arg("TITLE.PAK", title)});

@@ -1,0 +1,39 @@
+// The title pack a written disc holds for the title task: palettes of rows
+// 496-498, the logo and piece page at (320, 256) and the background at
+// (576, 256), each filled so that a drawn pixel tells which texel it shows.
+#pragma once
+#include <vector>
+
+#include "game/core/core.h"
+#include "tests/game/kit/pack_builder.h"
+
+namespace title_disc {
+
+// Colours of the title's palettes: row 496 the logo, 497 the 4-bit pieces
+// (16 entries at x 0, 16, 32), 498 the background.
+inline u16 colour(u32 row, u32 i) { return static_cast<u16>(0x8000 | (row - 490) << 10 | (i & 31) << 5 | (i >> 5)); }
+
+inline std::vector<u8> pack() {
+  // A chunk a palette row (a chunk marks only its first row).
+  std::vector<u16> palettes[3];
+  for (u32 r = 0; r < 3; ++r)
+    for (u32 i = 0; i < 256; ++i) palettes[r].push_back(i == 0 && r != 1 ? 0 : colour(496 + r, i));
+  // The logo as 8-bit texels over v 0-159 (index 0, clear, above v 100, index
+  // 9 below), 4-bit texels of index 3 from v 160.
+  std::vector<u16> page(128 * 256);
+  for (u32 v = 0; v < 256; ++v)
+    for (u32 x = 0; x < 128; ++x) page[v * 128 + x] = v >= 160 ? 0x3333 : v >= 100 ? 0x0909 : 0x0000;
+  // The background: 8-bit texels u / 40 + 1.
+  std::vector<u16> back(96 * 160);
+  for (u32 v = 0; v < 160; ++v)
+    for (u32 x = 0; x < 96; ++x) back[v * 96 + x] = static_cast<u16>((2 * x / 40 + 1) | ((2 * x + 1) / 40 + 1) << 8);
+  return kit::PackBuilder()
+      .image(kChunkImage, 0, 496, 256, 1, palettes[0])
+      .image(kChunkImage, 0, 497, 256, 1, palettes[1])
+      .image(kChunkImage, 0, 498, 256, 1, palettes[2])
+      .tiled(320, 256, 4, 8, page)
+      .tiled(576, 256, 3, 5, back)
+      .end();
+}
+
+}  // namespace title_disc
