@@ -18,3 +18,4 @@
 #include "game/actors/records.h"
 #include "game/actors/shadows.h"
 #include "game/actors/walkers.h"
+#include "game/actors/weapons.h"

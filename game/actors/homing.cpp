@@ -8,6 +8,7 @@
 #include "game/actors/near_objects.h"
 #include "game/actors/pending.h"
 #include "game/actors/pools.h"
+#include "game/actors/weapons.h"
 #include "game/core/sound_driver.h"
 #include "game/render/render.h"
 

@@ -25,22 +25,6 @@ PC_R4_FN(func_80063BC8, 0x80063BC8)
 [[gnu::weak]] i32 Actor_has_weapon_action(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 // Hit and near-object queues
-[[gnu::weak]] i32 Weapon_get_slot_max_charge(Ps1Address, i32) { GAME_PENDING(); }
-PC_R4_FN(Weapon_get_slot_max_charge, PLACEHOLDER)
-[[gnu::weak]] i32 Weapon_get_slot_hit_value(Ps1Address, i32) { GAME_PENDING(); }
-PC_R4_FN(Weapon_get_slot_hit_value, PLACEHOLDER)
-[[gnu::weak]] i32 Weapon_get_slot_range(Ps1Address, i32) { GAME_PENDING(); }
-PC_R4_FN(Weapon_get_slot_range, PLACEHOLDER)
-[[gnu::weak]] void Varnock_levels_rebuild() { GAME_PENDING(); }
-PC_R4_FN(Varnock_levels_rebuild, PLACEHOLDER)
-[[gnu::weak]] void Varnock_sort_parts_by_stat1() { GAME_PENDING(); }
-PC_R4_FN(Varnock_sort_parts_by_stat1, PLACEHOLDER)
-[[gnu::weak]] void Varnock_sort_parts_by_stat2() { GAME_PENDING(); }
-PC_R4_FN(Varnock_sort_parts_by_stat2, PLACEHOLDER)
-[[gnu::weak]] void Varnock_sort_parts_by_stat3() { GAME_PENDING(); }
-PC_R4_FN(Varnock_sort_parts_by_stat3, PLACEHOLDER)
-[[gnu::weak]] void Varnock_sort_parts_by_stat4() { GAME_PENDING(); }
-PC_R4_FN(Varnock_sort_parts_by_stat4, PLACEHOLDER)
 [[gnu::weak]] void Actor_action_flags_reset(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_action_flags_reset, PLACEHOLDER)
 [[gnu::weak]] void Actor_action_set_flag0(Ps1Address) { GAME_PENDING(); }

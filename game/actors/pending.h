@@ -18,15 +18,6 @@ void Player_records_update();
 void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
 i32 Actor_has_weapon_action(Ps1Address record);
 // Hit and near-object queues
-// Arm weapon parts and weapon energy
-i32 Weapon_get_slot_max_charge(Ps1Address record, i32 slot);
-i32 Weapon_get_slot_hit_value(Ps1Address record, i32 weapon);
-i32 Weapon_get_slot_range(Ps1Address record, i32 weapon);
-void Varnock_levels_rebuild();
-void Varnock_sort_parts_by_stat1();
-void Varnock_sort_parts_by_stat2();
-void Varnock_sort_parts_by_stat3();
-void Varnock_sort_parts_by_stat4();
 // Hit targets, shadows and clips the stage routines call
 void Actor_action_flags_reset(Ps1Address record);
 void Actor_action_set_flag0(Ps1Address record);

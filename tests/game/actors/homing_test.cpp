@@ -12,6 +12,7 @@
 #include "tests/game/actors/sight_stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/map_kit.h"
+#include "tests/game/kit/weapon_kit.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ class Homing : public GameTest {
     GameTest::SetUp();
     kit_math_tables();
     sight_answers() = {};
+    // The arm weapon at level 0 (its range level also picks the speed).
+    kit_weapon_rows(1, {{0x12, 0, 40, 0}});
     g_foe = {};
     g_frame = 0;
     Pool_reset_actor_pools(1);
@@ -229,7 +232,7 @@ TEST_F(Homing, TheShotEndsOnTheMapAndAtItsRange) {
 
   // At its range it goes without an effect: the frame after the age reached it.
   SetUp();
-  sight_answers().arm_range = 5;
+  kit_weapon_rows(1, {{0x12, 0, 5, 0}});
   const Ps1Address t = shot(1000, 3800, 0);
   ps1_w8(kHomingSpeedTableAddr, 8);  // slow enough to stay on the map
   int n = 0;

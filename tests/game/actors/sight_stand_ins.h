@@ -6,8 +6,6 @@
 struct SightAnswers {
   bool player_behind = false;  // bit 0x10 of Actor_probe_player_direction
   i32 camouflage = 0;          // Player_get_camouflage_timer
-  i32 arm_hit_value = 0x12;    // Weapon_get_slot_hit_value (player, 1)
-  i32 arm_range = 40;          // Weapon_get_slot_range (player, 1)
   std::vector<i32> direction_limits;  // the window's first value of each direction probe
   std::vector<i32> direction_yaws;
 };

@@ -18,13 +18,3 @@ i32 Actor_probe_player_direction(Ps1Address, Ps1Address other, Ps1Address window
   return sight_answers().player_behind ? 0x10 : 0x02;
 }
 i32 Player_get_camouflage_timer() { return sight_answers().camouflage; }
-i32 Weapon_get_slot_hit_value(Ps1Address record, i32 weapon) {
-  EXPECT_EQ(record, kPlayerRecordAddr);
-  EXPECT_EQ(weapon, 1);
-  return sight_answers().arm_hit_value;
-}
-i32 Weapon_get_slot_range(Ps1Address record, i32 weapon) {
-  EXPECT_EQ(record, kPlayerRecordAddr);
-  EXPECT_EQ(weapon, 1);
-  return sight_answers().arm_range;
-}

@@ -5,7 +5,6 @@
 #include "tests/game/core/stand_ins.h"
 
 struct FlowAnswers {
-  i32 weapon_max = 0x7FFF;     // Weapon_get_slot_max_charge's result
   i32 player_idle = 1;         // func_80042238's result: the held player is idle
 };
 FlowAnswers& flow_answers();

@@ -52,12 +52,3 @@ i32 func_80042238(Ps1Address player) {
   return flow_answers().player_idle;
 }
 void func_80042314(Ps1Address player) { stand_in_log().add(player == kPlayerRecordAddr ? "release" : "release(other)"); }
-i32 Weapon_get_slot_max_charge(Ps1Address, i32 slot) {
-  logged("Weapon_get_slot_max_charge", slot);
-  return flow_answers().weapon_max;
-}
-void Varnock_levels_rebuild() { logged("Varnock_levels_rebuild"); }
-void Varnock_sort_parts_by_stat1() { logged("Varnock_sort_parts_by_stat1"); }
-void Varnock_sort_parts_by_stat2() { logged("Varnock_sort_parts_by_stat2"); }
-void Varnock_sort_parts_by_stat3() { logged("Varnock_sort_parts_by_stat3"); }
-void Varnock_sort_parts_by_stat4() { logged("Varnock_sort_parts_by_stat4"); }

@@ -9,6 +9,7 @@
 #include "game/render/render.h"
 #include "tests/game/core/fade_kit.h"
 #include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/kit/weapon_kit.h"
 #include "tests/game/kit/render_kit.h"
 
 namespace {
@@ -183,16 +184,15 @@ TEST_F(StartMenu, ItemListAnswersEachItemAsItsStateAllows) {
       {"a held life gauge is released", 64, 1, 0, 0, "2/4/0 w0:80", "2/6/0 w0:81", ""},
       {"no hold to release", 64, 0, 0, 0, "2/5/0 w0:88", "", ""},
       {"no energy bar at its level", 65, 0, 0xFF, 0, "2/5/0 w0:59", "", ""},
-      {"energy at its maximum", 65, 0, 1, 300, "2/5/0 w0:58", "", "Weapon_get_slot_max_charge(3)"},
-      {"energy refilled", 65, 0, 1, 10, "2/4/0 w0:82", "2/6/0 w0:83",
-       "Weapon_get_slot_max_charge(3) Player_refill_selected_weapon"},
+      {"energy at its maximum", 65, 0, 1, 300, "2/5/0 w0:58", "", ""},
+      {"energy refilled", 65, 0, 1, 10, "2/4/0 w0:82", "2/6/0 w0:83", "Player_refill_selected_weapon"},
       {"shield", 67, 0, 0, 0, "2/4/0 w0:86", "2/6/0 w0:87", ""},
       {"a value of 88 and up", 200, 0, 0, 0, "2/5/0 w0:91", "", ""},
       {"another value", 70, 0, 0, 0, "2/5/0 w0:90", "", ""},
   };
   for (const Case& c : cases) {
     stand_ins_reset();
-    flow_answers().weapon_max = 300;
+    kit_weapon_rows(3, {{0, 5, 0, 0}, {0, 300, 0, 0}});  // the maximum at energy level 1
     ps1_w32(kTextStatusWord, 0);
     ps1_rec<HudRow>(kHudWorkAddr).hold = c.inhibit;
     ps1_w8(kPlayerRecordAddr + 0x172, 3);
@@ -507,6 +507,7 @@ TEST_F(StartMenu, PartsPageBlendsOnACursorMoveAndLeavesOnItsLastLine) {
 // Weapon kinds and stats: slot s is kind s; kind k's stat j at level l is
 // 10 k + 4 j + l, with a 255 for stat 4 of kind 2.
 void lay_weapons() {
+  kit_weapons_endless();
   for (u32 s = 0; s < 14; ++s) ps1_w16(kWeaponKindBySlot + 2 * s, c_u16(s));
   for (u32 k = 0; k < 14; ++k)
     for (u32 j = 0; j < 5; ++j)

@@ -13,6 +13,7 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/kit/weapon_kit.h"
 #include "tests/game/kit/text_kit.h"
 
 namespace {
@@ -123,6 +124,7 @@ class Text : public GameTest {
     GameTest::SetUp();
     stand_ins_reset();
     flow_answers() = {};
+    kit_weapons_endless();
     kit_text_tables();
     Debug_clear_text_queue();  // as the system set-up leaves it
     for (u32 n = 0; n < kMessageWindowCount; ++n) {
@@ -273,7 +275,15 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
       {"choice with the list answer (0xE8)", {R({0x96, 0, 1, 0xED, 1, 0x96, 0x10, 0, 0xED, 2, 0xE8, 0x00, 255, 255, 0x85})},
        at(8, 8, {0, kConfirm}), [] { answer_list({7, 9}); }, 0xFF | TextStatus::kChosen, 7 | TextStatus::kChosen, {}},
       {"sort choice (0xEA) sorts by the statistic and stays", {R({0x96, 0, 1, 0xED, 1, 0x96, 0x10, 0, 0xED, 2, 0xEA, 0x01, 255, 255, 0x85})},
-       at(8, 8, {0, kConfirm}), nullptr, TextStatus::kChosen, 0, {}, std::nullopt, "Varnock_sort_parts_by_stat1"},
+       at(8, 8, {0, kConfirm}),
+       [] {
+         // Owned: empty, part 2 (stat 1 = 3), empty, part 4 (stat 1 = 5).
+         const u8 owned[] = {0, 2, 0, 4};
+         kit_bytes(kOwnedPartListAddr, owned, sizeof owned);
+         ps1_w8(kVarnockPartStats + 8 * 1, 3);
+         ps1_w8(kVarnockPartStats + 8 * 3, 5);
+       },
+       TextStatus::kChosen, 0, {{kOwnedPartListAddr, 4, 0x00000204}}},
       {"answer wait: confirm after five frames", {R({0x96, 0, 1, 0xED, 1, 0x96, 0x10, 0, 0xED, 2, 0xD9})},
        at(8, 8, {0, kConfirm}), nullptr, 0xFF | TextStatus::kChosen | TextStatus::kVariant,
        TextStatus::kChosen | TextStatus::kVariant, {}},
@@ -393,7 +403,7 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        0, 0, {{kPlayerRecordAddr + kPlayerLifeOffset, 2, 14}}, std::vector<KitGlyph>{}},
       {"weapon charge 16 a frame", {R({0xB3, 1, 0x85})}, frames(2),
        [] {
-         flow_answers().weapon_max = 20;
+         kit_weapon_rows(2, {{0, 20, 0, 0}});
          ps1_w8(kPlayerRecordAddr + 0x172, 2);
        },
        0, 0, {{kPlayerRecordAddr + 0x4F4 + 8 * 2 + 6, 2, 20}}, std::vector<KitGlyph>{}},
@@ -517,9 +527,12 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        [] {
          ps1_w8(kOwnedPartListAddr, 5);
          ps1_w8(kEquippedPartsAddr, 7);
+         kit_words(kVarnockPartStats + 8 * 4, {0x04030201});  // part 5's four stats
+         kit_words(kVarnockPartStats + 8 * 6, {0x06060606});  // part 7's
        },
-       0, 0, {{kOwnedPartListAddr, 1, 7}, {kEquippedPartsAddr, 1, 5}, {kWin1 + 0xC2, 2, 2}}, std::nullopt,
-       "Varnock_levels_rebuild"},
+       // The arm weapon's levels are those of the part swapped in.
+       0, 0, {{kOwnedPartListAddr, 1, 7}, {kEquippedPartsAddr, 1, 5}, {kWin1 + 0xC2, 2, 2},
+              {kPlayerRecordAddr + kPlayerWeaponSlots + 8, 4, 0x04030201}}},
       {"second part swap", {R({0xEC, 1, 2, 2, 3}), {}, tail2}, at(6, 6, {0, kConfirm}),
        [] { ps1_w8(kOwnedPartListAddr + 16, 5); }, 0, 0, {{kOwnedPartListAddr + 16, 1, 0}, {kEquippedPartsAddr, 1, 5}}},
       {"card-screen background", {R({0x95, 1, 0x85})}, frames(1), nullptr, 0, 0, {{kWin0 + 0x7C, 1, 7}},

@@ -3,6 +3,7 @@
 // flight, sphere and effects under two overlays' bindings.
 #include <cmath>
 
+#include "tests/game/kit/weapon_kit.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
 namespace st09 {
@@ -205,7 +206,7 @@ TEST_F(AimedShot, AFoesCopyStartsAheadAtAHundredUnitsAFrameWithItsOverlaysCollis
     SCOPED_TRACE(v.stage);
     SetUp();
     stage(v.stage);
-    foe_slot_range()[2] = 20;
+    kit_weapon_rows(2, {{0, 0, 20, 0}});
     const Ps1Address s = foe_shot(0x41, 0, 0);
     v.init(s);
     EXPECT_EQ(ps1_r32(s + 0x78), v.vec);
@@ -232,8 +233,6 @@ TEST_F(AimedShot, AFoesCopyStartsAheadAtAHundredUnitsAFrameWithItsOverlaysCollis
 
 TEST_F(AimedShot, APlayersShotHandsItsSlotValueOrTheKickValueMovesForItsRangeAndEndsOnImpact) {
   stage(0x0A);
-  foe_slot_range()[2] = 2;
-  foe_slot_hit_value()[2] = 7;
   struct Case {
     u8 normal_weapon, class_choice;
     u32 value, cls;
@@ -242,8 +241,9 @@ TEST_F(AimedShot, APlayersShotHandsItsSlotValueOrTheKickValueMovesForItsRangeAnd
     SCOPED_TRACE(c.normal_weapon);
     SetUp();
     stage(0x0A);
-    foe_slot_range()[2] = 2;
-    foe_slot_hit_value()[2] = 7;
+    // Weapon 2 at hit and range level 1.
+    kit_weapon_rows(2, {{1, 0, 9, 0}, {7, 0, 2, 0}});
+    kit_weapon_slot(kPlayerRecordAddr, 2, {1, 0, 1, 0, 0}, 0);
     ps1_w8(kPlayerRecordAddr + kPlayerNormalWeapon, c.normal_weapon);
     const Ps1Address s = Pool_take_child_effect_slot();
     ps1_w8(s, 1);

@@ -16,8 +16,5 @@ std::string foe_logged(const std::string& prefix);
 // Whether the player lies in front of a probe's owner, by record address
 // (the direction probe's answer); owners not listed see him in front.
 std::map<Ps1Address, i32>& foe_player_in_front();
-// Weapon slot values by weapon id: range and hit value.
-std::map<i32, i32>& foe_slot_range();
-std::map<i32, i32>& foe_slot_hit_value();
 
 void foe_stand_ins_reset();

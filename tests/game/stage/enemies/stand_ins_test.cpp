@@ -21,19 +21,9 @@ std::map<Ps1Address, i32>& foe_player_in_front() {
   static std::map<Ps1Address, i32> seen;
   return seen;
 }
-std::map<i32, i32>& foe_slot_range() {
-  static std::map<i32, i32> v;
-  return v;
-}
-std::map<i32, i32>& foe_slot_hit_value() {
-  static std::map<i32, i32> v;
-  return v;
-}
 void foe_stand_ins_reset() {
   foe_log() = {};
   foe_player_in_front().clear();
-  foe_slot_range().clear();
-  foe_slot_hit_value().clear();
 }
 
 namespace {
@@ -52,5 +42,3 @@ i32 Actor_probe_player_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Ad
   return it == foe_player_in_front().end() || it->second ? 0 : 0x10;
 }
 i32 Player_get_camouflage_timer() { return 0; }
-i32 Weapon_get_slot_range(Ps1Address, i32 weapon) { return foe_slot_range()[weapon]; }
-i32 Weapon_get_slot_hit_value(Ps1Address, i32 weapon) { return foe_slot_hit_value()[weapon]; }
