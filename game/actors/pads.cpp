@@ -1,5 +1,7 @@
 #include "game/actors/pads.h"
 
+#include "game/actors/player_input.h"
+
 #include <cstring>
 
 namespace {
@@ -11,16 +13,28 @@ constexpr u8 kTapWindow = 6;
 
 }  // namespace
 
+void Pads_update() {
+  Pad_update(kPadState1);
+  Pad_update(kPadState2);
+}
+PC_R4_FN(Pads_update, PLACEHOLDER)
+
 void Pad_update(Ps1Address state) {
   PadState& p = ps1_rec<PadState>(state);
-  if (p.status == 0xFF) {
-    // Released and double-tapped keep their values.
-    p.extra_copy = 0;
-    p.type = 0xFF;
-    p.level = 0;
-    p.held = p.last_held = p.pressed = 0;
+  if (p.status != 0xFF) {
+    Pad_update_part_0(state);
     return;
   }
+  // Released and double-tapped keep their values.
+  p.extra_copy = 0;
+  p.type = 0xFF;
+  p.level = 0;
+  p.held = p.last_held = p.pressed = 0;
+}
+PC_R4_FN(Pad_update, PLACEHOLDER)
+
+void Pad_update_part_0(Ps1Address state) {
+  PadState& p = ps1_rec<PadState>(state);
   p.type = static_cast<u8>(p.type_byte >> 4);
   p.extra_copy = p.extra;
   const u16 raw = p.raw, old = p.held;
@@ -33,7 +47,7 @@ void Pad_update(Ps1Address state) {
   if ((p.level & 3) == 2) p.toggle = 0;
   p.level = static_cast<u8>((p.level & ~2u) | (p.level & 1u) << 1);
 }
-PC_R4_FN(Pad_update, PLACEHOLDER)
+PC_R4_FN_NAMED(Pad_update_part_0, "Pad_update.part.0", PLACEHOLDER)
 
 void Pad_double_tap_update(Ps1Address state) {
   for (u32 i = 0; i < 6; ++i) Pad_double_tap_button(state, kTapButtons[i], i);

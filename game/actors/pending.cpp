@@ -13,10 +13,6 @@ PC_R4_FN(Player_step_request, PLACEHOLDER)
 PC_R4_FN(Player_resume_sounds, PLACEHOLDER)
 [[gnu::weak]] i32 Player_refill_selected_weapon() { GAME_PENDING(); }
 PC_R4_FN(Player_refill_selected_weapon, PLACEHOLDER)
-[[gnu::weak]] void Player_step_input() { GAME_PENDING(); }
-PC_R4_FN(Player_step_input, PLACEHOLDER)
-[[gnu::weak]] void Player_records_update() { GAME_PENDING(); }
-PC_R4_FN(Player_records_update, PLACEHOLDER)
 // Pool walkers, effects, contacts and drawing
 
 // Player messages and actions
@@ -38,9 +34,6 @@ PC_R4_FN(func_80042238, 0x80042238)
 [[gnu::weak]] void func_80042314(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_80042314, 0x80042314)
 // Near-object spheres
-// Player pad layouts
-[[gnu::weak]] void Actor_pad_masks_load(Ps1Address, i32) { GAME_PENDING(); }
-PC_R4_FN(Actor_pad_masks_load, PLACEHOLDER)
 // Player movement
 [[gnu::weak]] i32 Actor_move_local(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_move_local, PLACEHOLDER)
@@ -51,3 +44,6 @@ PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
 // Player timers
 [[gnu::weak]] i32 Player_get_camouflage_timer() { GAME_PENDING(); }
 PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)
+// Player action state machine
+[[gnu::weak]] void Actor_mode_step(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_mode_step, PLACEHOLDER)

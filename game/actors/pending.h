@@ -10,8 +10,6 @@ void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag);
 void Player_step_request();
 void Player_resume_sounds(Ps1Address record);
 i32 Player_refill_selected_weapon();
-void Player_step_input();
-void Player_records_update();
 // Pool walkers, effects, contacts and drawing
 
 // Player messages and actions
@@ -26,8 +24,6 @@ i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
 // Player held for scenes
 i32 func_80042238(Ps1Address player);
 void func_80042314(Ps1Address player);
-// Player pad layouts
-void Actor_pad_masks_load(Ps1Address record, i32 layout);
 // Player movement
 i32 Actor_move_local(Ps1Address record, i32 forward, i32 vertical, i32 sideways);
 // Player aiming
@@ -35,3 +31,5 @@ Ps1Address Player_start_hit_effect(i32 unused_a, i32 unused_b, Ps1Address player
 i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
 // Player timers
 i32 Player_get_camouflage_timer();
+// Player action state machine
+void Actor_mode_step(Ps1Address record);

@@ -24,7 +24,9 @@
 
 // Position, motion and angle fields shared by the 268-byte records, the actor
 // records and the player records.
-#define QOR_OBJECT_MOTION_FIELDS                                 \
+// Position, motion and angle fields shared by the 268-byte records, the actor
+// records and the player records: the part up to +0x63, then the tail.
+#define QOR_OBJECT_MOTION_HEAD                                   \
   /* 0x14 */ i16 pos[3]; /* y grows downward */                  \
   /* 0x1A */ i16 unk_1a;                                         \
   /* 0x1C */ i32 pos_fx[3]; /* 16.16 */                          \
@@ -40,15 +42,21 @@
   /* 0x54 */ i16 angle[3]; /* x, yaw, z; 4096 to a turn */       \
   /* 0x5A */ i16 unk_5a;                                         \
   /* 0x5C */ i16 prev_angle[3];                                  \
-  /* 0x62 */ i16 unk_62;                                         \
-  /* 0x64 */ u8 pad_64[0x10];                                    \
+  /* 0x62 */ i16 unk_62;
+
+#define QOR_OBJECT_MOTION_TAIL                                   \
   /* 0x74 */ u8 airborne;                                        \
-  /* 0x75 */ u8 unk_75;                                          \
+  /* 0x75 */ u8 unk_75; /* airborne at the start of the frame */ \
   /* 0x76 */ u8 carried;                                         \
-  /* 0x77 */ u8 unk_77;                                          \
-  /* 0x78 */ u32 collision_vec;                                  \
+  /* 0x77 */ u8 unk_77; /* carried at the start of the frame */  \
+  /* 0x78 */ u32 collision_vec; /* the collision probe record */ \
   /* 0x7C */ i16 hit_result;                                     \
   /* 0x7E */ i16 unk_7e;
+
+#define QOR_OBJECT_MOTION_FIELDS \
+  QOR_OBJECT_MOTION_HEAD         \
+  /* 0x64 */ u8 pad_64[0x10];    \
+  QOR_OBJECT_MOTION_TAIL
 
 // From +0x80 on, the pooled 268-byte and actor records agree up to the carrier word.
 #define QOR_OBJECT_POOL_FIELDS                                                \
@@ -207,16 +215,30 @@ QOR_AT(WeaponSlot, levels, 0);
 QOR_AT(WeaponSlot, energy, 6);
 QOR_SIZE(WeaponSlot, 8);
 
-// The player and the second player-type character. Only the fields the object
-// layer touches are named so far.
+// The player and the second player-type character.
 struct PlayerRecord {
-  QOR_OBJECT_HEADER_FIELDS
-  QOR_OBJECT_MOTION_FIELDS
-  /* 0x080 */ u8 pad_80[0x34];
-  /* 0x0B4 */ i16 turn_speed;
-  /* 0x0B6 */ u8 pad_b6[7];
-  /* 0x0BD */ u8 control_flags;  // non-zero refuses triggers; bit 6 cleared at area entry
-  /* 0x0BE */ u8 pad_be[0x3A];
+  QOR_OBJECT_HEADER_FIELDS  // sub_step +0x0B: the action parameter
+  QOR_OBJECT_MOTION_HEAD    // vel: forward, vertical, sideways; accel[1]: vertical companion
+  /* 0x064 */ u8 pad_64[8];
+  /* 0x06C */ i16 unk_6c;         // 60 after the mode init
+  /* 0x06E */ i16 life;           // negative: dead
+  /* 0x070 */ u8 pad_70;
+  /* 0x071 */ u8 hit_side;        // low 7 bits 0 or 1-4; bit 7: the attacker gave it
+  /* 0x072 */ u8 pad_72;
+  /* 0x073 */ i8 stagger;
+  QOR_OBJECT_MOTION_TAIL           // collision_vec: the probe record (foot offset at +10)
+  /* 0x080 */ u8 pad_80[8];
+  /* 0x088 */ u32 model;          // the draw part begins here
+  /* 0x08C */ u8 anim[0x24];      // the body clip layer (AnimState)
+  /* 0x0B0 */ i16 max_life;
+  /* 0x0B2 */ i16 prev_life;
+  /* 0x0B4 */ i16 turn_speed;     // the yaw rate
+  /* 0x0B6 */ i16 turn_accel;     // the last yaw acceleration step
+  /* 0x0B8 */ u8 pad_b8[5];
+  /* 0x0BD */ u8 control_flags;  // bit 3 released, 4 restore the saved block, 5 scripted input, 6 no input, 7 no action step
+  /* 0x0BE */ u8 pad_be[2];
+  /* 0x0C0 */ u32 carrier;
+  /* 0x0C4 */ u8 pad_c4[0x34];
   /* 0x0F8 */ u32 upper_clip_start;  // the upper-body clip layer
   /* 0x0FC */ u32 upper_frame;
   /* 0x100 */ u8 upper_word[4];      // keyframe, frames left, cue, control
@@ -226,57 +248,80 @@ struct PlayerRecord {
   /* 0x108 */ i16 aim_pitch;
   /* 0x10A */ i16 held_heading;      // also the bearing to the aim target
   /* 0x10C */ i16 aim_pitch_rate;
-  /* 0x10E */ i16 aim_pitch_accel;   // automatic aim only
-  /* 0x110 */ i8 hit_state;          // positive blinking, negative no reactions without blinking
+  /* 0x10E */ i16 aim_pitch_accel;
+  /* 0x110 */ i8 hit_state;          // > 0 blinking after a hit; < 0 no hit reactions, no blink
   /* 0x111 */ u8 blink_frames;
-  /* 0x112 */ u8 travel_quadrant;
+  /* 0x112 */ u8 travel_quadrant;    // 0-3
   /* 0x113 */ u8 prev_quadrant;
   /* 0x114 */ u8 pad_114[2];
-  /* 0x116 */ i16 body_yaw_offset;   // subtracted from the yaw for the root
-  /* 0x118 */ u8 pad_118[6];
-  /* 0x11E */ u16 action_pad_mask;
-  /* 0x120 */ u8 pad_120[0x16];
-  /* 0x136 */ u16 action_buttons;  // shares a bit with +0x11E while the action button is pressed
-  /* 0x138 */ u8 pad_138[0x30];
+  /* 0x116 */ i16 body_yaw_offset;   // quadrant x 1024, included in the yaw
+  /* 0x118 */ u8 pad_118[4];
+  /* 0x11C */ u16 input[4];          // held, newly pressed, released, double-tapped
+  /* 0x124 */ u16 pad_masks[16];     // by role: 9 reach (the trigger button), 10 jump, ...
+  /* 0x144 */ u16 quadrant_masks[4][4];  // axis A, direction A, axis B, direction B
+  /* 0x164 */ u16 snap_turn_mask;
+  /* 0x166 */ u8 pad_166[2];
   /* 0x168 */ u8 face_cells[2];
-  /* 0x16A */ i8 stagger_threshold;  // also the headgear choice of the debug page and the sound packs
-  /* 0x16B */ u8 abilities;          // bit 0 high jump, bit 1 dash; bits 1-2 also pick the size sound pack
+  // +0x16A/+0x16B: the stagger threshold and ability bits (bit 0 high jump,
+  // bit 1 dash); the debug pages and the sound packs know them as the
+  // headgear and size bytes.
+  /* 0x16A */ i8 stagger_threshold;
+  /* 0x16B */ u8 abilities;
   /* 0x16C */ u8 armour;             // a hit of d loses d x armour / 4
   /* 0x16D */ u8 pad_16d[3];
   /* 0x170 */ i8 special_weapon;
-  /* 0x171 */ u8 normal_weapon;
+  /* 0x171 */ u8 normal_weapon;      // the arm weapon id; non-zero: an arm weapon is present
   /* 0x172 */ u8 weapon_selected;
   /* 0x173 */ u8 unk_173;
-  /* 0x174 */ u8 weapon_action;      // bit 6 special, bit 7 normal weapon action runs
+  /* 0x174 */ u8 weapon_action;      // bit 6 special running, bit 7 normal running
   /* 0x175 */ u8 weapon_ready;
   /* 0x176 */ u8 weapon_press;
   /* 0x177 */ u8 weapon_followup;
-  /* 0x178 */ u8 pad_178[0x0A];
+  /* 0x178 */ u8 weapon_sub_state;   // 2: a sustained weapon sound runs
+  /* 0x179 */ u8 pad_179[9];
   /* 0x182 */ i16 reach_distance;
-  /* 0x184 */ u32 reach_target;      // a record within reach; map triggers refuse while it is set
-  /* 0x188 */ u32 hit_word;          // damage in the low 24 bits, bits 24 and 30 modify the reaction
-  /* 0x18C */ u8 pad_18c[4];
-  /* 0x190 */ i16 hit_source[3];     // a point when +0x196 is set, else a direction (x, z)
+  /* 0x184 */ u32 reach_target;      // non-zero also keeps the trigger button from the map triggers
+  /* 0x188 */ u32 hit_word;
+  /* 0x18C */ u32 hit_sight;
+  /* 0x190 */ i16 hit_source[3];
   /* 0x196 */ i16 hit_source_is_point;
   /* 0x198 */ u8 pad_198[0x10];
   /* 0x1A8 */ GteMatrix root;
   /* 0x1C8 */ GteMatrix joints[15];
   /* 0x3A8 */ i16 joint_pos[15][4];  // x, y, z; the fourth is not written by the pose build
   /* 0x420 */ u8 pad_420[8];
-  /* 0x428 */ u8 pose_save[32];      // scripted pose: 16.16 position, position, angles
+  /* 0x428 */ i32 saved_pos_fx[4];   // the saved block: scripted poses, scene holds
+  /* 0x438 */ i16 saved_pos[4];
+  /* 0x440 */ i16 saved_angle[4];
   /* 0x448 */ u8 scripted_clip;      // 0xFF: none
-  /* 0x449 */ u8 pad_449;
+  /* 0x449 */ u8 no_hit;
   /* 0x44A */ u8 dash_counter;
-  /* 0x44B */ u8 pad_44b[2];
-  /* 0x44D */ u8 camera_flag;  // 1: the follow camera tests its eye against the map
+  /* 0x44B */ u8 dash_disabled;
+  /* 0x44C */ u8 shield_requests;
+  /* 0x44D */ u8 camera_flag;  // the camera follow request: 1 the follow camera tests its eye against the map
+  // +0x44E/+0x44F: kept from the save as one halfword.
   /* 0x44E */ i8 arming;  // negative: the area entry leaves the weapon bytes alone
   /* 0x44F */ u8 arming_special;
-  /* 0x450 */ u8 pad_450[0xA4];
-  /* 0x4F4 */ WeaponSlot weapons[32];
+  /* 0x450 */ u32 arm_parts;         // equipped arm-weapon parts
+  /* 0x454 */ u8 owned_parts[32];
+  /* 0x474 */ u8 saved_474[128];     // kept from the save
+  /* 0x4F4 */ WeaponSlot weapons[32];  // 16 by weapon id, then 128 bytes saved with them
 };
 QOR_CHECK_OBJECT_MOTION(PlayerRecord);
+QOR_AT(PlayerRecord, unk_6c, 0x6C);
+QOR_AT(PlayerRecord, life, 0x6E);
+QOR_AT(PlayerRecord, hit_side, 0x71);
+QOR_AT(PlayerRecord, stagger, 0x73);
+QOR_AT(PlayerRecord, unk_75, 0x75);
+QOR_AT(PlayerRecord, unk_77, 0x77);
+QOR_AT(PlayerRecord, model, 0x88);
+QOR_AT(PlayerRecord, anim, 0x8C);
+QOR_AT(PlayerRecord, max_life, 0xB0);
+QOR_AT(PlayerRecord, prev_life, 0xB2);
 QOR_AT(PlayerRecord, turn_speed, 0xB4);
+QOR_AT(PlayerRecord, turn_accel, 0xB6);
 QOR_AT(PlayerRecord, control_flags, 0xBD);
+QOR_AT(PlayerRecord, carrier, 0xC0);
 QOR_AT(PlayerRecord, upper_clip_start, 0xF8);
 QOR_AT(PlayerRecord, upper_frame, 0xFC);
 QOR_AT(PlayerRecord, upper_word, 0x100);
@@ -292,14 +337,23 @@ QOR_AT(PlayerRecord, blink_frames, 0x111);
 QOR_AT(PlayerRecord, travel_quadrant, 0x112);
 QOR_AT(PlayerRecord, prev_quadrant, 0x113);
 QOR_AT(PlayerRecord, body_yaw_offset, 0x116);
+QOR_AT(PlayerRecord, input, 0x11C);
+QOR_AT(PlayerRecord, pad_masks, 0x124);
+QOR_AT(PlayerRecord, quadrant_masks, 0x144);
+QOR_AT(PlayerRecord, snap_turn_mask, 0x164);
 QOR_AT(PlayerRecord, face_cells, 0x168);
 QOR_AT(PlayerRecord, stagger_threshold, 0x16A);
 QOR_AT(PlayerRecord, abilities, 0x16B);
 QOR_AT(PlayerRecord, armour, 0x16C);
+QOR_AT(PlayerRecord, special_weapon, 0x170);
+QOR_AT(PlayerRecord, normal_weapon, 0x171);
+QOR_AT(PlayerRecord, weapon_selected, 0x172);
+QOR_AT(PlayerRecord, unk_173, 0x173);
 QOR_AT(PlayerRecord, weapon_action, 0x174);
 QOR_AT(PlayerRecord, weapon_ready, 0x175);
 QOR_AT(PlayerRecord, weapon_press, 0x176);
 QOR_AT(PlayerRecord, weapon_followup, 0x177);
+QOR_AT(PlayerRecord, weapon_sub_state, 0x178);
 QOR_AT(PlayerRecord, reach_distance, 0x182);
 QOR_AT(PlayerRecord, reach_target, 0x184);
 QOR_AT(PlayerRecord, hit_word, 0x188);
@@ -308,23 +362,26 @@ QOR_AT(PlayerRecord, hit_source_is_point, 0x196);
 QOR_AT(PlayerRecord, root, 0x1A8);
 QOR_AT(PlayerRecord, joints, 0x1C8);
 QOR_AT(PlayerRecord, joint_pos, 0x3A8);
-QOR_AT(PlayerRecord, pose_save, 0x428);
+QOR_AT(PlayerRecord, saved_pos_fx, 0x428);
+QOR_AT(PlayerRecord, saved_pos, 0x438);
+QOR_AT(PlayerRecord, saved_angle, 0x440);
 QOR_AT(PlayerRecord, scripted_clip, 0x448);
+QOR_AT(PlayerRecord, no_hit, 0x449);
 QOR_AT(PlayerRecord, dash_counter, 0x44A);
-QOR_AT(PlayerRecord, action_pad_mask, 0x11E);
-QOR_AT(PlayerRecord, action_buttons, 0x136);
+QOR_AT(PlayerRecord, dash_disabled, 0x44B);
+QOR_AT(PlayerRecord, shield_requests, 0x44C);
 QOR_AT(PlayerRecord, camera_flag, 0x44D);
 QOR_AT(PlayerRecord, arming, 0x44E);
 QOR_AT(PlayerRecord, arming_special, 0x44F);
-QOR_AT(PlayerRecord, special_weapon, 0x170);
-QOR_AT(PlayerRecord, normal_weapon, 0x171);
-QOR_AT(PlayerRecord, weapon_selected, 0x172);
+QOR_AT(PlayerRecord, arm_parts, 0x450);
+QOR_AT(PlayerRecord, owned_parts, 0x454);
+QOR_AT(PlayerRecord, saved_474, 0x474);
 QOR_AT(PlayerRecord, weapons, 0x4F4);
 QOR_SIZE(PlayerRecord, 1524);
 
-// Player fields inside the block the pool records share (i16 life, u8 hit
-// side: bit 7 when the attacker gave it, s8 stagger accumulator).
-inline constexpr u32 kPlayerLifeAt = 0x6E, kPlayerHitSideAt = 0x71, kPlayerStaggerAt = 0x73;
+// Byte offsets of the life, hit side and stagger fields, for code that reaches them by address.
+inline constexpr u32 kPlayerLifeAt = offsetof(PlayerRecord, life), kPlayerHitSideAt = offsetof(PlayerRecord, hit_side),
+                     kPlayerStaggerAt = offsetof(PlayerRecord, stagger);
 
 inline constexpr Ps1Address kPlayerRecordAddr = 0x800B51B0;   // id 0
 inline constexpr Ps1Address kPlayerRecord1Addr = 0x800B57A4;  // id 1

@@ -225,7 +225,7 @@ i32 Stage_trigger_actor_can_use(Ps1Address record) {
   const auto& p = ps1_rec<PlayerRecord>(record);
   if (p.reach_target != 0) return 0;
   if (p.state != 0 && p.state != 1 && p.state != 4) return 0;
-  if ((p.action_buttons & p.action_pad_mask) == 0) return 0;
+  if ((p.pad_masks[9] & p.input[1]) == 0) return 0;
   return Actor_has_weapon_action(record) == 0 ? 1 : 0;
 }
 PC_R4_FN(Stage_trigger_actor_can_use, PLACEHOLDER)

@@ -28,19 +28,8 @@ i32 Player_refill_selected_weapon() {
 }
 void Actor_action_flags_reset(Ps1Address) { logged("Actor_action_flags_reset"); }
 void Actor_action_set_flag0(Ps1Address) { logged("Actor_action_set_flag0"); }
-void Actor_pad_masks_load(Ps1Address, i32 layout) { logged("Actor_pad_masks_load", layout); }
 void Player_clear_request() { logged("Player_clear_request"); }
 void Player_step_request() { logged("Player_step_request"); }
-// A solid appends a contact request during the walk: the contact pass,
-// which runs before the records update, empties the queue again.
-void Player_step_input() {
-  logged("Player_step_input");
-  ps1_w32(kContactQueueWriteAddr, kContactQueueAddr + sizeof(ContactRequest));
-}
-void Player_records_update() {
-  logged(ps1_r32(kContactQueueWriteAddr) == kContactQueueAddr ? "Player_records_update"
-                                                                : "Player_records_update(contacts pending)");
-}
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {
   stand_in_log().add("Player_place_at_spawn(" + std::to_string(record == kPlayerRecordAddr) + "," +

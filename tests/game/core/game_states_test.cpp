@@ -52,8 +52,7 @@ void boot_to_main(Ps1Address) {
 }
 
 // What every play step records through the stand-ins, between its walkers.
-const char* const kPlayStep =
-    "Player_step_input hud_weapon_row Player_records_update";
+const char* const kPlayStep = "hud_weapon_row";
 
 class MainTask : public disc_game::DiscGame {
  protected:

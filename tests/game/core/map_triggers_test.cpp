@@ -32,8 +32,8 @@ class MapTriggersTest : public GameTest {
     p.pos[1] = -40;
     p.pos[2] = 2000;
     p.angle[1] = 777;
-    p.action_buttons = 0x0040;
-    p.action_pad_mask = 0x0040;
+    p.pad_masks[9] = 0x0040;
+    p.input[1] = 0x0040;
     p.collision_vec = 0x80170000;
     // Stage 7's sound pack list: a stage pack other than the loaded one, whose
     // file a change seeks ahead to.
@@ -93,7 +93,7 @@ TEST_F(MapTriggersTest, AMoveWithinTheStageKeepsTheOffsetFromTheRow) {
   EXPECT_TRUE(request_clear());
   row(0).x = 5;  // another point's row comes first
   row(1);
-  player().action_buttons = 0;  // no button needed
+  player().pad_masks[9] = 0;  // no button needed
   EXPECT_EQ(Stage_trigger_test(kPlayer), 1);
   EXPECT_EQ(req().mode, kRequestMove);
   EXPECT_EQ(req().x, 1000 - 300 - 1024);
@@ -149,7 +149,7 @@ TEST_F(MapTriggersTest, APassageRequestsTheChangeUnlessLockedOrRefused) {
     std::memset(ps1_to_host(kStoryFlagsAddr), 0, 256);
     stand_ins_reset();
     trigger(8);
-    player().action_buttons = refusal == 0 ? 0x0080 : 0x0040;
+    player().pad_masks[9] = refusal == 0 ? 0x0080 : 0x0040;
     stand_in_weapon_action() = refusal == 1;
     player().reach_target = refusal == 2 ? 0x0403 : 0;
     player().state = refusal == 3 ? 2 : 4;
@@ -353,7 +353,7 @@ TEST_F(MapTriggersTest, MessageAndEventOpcodes) {
   Stage_trigger_test(kPlayer);
   EXPECT_EQ(ps1_r32(kTriggerBitWordAddr), 1u << 5);
   // The event opcodes act only for a player who may use triggers.
-  player().action_buttons = 0;
+  player().pad_masks[9] = 0;
   trigger(0x54, 3);
   Stage_trigger_test(kPlayer);
   EXPECT_EQ(ps1_r32(kTriggerBitWordAddr), 1u << 5);

@@ -584,13 +584,14 @@ TEST_F(StartMenu, SpecialWeaponToggleArmsTheSelectedWeapon) {
 }
 
 TEST_F(StartMenu, PadLayoutLoadsTheChosenLayoutOnLeaving) {
-  game_block().unk_54 = 3;
+  game_block().unk_54 = 1;
+  ps1_w16(kPadLayoutTableAddr + 32 + 2 * 10, 0x4000);  // layout 1's jump mask
   for (const Frame& leave : {Frame{.text = kW0 | choice(1), .want = "6/3/0 pack22"},
                              Frame{.pad = kStart, .text = kW0, .want = "6/3/0 s131 pack22"}}) {
-    stand_ins_reset();
+    ps1_rec<PlayerRecord>(kPlayerRecordAddr).pad_masks[10] = 0;
     at(6, 2);
     run({leave, {.want = "0/0/0"}});
-    EXPECT_EQ(stand_in_log().joined(), "Actor_pad_masks_load(3)");
+    EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).pad_masks[10], 0x4000);
   }
 }
 
