@@ -11,3 +11,4 @@
 #include "game/stage/enemies/pending.h"
 #include "game/stage/enemies/ruin_patrol.h"
 #include "game/stage/enemies/ruin_chaser.h"
+#include "game/stage/enemies/turning_actor.h"

@@ -2,6 +2,7 @@
 // overlay's stage data.
 #include "game/actors/actors.h"
 #include "game/stage/enemies/enemy_shots.h"
+#include "game/stage/enemies/turning_actor.h"
 #include "game/stages/st0c/st0c.h"
 
 namespace st0c {
@@ -14,3 +15,21 @@ PC_R4_OVL_BIND_REC(st0c, Stg_shot_init, stg::Stg_shot_init, st0c::kAimedShot)
 PC_R4_OVL_BIND_REC(st0c, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st0c::kAimedShot)
 PC_R4_OVL_BIND_PLAIN(st0c, Stg_near_obj_register, stg::Stg_near_obj_register)
 PC_R4_OVL_BIND_PAIR(st0c, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+
+namespace st0c {
+inline constexpr stg::TurningModule kTurning{0x8010D668, 0x8010D674};
+}  // namespace st0c
+
+PC_R4_OVL_BIND_REC(st0c, Stg_turning_actor_run, stg::Stg_turning_actor_run, st0c::kTurning)
+PC_R4_OVL_BIND_REC(st0c, Stg_turning_actor_init, stg::Stg_turning_actor_init, st0c::kTurning)
+PC_R4_OVL_BIND_REC(st0c, Stg_turning_actor_update, stg::Stg_turning_actor_update, st0c::kTurning)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_wait, stg::Stg_turning_actor_wait)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_step, stg::Stg_turning_actor_step)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_approach, stg::Stg_turning_actor_approach)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_fire_burst, stg::Stg_turning_actor_fire_burst)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_recoil, stg::Stg_turning_actor_recoil)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_timed_retreat_step, stg::Stg_timed_retreat_step)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_launch_from_second_point, stg::Stg_launch_from_second_point)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_launch_from_third_point, stg::Stg_launch_from_third_point)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_check_attack, stg::Stg_turning_actor_check_attack)
+PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_throw_fragments, stg::Stg_turning_actor_throw_fragments)

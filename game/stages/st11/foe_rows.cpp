@@ -2,6 +2,7 @@
 // overlay's stage data.
 #include "game/actors/actors.h"
 #include "game/stage/enemies/enemy_shots.h"
+#include "game/stage/enemies/turning_actor.h"
 #include "game/stages/st11/st11.h"
 
 namespace st11 {
@@ -14,3 +15,21 @@ PC_R4_OVL_BIND_REC(st11, Stg_shot_init, stg::Stg_shot_init, st11::kAimedShot)
 PC_R4_OVL_BIND_REC(st11, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st11::kAimedShot)
 PC_R4_OVL_BIND_PLAIN(st11, Stg_near_obj_register, stg::Stg_near_obj_register)
 PC_R4_OVL_BIND_PAIR(st11, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+
+namespace st11 {
+inline constexpr stg::TurningModule kTurning{0x8010A410, 0x8010A41C};
+}  // namespace st11
+
+PC_R4_OVL_BIND_REC(st11, Stg_turning_actor_run, stg::Stg_turning_actor_run, st11::kTurning)
+PC_R4_OVL_BIND_REC(st11, Stg_turning_actor_init, stg::Stg_turning_actor_init, st11::kTurning)
+PC_R4_OVL_BIND_REC(st11, Stg_turning_actor_update, stg::Stg_turning_actor_update, st11::kTurning)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_wait, stg::Stg_turning_actor_wait)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_step, stg::Stg_turning_actor_step)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_approach, stg::Stg_turning_actor_approach)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_fire_burst, stg::Stg_turning_actor_fire_burst)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_recoil, stg::Stg_turning_actor_recoil)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_timed_retreat_step, stg::Stg_timed_retreat_step)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_launch_from_second_point, stg::Stg_launch_from_second_point)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_launch_from_third_point, stg::Stg_launch_from_third_point)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_check_attack, stg::Stg_turning_actor_check_attack)
+PC_R4_OVL_BIND_PLAIN(st11, Stg_turning_actor_throw_fragments, stg::Stg_turning_actor_throw_fragments)

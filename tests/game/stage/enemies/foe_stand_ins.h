@@ -1,9 +1,9 @@
 // Stand-ins of this test binary for the neighbours the foe families call that
 // are not built yet (their pending definitions are weak): pickup drops, the
-// weapon slot values, the player direction probe and camouflage timer the
-// sight probe asks. Each records its calls in foe_log() or answers from the
+// direction probes and the camouflage timer the sight probe asks. Each records its calls in foe_log() or answers from the
 // test.
 #pragma once
+#include <functional>
 #include <map>
 
 #include "tests/game/kit/game_kit.h"
@@ -16,5 +16,10 @@ std::string foe_logged(const std::string& prefix);
 // Whether the player lies in front of a probe's owner, by record address
 // (the direction probe's answer); owners not listed see him in front.
 std::map<Ps1Address, i32>& foe_player_in_front();
+// When set, the direction probes answer from these instead: the player's
+// direction from an owner along `yaw`, and a target's from the owner's probe
+// point (unset, the target lies behind).
+std::function<i32(Ps1Address owner, i32 yaw)>& foe_player_direction();
+std::function<i32(Ps1Address owner)>& foe_target_direction();
 
 void foe_stand_ins_reset();

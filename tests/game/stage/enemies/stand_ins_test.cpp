@@ -21,9 +21,19 @@ std::map<Ps1Address, i32>& foe_player_in_front() {
   static std::map<Ps1Address, i32> seen;
   return seen;
 }
+std::function<i32(Ps1Address, i32)>& foe_player_direction() {
+  static std::function<i32(Ps1Address, i32)> f;
+  return f;
+}
+std::function<i32(Ps1Address)>& foe_target_direction() {
+  static std::function<i32(Ps1Address)> f;
+  return f;
+}
 void foe_stand_ins_reset() {
   foe_log() = {};
   foe_player_in_front().clear();
+  foe_player_direction() = nullptr;
+  foe_target_direction() = nullptr;
 }
 
 namespace {
@@ -37,8 +47,12 @@ void Stage_pickup_drop_first(Ps1Address, Ps1Address p) { foe_log().add("drop fir
 void Stage_pickup_drop_row(Ps1Address, Ps1Address p, i32 n) {
   foe_log().add("drop row " + std::to_string(n) + " " + at(p));
 }
-i32 Actor_probe_player_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Address, i32) {
+i32 Actor_probe_player_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Address, i32 yaw) {
+  if (foe_player_direction()) return foe_player_direction()(owner, yaw);
   const auto it = foe_player_in_front().find(owner);
   return it == foe_player_in_front().end() || it->second ? 0 : 0x10;
+}
+i32 Actor_probe_target_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Address) {
+  return foe_target_direction() ? foe_target_direction()(owner) : 0x10;
 }
 i32 Player_get_camouflage_timer() { return 0; }
