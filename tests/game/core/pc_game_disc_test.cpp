@@ -92,8 +92,10 @@ struct BootDisc {
   }
 
   // A headless run with RAM hashes; its standard error.
-  std::string run(const std::string& hash_name, int* status, const std::vector<std::string>& extra = {}) const {
-    std::string cmd = "cd " + quote(t.path.string()) + " && HOME=" + quote((t / "home").string()) + " " +
+  // `wrapper` runs pc_game (an X server of its own for a window run).
+  std::string run(const std::string& hash_name, int* status, const std::vector<std::string>& extra = {},
+                  const std::string& wrapper = "") const {
+    std::string cmd = "cd " + quote(t.path.string()) + " && HOME=" + quote((t / "home").string()) + " " + wrapper +
                       quote(QOR_BINARY_DIR "/pc_game") + " --data-root " + quote(root.string()) + " --exe-sha1 " +
                       sha1 + " --ramhash build/" + hash_name;
     // The cue sheet unless the extra arguments name the CHD.
@@ -214,23 +216,25 @@ TEST_F(PcGameDisc, TwoRunsOnTheSameDiscWriteTheSameRamHashes) {
 
 // The title disc: the boot task hands slot 0 to the title task, which reads
 // the title pack, asks for the title music and stops at the first routine of
-// a later subsystem. The same run on the disc's CHD, and twice on its cue
-// sheet, passes the same RAM at every checkpoint.
-TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltTheSameOnCueAndChd) {
+// a later subsystem. The same run twice on its cue sheet, on its CHD and
+// under the window front end passes the same RAM at every checkpoint.
+TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltTheSameOnCueChdAndInAWindow) {
   BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack()}});
   qor_test::make_chd(disc.cue, disc.t / "disc.chd");
   const struct {
     const char* hashes;
     std::vector<std::string> source;
+    std::string wrapper;
   } runs[] = {
-      {"cue.json", {}},
-      {"again.json", {}},
-      {"chd.json", {"--chd", (disc.t / "disc.chd").string()}},
+      {"cue.json", {}, ""},
+      {"again.json", {}, ""},
+      {"chd.json", {"--chd", (disc.t / "disc.chd").string()}, ""},
+      {"window.json", {"--window"}, quote(QOR_SOURCE_DIR "/tests/support/xvfb_run.sh") + " "},
   };
   std::vector<std::string> texts;
   for (const auto& r : runs) {
     int status = 0;
-    const std::string err = disc.run(r.hashes, &status, r.source);
+    const std::string err = disc.run(r.hashes, &status, r.source, r.wrapper);
     EXPECT_NE(status, 0) << r.hashes;
     EXPECT_NE(err.find("pc_missing_func: Player_clear_request (0x00000000, game function not built yet)"),
               std::string::npos)
@@ -245,8 +249,7 @@ TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltThe
     ++finished;
   EXPECT_EQ(finished, 3u) << texts[0].substr(0, 2000);
   EXPECT_NE(texts[0].find("\"kind\": \"main\""), std::string::npos);
-  EXPECT_EQ(texts[1], texts[0]);
-  EXPECT_EQ(texts[2], texts[0]);
+  for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_TRUE(texts[i] == texts[0]) << runs[i].hashes;
 }
 
 // The save files' names, as the boot executable holds them.
