@@ -11,6 +11,7 @@
 #include "game/actors/near_objects.h"
 #include "game/actors/sight.h"
 #include "game/actors/pending.h"
+#include "game/actors/player_aim.h"
 #include "game/actors/player_anim.h"
 #include "game/actors/player_draw.h"
 #include "game/actors/player_hits.h"

@@ -7,6 +7,7 @@
 #include "console/gte/geom.h"
 #include "console/kernel/clock.h"
 #include "game/actors/pending.h"
+#include "game/actors/player_aim.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/actors/sight.h"

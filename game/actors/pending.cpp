@@ -37,8 +37,9 @@ PC_R4_FN(func_80042314, 0x80042314)
 // Player movement
 [[gnu::weak]] i32 Actor_move_local(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_move_local, PLACEHOLDER)
-[[gnu::weak]] Ps1Address Player_start_hit_effect(i32, i32, Ps1Address, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(Player_start_hit_effect, PLACEHOLDER)
+[[gnu::weak]] i32 Actor_turn_accel(Ps1Address, i32, i32, u32) { GAME_PENDING(); }
+PC_R4_FN(Actor_turn_accel, PLACEHOLDER)
+// Player direction probe
 [[gnu::weak]] i32 Actor_probe_player_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
 [[gnu::weak]] i32 Actor_probe_target_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address) { GAME_PENDING(); }

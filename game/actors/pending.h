@@ -26,8 +26,8 @@ i32 func_80042238(Ps1Address player);
 void func_80042314(Ps1Address player);
 // Player movement
 i32 Actor_move_local(Ps1Address record, i32 forward, i32 vertical, i32 sideways);
-// Player aiming
-Ps1Address Player_start_hit_effect(i32 unused_a, i32 unused_b, Ps1Address player, i32 entry, i32 side);
+i32 Actor_turn_accel(Ps1Address record, i32 step, i32 limit, u32 mask);
+// Player direction probe
 i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
 i32 Actor_probe_target_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out);
 // Player timers

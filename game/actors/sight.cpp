@@ -6,6 +6,7 @@
 #include "game/actors/motion.h"
 #include "game/actors/near_objects.h"
 #include "game/actors/pending.h"
+#include "game/actors/player_aim.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/core/sound_driver.h"

@@ -380,8 +380,8 @@ void Game_restore_saved_work() {
   r.fade_in = 2;
   r.place_flag = 0;
   b.unk_54 = ps1_r8(s + 0x198);
-  b.unk_55 = ps1_r8(s + 0x199);
-  b.unk_56 = ps1_r8(s + 0x19A);
+  b.aim_inverted = ps1_r8(s + 0x199);
+  b.manual_aim = ps1_r8(s + 0x19A);
   b.unk_58 = ps1_r8(s + 0x19C);
   b.unk_59 = ps1_r8(s + 0x19D);
   b.skip_any_scene = ps1_r8(s + 0x19E);

@@ -31,8 +31,8 @@ struct GameStateBlock {
   /* 0x052 */ u8 sub_area;  // takes the chapter's value at each entry
   /* 0x053 */ u8 chapter;
   /* 0x054 */ u8 unk_54;
-  /* 0x055 */ u8 unk_55;
-  /* 0x056 */ u8 unk_56;
+  /* 0x055 */ u8 aim_inverted;  // aim pitch inversion option
+  /* 0x056 */ u8 manual_aim;    // non-zero: never aim automatically
   /* 0x057 */ u8 pad_057;
   /* 0x058 */ u8 unk_58;
   /* 0x059 */ u8 unk_59;

@@ -190,7 +190,7 @@ void Boot_init_task(Ps1Address record) {
   b.unk_18 = 0;
   b.unk_1A = 0;
   b.unk_54 = 0;
-  b.unk_55 = 0;
+  b.aim_inverted = 0;
   b.unk_58 = 0;
   b.unk_59 = 0;
   for (u16& h : b.unk_70) h = 0xFFFF;
