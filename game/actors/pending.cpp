@@ -50,3 +50,6 @@ PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)
 // Player action state machine
 [[gnu::weak]] void Actor_mode_step(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_mode_step, PLACEHOLDER)
+// Player life
+[[gnu::weak]] i32 Player_disable_hits_if_alive() { GAME_PENDING(); }
+PC_R4_FN(Player_disable_hits_if_alive, PLACEHOLDER)

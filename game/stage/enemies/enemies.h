@@ -1,6 +1,7 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/stage/enemies/arena_foe.h"
 #include "game/stage/enemies/conventions.h"
 #include "game/stage/enemies/dash_walker.h"
 #include "game/stage/enemies/ruin_walker.h"
