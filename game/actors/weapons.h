@@ -5,10 +5,10 @@
 
 // Per-weapon tables of the boot executable, indexed by weapon id.
 inline constexpr Ps1Address kWeaponActionRows = 0x80089A84;       // WeaponActionRow, 12 bytes a weapon
-inline constexpr Ps1Address kSpecialWeaponRoutineTable = 0x8008A08C;
-inline constexpr Ps1Address kNormalWeaponRoutineTable = 0x8008A0C4;
-inline constexpr Ps1Address kKickRoutineTable = 0x8008A0CC;
-// The level tables (kWeaponLevelTables) and the part stats (kVarnockPartStats)
+inline constexpr Ps1Address kSpecialWeaponRoutineTable = 0x8008A08C;  // SpecialWeaponRoutineTable, 14 entries
+inline constexpr Ps1Address kNormalWeaponRoutineTable = 0x8008A0C4;   // NormalWeaponRoutineTable, 2 entries
+inline constexpr Ps1Address kKickRoutineTable = 0x8008A0CC;           // KickRoutineTable, by the kick's mode
+// The level tables (kWeaponLevelTables, the WeaponLevelTable) and the part stats (kVarnockPartStats)
 // belong to the HUD and the start menu headers.
 inline constexpr u32 kSpecialWeaponIds = 14, kNormalWeaponIds = 2;
 inline constexpr i32 kWeaponEnergyEndless = 0x7FFF;
@@ -71,9 +71,34 @@ i32 Weapon_get_attack_frame_offset(Ps1Address record, i32 weapon);
 i32 Weapon_charge_selected_special(i32 flag);
 i32 Weapon_refill_normal_row_one(Ps1Address hud_row);
 
-// The arm weapon's parts.
+// The arm weapon's (Varnock's) parts.
 void Varnock_levels_rebuild();
 void Varnock_sort_parts_by_stat1();
 void Varnock_sort_parts_by_stat2();
 void Varnock_sort_parts_by_stat3();
 void Varnock_sort_parts_by_stat4();
+
+// Attack requests and selections (the action machine's side).
+i32 Weapon_dispatch_attack_request(Ps1Address record, i32 selection, i32 context, i32 may_move);
+void Weapon_apply_attack_selection(Ps1Address record, i32 selection);
+i32 Weapon_select_normal_attack_animation(Ps1Address record);
+i32 Weapon_select_special_attack_animation(Ps1Address record);
+void Weapon_dispatch_normal(Ps1Address record);
+void Weapon_dispatch_special(Ps1Address record);
+
+// One frame of an attack.
+void Weapon_step_normal_attack(Ps1Address record);
+void Weapon_step_special_attack(Ps1Address record);
+void Weapon_step_special_lunge(Ps1Address record);
+void Weapon_step_special_recoil(Ps1Address record);
+void Weapon_step_sustained_special(Ps1Address record);
+
+// The kick: a shot record whose sphere sweeps from the body to the foot.
+inline constexpr i32 kKickSound = 150;
+inline constexpr u8 kKickHitEffectKind = 0x84;
+void Weapon_kick_dispatch(Ps1Address kick);
+void Weapon_kick_init(Ps1Address kick);
+void Weapon_kick_step(Ps1Address kick);
+void Weapon_kick_finish(Ps1Address kick);
+void Weapon_kick_queue_contact(Ps1Address kick);
+Ps1Address Weapon_kick_spawn_hit_effect(Ps1Address kick);
