@@ -42,8 +42,6 @@ PC_R4_FN(Actor_turn_accel, PLACEHOLDER)
 // Player direction probe
 [[gnu::weak]] i32 Actor_probe_player_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
-[[gnu::weak]] i32 Actor_probe_target_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_probe_target_direction, PLACEHOLDER)
 // Player timers
 [[gnu::weak]] i32 Player_get_camouflage_timer() { GAME_PENDING(); }
 PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)

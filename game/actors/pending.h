@@ -30,7 +30,6 @@ i32 Actor_move_local(Ps1Address record, i32 forward, i32 vertical, i32 sideways)
 i32 Actor_turn_accel(Ps1Address record, i32 step, i32 limit, u32 mask);
 // Player direction probe
 i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
-i32 Actor_probe_target_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out);
 // Player timers
 i32 Player_get_camouflage_timer();
 // Player action state machine
