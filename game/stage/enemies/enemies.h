@@ -13,3 +13,4 @@
 #include "game/stage/enemies/ruin_patrol.h"
 #include "game/stage/enemies/ruin_chaser.h"
 #include "game/stage/enemies/turning_actor.h"
+#include "game/stage/enemies/shooter.h"

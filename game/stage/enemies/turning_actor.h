@@ -21,7 +21,7 @@ inline constexpr i32 kSoundTurnerShell = 221;
 inline constexpr i32 kSoundTurnerFragment = 235;
 
 // The turret joint's turn, read by the pose build.
-inline constexpr Ps1Address kScratchTurretTurn = 0x1F800132;
+inline constexpr Ps1Address kScratchTurretTurn = 0x1F800132;  // UnpackedPose entry 2, y
 // The burst's aim point: 16.16 x, y, z, then the i16 point.
 inline constexpr Ps1Address kLocalTurnerAim = kGameLocalsAddr + 0x2C0;  // 20 bytes
 

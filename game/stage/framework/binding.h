@@ -58,6 +58,12 @@ inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) 
   i32 Name(Ps1Address record, i32 n) { return body(record, n); }          \
   }                                                                       \
   PC_R4_OVL(ovl, Name, PLACEHOLDER)
+// The same for a routine that takes the record and two numbers.
+#define PC_R4_OVL_BIND_TRIPLE(ovl, Name, body)                                        \
+  namespace ovl {                                                                      \
+  i32 Name(Ps1Address record, i32 a, i32 b) { return body(record, a, b); }             \
+  }                                                                                    \
+  PC_R4_OVL(ovl, Name, PLACEHOLDER)
 // The same for a routine without arguments (installers, set-ups, runners).
 #define PC_R4_OVL_BIND_VOID(ovl, Name, body, ...) \
   namespace ovl {                                 \

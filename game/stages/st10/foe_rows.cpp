@@ -2,6 +2,7 @@
 // overlay's stage data.
 #include "game/actors/actors.h"
 #include "game/stage/enemies/enemy_shots.h"
+#include "game/stage/enemies/shooter.h"
 #include "game/stage/enemies/turning_actor.h"
 #include "game/stages/st10/st10.h"
 
@@ -33,3 +34,14 @@ PC_R4_OVL_BIND_PLAIN(st10, Stg_launch_from_second_point, stg::Stg_launch_from_se
 PC_R4_OVL_BIND_PLAIN(st10, Stg_launch_from_third_point, stg::Stg_launch_from_third_point)
 PC_R4_OVL_BIND_PLAIN(st10, Stg_turning_actor_check_attack, stg::Stg_turning_actor_check_attack)
 PC_R4_OVL_BIND_PLAIN(st10, Stg_turning_actor_throw_fragments, stg::Stg_turning_actor_throw_fragments)
+PC_R4_OVL_BIND_REC(st10, Stg_shooter_run, stg::Stg_shooter_run, st10::kTurning)
+PC_R4_OVL_BIND_PLAIN(st10, Stg_shooter_init, stg::Stg_shooter_init)
+PC_R4_OVL_BIND_REC(st10, Stg_shooter_step, stg::Stg_shooter_step, st10::kTurning)
+PC_R4_OVL_BIND_PLAIN(st10, Stg_shooter_watch, stg::Stg_shooter_watch)
+PC_R4_OVL_BIND_PLAIN(st10, Stg_shooter_fire, stg::Stg_shooter_fire)
+PC_R4_OVL_BIND_PLAIN(st10, Stg_shooter_wait_next_shot, stg::Stg_shooter_wait_next_shot)
+PC_R4_OVL_BIND_PLAIN(st10, Stg_track_player_pitch, stg::Stg_track_player_pitch)
+PC_R4_OVL_BIND_TRIPLE(st10, Stg_retarget_angle_away, stg::Stg_retarget_angle_away)
+PC_R4_OVL_BIND_TRIPLE(st10, Stg_retarget_angle_toward, stg::Stg_retarget_angle_toward)
+PC_R4_OVL_BIND_TRIPLE(st10, Stg_step_angle_away, stg::Stg_step_angle_away)
+PC_R4_OVL_BIND_TRIPLE(st10, Stg_step_angle_toward, stg::Stg_step_angle_toward)
