@@ -25,15 +25,10 @@ std::function<i32(Ps1Address, i32)>& foe_player_direction() {
   static std::function<i32(Ps1Address, i32)> f;
   return f;
 }
-std::function<i32(Ps1Address)>& foe_target_direction() {
-  static std::function<i32(Ps1Address)> f;
-  return f;
-}
 void foe_stand_ins_reset() {
   foe_log() = {};
   foe_player_in_front().clear();
   foe_player_direction() = nullptr;
-  foe_target_direction() = nullptr;
 }
 
 namespace {
@@ -51,8 +46,5 @@ i32 Actor_probe_player_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Ad
   if (foe_player_direction()) return foe_player_direction()(owner, yaw);
   const auto it = foe_player_in_front().find(owner);
   return it == foe_player_in_front().end() || it->second ? 0 : 0x10;
-}
-i32 Actor_probe_target_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Address) {
-  return foe_target_direction() ? foe_target_direction()(owner) : 0x10;
 }
 i32 Player_get_camouflage_timer() { return 0; }

@@ -328,7 +328,9 @@ TEST_F(TurningActor, ATargetInFrontOfItsBodyDrawsThreeWavesOfFragmentPairsAfterA
     player_at(1000, -1, near ? 1000 : 1800, 0);
     const Ps1Address r = spawn(1000, 200, 2048, 0, 0, true);
     foe_player_direction() = [](Ps1Address, i32) { return 0; };  // seen, never in the turret's window
-    foe_target_direction() = [](Ps1Address) { return 0x0A; };
+    // The player's probe point where his frame update leaves it: at him,
+    // straight ahead of the body.
+    kit_words(kPlayerRecordAddr + 0xC4, {u32(1000) | u32(0xFFFF) << 16, u32(near ? 1000 : 1800)});
     const int stepping = frames_until_state(r, 1);
     ASSERT_GT(stepping, 0);
     kit_take_sounds();
