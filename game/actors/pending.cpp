@@ -18,13 +18,7 @@ PC_R4_FN(Player_refill_selected_weapon, PLACEHOLDER)
 // Player messages and actions
 [[gnu::weak]] void func_80063BC8(i32, i32, u32, i32) { GAME_PENDING(); }
 PC_R4_FN(func_80063BC8, 0x80063BC8)
-[[gnu::weak]] i32 Actor_has_weapon_action(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_has_weapon_action, PLACEHOLDER)
 // Hit and near-object queues
-[[gnu::weak]] void Actor_action_flags_reset(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_flags_reset, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_set_flag0(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_set_flag0, PLACEHOLDER)
 // Memory blocks
 [[gnu::weak]] i32 func_800176DC(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(func_800176DC, 0x800176DC)
@@ -34,20 +28,43 @@ PC_R4_FN(func_80042238, 0x80042238)
 [[gnu::weak]] void func_80042314(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(func_80042314, 0x80042314)
 // Near-object spheres
-// Player movement
-[[gnu::weak]] i32 Actor_move_local(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(Actor_move_local, PLACEHOLDER)
-[[gnu::weak]] i32 Actor_turn_accel(Ps1Address, i32, i32, u32) { GAME_PENDING(); }
-PC_R4_FN(Actor_turn_accel, PLACEHOLDER)
 // Player direction probe
 [[gnu::weak]] i32 Actor_probe_player_direction(Ps1Address, Ps1Address, Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
 // Player timers
 [[gnu::weak]] i32 Player_get_camouflage_timer() { GAME_PENDING(); }
 PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)
-// Player action state machine
-[[gnu::weak]] void Actor_mode_step(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_mode_step, PLACEHOLDER)
 // Player life
 [[gnu::weak]] i32 Player_disable_hits_if_alive() { GAME_PENDING(); }
 PC_R4_FN(Player_disable_hits_if_alive, PLACEHOLDER)
+// Player actions built with the jumps, aiming and weapons
+[[gnu::weak]] void Actor_action_jump(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_jump, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_jump_land(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_jump_land, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_leap_sideways(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_leap_sideways, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_clear_obstruction(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_clear_obstruction, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_step_ledge(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_step_ledge, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_hold_saved_pose(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_hold_saved_pose, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_hold_for_scene(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_hold_for_scene, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_start_anim_33(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_start_anim_33, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_start_anim_34(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_start_anim_34, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_start_anim_35(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_start_anim_35, PLACEHOLDER)
+[[gnu::weak]] void Actor_action_start_anim_36(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_action_start_anim_36, PLACEHOLDER)
+[[gnu::weak]] i32 Actor_try_ledge_step(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Actor_try_ledge_step, PLACEHOLDER)
+[[gnu::weak]] i32 Weapon_dispatch_attack_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
+PC_R4_FN(Weapon_dispatch_attack_request, PLACEHOLDER)
+[[gnu::weak]] void Weapon_dispatch_normal(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Weapon_dispatch_normal, PLACEHOLDER)
+[[gnu::weak]] void Weapon_dispatch_special(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Weapon_dispatch_special, PLACEHOLDER)

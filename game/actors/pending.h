@@ -15,22 +15,30 @@ i32 Player_refill_selected_weapon();
 
 // Player messages and actions
 void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
-i32 Actor_has_weapon_action(Ps1Address record);
 // Hit and near-object queues
 // Hit targets, shadows and clips the stage routines call
-void Actor_action_flags_reset(Ps1Address record);
-void Actor_action_set_flag0(Ps1Address record);
 // Memory blocks
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
 // Player held for scenes
 i32 func_80042238(Ps1Address player);
 void func_80042314(Ps1Address player);
-// Player movement
-i32 Actor_move_local(Ps1Address record, i32 forward, i32 vertical, i32 sideways);
-i32 Actor_turn_accel(Ps1Address record, i32 step, i32 limit, u32 mask);
 // Player direction probe
 i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
 // Player timers
 i32 Player_get_camouflage_timer();
-// Player action state machine
-void Actor_mode_step(Ps1Address record);
+// Player actions built with the jumps, aiming and weapons
+void Actor_action_jump(Ps1Address record);
+void Actor_action_jump_land(Ps1Address record);
+void Actor_action_leap_sideways(Ps1Address record);
+void Actor_action_clear_obstruction(Ps1Address record);
+void Actor_action_step_ledge(Ps1Address record);
+void Actor_action_hold_saved_pose(Ps1Address record);
+void Actor_action_hold_for_scene(Ps1Address record);
+void Actor_action_start_anim_33(Ps1Address record);
+void Actor_action_start_anim_34(Ps1Address record);
+void Actor_action_start_anim_35(Ps1Address record);
+void Actor_action_start_anim_36(Ps1Address record);
+i32 Actor_try_ledge_step(Ps1Address record);
+i32 Weapon_dispatch_attack_request(Ps1Address record, i32 selection, i32 context, i32 may_move);
+void Weapon_dispatch_normal(Ps1Address record);
+void Weapon_dispatch_special(Ps1Address record);

@@ -7,25 +7,6 @@
 
 #include "tests/game/actors/player_stand_ins.h"
 
-// The weapon reset and the body-frame move of the action machine, as the
-// action step's own helpers do them.
-void Actor_action_flags_reset(Ps1Address record) {
-  PlayerRecord& p = ps1_rec<PlayerRecord>(record);
-  p.weapon_ready &= ~1u;
-  p.upper_clip = anim_state(record).clip;
-  p.upper_word[0] = anim_state(record).keyframe;
-  p.weapon_action = 0;
-  p.weapon_followup = 0;
-}
-i32 Actor_move_local(Ps1Address record, i32 forward, i32 vertical, i32 sideways) {
-  PlayerRecord& p = ps1_rec<PlayerRecord>(record);
-  const i16 yaw = p.angle[1], off = p.body_yaw_offset;
-  p.angle[1] = c_s16(c_sub(yaw, off));
-  func_8002FEA4(record, forward, vertical, sideways);
-  ps1_rec<PlayerRecord>(record).angle[1] = yaw;
-  return off;
-}
-
 namespace {
 
 constexpr Ps1Address P = kPlayerRecordAddr;

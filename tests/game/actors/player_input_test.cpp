@@ -7,15 +7,15 @@
 
 #include "game/actors/actors.h"
 #include "game/core/core.h"
-#include "tests/game/kit/game_kit.h"
+#include "tests/game/kit/anim_kit.h"
 
-// The action state machine is another topic's: this stand-in records which
+// The mode routine the mode table names for these tests: it records which
 // record stepped with which input word.
 std::vector<std::string>& mode_steps() {
   static std::vector<std::string> v;
   return v;
 }
-void Actor_mode_step(Ps1Address record) {
+void kit_mode_routine(Ps1Address record) {
   const PlayerRecord& p = ps1_rec<PlayerRecord>(record);
   char s[64];
   std::snprintf(s, sizeof s, "%u:%04X/%04X/%04X/%04X", p.id, p.input[0], p.input[1], p.input[2], p.input[3]);
@@ -28,9 +28,15 @@ PlayerRecord& player(Ps1Address r = kPlayerRecordAddr) { return ps1_rec<PlayerRe
 
 class PlayerInput : public GameTest {
  protected:
+  KitRows rows_;
   void SetUp() override {
     GameTest::SetUp();
     mode_steps().clear();
+    constexpr u32 kRoutine = 0x80030000;
+    rows_.add(kRoutine, kit_mode_routine, "kit_mode_routine");
+    rows_.install();
+    kit_words(kPlayerModeTableAddr, {kRoutine, kRoutine, kRoutine, kRoutine});
+    for (const Ps1Address r : {kPlayerRecordAddr, kPlayerRecord1Addr}) kit_player_clips(r, 0x80170000);
     for (const Ps1Address r : {kPlayerRecordAddr, kPlayerRecord1Addr}) {
       player(r).id = r == kPlayerRecordAddr ? 0 : 1;
       player(r).flags = player(r).enable = 3;

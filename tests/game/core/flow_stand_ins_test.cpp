@@ -26,8 +26,6 @@ i32 Player_refill_selected_weapon() {
   logged("Player_refill_selected_weapon");
   return 0;
 }
-void Actor_action_flags_reset(Ps1Address) { logged("Actor_action_flags_reset"); }
-void Actor_action_set_flag0(Ps1Address) { logged("Actor_action_set_flag0"); }
 void Player_clear_request() { logged("Player_clear_request"); }
 void Player_step_request() { logged("Player_step_request"); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }

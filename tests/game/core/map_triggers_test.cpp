@@ -150,7 +150,7 @@ TEST_F(MapTriggersTest, APassageRequestsTheChangeUnlessLockedOrRefused) {
     stand_ins_reset();
     trigger(8);
     player().pad_masks[9] = refusal == 0 ? 0x0080 : 0x0040;
-    stand_in_weapon_action() = refusal == 1;
+    player().weapon_action = refusal == 1 ? 0x80 : 0;  // a normal weapon action runs
     player().reach_target = refusal == 2 ? 0x0403 : 0;
     player().state = refusal == 3 ? 2 : 4;
     EXPECT_EQ(Stage_trigger_test(kPlayer), 8);

@@ -25,10 +25,6 @@ KitCallLog& stand_in_log() {
   static KitCallLog log;
   return log;
 }
-i32& stand_in_weapon_action() {
-  static i32 v;
-  return v;
-}
 namespace {
 std::vector<int>& logged_sound_calls() {
   static std::vector<int> codes;
@@ -48,7 +44,6 @@ void stand_in_sound_calls(std::initializer_list<int> codes) {
 void stand_ins_reset() {
   logged_sound_calls().clear();
   stand_in_log() = {};
-  stand_in_weapon_action() = 0;
 }
 
 
@@ -68,7 +63,6 @@ void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
   stand_in_log().add("message(" + std::to_string(window) + "," + std::to_string(flags) + "," + hex(parameter) + "," +
                      std::to_string(message) + ")");
 }
-i32 Actor_has_weapon_action(Ps1Address) { return stand_in_weapon_action(); }
 // Copies count 32-byte blocks, as the memory routine does.
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
   std::memmove(ps1_to_host(destination), ps1_to_host(source), 32u * static_cast<u32>(count));

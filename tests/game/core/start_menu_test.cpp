@@ -623,12 +623,8 @@ TEST_F(StartMenu, LeavingResetsTheWeaponActionOnlyWhenTheEquipmentChanged) {
   struct Case {
     u8 part_change;
     i8 special_change;
-    const char* log;
-  } cases[] = {
-      {0, 0, ""},
-      {1, 0, "Actor_action_flags_reset Actor_action_set_flag0"},
-      {0, 1, "Actor_action_flags_reset Actor_action_set_flag0"},
-  };
+    bool reset;
+  } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}};
   for (const Case& c : cases) {
     stand_ins_reset();
     ps1_w8(kPlayerRecordAddr + 0x452, 5);
@@ -637,9 +633,18 @@ TEST_F(StartMenu, LeavingResetsTheWeaponActionOnlyWhenTheEquipmentChanged) {
     ps1_w8(kPlayerRecordAddr + 0x452, c_u8(5 + c.part_change));
     ps1_rec<PlayerRecord>(kPlayerRecordAddr).special_weapon = static_cast<i8>(4 + c.special_change);
     ps1_w8(kPlayerRecordAddr + 0x110, 7);
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    p.weapon_action = 0x81;  // a normal weapon action with the upper layer on its own clip
+    p.weapon_followup = 2;
+    p.weapon_ready = 6;
+    anim_state(kPlayerRecordAddr).clip = 12;
+    p.upper_clip = 97;
     at(kStartScreenLeave);
     EXPECT_EQ(frame({}), "8/0/0 =1");
-    EXPECT_EQ(stand_in_log().joined(), c.log);
+    EXPECT_EQ(p.weapon_action, c.reset ? 0 : 0x81);
+    EXPECT_EQ(p.weapon_followup, c.reset ? 0 : 2);
+    EXPECT_EQ(p.weapon_ready, c.reset ? 7 : 6);  // cleared bit 0 set again
+    EXPECT_EQ(p.upper_clip, c.reset ? 12 : 97);
     EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x110), 0);
   }
 }

@@ -111,3 +111,24 @@ inline void kit_model_table(Ps1Address table, const std::vector<KitModelRow>& ro
                                    r.data.anim, r.data.clips});
   }
 }
+
+// Every clip of a player-type record's banks (0-127): `frames` frames whose
+// keyframe is the frame number, a footfall cue on frame 2, the contact cue on
+// frame 3 and the last-frame mark on the last; zero poses and a zero skeleton
+// laid out from `at` (about 0x300 bytes).
+inline void kit_player_clips(Ps1Address record, Ps1Address at, u32 frames = 12) {
+  const Ps1Address pose = at + 0x100, list = at + 0x200, skeleton = at + 0x280;
+  for (u32 i = 0; i < frames; ++i) {
+    const u32 cue = i == 2 ? 0x80 : i == 3 ? 1 : 0;
+    kit_words(at + 8 * i, {i | 1u << 8 | cue << 16 | (i == frames - 1 ? 0xFFu << 24 : 0u), 0});
+    ps1_w32(list + 4 * i, pose);
+  }
+  const auto packed = kit_pack_pose({});
+  kit_bytes(pose, packed.data(), packed.size());
+  for (u32 n = 0; n < 128; ++n) {
+    ps1_w32(player_clip_word(record, n), at);
+    ps1_w32(player_pose_list_word(record, n), list);
+  }
+  ps1_w32(kPlayerSkeletonAddr, skeleton);
+  ps1_w32(kPlayerModelScaleAddr, 4096);
+}

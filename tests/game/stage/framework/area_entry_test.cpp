@@ -57,8 +57,6 @@ constexpr u32 kOneShot = 0x80030020, kRow = 0x80030030;
 
 // The stage's node table: node ids name part lists.
 u32 func_8003AC24(u32 id) { return 0x80171000 + (id & 0xFFFF); }
-void Actor_action_flags_reset(Ps1Address) { g_area_log.add("flags reset"); }
-void Actor_action_set_flag0(Ps1Address) { g_area_log.add("flag0"); }
 
 class AreaEntry : public GameTest {
  protected:
@@ -279,16 +277,19 @@ TEST_F(AreaEntry, Stage1AArmsThePlayerUnlessAScenedWithAnIdRuns) {
     u8 active, id;
     i8 arming;
     u16 weapons;
-    const char* log;
+    bool reset;  // the weapon action ended
   };
-  for (const Case& c : {Case{0, 0, 1, 0x0505, ""}, Case{1, 0, 1, 0x0505, ""},
-                        Case{1, 4, -1, 0x0100, "flags reset flag0"}}) {
+  for (const Case& c : {Case{0, 0, 1, 0x0505, false}, Case{1, 0, 1, 0x0505, false},
+                        Case{1, 4, -1, 0x0100, true}}) {
     SCOPED_TRACE(c.id);
     g_area_log = {};
     kit_empty_area(tables, 3, 11);
     kit_stage(0x1A, 11);
     kit_area_map(11);
     ps1_w16(kPlayerRecordAddr + 0x170, 0x0505);
+    auto& pl = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    pl.weapon_action = 0x41;
+    pl.weapon_ready = 6;
     auto& scene = ps1_rec<SceneWork>(kSceneWorkAddr);
     scene.active = c.active;
     scene.scene_id = c.id;
@@ -297,6 +298,8 @@ TEST_F(AreaEntry, Stage1AArmsThePlayerUnlessAScenedWithAnIdRuns) {
     EXPECT_EQ(ps1_r32(kAutomapWord), 0u);  // no automap in this stage
     EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).arming, c.arming);
     EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x170), c.weapons);
-    EXPECT_EQ(g_area_log.joined(), c.log);
+    EXPECT_EQ(pl.weapon_action, c.reset ? 0 : 0x41);
+    EXPECT_EQ(pl.weapon_ready, c.reset ? 7 : 6);
+    EXPECT_EQ(g_area_log.joined(), "");
   }
 }
