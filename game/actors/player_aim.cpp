@@ -316,6 +316,11 @@ i32 Actor_probe_player_from_heading(Ps1Address record, Ps1Address other, Ps1Addr
 }
 PC_R4_FN(Actor_probe_player_from_heading, PLACEHOLDER)
 
+i32 Actor_probe_target_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out) {
+  return probe_between(record + 0xC4, other + 0xC4, window, out, ps1_load<i16>(record + 0x56));
+}
+PC_R4_FN(Actor_probe_target_direction, PLACEHOLDER)
+
 ShotStart Player_start_shot(Ps1Address player, i32 entry, i32 special) {
   const Ps1Address shot = Pool_take_child_effect_slot();
   if (shot == 0) return {false, 0};
