@@ -62,9 +62,3 @@ PC_R4_FN(Actor_action_start_anim_35, PLACEHOLDER)
 PC_R4_FN(Actor_action_start_anim_36, PLACEHOLDER)
 [[gnu::weak]] i32 Actor_try_ledge_step(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_try_ledge_step, PLACEHOLDER)
-[[gnu::weak]] i32 Weapon_dispatch_attack_request(Ps1Address, i32, i32, i32) { GAME_PENDING(); }
-PC_R4_FN(Weapon_dispatch_attack_request, PLACEHOLDER)
-[[gnu::weak]] void Weapon_dispatch_normal(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Weapon_dispatch_normal, PLACEHOLDER)
-[[gnu::weak]] void Weapon_dispatch_special(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Weapon_dispatch_special, PLACEHOLDER)

@@ -39,6 +39,3 @@ void Actor_action_start_anim_34(Ps1Address record);
 void Actor_action_start_anim_35(Ps1Address record);
 void Actor_action_start_anim_36(Ps1Address record);
 i32 Actor_try_ledge_step(Ps1Address record);
-i32 Weapon_dispatch_attack_request(Ps1Address record, i32 selection, i32 context, i32 may_move);
-void Weapon_dispatch_normal(Ps1Address record);
-void Weapon_dispatch_special(Ps1Address record);

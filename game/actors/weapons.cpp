@@ -1,5 +1,6 @@
 #include "game/actors/weapons.h"
 
+#include "game/actors/actors.h"
 #include "game/actors/pending.h"
 #include "game/actors/records.h"
 #include "game/core/core.h"
