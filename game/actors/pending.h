@@ -26,7 +26,7 @@ void func_80042314(Ps1Address player);
 i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
 // Player timers
 i32 Player_get_camouflage_timer();
-// Player actions built with the jumps, aiming and weapons
+// Player actions built with the jumps and ledges
 void Actor_action_jump(Ps1Address record);
 void Actor_action_jump_land(Ps1Address record);
 void Actor_action_leap_sideways(Ps1Address record);

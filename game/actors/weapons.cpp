@@ -2,6 +2,8 @@
 
 #include "game/actors/actors.h"
 #include "game/actors/pending.h"
+#include "game/actors/player_actions.h"
+#include "game/actors/player_ground.h"
 #include "game/actors/records.h"
 #include "game/core/core.h"
 #include "game/render/render.h"

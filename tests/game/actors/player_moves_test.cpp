@@ -12,17 +12,6 @@
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-// Stand-in until the weapon attacks are built.
-namespace {
-KitCallLog g_weapon_log;
-i32 g_weapon_result = 0;
-}  // namespace
-i32 Weapon_dispatch_attack_request(Ps1Address, i32 selection, i32 context, i32 may_move) {
-  g_weapon_log.add("attack(" + std::to_string(selection) + "," + std::to_string(context) + "," +
-                   std::to_string(may_move) + ")");
-  return g_weapon_result;
-}
-
 namespace {
 
 constexpr Ps1Address P = kPlayerRecordAddr;
@@ -41,8 +30,6 @@ class PlayerMoves : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     kit_sine_table();
-    g_weapon_log = {};
-    g_weapon_result = 0;
     static KitMap map(4, 4);
     map = KitMap(4, 4);
     map_ = &map;
@@ -405,27 +392,24 @@ TEST_F(PlayerMoves, TheBoatRideAimsFromStandingAndNeverLeavesTheAim) {
 }
 
 TEST_F(PlayerMoves, AWeaponPressedRunningBackIsBufferedForTheNextRequest) {
-  p().normal_weapon = 2;
-  p().weapons[2].energy = 10;
-  ps1_w8(kWeaponActionRows + kWeaponActionRowSize * 2 + 4, 1);
+  p().normal_weapon = 2;  // with no energy: a request takes the press and starts nothing
   frame(kBack);
   frame(kBack);
   ASSERT_EQ(p().travel_quadrant, 2);
   frame(kBack | kNormal);
   EXPECT_EQ(p().weapon_press, 2);
   EXPECT_EQ(ap(), "2/5");
-  EXPECT_EQ(g_weapon_log.joined(), "");
-  // Still holding back: the stop plays out; the standing frame's request
-  // takes the buffered press and clears it, and the run starts again.
+  // Still holding back: the press stays buffered through the stop until the
+  // standing frame's request clears it, and the run starts again.
   std::string before;
-  for (int f = 0; f < 12 && g_weapon_log.joined().empty(); ++f) {
+  for (int f = 0; f < 12 && p().weapon_press != 0; ++f) {
     before = ap();
     frame(kBack);
   }
   EXPECT_EQ(before, "2/6");
-  EXPECT_EQ(g_weapon_log.joined(), "attack(4,0,1)");
   EXPECT_EQ(p().weapon_press, 0);
   EXPECT_EQ(ap(), "2/0");
+  EXPECT_EQ(p().weapon_action, 0);
 }
 
 TEST_F(PlayerMoves, SideStepsMoveSidewaysAndBothMasksStopWithoutMoving) {
