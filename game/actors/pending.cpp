@@ -34,9 +34,6 @@ PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
 // Player timers
 [[gnu::weak]] i32 Player_get_camouflage_timer() { GAME_PENDING(); }
 PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)
-// Player life
-[[gnu::weak]] i32 Player_disable_hits_if_alive() { GAME_PENDING(); }
-PC_R4_FN(Player_disable_hits_if_alive, PLACEHOLDER)
 // Player actions built with the jumps and ledges
 [[gnu::weak]] void Actor_action_jump(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Actor_action_jump, PLACEHOLDER)

@@ -4,7 +4,6 @@
 #include "game/core/gamecode.h"
 
 // Player
-i32 Player_disable_hits_if_alive();
 void Player_stage_reset(i32 continue_game);
 void Player_clear_request();
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag);

@@ -202,21 +202,17 @@ TEST_F(ArenaFoe, TheArenaFormWaitsForTheEntryBoxWalksItsRouteAndIsDefeatedWithIt
   EXPECT_GE(kit_live_effects().size(), 5u);  // the bursts
 }
 
-// The player's hits made off by the foe's killing hit in stage 0.
-i32 g_player_alive = 1;
-i32 Player_disable_hits_if_alive() {
-  foe_log().add("player immune");
-  return g_player_alive;
-}
 
 TEST_F(ArenaFoe, TheHuntingFormInStage0LeavesItsEndToTheStageScript) {
   for (i32 alive : {1, 0}) {
     SCOPED_TRACE(alive);
     SetUp();
-    g_player_alive = alive;
     ps1_w8(kGameStageArea, 0);
     sight_row(3, 30, 30, 0);  // it waits to be struck
     player_at(1024, -1, 1900, 0);
+    PlayerRecord& pl = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    pl.life = static_cast<i16>(alive ? 10 : -1);
+    pl.no_hit = 0;
     const Ps1Address r = spawn(1);
     EXPECT_EQ(frames(1), "1:1/0/0");
     EXPECT_EQ(ps1_r8(r + 0x107), 0xFF);
@@ -228,7 +224,8 @@ TEST_F(ArenaFoe, TheHuntingFormInStage0LeavesItsEndToTheStageScript) {
     frames(1);
     EXPECT_EQ(ps1_r8(r + 9), 4);
     frames(30);
-    EXPECT_EQ(foe_logged("player immune"), "player immune");
+    // The foe's killing hit turns the living player's hits off.
+    EXPECT_EQ(pl.no_hit != 0, alive == 1);
     EXPECT_EQ(ps1_load<i16>(r + 0x6E), alive ? 0 : 1);
     EXPECT_EQ(ps1_r16(r + 0x4E0) & 2, alive ? 0 : 2);
     if (!alive) continue;
