@@ -40,6 +40,8 @@ RE_OVL = re.compile(r"^\s*PC_R4_OVL\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,\s*" + 
 # A bound overlay row (game/stage/framework/binding.h): a placeholder row of
 # the overlay, keyed like PC_R4_OVL.
 RE_OVL_BIND = re.compile(r"^\s*PC_R4_OVL_BIND_[A-Z]+\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,", re.M)
+# The same with the row's address given (an overlay's entry at a fixed address).
+RE_OVL_BIND_AT = re.compile(r"^\s*PC_R4_OVL_BIND_REC_AT\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,\s*" + ADDR + r"\s*,", re.M)
 RE_TWIN = re.compile(r"^\s*PC_R4_TWIN\(\s*" + ID + r"\s*,\s*(\d+)\s*,\s*" + ID + r"\s*\)", re.M)
 RE_OVL_TWIN = re.compile(r"^\s*PC_R4_OVL_TWIN\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,\s*(\d+)\s*,\s*" + ID + r"\s*\)", re.M)
 RE_MISSING = re.compile(r'^\s*PC_R4_SDK_MISSING\(\s*(0x[0-9A-Fa-f]{1,8})\s*,\s*"([^"]+)"\s*\)', re.M)
@@ -98,6 +100,11 @@ def gather(files, root):
                 errors.append(f"{line_of(m)}: unknown overlay {m[1]}")
                 continue
             rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", "PLACEHOLDER", line_of(m), group))
+        for m in RE_OVL_BIND_AT.finditer(text):
+            if m[1] not in OVERLAYS:
+                errors.append(f"{line_of(m)}: unknown overlay {m[1]}")
+                continue
+            rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", m[3], line_of(m), group))
         for m in RE_TWIN.finditer(text):
             twins.append((f"main__{m[1]}", int(m[2]), f"twin__{m[3]}", line_of(m)))
         for m in RE_OVL_TWIN.finditer(text):

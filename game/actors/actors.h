@@ -22,5 +22,6 @@
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/actors/shadows.h"
+#include "game/actors/shots.h"
 #include "game/actors/walkers.h"
 #include "game/actors/weapons.h"

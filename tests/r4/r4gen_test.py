@@ -105,4 +105,10 @@ for ovl, name in (("st09", "Stg_dispatch_state"), ("st0e", "Stg_entry_setup")):
     want = 0x80100004 + 4 * (fnv1a(f"{ovl}:{name}") % ((0x801D8000 - 0x80100004) // 4)) + 2
     check(f"bound row {ovl}", f"0x{want:08X}u, &pc_r4_cell_{ovl}__{name}}},  // placeholder" in out, hex(want))
 
+# A bound row with its address keeps it.
+rc, msg, out = run(["PC_R4_OVL_BIND_REC_AT(shl_03, Entry, 0x800D8804, stg::entry, kEntry)\n"])
+check("bound row at its address", rc == 0 and "{0x800D8804u, &pc_r4_cell_shl_03__Entry}," in out, msg + out)
+rc, msg, out = run(["PC_R4_OVL_BIND_REC_AT(shl_03, Entry, 0x80100004, stg::entry, kEntry)\n"])
+check("bound row outside its window refused", rc != 0 and "outside the window of shl_03" in msg, msg)
+
 sys.exit(1 if failures else 0)

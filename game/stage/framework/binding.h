@@ -46,6 +46,12 @@ inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) 
   i32 Name(Ps1Address record) { return body(record, __VA_ARGS__); }                \
   }                                                                                 \
   PC_R4_OVL(ovl, Name, PLACEHOLDER)
+// The same at a fixed address of the overlay (a shot overlay's entry).
+#define PC_R4_OVL_BIND_REC_AT(ovl, Name, addr, body, ...)                           \
+  namespace ovl {                                                                   \
+  i32 Name(Ps1Address record) { return body(record, __VA_ARGS__); }                \
+  }                                                                                 \
+  PC_R4_OVL(ovl, Name, addr)
 // The same for a routine that takes no overlay constant.
 #define PC_R4_OVL_BIND_PLAIN(ovl, Name, body)                  \
   namespace ovl {                                               \
