@@ -2,6 +2,7 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/enemies/arena_foe.h"
+#include "game/stage/enemies/child_parts.h"
 #include "game/stage/enemies/conventions.h"
 #include "game/stage/enemies/dash_walker.h"
 #include "game/stage/enemies/ruin_walker.h"

@@ -4,3 +4,11 @@ namespace st00 {
 [[gnu::weak]] i32 St00_step_pose_linked_actor_transition(Ps1Address) { GAME_PENDING(); }
 }  // namespace st00
 PC_R4_OVL(st00, St00_step_pose_linked_actor_transition, PLACEHOLDER)
+namespace st00 {
+[[gnu::weak]] i32 St00_idle_child_actor_mode(Ps1Address) { GAME_PENDING(); }
+}  // namespace st00
+PC_R4_OVL(st00, St00_idle_child_actor_mode, PLACEHOLDER)
+namespace st00 {
+[[gnu::weak]] i32 St00_defer_record_10C_free_0834(Ps1Address) { GAME_PENDING(); }
+}  // namespace st00
+PC_R4_OVL(st00, St00_defer_record_10C_free_0834, PLACEHOLDER)

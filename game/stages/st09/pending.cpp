@@ -16,3 +16,11 @@ namespace st09 {
 [[gnu::weak]] i32 Stg_leaper_leap_rebound_fall(Ps1Address) { GAME_PENDING(); }
 }  // namespace st09
 PC_R4_OVL(st09, Stg_leaper_leap_rebound_fall, PLACEHOLDER)
+namespace st09 {
+[[gnu::weak]] i32 St09_idle_jumping_child_0(Ps1Address) { GAME_PENDING(); }
+}  // namespace st09
+PC_R4_OVL(st09, St09_idle_jumping_child_0, PLACEHOLDER)
+namespace st09 {
+[[gnu::weak]] i32 St09_defer_record_10C_free_49F0(Ps1Address) { GAME_PENDING(); }
+}  // namespace st09
+PC_R4_OVL(st09, St09_defer_record_10C_free_49F0, PLACEHOLDER)
