@@ -20,6 +20,8 @@ constexpr u32 kStageAddr = 0x800C1B60;
 constexpr u32 kWindowAddr = 0x80100000;
 
 u8 picture[kPictureBytes];
+// The whole of video memory: what is drawn outside the displayed area too.
+u8 vram_picture[PC_VRAM_WIDTH * PC_VRAM_HEIGHT * 3];
 PcDumpList* dumps = nullptr;
 
 struct Picture {
@@ -85,8 +87,13 @@ void write_moment_dump(PcDump& d, const PcPassInfo& info) {
   PcGpuDisplay disp;
   gpu_soft_display(&disp);
   char err[256];
-  if (pc_frametarget_write(&d.target, gpu_soft_vram(), &area, err, sizeof err) != 0)
+  if (d.vram) {
+    if (pc_frametarget_write_vram(&d.target, gpu_soft_vram(), err, sizeof err) != 0)
+      ps1_fatal("--dump-vram-at %s: %s", d.moment_text, err);
+    area = PcDisplayArea{0, 0, PC_VRAM_WIDTH, PC_VRAM_HEIGHT, 0, 0};
+  } else if (pc_frametarget_write(&d.target, gpu_soft_vram(), &area, err, sizeof err) != 0) {
     ps1_fatal("--dump-at %s: %s", d.moment_text, err);
+  }
   std::fprintf(stderr, "pc_game: dumped moment %s (%ux%u%s) to %s: pass=%u cd=%u since=%u vblank=%u stage=%d window=0x%08x buf=%u counter=%u db=0x%08x off=%u sx=%u sy=%u mode=%u\n",
               d.moment_text, area.width, area.height, area.rgb24 ? ", 24-bit" : "", d.target.path, info.pass,
               info.checkpoints, info.since_checkpoint, pc_clock_vblanks(), static_cast<i8>(ps1_r8(kStageAddr)),
@@ -119,6 +126,13 @@ int pc_frametarget_write(PcOutTarget* t, const u16* vram, const PcDisplayArea* a
     return -1;
   }
   Picture p{picture, area->width, area->height};
+  return pc_frametarget_write_with(t, fill_png, &p, err, errsz);
+}
+
+int pc_frametarget_write_vram(PcOutTarget* t, const u16* vram, char* err, std::size_t errsz) {
+  const PcDisplayArea all{0, 0, PC_VRAM_WIDTH, PC_VRAM_HEIGHT, 0, 0};
+  pc_display_rgb(vram, &all, vram_picture, sizeof vram_picture);
+  Picture p{vram_picture, PC_VRAM_WIDTH, PC_VRAM_HEIGHT};
   return pc_frametarget_write_with(t, fill_png, &p, err, errsz);
 }
 

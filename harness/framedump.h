@@ -18,6 +18,7 @@ struct PcDump {
   u32 vblank;     // of a --dump-frame dump
   u32 at_moment;  // --dump-at and --dump-gpu-at
   u32 gpu;        // --dump-gpu-at
+  u32 vram;       // --dump-vram-at: all of video memory, not only the displayed area
   PcMoment moment;
   char moment_text[40];  // as written on the command line
   char file[PC_OUT_PATH];
@@ -39,4 +40,6 @@ void on_pass(PcPassInfo info);
 
 // The display area of video memory as a PNG picture, published to the target.
 int pc_frametarget_write(PcOutTarget* t, const u16* vram, const PcDisplayArea* area, char* err, std::size_t errsz);
+// All of video memory (1024 x 512, 15-bit colours) as a PNG picture.
+int pc_frametarget_write_vram(PcOutTarget* t, const u16* vram, char* err, std::size_t errsz);
 int pc_frametarget_write_with(PcOutTarget* t, PcOutFill fill, void* obj, char* err, std::size_t errsz);

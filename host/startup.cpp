@@ -24,7 +24,7 @@ const char* const usage_lines[] = {
     "                [--window [--scale N] [--fullscreen] [--audio-latency MS] [--test-late FIRST:COUNT:US]...] [--dump-frame N FILE]... [--dump-at MOMENT FILE]...",
     "                [--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
     "                [--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing off|cpu] [--stage-setup-charge | --no-stage-setup-charge]",
-    "                [--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--exit-after-dumps] [--perf-log FILE]",
+    "                [--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--dump-vram-at MOMENT FILE]... [--exit-after-dumps] [--perf-log FILE]",
     "                [--press MOMENT BUTTON[+BUTTON...][,HOLD]]... [--press-file FILE]... [--pad-phase-trace FILE] [--trace-state] [--trace-sound]",
     "                [--save-at MOMENT INDEX [--save-at ...] --save-card NAME [--save-card-from CARD] [--save-stage N ...] [--save-entry N ...]] [--state-at MOMENT STATE SUB]",
     "                [--save-pos X,Y,Z,ANG ...] (with --save-at: the saved player point and angle)",
@@ -219,7 +219,7 @@ int take_picture_option(const Arg& g, PcStartupOptions* o, ParseState*, char* ms
     if (pc_frontend_add_late(&o->fe, g.at(1), msg, size) != 0) return -1;
     return 2;
   }
-  if ((g.is("--dump-frame") || g.is("--dump-at") || g.is("--dump-gpu-at")) && g.need(2)) {
+  if ((g.is("--dump-frame") || g.is("--dump-at") || g.is("--dump-vram-at") || g.is("--dump-gpu-at")) && g.need(2)) {
     int rc;
     if (g.is("--dump-frame")) {
       ++o->frame_dumps;
@@ -227,6 +227,9 @@ int take_picture_option(const Arg& g, PcStartupOptions* o, ParseState*, char* ms
     } else if (g.is("--dump-at")) {
       ++o->moment_dumps;
       rc = pc_frontend_add_moment(&o->fe, g.at(1), g.at(2), msg, size);
+    } else if (g.is("--dump-vram-at")) {
+      ++o->moment_dumps;
+      rc = pc_frontend_add_vram_moment(&o->fe, g.at(1), g.at(2), msg, size);
     } else {
       ++o->gpu_dumps;
       rc = pc_frontend_add_gpu_moment(&o->fe, g.at(1), g.at(2), msg, size);

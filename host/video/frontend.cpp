@@ -154,15 +154,24 @@ int add_moment(PcFrontendOptions* o, const char* option, const char* moment, con
   return 0;
 }
 
+const char* moment_option(const PcDump& d) { return d.gpu ? "--dump-gpu-at" : d.vram ? "--dump-vram-at" : "--dump-at"; }
+
 const char* dump_label(const PcFrontendOptions* o, u32 i, char buf[96]) {
   const PcDump& d = o->dumps.dumps[i];
-  if (d.at_moment) std::snprintf(buf, 96, "%s %s", d.gpu ? "--dump-gpu-at" : "--dump-at", d.moment_text);
+  if (d.at_moment) std::snprintf(buf, 96, "%s %s", moment_option(d), d.moment_text);
   else std::snprintf(buf, 96, "--dump-frame %u", d.vblank);
   return buf;
 }
 
 int pc_frontend_add_moment(PcFrontendOptions* o, const char* moment, const char* file, char* err, std::size_t size) {
   return add_moment(o, "--dump-at", moment, file, err, size);
+}
+
+int pc_frontend_add_vram_moment(PcFrontendOptions* o, const char* moment, const char* file, char* err,
+                                std::size_t size) {
+  if (add_moment(o, "--dump-vram-at", moment, file, err, size) != 0) return -1;
+  o->dumps.dumps[o->dumps.count - 1].vram = 1;
+  return 0;
 }
 
 int pc_frontend_add_gpu_moment(PcFrontendOptions* o, const char* moment, const char* file, char* err,
@@ -319,8 +328,7 @@ u32 pc_frontend_missed_dumps(PcFrontend* fe) {
     if (d.done) continue;
     ++missed;
     if (d.at_moment)
-      std::fprintf(stderr, "pc_game: %s %s: the run ended at pass %u\n", d.gpu ? "--dump-gpu-at" : "--dump-at",
-                   d.moment_text, pc_hooks_frames_completed());
+      std::fprintf(stderr, "pc_game: %s %s: the run ended at pass %u\n", moment_option(d), d.moment_text, pc_hooks_frames_completed());
     else
       std::fprintf(stderr, "pc_game: --dump-frame %u: the run ended at vblank %u\n", d.vblank, pc_clock_vblanks());
   }

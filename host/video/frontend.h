@@ -57,14 +57,17 @@ void pc_frontend_options_init(PcFrontendOptions* o);
 int pc_frontend_set_scale(PcFrontendOptions* o, const char* text, char* err, std::size_t size);
 int pc_frontend_add_dump(PcFrontendOptions* o, const char* vblank, const char* file, char* err, std::size_t size);
 int pc_frontend_add_moment(PcFrontendOptions* o, const char* moment, const char* file, char* err, std::size_t size);
+int pc_frontend_add_vram_moment(PcFrontendOptions* o, const char* moment, const char* file, char* err,
+                                std::size_t size);
 int pc_frontend_add_gpu_moment(PcFrontendOptions* o, const char* moment, const char* file, char* err,
                                std::size_t size);
 int pc_frontend_set_gpu_lead(PcFrontendOptions* o, const char* text, char* err, std::size_t size);
 int pc_frontend_add_late(PcFrontendOptions* o, const char* text, char* err, std::size_t size);
 bool pc_frontend_wanted(const PcFrontendOptions* o);
-// The moment dump of an option ("--dump-at" or "--dump-gpu-at") and the label of dump i.
+// The moment dump of an option ("--dump-at", "--dump-vram-at" or "--dump-gpu-at"), its option and the label of dump i.
 int add_moment(PcFrontendOptions* o, const char* option, const char* moment, const char* file, char* err,
                std::size_t size);
+const char* moment_option(const PcDump& d);
 const char* dump_label(const PcFrontendOptions* o, u32 index, char buf[96]);
 // reserved: the RAM-hash outputs and card files no picture output may be.
 int pc_frontend_check(const PcFrontendOptions* o, const char* root, const PcOutName* reserved, int nreserved,

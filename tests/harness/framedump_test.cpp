@@ -75,13 +75,18 @@ TEST_F(FrameDump, PicturesAsZlibAndPngcheckReadThem) {
       {{64, 16, 320, 240, 1, 0}, "rgb24.png"},
       {{0, 0, 640, 480, 0, 0}, "large.png"},
       {{0, 0, 256, 240, 0, 1}, "off.png"},
+      {{0, 0, 1024, 512, 0, 0}, "vram.png"},
   };
   for (const AreaCase& c : cases) {
     SCOPED_TRACE(c.name);
     PcOutTarget target;
     ASSERT_EQ(check_one(&target, t.root.c_str(), (std::string("build/") + c.name).c_str(), err, sizeof err), 0)
         << err;
-    ASSERT_EQ(pc_frametarget_write(&target, gpu_soft_vram(), &c.area, err, sizeof err), 0) << err;
+    // The widest area is all of video memory, drawn or shown.
+    if (c.area.width == PC_VRAM_WIDTH)
+      ASSERT_EQ(pc_frametarget_write_vram(&target, gpu_soft_vram(), err, sizeof err), 0) << err;
+    else
+      ASSERT_EQ(pc_frametarget_write(&target, gpu_soft_vram(), &c.area, err, sizeof err), 0) << err;
     std::string out;
     const PcDisplayArea& a = c.area;
     ASSERT_EQ(run_python(kPngScript,
