@@ -13,6 +13,7 @@
 #include "game/actors/pending.h"
 #include "game/actors/player_actions.h"
 #include "game/actors/player_aim.h"
+#include "game/actors/player_air.h"
 #include "game/actors/player_anim.h"
 #include "game/actors/player_ground.h"
 #include "game/actors/player_draw.h"

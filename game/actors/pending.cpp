@@ -34,28 +34,3 @@ PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
 // Player timers
 [[gnu::weak]] i32 Player_get_camouflage_timer() { GAME_PENDING(); }
 PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)
-// Player actions built with the jumps and ledges
-[[gnu::weak]] void Actor_action_jump(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_jump, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_jump_land(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_jump_land, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_leap_sideways(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_leap_sideways, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_clear_obstruction(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_clear_obstruction, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_step_ledge(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_step_ledge, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_hold_saved_pose(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_hold_saved_pose, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_hold_for_scene(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_hold_for_scene, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_start_anim_33(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_start_anim_33, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_start_anim_34(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_start_anim_34, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_start_anim_35(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_start_anim_35, PLACEHOLDER)
-[[gnu::weak]] void Actor_action_start_anim_36(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_action_start_anim_36, PLACEHOLDER)
-[[gnu::weak]] i32 Actor_try_ledge_step(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(Actor_try_ledge_step, PLACEHOLDER)

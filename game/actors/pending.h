@@ -25,16 +25,3 @@ void func_80042314(Ps1Address player);
 i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
 // Player timers
 i32 Player_get_camouflage_timer();
-// Player actions built with the jumps and ledges
-void Actor_action_jump(Ps1Address record);
-void Actor_action_jump_land(Ps1Address record);
-void Actor_action_leap_sideways(Ps1Address record);
-void Actor_action_clear_obstruction(Ps1Address record);
-void Actor_action_step_ledge(Ps1Address record);
-void Actor_action_hold_saved_pose(Ps1Address record);
-void Actor_action_hold_for_scene(Ps1Address record);
-void Actor_action_start_anim_33(Ps1Address record);
-void Actor_action_start_anim_34(Ps1Address record);
-void Actor_action_start_anim_35(Ps1Address record);
-void Actor_action_start_anim_36(Ps1Address record);
-i32 Actor_try_ledge_step(Ps1Address record);

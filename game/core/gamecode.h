@@ -43,6 +43,7 @@ inline constexpr Ps1Address kLocalEffectModel = kGameLocalsAddr + 0x44;      // 
 inline constexpr Ps1Address kLocalCameraPoint = kGameLocalsAddr + 0x80;      // 16 bytes
 inline constexpr Ps1Address kLocalCameraTarget = kGameLocalsAddr + 0x90;     // 16 bytes
 inline constexpr Ps1Address kLocalSavedMove = kGameLocalsAddr + 0xA0;        // 16 bytes: a turned offset
+inline constexpr Ps1Address kLocalLedgePoint = kGameLocalsAddr + 0xB0;       // 8 bytes: a point above a ledge
 
 // A game function whose own work is not built yet: stops in the missing-function
 // trap naming itself. Every such body is `{ GAME_PENDING(); }`.

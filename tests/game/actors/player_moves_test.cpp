@@ -10,6 +10,7 @@
 #include "game/core/core.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/map_kit.h"
+#include "tests/game/kit/player_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
 namespace {
@@ -53,34 +54,7 @@ class PlayerMoves : public GameTest {
     Hit_queues_reset();
     Actor_mode_step(P);  // mode 0 enters play
   }
-  void tables() {
-    kit_words(kPlayerModeTableAddr, {game_fn_addr(Actor_mode_init), game_fn_addr(Actor_action_step),
-                                     game_fn_addr(Actor_state_save), game_fn_addr(Actor_step_scripted_pose)});
-    kit_words(kPlayerActionStepTableAddr,
-              {game_fn_addr(Actor_action_stand), game_fn_addr(Actor_action_walk),
-               game_fn_addr(Actor_action_turn_in_place), game_fn_addr(Actor_action_steer_forward),
-               game_fn_addr(Actor_action_held_turn), game_fn_addr(Actor_action_snap_turn),
-               game_fn_addr(Actor_action_side_step), game_fn_addr(Actor_action_jump),
-               game_fn_addr(Actor_action_jump_land), game_fn_addr(Actor_action_leap_sideways),
-               game_fn_addr(Actor_action_clear_obstruction), game_fn_addr(Actor_action_slide_from_hit),
-               game_fn_addr(Actor_action_reel_from_hit), game_fn_addr(Actor_action_step_ledge),
-               game_fn_addr(Actor_action_aim_target), game_fn_addr(Actor_action_hold_saved_pose),
-               game_fn_addr(Actor_action_hold_for_scene), game_fn_addr(Actor_action_start_anim_33),
-               game_fn_addr(Actor_action_start_anim_34), game_fn_addr(Actor_action_start_anim_35),
-               game_fn_addr(Actor_action_start_anim_36)});
-    kit_words(kPlayerActionTransitionTableAddr,
-              {game_fn_addr(Actor_action_choose_idle), game_fn_addr(Actor_action_choose_standing),
-               game_fn_addr(Actor_action_choose_by_facing), game_fn_addr(Actor_action_check_steer_release),
-               game_fn_addr(Actor_action_choose_followup), game_fn_addr(Actor_action_first_nop_5),
-               game_fn_addr(Actor_action_choose_after_side_step), game_fn_addr(Actor_action_choose_jump_followup),
-               game_fn_addr(Actor_action_choose_jump_followup), game_fn_addr(Actor_action_first_nop_9),
-               game_fn_addr(Actor_action_first_nop_10), game_fn_addr(Actor_action_try_phase_two_leap),
-               game_fn_addr(Actor_action_first_nop_12), game_fn_addr(Actor_check_floor_drop),
-               game_fn_addr(Actor_action_check_aim_exit), game_fn_addr(Actor_action_first_nop_15),
-               game_fn_addr(Actor_action_first_nop_16), game_fn_addr(Actor_action_first_nop_17),
-               game_fn_addr(Actor_action_first_nop_18), game_fn_addr(Actor_action_first_nop_19),
-               game_fn_addr(Actor_action_first_nop_20)});
-  }
+  void tables() { kit_player_action_tables(); }
   static constexpr u32 kClipFrames = 12;
   void clips() { kit_player_clips(P, 0x80170000, kClipFrames); }
   PlayerRecord& p() { return ps1_rec<PlayerRecord>(P); }

@@ -73,3 +73,34 @@ inline PlayerRecord& kit_player(i32 x, i32 y, i32 z, i16 foot = 0) {
   ps1_store<i16>(kPlayerRecordAddr + kPlayerLifeAt, 100);
   return p;
 }
+
+// The mode table and both action tables as the game data lays them out.
+inline void kit_player_action_tables() {
+  kit_words(kPlayerModeTableAddr, {game_fn_addr(Actor_mode_init), game_fn_addr(Actor_action_step),
+                                   game_fn_addr(Actor_state_save), game_fn_addr(Actor_step_scripted_pose)});
+  kit_words(kPlayerActionStepTableAddr,
+            {game_fn_addr(Actor_action_stand), game_fn_addr(Actor_action_walk),
+             game_fn_addr(Actor_action_turn_in_place), game_fn_addr(Actor_action_steer_forward),
+             game_fn_addr(Actor_action_held_turn), game_fn_addr(Actor_action_snap_turn),
+             game_fn_addr(Actor_action_side_step), game_fn_addr(Actor_action_jump),
+             game_fn_addr(Actor_action_jump_land), game_fn_addr(Actor_action_leap_sideways),
+             game_fn_addr(Actor_action_clear_obstruction), game_fn_addr(Actor_action_slide_from_hit),
+             game_fn_addr(Actor_action_reel_from_hit), game_fn_addr(Actor_action_step_ledge),
+             game_fn_addr(Actor_action_aim_target), game_fn_addr(Actor_action_hold_saved_pose),
+             game_fn_addr(Actor_action_hold_for_scene), game_fn_addr(Actor_action_start_anim_33),
+             game_fn_addr(Actor_action_start_anim_34), game_fn_addr(Actor_action_start_anim_35),
+             game_fn_addr(Actor_action_start_anim_36)});
+  // Row 8 is the jump's own: the landing phases end in the step routine.
+  kit_words(kPlayerActionTransitionTableAddr,
+            {game_fn_addr(Actor_action_choose_idle), game_fn_addr(Actor_action_choose_standing),
+             game_fn_addr(Actor_action_choose_by_facing), game_fn_addr(Actor_action_check_steer_release),
+             game_fn_addr(Actor_action_choose_followup), game_fn_addr(Actor_action_first_nop_5),
+             game_fn_addr(Actor_action_choose_after_side_step), game_fn_addr(Actor_action_choose_jump_followup),
+             game_fn_addr(Actor_action_choose_jump_followup), game_fn_addr(Actor_action_first_nop_9),
+             game_fn_addr(Actor_action_first_nop_10), game_fn_addr(Actor_action_try_phase_two_leap),
+             game_fn_addr(Actor_action_first_nop_12), game_fn_addr(Actor_check_floor_drop),
+             game_fn_addr(Actor_action_check_aim_exit), game_fn_addr(Actor_action_first_nop_15),
+             game_fn_addr(Actor_action_first_nop_16), game_fn_addr(Actor_action_first_nop_17),
+             game_fn_addr(Actor_action_first_nop_18), game_fn_addr(Actor_action_first_nop_19),
+             game_fn_addr(Actor_action_first_nop_20)});
+}
