@@ -3,21 +3,14 @@
 // Player
 [[gnu::weak]] void Player_stage_reset(i32) { GAME_PENDING(); }
 PC_R4_FN(Player_stage_reset, PLACEHOLDER)
-[[gnu::weak]] void Player_clear_request() { GAME_PENDING(); }
-PC_R4_FN(Player_clear_request, PLACEHOLDER)
 [[gnu::weak]] void Player_place_at_spawn(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Player_place_at_spawn, PLACEHOLDER)
-[[gnu::weak]] void Player_step_request() { GAME_PENDING(); }
-PC_R4_FN(Player_step_request, PLACEHOLDER)
 [[gnu::weak]] void Player_resume_sounds(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Player_resume_sounds, PLACEHOLDER)
 [[gnu::weak]] i32 Player_refill_selected_weapon() { GAME_PENDING(); }
 PC_R4_FN(Player_refill_selected_weapon, PLACEHOLDER)
 // Pool walkers, effects, contacts and drawing
 
-// Player messages and actions
-[[gnu::weak]] void func_80063BC8(i32, i32, u32, i32) { GAME_PENDING(); }
-PC_R4_FN(func_80063BC8, 0x80063BC8)
 // Hit and near-object queues
 // Memory blocks
 [[gnu::weak]] i32 func_800176DC(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }

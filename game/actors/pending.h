@@ -5,15 +5,11 @@
 
 // Player
 void Player_stage_reset(i32 continue_game);
-void Player_clear_request();
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag);
-void Player_step_request();
 void Player_resume_sounds(Ps1Address record);
 i32 Player_refill_selected_weapon();
 // Pool walkers, effects, contacts and drawing
 
-// Player messages and actions
-void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message);
 // Hit and near-object queues
 // Hit targets, shadows and clips the stage routines call
 // Memory blocks

@@ -10,7 +10,7 @@ constexpr u32 kFlagLockAll = 2016, kFlagSilenceAll = 1984;
 constexpr u32 kFlagKeyDoorOpened = 1968, kFlagDoorOpened = 1969;
 
 void post_message(Ps1Address record, i32 flags, i32 message) {
-  func_80063BC8(0, flags, record, message);
+  func_80063BC8(record, flags, 0, message);
 }
 
 // Where a trigger's rows sit in the area's exit table; row tests by opcode.

@@ -26,8 +26,6 @@ i32 Player_refill_selected_weapon() {
   logged("Player_refill_selected_weapon");
   return 0;
 }
-void Player_clear_request() { logged("Player_clear_request"); }
-void Player_step_request() { logged("Player_step_request"); }
 void Player_stage_reset(i32 v) { logged("Player_stage_reset", v); }
 void Player_place_at_spawn(Ps1Address record, Ps1Address spawn, i32 flag) {
   stand_in_log().add("Player_place_at_spawn(" + std::to_string(record == kPlayerRecordAddr) + "," +

@@ -102,11 +102,13 @@ void note_pass(PcPassInfo info) {
 TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   g_pass_logs.clear();
   g_logged = 0;
+  kit_bytes(kPlayerMessageRequestAddr, std::vector<u8>(12, 0xAB).data(), 12);  // a stale request
   kit_run_passes(Game_run_frame_loop, 6, note_pass);
   ASSERT_EQ(g_pass_logs.size(), 6u);
   // Pass 1 reopens the slot; the main task's first frame is pass 2.
   EXPECT_EQ(g_pass_logs[1],
-            "Player_stage_reset(0) Player_clear_request music_rule(0)");
+            "Player_stage_reset(0) music_rule(0)");
+  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(ps1_r8(kPlayerMessageRequestAddr + i), 0) << "the request is dropped";
   // A new game's automap shows no cell visited.
   for (u32 i = 0; i < kMapVisitBytes; ++i) ASSERT_EQ(ps1_r8(kMapVisitBitsAddr + i), 0xFF) << i;
   EXPECT_EQ(g_pass_logs[2], "Stage_setup_routine Stage_entry_routine");
@@ -114,9 +116,9 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
             "Stage_setup_routine Stage_area_routine");
   EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr), 0xFFFFFFFFu);  // a new game's choices all start at 3
   EXPECT_EQ(ps1_r32(0x80098844), 0x8008EDC4u);           // the first set of kind tables
-  EXPECT_EQ(g_pass_logs[4], std::string("stage_trigger Player_step_request ") + kPlayStep +
+  EXPECT_EQ(g_pass_logs[4], std::string("stage_trigger ") + kPlayStep +
                                 " music_rule(0) sound_handler(5)");
-  EXPECT_EQ(g_pass_logs[5], std::string("stage_trigger Player_step_request ") + kPlayStep);
+  EXPECT_EQ(g_pass_logs[5], std::string("stage_trigger ") + kPlayStep);
   const GameStateBlock& b = game_block();
   EXPECT_EQ(b.state, kStatePlay);
   EXPECT_EQ(b.sub_state, 2);
@@ -310,6 +312,7 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
     r.target_stage = c.target;
     game_block().stage = c.stage;
     ps1_w8(screen_fx_slot_addr(2), 1);
+    kit_bytes(kPlayerMessageRequestAddr, std::vector<u8>(12, 0xAB).data(), 12);  // a stale request
     play(6);
     EXPECT_EQ(game_block().state, c.want_state) << int(c.mode) << " " << int(c.target);
     EXPECT_EQ(game_block().sub_state, c.want_sub);
@@ -319,9 +322,7 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
       // The choices are folded (the walk ends at the empty tile index, leaving tile 0 marked).
       EXPECT_EQ(tile_at(0).part_list, 1u);
       tile_at(0).part_list = 0;
-      EXPECT_NE(stand_in_log().joined().find("Player_clear_request"),
-                std::string::npos)
-          << stand_in_log().joined();
+      EXPECT_EQ(player_message_request().pending, 0) << "the request is dropped";
       EXPECT_EQ(ps1_r8(screen_fx_slot_addr(2)), 0) << "the screen effects are stopped";
       EXPECT_FALSE(stepped());
     }
@@ -390,13 +391,14 @@ TEST_F(GameStates, HoldingSelectAndStartResetsOnTheSixtySecondFrameOnlyWhereAllo
     ps1_w16(kPad1HeldMask, 0x0009);
     message_window(1).flags = TextFlag::kOpen;  // a text on screen: the reset closes every window
     ps1_w32(kTextStatusWord, TextStatus::kAnyOpen | TextStatus::open_bit(1));
+    player_message_request().pending = 1;
     for (int i = 0; i < 61; ++i) Game_check_soft_reset();
     EXPECT_EQ(ps1_r32(kReopenFlag), 0u) << int(c.state);
     Game_check_soft_reset();
     EXPECT_EQ(ps1_r32(kReopenFlag), c.resets ? 1u : 0u) << int(c.state);
     if (!c.resets) continue;
-    EXPECT_EQ(stand_in_log().joined(),
-              "Player_clear_request SpuSetKey func_80070114");
+    EXPECT_EQ(stand_in_log().joined(), "SpuSetKey func_80070114");
+    EXPECT_EQ(player_message_request().pending, 0) << "the request is dropped";
     EXPECT_EQ(ps1_r32(kCardScreenWorkAddr + 4), 0u) << "the card screen's mode word is cleared";
     EXPECT_EQ(ps1_r8(screen_fx_slot_addr(1)), 0) << "the screen effects are cleared";
     EXPECT_EQ(fade_kit::started(), "fade 8");

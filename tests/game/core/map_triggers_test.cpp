@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "game/actors/actors.h"
@@ -25,6 +26,7 @@ class MapTriggersTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     stand_ins_reset();
+    game_block().state = kStatePlay;  // messages are posted only in play
     ps1_w32(kScratchExitTable, kExits);
     ps1_w16(kExits, 0xFFFF);
     auto& p = player();
@@ -67,6 +69,16 @@ class MapTriggersTest : public GameTest {
     return r;
   }
   std::string log() { return stand_in_log().joined(); }
+  // The posted message request as message(requester,options,window,message), then dropped.
+  std::string posted() {
+    const PlayerMessageRequest q = player_message_request();
+    Player_clear_request();
+    if (q.pending == 0) return "";
+    std::ostringstream s;
+    s << "message(0x" << std::hex << std::uppercase << q.requester << std::dec << "," << int(q.options) << ","
+      << int(q.window) << "," << int(q.message) << ")";
+    return s.str();
+  }
   bool request_clear() {
     const u8* b = static_cast<const u8*>(ps1_to_host(kStageChangeRequestAddr));
     for (u32 i = 0; i < sizeof(StageChangeRequest); ++i)
@@ -140,7 +152,7 @@ TEST_F(MapTriggersTest, APassageRequestsTheChangeUnlessLockedOrRefused) {
     EXPECT_EQ(Stage_trigger_test(kPlayer), 8);
     const bool locked = c.flag != 2021;
     EXPECT_EQ(req().mode, locked ? 0 : kRequestChange) << c.flag;
-    EXPECT_EQ(log().find("message(0,0,0x0,55)") != std::string::npos, c.message) << c.flag << " " << log();
+    EXPECT_EQ(posted(), c.message ? "message(0x0,0,0,55)" : "") << c.flag;
   }
 
   // A refusing player: no button, a weapon action, a busy action or state.
@@ -294,7 +306,7 @@ TEST_F(MapTriggersTest, AKeyDoorWritesTheDoorAndHoldsTheWorld) {
   func_8001DA8C(2016 + 6);
   EXPECT_EQ(Stage_trigger_test(kPlayer), 3);
   EXPECT_TRUE(request_clear());
-  EXPECT_NE(log().find("message(0,0,0x0,55)"), std::string::npos);
+  EXPECT_EQ(posted(), "message(0x0,0,0,55)");
 }
 
 TEST_F(MapTriggersTest, MessageAndEventOpcodes) {
@@ -337,9 +349,10 @@ TEST_F(MapTriggersTest, MessageAndEventOpcodes) {
     if (c.flag) func_8001DA8C(c.flag);
     trigger(c.op, c.param);
     EXPECT_EQ(Stage_trigger_test(kPlayer), c.op);
-    const std::string want = c.message.empty() ? "" : "message(0," + c.message.substr(0, c.message.find(',')) +
-                                                          ",0x800B51B0," + c.message.substr(c.message.find(',') + 1) + ")";
-    EXPECT_EQ(log(), want) << std::hex << c.op;
+    // The case's "flags,message" posted by the player record in window 0.
+    const std::string want = c.message.empty() ? "" : "message(0x800B51B0," + c.message.substr(0, c.message.find(',')) +
+                                                          ",0," + c.message.substr(c.message.find(',') + 1) + ")";
+    EXPECT_EQ(log() + posted(), want) << std::hex << c.op;
     if (c.sets) {
       EXPECT_EQ(Sce_flag_test(c.sets), 1) << std::hex << c.op;
     }

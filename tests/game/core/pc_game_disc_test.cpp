@@ -236,7 +236,7 @@ TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltThe
     int status = 0;
     const std::string err = disc.run(r.hashes, &status, r.source, r.wrapper);
     EXPECT_NE(status, 0) << r.hashes;
-    EXPECT_NE(err.find("pc_missing_func: Player_clear_request (0x00000000, game function not built yet)"),
+    EXPECT_NE(err.find("pc_missing_func: Player_stage_reset (0x00000000, game function not built yet)"),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("data pack"), std::string::npos) << err;

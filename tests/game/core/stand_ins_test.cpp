@@ -13,14 +13,6 @@
 #include "game/render/render.h"
 #include "game/stage/objects/objects.h"
 
-namespace {
-std::string hex(u32 v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "0x%X", v);
-  return b;
-}
-}  // namespace
-
 KitCallLog& stand_in_log() {
   static KitCallLog log;
   return log;
@@ -59,10 +51,6 @@ u32 func_8003AC24(u32 id) {
   return 0;
 }
 
-void func_80063BC8(i32 window, i32 flags, u32 parameter, i32 message) {
-  stand_in_log().add("message(" + std::to_string(window) + "," + std::to_string(flags) + "," + hex(parameter) + "," +
-                     std::to_string(message) + ")");
-}
 // Copies count 32-byte blocks, as the memory routine does.
 i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
   std::memmove(ps1_to_host(destination), ps1_to_host(source), 32u * static_cast<u32>(count));

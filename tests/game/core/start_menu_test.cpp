@@ -611,12 +611,14 @@ TEST_F(StartMenu, ReturnToTitleAsksTwiceThenReopensTheTitleTask) {
   func_8001DA8C(510);
   at(kStartScreenConfirm, 2);
   stand_ins_reset();
+  player_message_request().pending = 1;
   EXPECT_EQ(frame({.text = kW0 | choice(0)}), "7/2/0 ctl1");  // the stream stops
   EXPECT_EQ(ps1_r32(kReopenFlag), 1u);
   EXPECT_EQ(ps1_r32(kReopenEntry), game_fn_addr(Title_run_task));
   EXPECT_EQ(ps1_r32(kTitleWorkAddr), 1u);
   EXPECT_EQ(Sce_flag_test(510), 0);
-  EXPECT_EQ(stand_in_log().joined(), "Player_clear_request");
+  EXPECT_EQ(stand_in_log().joined(), "");
+  EXPECT_EQ(player_message_request().pending, 0) << "the request is dropped";
 }
 
 TEST_F(StartMenu, LeavingResetsTheWeaponActionOnlyWhenTheEquipmentChanged) {
