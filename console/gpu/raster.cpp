@@ -489,8 +489,8 @@ struct Lanes8 {
   __m128i lo, hi;
 };
 
-QOR_SSE41 inline Lanes8 lanes8(i64 c, const WideSteps& w, int i) {
-  const __m128i base = _mm_set1_epi32(static_cast<i32>(static_cast<u32>(c)));
+QOR_SSE41 inline Lanes8 lanes8(u32 c, const WideSteps& w, int i) {
+  const __m128i base = _mm_set1_epi32(static_cast<i32>(c));
   return {_mm_add_epi32(base, w.lo[i]), _mm_add_epi32(base, w.hi[i])};
 }
 
@@ -604,8 +604,15 @@ QOR_SSE41 inline __m128i modulated_blend8(__m128i t, __m128i b, __m128i k, __m12
   }
 }
 
+// One row's run [x0, x1] with the accumulators at x0 (their low 32 bits).
+struct SpanAt {
+  i32 y, x0, x1;
+  int lone_last;
+  u32 c[3], t[2];
+};
+
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
-QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
+QOR_SSE41 [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const FastCtx& f) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   const WideSteps& w = *f.wide;
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
@@ -718,6 +725,17 @@ QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
   }
 }
 
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
+QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
+  const SpanAt at{sp.y,
+                  sp.x0,
+                  sp.x1,
+                  sp.lone_last,
+                  {static_cast<u32>(sp.c[0]), static_cast<u32>(sp.c[1]), static_cast<u32>(sp.c[2])},
+                  {static_cast<u32>(sp.t[0]), static_cast<u32>(sp.t[1])}};
+  simd_span<Tex, Raw, Dither, Shade, Semi, Check, Window>(at, f);
+}
+
 template <u32 I>
 constexpr FastFn simd_entry() {
   constexpr int tex = I & 3;
@@ -762,6 +780,7 @@ inline constexpr i32 kCheapWideFrom = 3;
 struct SpanLoops {
   FastFn scalar, wide;
   i32 wide_from;  // the shortest span (less one) the eight-pixel loop takes
+  u32 index;      // the loops' combination
   void run(const Span& sp, const FastCtx& f) const { (wide && sp.x1 - sp.x0 >= wide_from ? wide : scalar)(sp, f); }
 };
 
@@ -781,11 +800,11 @@ inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& bo
   // short spans stay on the scalar loops.
   const bool cheap = (c.textured && c.raw) || (!c.textured && shade == 0 && !semi);
   if (g_simd && kSimdLoops[i] && !(c.textured && tex_reads_box(c, box)))
-    return {kFastLoops[i], kSimdLoops[i], cheap ? kCheapWideFrom : 0};
+    return {kFastLoops[i], kSimdLoops[i], cheap ? kCheapWideFrom : 0, i};
 #else
   (void)box;
 #endif
-  return {kFastLoops[i], nullptr, 0};
+  return {kFastLoops[i], nullptr, 0, i};
 }
 
 // Whether every colour the span takes lies in 0..255; raw texels take none.
@@ -1018,6 +1037,62 @@ bool tri_colours_in_range(const TriSetup& s) {
   return r - l < 1024 && b - t < 512;
 }
 
+#ifdef QOR_RASTER_SIMD
+// A whole triangle through the eight-pixel loop, for the combinations
+// without semi-transparency, mask test or texture window: the row loop and
+// the spans in one function. a, g and y: each accumulator's low 32 bits at
+// (0, first row), its step per pixel and per row.
+struct RowPlanes {
+  u32 a[5], g[5], y[5];
+};
+using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
+
+template <int Tex, bool Raw, bool Dither, int Shade>
+QOR_SSE41 void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
+  // Locals: the span stores could alias anything in memory.
+  const RowPlanes p = planes;
+  u32 a0 = p.a[0], a1 = p.a[1], a2 = p.a[2], a3 = p.a[3], a4 = p.a[4];
+  SideBound lo_side = rb.lo, hi_side = rb.hi;
+  const i64 box_l = s.box_l, box_r = s.box_r;
+  for (i32 y = rb.y0; y <= rb.y1; ++y) {
+    const i64 lo = std::max(box_l, -side_step(lo_side, y));
+    const i64 hi = std::min(box_r, side_step(hi_side, y));
+    if (lo <= hi) {
+      const u32 x = static_cast<u32>(lo);
+      const SpanAt at{y,
+                      static_cast<i32>(lo),
+                      static_cast<i32>(hi),
+                      ((hi - lo) & 1) == 0,
+                      {a0 + p.g[0] * x, a1 + p.g[1] * x, a2 + p.g[2] * x},
+                      {a3 + p.g[3] * x, a4 + p.g[4] * x}};
+      simd_span<Tex, Raw, Dither, Shade, 0, false, false>(at, f);
+    }
+    a0 += p.y[0];
+    a1 += p.y[1];
+    a2 += p.y[2];
+    a3 += p.y[3];
+    a4 += p.y[4];
+  }
+}
+
+inline constexpr u32 kSimdTriKinds = 48;  // the loop index without semi, check or window
+template <u32 I>
+constexpr TriFn simd_tri_entry() {
+  constexpr int tex = I & 3;
+  constexpr bool raw = tex != 0 && ((I >> 2) & 1);
+  constexpr bool dither = !raw && ((I >> 3) & 1);
+  constexpr int shade0 = static_cast<int>((I >> 4) % 3);
+  constexpr int shade = raw ? 0 : (tex == 0 && shade0 == 2) ? 1 : shade0;
+  return &simd_tri<tex, raw, dither, shade>;
+}
+template <u32... I>
+constexpr std::array<TriFn, sizeof...(I)> simd_tri_table(std::integer_sequence<u32, I...>) {
+  return {simd_tri_entry<I>()...};
+}
+constinit const std::array<TriFn, kSimdTriKinds> kSimdTris =
+    simd_tri_table(std::make_integer_sequence<u32, kSimdTriKinds>{});
+#endif
+
 // Colours and Coords: which planes the triangle uses.
 // One opaque colour without dither or mask test: rows are plain fills.
 inline bool plain_fill(const PcShadeContext& c) { return !c.textured && !c.gouraud && !c.semi && !c.dither && !g_gpu.check_mask; }
@@ -1065,6 +1140,23 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
     gy[i] = s.gy[i];
   }
   for (int i = first; i < last; ++i) row_at0[i] = plane_at(s, i, 0, rb.y0);
+#ifdef QOR_RASTER_SIMD
+  if (fast.wide && fast.wide_from == 0 && in_range && fast.index < kSimdTriKinds) {
+    // Only the low 32 bits of the accumulators matter (see the span loops).
+    RowPlanes p{};
+    for (int i = 0; i < 5; ++i) {
+      if (i >= first && i < last) {
+        p.a[i] = static_cast<u32>(row_at0[i] << kSpanShift);
+        p.g[i] = static_cast<u32>(gx[i] << kSpanShift);
+        p.y[i] = static_cast<u32>(gy[i] << kSpanShift);
+      } else {
+        p.a[i] = static_cast<u32>(i < 3 ? sp.c[i] : 0);
+      }
+    }
+    kSimdTris[fast.index](s, rb, fc, p);
+    return;
+  }
+#endif
   for (i32 y = rb.y0; y <= rb.y1; ++y) {
     const i64 lo = std::max(i64{s.box_l}, -side_step(rb.lo, y));
     const i64 hi = std::min(i64{s.box_r}, side_step(rb.hi, y));
