@@ -24,6 +24,7 @@
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/actors/shadows.h"
+#include "game/actors/shot_projectiles.h"
 #include "game/actors/shots.h"
 #include "game/actors/walkers.h"
 #include "game/actors/weapons.h"
