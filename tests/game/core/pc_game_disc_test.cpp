@@ -214,34 +214,84 @@ TEST_F(PcGameDisc, TwoRunsOnTheSameDiscWriteTheSameRamHashes) {
   EXPECT_NE(text.find("\"exe_sha1\": \"" + disc.sha1 + "\""), std::string::npos) << text.substr(0, 300);
 }
 
+// Colours of a PNG picture at points, as 15-bit colours without the mask
+// bit, read with Python's zlib.
+constexpr const char* kPngPixels = R"PY(
+import struct, sys, zlib
+b = open(sys.argv[1], "rb").read()
+assert b[:8] == b"\x89PNG\r\n\x1a\n"
+pos, idat, ihdr = 8, b"", None
+while pos < len(b):
+    n, = struct.unpack_from(">I", b, pos)
+    kind, data = b[pos + 4:pos + 8], b[pos + 8:pos + 8 + n]
+    if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", data)
+    if kind == b"IDAT": idat += data
+    pos += 12 + n
+w, h = ihdr[0], ihdr[1]
+assert ihdr[2:] == (8, 2, 0, 0, 0), ihdr
+raw = zlib.decompress(idat)
+out = []
+for xy in sys.argv[2:]:
+    x, y = map(int, xy.split(","))
+    assert raw[y * (1 + 3 * w)] == 0
+    r, g, bl = raw[y * (1 + 3 * w) + 1 + 3 * x:][:3]
+    out.append(str((r >> 3) | (g >> 3) << 5 | (bl >> 3) << 10))
+print(" ".join(out))
+)PY";
+
+std::vector<u16> png_pixels(const fs::path& png, const std::vector<std::pair<u32, u32>>& at) {
+  const fs::path script = png.parent_path() / "pixels.py";
+  qor_test::write_file(script, std::vector<unsigned char>(kPngPixels, kPngPixels + std::strlen(kPngPixels)));
+  std::string cmd = "python3 " + quote(script.string()) + " " + quote(png.string());
+  for (auto [x, y] : at) cmd += " " + std::to_string(x) + "," + std::to_string(y);
+  int status = 0;
+  const std::string out = shell(cmd + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  std::vector<u16> v;
+  for (std::size_t p = 0; p < out.size();) {
+    std::size_t q = out.find_first_of(" \n", p);
+    if (q == std::string::npos) q = out.size();
+    if (q > p) v.push_back(static_cast<u16>(std::stoul(out.substr(p, q - p))));
+    p = q + 1;
+  }
+  return v;
+}
+
+// The pass at which the title screen stands still, its lower quads shown.
+constexpr const char* kTitleShown = "pass:190";
+
 // The title disc: the boot task hands slot 0 to the title task, which reads
-// the title pack, asks for the title music and stops at the first routine of
-// a later subsystem. The same run twice on its cue sheet, on its CHD and
-// under the window front end passes the same RAM at every checkpoint.
-TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltTheSameOnCueChdAndInAWindow) {
-  BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack()}});
+// the title pack and asks for the title music, and the title picture is drawn
+// into both display buffers of video memory. The same run twice on its cue
+// sheet, on its CHD and under the window front end passes the same RAM at
+// every checkpoint and draws the same video memory.
+TEST_F(PcGameDisc, TheTitleIsDrawnFromItsPackTheSameOnCueChdAndInAWindow) {
+  BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
   qor_test::make_chd(disc.cue, disc.t / "disc.chd");
   const struct {
-    const char* hashes;
+    const char* name;
     std::vector<std::string> source;
     std::string wrapper;
   } runs[] = {
-      {"cue.json", {}, ""},
-      {"again.json", {}, ""},
-      {"chd.json", {"--chd", (disc.t / "disc.chd").string()}, ""},
-      {"window.json", {"--window"}, quote(QOR_SOURCE_DIR "/tests/support/xvfb_run.sh") + " "},
+      {"cue", {}, ""},
+      {"again", {}, ""},
+      {"chd", {"--chd", (disc.t / "disc.chd").string()}, ""},
+      {"window", {"--window"}, quote(QOR_SOURCE_DIR "/tests/support/xvfb_run.sh") + " "},
   };
   std::vector<std::string> texts;
+  std::vector<std::vector<unsigned char>> pictures;
   for (const auto& r : runs) {
     int status = 0;
-    const std::string err = disc.run(r.hashes, &status, r.source, r.wrapper);
-    EXPECT_NE(status, 0) << r.hashes;
-    EXPECT_NE(err.find("pc_missing_func: Player_stage_reset (0x00000000, game function not built yet)"),
-              std::string::npos)
+    std::vector<std::string> extra = r.source;
+    const std::string png = std::string("build/") + r.name + ".png";
+    extra.insert(extra.end(), {"--frames", "200", "--dump-vram-at", kTitleShown, png});
+    const std::string err = disc.run(std::string(r.name) + ".json", &status, extra, r.wrapper);
+    EXPECT_EQ(status, 0) << r.name << err;
+    EXPECT_NE(err.find(std::string("pc_game: dumped moment ") + kTitleShown + " (1024x512) to "), std::string::npos)
         << err;
-    EXPECT_EQ(err.find("data pack"), std::string::npos) << err;
-    const auto bytes = qor_test::read_file(disc.root / "build" / r.hashes);
+    const auto bytes = qor_test::read_file(disc.root / (std::string("build/") + r.name + ".json"));
     texts.emplace_back(bytes.begin(), bytes.end());
+    pictures.push_back(qor_test::read_file(disc.root / png));
   }
   // Before the frame loop, then after the boot, text and title packs' reads.
   std::size_t finished = 0;
@@ -249,7 +299,68 @@ TEST_F(PcGameDisc, TheTitleTaskReadsItsPackThenStopsAtTheFirstRoutineNotBuiltThe
     ++finished;
   EXPECT_EQ(finished, 3u) << texts[0].substr(0, 2000);
   EXPECT_NE(texts[0].find("\"kind\": \"main\""), std::string::npos);
-  for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_TRUE(texts[i] == texts[0]) << runs[i].hashes;
+  for (std::size_t i = 1; i < texts.size(); ++i) {
+    EXPECT_TRUE(texts[i] == texts[0]) << runs[i].name;
+    EXPECT_TRUE(pictures[i] == pictures[0]) << runs[i].name;
+  }
+
+  // In each buffer (drawn at y 0 and y 256): the background halves, the
+  // second mirrored, the logo and the lower quads in their palettes' colours;
+  // and the palette rows as the live bank uploaded them.
+  using title_disc::colour;
+  const struct {
+    u32 x, y;
+    u16 want;
+  } spots[] = {{10, 50, colour(498, 1)},  {150, 50, colour(498, 4)}, {170, 50, colour(498, 4)},
+               {310, 50, colour(498, 1)}, {160, 140, colour(496, 9)}, {60, 180, colour(497, 3)}};
+  std::vector<std::pair<u32, u32>> at;
+  std::vector<u16> want;
+  for (u32 top : {0u, 256u})
+    for (const auto& s : spots) {
+      at.emplace_back(s.x, top + s.y);
+      want.push_back(s.want & 0x7FFF);
+    }
+  for (auto [row, i] : {std::pair{496u, 9u}, {497u, 3u}, {498u, 4u}}) {
+    at.emplace_back(i, row);
+    want.push_back(colour(row, i) & 0x7FFF);
+  }
+  EXPECT_EQ(png_pixels(disc.root / "build/cue.png", at), want);
+}
+
+// Scripted presses on the title disc: Start on the title screen opens the
+// menu, Down and Up move between its tabs, Cross on the first starts a new
+// game, and the main game task runs until the first routine not built.
+TEST_F(PcGameDisc, ScriptedPressesOpenTheTitleMenuAndANewGameRunsToTheFirstRoutineNotBuilt) {
+  BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
+  const fs::path presses = disc.t / "presses.txt";
+  const std::string text = "pass:300 DOWN\npass:330 UP\n# the new game\npass:360 CROSS\n";
+  qor_test::write_file(presses, std::vector<unsigned char>(text.begin(), text.end()));
+  int status = 0;
+  const std::string err =
+      disc.run("h.json", &status,
+               {"--press", "pass:200", "START", "--press-file", presses.string(), "--dump-vram-at", "pass:320",
+                "build/tab1.png", "--dump-vram-at", "pass:350", "build/tab0.png"});
+  EXPECT_NE(status, 0);
+  EXPECT_NE(err.find("pc_missing_func: Player_stage_reset ("), std::string::npos) << err;
+  // The new game's first state in the main task, well before the title's
+  // countdown would have started an attract stage.
+  EXPECT_NE(err.find("from: Game_init_state"), std::string::npos) << err;
+  EXPECT_NE(err.find("from: Game_run_main_task"), std::string::npos) << err;
+  EXPECT_NE(err.find("press 4 pass:360 CROSS down at pass=360 "), std::string::npos) << err;
+  // The menu after Down, then after Up: the current tab in palette x 32, the other in x 16.
+  using title_disc::colour;
+  for (const char* shot : {"tab1", "tab0"}) {
+    SCOPED_TRACE(shot);
+    const bool tab1 = shot == std::string("tab1");
+    std::vector<std::pair<u32, u32>> at;
+    std::vector<u16> want;
+    for (u32 top : {0u, 256u}) {
+      at.insert(at.end(), {{110, top + 155}, {110, top + 170}});
+      want.push_back(colour(497, (tab1 ? 16 : 32) + 3) & 0x7FFF);
+      want.push_back(colour(497, (tab1 ? 32 : 16) + 3) & 0x7FFF);
+    }
+    EXPECT_EQ(png_pixels(disc.root / "build" / (std::string(shot) + ".png"), at), want);
+  }
 }
 
 // The save files' names, as the boot executable holds them.

@@ -13,7 +13,10 @@ namespace title_disc {
 // (16 entries at x 0, 16, 32), 498 the background.
 inline u16 colour(u32 row, u32 i) { return static_cast<u16>(0x8000 | (row - 490) << 10 | (i & 31) << 5 | (i >> 5)); }
 
-inline std::vector<u8> pack() {
+// `clear_hold`: a last chunk of one raw byte clears the display hold, as on
+// the player's disc the first stage's opening scene has done before the title
+// shows, so that the frame loop puts the buffers' environments.
+inline std::vector<u8> pack(bool clear_hold = false) {
   // A chunk a palette row (a chunk marks only its first row).
   std::vector<u16> palettes[3];
   for (u32 r = 0; r < 3; ++r)
@@ -27,13 +30,14 @@ inline std::vector<u8> pack() {
   std::vector<u16> back(96 * 160);
   for (u32 v = 0; v < 160; ++v)
     for (u32 x = 0; x < 96; ++x) back[v * 96 + x] = static_cast<u16>((2 * x / 40 + 1) | ((2 * x + 1) / 40 + 1) << 8);
-  return kit::PackBuilder()
-      .image(kChunkImage, 0, 496, 256, 1, palettes[0])
+  kit::PackBuilder b;
+  b.image(kChunkImage, 0, 496, 256, 1, palettes[0])
       .image(kChunkImage, 0, 497, 256, 1, palettes[1])
       .image(kChunkImage, 0, 498, 256, 1, palettes[2])
       .tiled(320, 256, 4, 8, page)
-      .tiled(576, 256, 3, 5, back)
-      .end();
+      .tiled(576, 256, 3, 5, back);
+  if (clear_hold) b.raw(kDisplayHold, {0});
+  return b.end();
 }
 
 }  // namespace title_disc
