@@ -363,6 +363,57 @@ TEST_F(PcGameDisc, ScriptedPressesOpenTheTitleMenuAndANewGameRunsToTheFirstRouti
   }
 }
 
+// The WAV's frames as a list of the first frame with any sound and the
+// loudest sample, read with Python's wave module.
+constexpr const char* kWavLoudness = R"PY(
+import array, sys, wave
+w = wave.open(sys.argv[1], "rb")
+assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (2, 2, 44100), w.getparams()
+a = array.array("h", w.readframes(w.getnframes()))
+first = next((i // 2 for i, v in enumerate(a) if v), -1)
+print(w.getnframes(), first, max(abs(v) for v in a))
+)PY";
+
+// The title path's sounds on the title disc: the title pack loads a bank and
+// a sequence, and the menu's accept sound, which the disc's sound id table
+// names as that sequence, plays it when Start opens the menu.
+TEST_F(PcGameDisc, StartOnTheTitlePlaysTheSequenceOfItsSoundIntoTheWav) {
+  std::vector<std::string> tables = title_tables();
+  std::string entry;
+  for (u8 b : title_disc::music_entry()) entry += (entry.empty() ? "" : ",") + std::to_string(b);
+  tables.insert(tables.end(), {"--bytes", hex(kSoundIdTableAddr + 4 * title_disc::kMusicId) + "=" + entry});
+  BootDisc disc(tables, {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true, true)}});
+  int status = 0;
+  const std::string out = disc.run("h.json", &status,
+                                   {"--press", "pass:200", "START", "--frames", "260", "--audio-wav",
+                                    "build/title.wav", "--trace-sound"});
+  ASSERT_EQ(status, 0) << out;
+  // The sequence opened on the bank's library id and played; its two notes
+  // keyed the tone at its centre pitch and an octave above.
+  EXPECT_NE(out.find(" SsSeqOpen " + std::to_string(static_cast<i32>(kSequenceDataBase)) + " 0 "), std::string::npos)
+      << out.substr(0, 4000);
+  EXPECT_NE(out.find(" SsSeqPlay "), std::string::npos);
+  const std::size_t c = out.find(" pitch=0x1000 "), octave = out.find(" pitch=0x2000 ");
+  EXPECT_NE(c, std::string::npos);
+  EXPECT_NE(octave, std::string::npos);
+  EXPECT_LT(c, octave);
+  // Silent until the press, then sounding.
+  const fs::path script = disc.t / "loud.py";
+  qor_test::write_file(script, std::vector<unsigned char>(kWavLoudness, kWavLoudness + std::strlen(kWavLoudness)));
+  const std::string wav = shell("python3 " + quote(script.string()) + " " +
+                                    quote((disc.root / "build/title.wav").string()),
+                                &status);
+  ASSERT_EQ(status, 0) << wav;
+  u32 frames = 0, peak = 0;
+  i64 first = 0;
+  ASSERT_EQ(std::sscanf(wav.c_str(), "%u %ld %u", &frames, &first, &peak), 3) << wav;
+  // 260 passes of two vertical blanks of 735 frames.
+  EXPECT_GT(frames, 260u * 2 * 735 - 2000);
+  // The press at pass 200: no sound before it.
+  EXPECT_GT(first, 199 * 2 * 735);
+  EXPECT_GT(peak, 1000u);
+}
+
 // The save files' names, as the boot executable holds them.
 constexpr Ps1Address kNameTexts = 0x8008FD40;  // boot data after the card tables
 std::string save_name(u32 slot) { return kit_save_name(slot); }
