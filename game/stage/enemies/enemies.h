@@ -9,6 +9,7 @@
 #include "game/stage/enemies/enemy_shots.h"
 #include "game/stage/enemies/heavy_foe.h"
 #include "game/stage/enemies/hopper.h"
+#include "game/stage/enemies/hoverer.h"
 #include "game/stage/enemies/kind_actor.h"
 #include "game/stage/enemies/linked_foes.h"
 #include "game/stage/enemies/oscillating_actor.h"
