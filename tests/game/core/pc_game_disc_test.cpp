@@ -414,6 +414,36 @@ TEST_F(PcGameDisc, StartOnTheTitlePlaysTheSequenceOfItsSoundIntoTheWav) {
   EXPECT_GT(peak, 1000u);
 }
 
+// Playing through the window: the launcher opens on the player settings'
+// disc, a click on Start runs the game in its window, and the title it draws
+// is the headless run's.
+TEST_F(PcGameDisc, TheLauncherStartsTheTitleDiscAndItsWindowDrawsTheHeadlessRunsTitle) {
+  BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
+  int status = 0;
+  const std::string headless =
+      disc.run("headless.json", &status, {"--frames", "200", "--dump-vram-at", kTitleShown, "build/headless.png"});
+  ASSERT_EQ(status, 0) << headless;
+  const fs::path config = disc.t / "config";
+  fs::create_directories(config / "qor-pc");
+  const std::string settings = "[game]\ndisc=" + disc.cue.string() + "\n";
+  qor_test::write_file(config / "qor-pc/config.ini", std::vector<unsigned char>(settings.begin(), settings.end()));
+  fs::create_directories(disc.t / "data");
+  const std::string out =
+      shell("cd " + quote(disc.t.path.string()) + " && HOME=" + quote((disc.t / "home").string()) +
+                " XDG_CONFIG_HOME=" + quote(config.string()) + " XDG_DATA_HOME=" + quote((disc.t / "data").string()) +
+                " " + quote(QOR_SOURCE_DIR "/tests/support/xvfb_run.sh") + " python3 " +
+                quote(QOR_SOURCE_DIR "/tests/game/core/launcher_start.py") + " " + quote(QOR_BINARY_DIR "/pc_game") +
+                " --data-root " + quote(disc.root.string()) + " --launcher --exe-sha1 " + disc.sha1 +
+                " --frames 200 --dump-vram-at " + kTitleShown + " build/launched.png",
+            &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\nexit 0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("pc_game: frames 200 reached"), std::string::npos) << out;
+  const auto launched = qor_test::read_file(disc.root / "build/launched.png");
+  ASSERT_FALSE(launched.empty()) << out;
+  EXPECT_TRUE(launched == qor_test::read_file(disc.root / "build/headless.png"));
+}
+
 // The save files' names, as the boot executable holds them.
 constexpr Ps1Address kNameTexts = 0x8008FD40;  // boot data after the card tables
 std::string save_name(u32 slot) { return kit_save_name(slot); }
