@@ -206,6 +206,8 @@ void Shl06_launch_shot(Ps1Address shot, i32 pitch, i32 yaw) {
   const i32 lowered = c_sub(pitch, c_add(16, psyq_rand() & 15));
   const GteVectorLong d = shot_direction(lowered, yaw);
   const i32 speed = c_add(Weapon_get_slot_range(kPlayer, 6), psyq_rand() & 31);
+  // QUIRK: the velocity keeps the low 16 bits of d x speed / 16, so a range
+  // of 128 or more wraps it (a range of 2048 throws at 0-31 units a frame).
   shot_set_velocity(shot, d, speed, 16);
   s.accel[0] = 0;
   s.accel[1] = 0x200;

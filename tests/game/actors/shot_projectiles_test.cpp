@@ -361,3 +361,55 @@ TEST_F(ShotScene, FanShotsFallAnimateAndEndAfterNinetyFramesOrOnAHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShotScene, FanShotSpeedKeepsOnlyItsLowSixteenBitsAsOnTheConsole) {
+  arm(6, kShl06ModeTable,
+      {game_fn_addr(shl_06::Shl06_initialize_spread_shots), game_fn_addr(shl_06::Shl06_update_shot)}, kShl06Probe,
+      2048, {0, 0, 0, 0, 0});
+  frame(true);
+  frame();
+  // 2048-2079 units a frame would be some 0x80000 of velocity: the low 16
+  // bits of d x speed / 16 are what the aimed shot keeps.
+  const ShotRecord& s = first();
+  EXPECT_EQ(s.mode, 1);
+  i32 speed = 0;
+  for (i32 v = 2048; v < 2080 && !speed; ++v) {
+    bool all = true;
+    for (u32 a = 0; a < 3; ++a) all = all && s.vel[a] == static_cast<i16>(s.launch_dir[a] * v / 16);
+    if (all) speed = v;
+  }
+  EXPECT_NE(speed, 0);
+  EXPECT_LT(std::hypot(s.vel[0], s.vel[1], s.vel[2]) / 256.0, 128.0);
+}
+
+TEST_F(ShotScene, AShotMeetingABreakableTileDamagesItByItsOverlaysAmount) {
+  struct Case {
+    i32 weapon;
+    Ps1Address table, probe;
+    u32 init, update;
+    i32 left;
+  };
+  const Case cases[] = {
+      {2, kShl02ModeTable, kShl02Probe, game_fn_addr(shl_02::Shl_initialize_aimed_shot),
+       game_fn_addr(shl_02::Shl_update_aimed_shot), 100},
+      {3, kShl03ModeTable, kShl03Probe, game_fn_addr(shl_03::Shl03_initialize_shot),
+       game_fn_addr(shl_03::Shl03_update_shot), 68},
+      {6, kShl06ModeTable, kShl06Probe, game_fn_addr(shl_06::Shl06_initialize_spread_shots),
+       game_fn_addr(shl_06::Shl06_update_shot), 100 - 3 * 32},  // the whole fan of three meets it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weapon);
+    SetUp();
+    arm(c.weapon, c.table, {c.init, c.update}, c.probe, 30, {0, 0, 0, 0, 0});
+    // Map tile 1 fills the cell ahead from the ground to 400 up; it has 100 hit points.
+    map_->tile_cell(1, 2, 1, 0, {{0, 512, 0, 512, {{-400, 0, 0x02, 0x0003}}}});
+    tile_at(1).attribute = 100;
+    for (u32 f = 0; f < 8; ++f) frame(f == 0);
+    EXPECT_TRUE(live_shots().empty());
+    EXPECT_EQ(tile_at(1).attribute, c.left);
+  }
+}
+
+}  // namespace
