@@ -24,6 +24,8 @@
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/actors/shadows.h"
+#include "game/actors/shot_arm.h"
+#include "game/actors/shot_held.h"
 #include "game/actors/shot_projectiles.h"
 #include "game/actors/shots.h"
 #include "game/actors/walkers.h"
