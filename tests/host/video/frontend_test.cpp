@@ -211,6 +211,7 @@ TEST_F(Frontend, FrameLimitReportsMissedDumps) {
   char err[256];
   ASSERT_EQ(pc_frontend_add_dump(&o, "50", "build/late.png", err, sizeof err), 0);
   ASSERT_EQ(pc_frontend_add_moment(&o, "pass:40", "build/m.png", err, sizeof err), 0);
+  ASSERT_EQ(pc_frontend_add_vram_moment(&o, "pass:41", "build/v.png", err, sizeof err), 0);
   EXPECT_EXIT(
       {
         start();
@@ -219,7 +220,7 @@ TEST_F(Frontend, FrameLimitReportsMissedDumps) {
       },
       ::testing::ExitedWithCode(1),
       "pc_game: --dump-frame 50: the run ended at vblank 8\npc_game: --dump-at pass:40: the run ended at pass 3\n"
-      "pc_game: frames 3 reached\n");
+      "pc_game: --dump-vram-at pass:41: the run ended at pass 3\npc_game: frames 3 reached\n");
   pc_hooks_set_frame_limit(0, nullptr);
 }
 
