@@ -1107,10 +1107,15 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   if constexpr (!Colours && !Coords) {
     if (plain_fill(ctx)) {
       const u16 colour = plain_colour(s.v[0]);
-      for (i32 y = rb.y0; y <= rb.y1; ++y) {
-        const i64 lo = std::max(i64{s.box_l}, -side_step(rb.lo, y));
-        const i64 hi = std::min(i64{s.box_r}, side_step(rb.hi, y));
-        if (lo <= hi) std::fill(vram + y * PC_VRAM_WIDTH + lo, vram + y * PC_VRAM_WIDTH + hi + 1, colour);
+      // Locals: the stores could alias anything in memory.
+      SideBound lo_side = rb.lo, hi_side = rb.hi;
+      const i64 box_l = s.box_l, box_r = s.box_r;
+      const i32 y1 = rb.y1;
+      for (i32 y = rb.y0; y <= y1; ++y) {
+        const i64 lo = std::max(box_l, -side_step(lo_side, y));
+        const i64 hi = std::min(box_r, side_step(hi_side, y));
+        u16* const row = vram + y * PC_VRAM_WIDTH;
+        for (i64 x = lo; x <= hi; ++x) row[x] = colour;
       }
       return;
     }
