@@ -258,7 +258,8 @@ std::vector<u16> png_pixels(const fs::path& png, const std::vector<std::pair<u32
 }
 
 // The pass at which the title screen stands still, its lower quads shown.
-constexpr const char* kTitleShown = "pass:190";
+constexpr const char* kTitleShown = "pass:100";
+constexpr const char* kTitleFrames = "110";
 
 // The title disc: the boot task hands slot 0 to the title task, which reads
 // the title pack and asks for the title music, and the title picture is drawn
@@ -284,7 +285,7 @@ TEST_F(PcGameDisc, TheTitleIsDrawnFromItsPackTheSameOnCueChdAndInAWindow) {
     int status = 0;
     std::vector<std::string> extra = r.source;
     const std::string png = std::string("build/") + r.name + ".png";
-    extra.insert(extra.end(), {"--frames", "200", "--dump-vram-at", kTitleShown, png});
+    extra.insert(extra.end(), {"--frames", kTitleFrames, "--dump-vram-at", kTitleShown, png});
     const std::string err = disc.run(std::string(r.name) + ".json", &status, extra, r.wrapper);
     EXPECT_EQ(status, 0) << r.name << err;
     EXPECT_NE(err.find(std::string("pc_game: dumped moment ") + kTitleShown + " (1024x512) to "), std::string::npos)
@@ -421,7 +422,7 @@ TEST_F(PcGameDisc, TheLauncherStartsTheTitleDiscAndItsWindowDrawsTheHeadlessRuns
   BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
   int status = 0;
   const std::string headless =
-      disc.run("headless.json", &status, {"--frames", "200", "--dump-vram-at", kTitleShown, "build/headless.png"});
+      disc.run("headless.json", &status, {"--frames", kTitleFrames, "--dump-vram-at", kTitleShown, "build/headless.png"});
   ASSERT_EQ(status, 0) << headless;
   const fs::path config = disc.t / "config";
   fs::create_directories(config / "qor-pc");
@@ -434,11 +435,11 @@ TEST_F(PcGameDisc, TheLauncherStartsTheTitleDiscAndItsWindowDrawsTheHeadlessRuns
                 " " + quote(QOR_SOURCE_DIR "/tests/support/xvfb_run.sh") + " python3 " +
                 quote(QOR_SOURCE_DIR "/tests/game/core/launcher_start.py") + " " + quote(QOR_BINARY_DIR "/pc_game") +
                 " --data-root " + quote(disc.root.string()) + " --launcher --exe-sha1 " + disc.sha1 +
-                " --frames 200 --dump-vram-at " + kTitleShown + " build/launched.png",
+                " --frames " + kTitleFrames + " --dump-vram-at " + kTitleShown + " build/launched.png",
             &status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("\nexit 0\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("pc_game: frames 200 reached"), std::string::npos) << out;
+  EXPECT_NE(out.find(std::string("pc_game: frames ") + kTitleFrames + " reached"), std::string::npos) << out;
   const auto launched = qor_test::read_file(disc.root / "build/launched.png");
   ASSERT_FALSE(launched.empty()) << out;
   EXPECT_TRUE(launched == qor_test::read_file(disc.root / "build/headless.png"));
