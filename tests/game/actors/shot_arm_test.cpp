@@ -111,3 +111,176 @@ TEST_F(ArmDrill, ATipInAWallSoundsAndTheDrillGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr i16 kRangeBlade = 500;
+
+class ArmBlade : public ShotScene {
+ protected:
+  void SetUp() override {
+    ShotScene::SetUp();
+    using namespace shl_09;
+    kit_words(kBladeRoutineTable,
+              {game_fn_addr(&Shl09_dispatch_attached_state), game_fn_addr(&Shl09_dispatch_flying_state),
+               game_fn_addr(&Shl09_dispatch_transient_state), game_fn_addr(&Shl09_initialize_attached_effect),
+               game_fn_addr(&Shl09_update_attached_effect), game_fn_addr(&Shl09_initialize_flying_effect),
+               game_fn_addr(&Shl09_update_flying_effect), game_fn_addr(&Shl09_fade_flying_effect),
+               game_fn_addr(&Shl09_initialize_transient_effect), game_fn_addr(&Shl09_update_transient_effect)});
+    ps1_store<i32>(kBladeFlyingValues, 0x15);
+    ps1_store<i32>(kBladeLengths, 1);  // the tip 80 units along the arm's axis
+    ps1_store<i32>(kBladeRadii, 20);
+    ps1_store<i32>(kBladeSpanRadii, 30);
+    for (u32 i = 0; i < 12; ++i) ps1_w8(kBladeFlashCells + i, c_u8(0x40 + i));
+    kit_model_table(kStageModelEntryTableAddr, {{0x10, kSceneShotKind, kBladeAttached, {0x80170000, 0, 0}},
+                                                {0x10, kSceneShotKind, kBladeFlying, {0x80170100, 0, 0}}});
+  }
+  // The pool-0x10 records of effect type `type`.
+  static std::vector<Ps1Address> of_type(u8 type) {
+    std::vector<Ps1Address> out;
+    for (u32 s = 0; s < kPool10.slots; ++s) {
+      const Ps1Address r = kPool10.first + s * kPool10.size;
+      if (live(r) && (ps1_r8(r + 0x03) & 0x7F) == type) out.push_back(r);
+    }
+    return out;
+  }
+  static std::vector<int> frames_of(const std::vector<std::pair<int, u32>>& hits) {
+    std::vector<int> f;
+    for (const auto& h : hits) f.push_back(h.first);
+    return f;
+  }
+};
+
+TEST_F(ArmBlade, ItSwingsThirteenFramesStrikingAheadOnItsMiddleThreeAndLeavesAFlash) {
+  const Ps1Address near = foe(0, -90, -80, 20), far = foe(1, -400, -80, 20);
+  const Ps1Address b = fire(kBladeWeapon, {0, 0, 0, 0, 0}, 10);  // range level 0
+  EXPECT_EQ(ps1_load<i16>(P + kPlayerWeaponSlots + 8 * kBladeWeapon + 6), 9);  // a fired shot spends at once
+  frame();
+  const auto& r = ps1_rec<ShotRecord>(b);
+  EXPECT_EQ(r.mode, 1);
+  EXPECT_EQ(r.count_0f, kBladeFrames);
+  EXPECT_EQ(r.flags, 7);
+  EXPECT_EQ(r.probe, kBladeProbe);
+  EXPECT_EQ(ps1_r32(b + 0x88), 0x80170000u);  // the blade's own model
+  EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kBladeSound});
+  std::vector<int> flash_frames;
+  int freed_at = 0;
+  for (int f = 2; f <= 15 && !freed_at; ++f) {
+    // The arm swings: the blade's spheres follow the muzzle every frame.
+    joint(4, f, -100, -40);
+    frame();
+    if (!live(b)) {
+      freed_at = f;
+      break;
+    }
+    EXPECT_EQ(r.pos[0], kSceneX + f);
+    EXPECT_EQ(r.prev_pos[0], f == 2 ? kSceneX : kSceneX + f - 1);
+    if (!of_type(kBladeFlash).empty() && flash_frames.empty()) flash_frames.push_back(f);
+  }
+  EXPECT_EQ(freed_at, 14);
+  // Counters 10, 9 and 8 were frames 4 to 6: their spans met the foe ahead, read a frame later.
+  EXPECT_EQ(frames_of(hits_of(near)), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(hits_of(near)[0].second, 0x28000000u | kHit);
+  EXPECT_TRUE(hits_of(far).empty());
+  EXPECT_EQ(flash_frames, std::vector<int>{5});
+  EXPECT_TRUE(of_type(kBladeFlying).empty());  // no range level, no flying blade
+}
+
+// A flying blade from the muzzle (z 2008) at 50 units a frame: it flies its
+// range, or stops on the frame after its sphere met a foe or its probe met the
+// wall, then fades over four frames.
+TEST_F(ArmBlade, AFlyingBladeFliesItsRangeUntilAFoeOrAWallStopsItThenFades) {
+  struct Case {
+    const char* what;
+    i32 foe_dz;
+    i16 range;
+    int moves;
+    i16 last_z;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"a foe 300 ahead", -300, 1500, 5, 1758, true},
+      {"a foe behind the wall", -1100, 1500, 10, 1508, false},
+      {"nothing within range", -1100, 200, 3, 1858, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const Ps1Address target = foe(0, c.foe_dz, -100, 20);
+    fire(kBladeWeapon, {0, 0, 1, 0, 0}, 10, kHit, c.range);
+    for (int f = 0; f < 5; ++f) frame();  // the flying blade is made on the blade's fourth frame
+    const std::vector<Ps1Address> flying = of_type(kBladeFlying);
+    ASSERT_EQ(flying.size(), 1u);
+    const Ps1Address fb = flying[0];
+    const auto& r = ps1_rec<ShotRecord>(fb);
+    if (r.mode == 0) frame();
+    EXPECT_EQ(r.vel[2], -50 * 256);
+    EXPECT_EQ(r.owner, ps1_r8(kPool10.first + 1));  // the blade's id
+    EXPECT_EQ(ps1_r32(fb + 0x88), 0x80170100u);
+    int moves = 0, fades = 0;
+    i16 z = r.pos[2], last_z = z;
+    std::vector<u32> colours;
+    while (live(fb) && frame_ < 80) {
+      frame();
+      if (!live(fb)) break;
+      if (r.mode == 1 && r.pos[2] != z) ++moves, last_z = r.pos[2];
+      if (r.mode == 2 && r.count_0e < 4) ++fades, colours.push_back(r.model_colour);
+      z = r.pos[2];
+    }
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(last_z, c.last_z);
+    EXPECT_EQ(fades, 3);  // the fourth fade frame frees it
+    EXPECT_EQ(colours, (std::vector<u32>{0x2808080, 0x2606060, 0x2404040}));
+    EXPECT_EQ(hits_of(target).empty(), !c.hit);
+    if (c.hit) EXPECT_EQ(hits_of(target).front().second, 0x08000015u);
+    TearDown();
+  }
+}
+
+TEST_F(ArmBlade, AFlyingBladeWithARangeBelowFiftyWrapsToTwoHundredFiftyFiveFrames) {
+  fire(kBladeWeapon, {0, 0, 1, 0, 0}, 10, kHit, 40);
+  for (int f = 0; f < 6; ++f) frame();
+  const Ps1Address fb = of_type(kBladeFlying).at(0);
+  const auto& r = ps1_rec<ShotRecord>(fb);
+  EXPECT_EQ(r.mode, 1);
+  EXPECT_EQ(r.count_0f, 255);
+  EXPECT_EQ(r.pos[2], 2008 - 50);
+}
+
+TEST_F(ArmBlade, TheFlashShowsSixCellPairsAndItsLastComesFromTheRoutineTable) {
+  const Ps1Address b = fire(kBladeWeapon, {0, 0, 0, 0, 0}, 10);
+  for (int f = 0; f < 4; ++f) frame();
+  EXPECT_TRUE(of_type(kBladeFlash).empty());
+  frame();
+  const Ps1Address fl = of_type(kBladeFlash).at(0);
+  const auto& r = ps1_rec<ShotRecord>(fl);
+  // 100 units ahead of the player's root.
+  EXPECT_EQ(r.sprite_pos[2], joint_at(0, 2) - 100);
+  EXPECT_EQ(r.sprite_pos[1], joint_at(0, 1));
+  EXPECT_EQ(r.owner, ps1_rec<ShotRecord>(b).id);
+  std::vector<u32> cells;
+  while (live(fl) && frame_ < 20) {
+    if (r.mode == 1) cells.push_back(r.sprite_cell[0] | r.sprite_cell[1] << 8);
+    frame();
+  }
+  const u32 table0 = ps1_r32(kBladeRoutineTable) & 0xFFFF;
+  ASSERT_EQ(cells.size(), 6u);
+  EXPECT_EQ(cells[0], 0x4140u);
+  EXPECT_EQ(cells[5], 0x4B4Au);
+  EXPECT_EQ(r.sprite_cell[0] | r.sprite_cell[1] << 8, table0);  // the frame it is freed in
+}
+
+TEST_F(ArmBlade, TheEntryDropsBitSevenAndATypePastTheTableIsFatal) {
+  const Ps1Address b = fire(kBladeWeapon, {0, 0, 0, 0, 0}, 10);
+  ps1_w8(b + 0x03, 0x80);  // fired with a marker slot
+  frame();
+  EXPECT_EQ(ps1_r8(b + 0x03), 0);
+  EXPECT_EQ(ps1_r8(b + 0x08), 1);
+  ps1_w8(b + 0x03, 0x8A);
+  EXPECT_DEATH(shl_09::Shl09_dispatch_effect(b), "arm blade routines: effect type 10 outside the table's 10 entries");
+  // Another overlay in the window: the blade's routines are gone with overlay 09.
+  kit_shot_overlay(kDrillWeapon);
+  EXPECT_DEATH(pc_ps1_fn(game_fn_addr(&shl_09::Shl09_update_attached_effect)), "not a function entry of overlay shl_04");
+}
+
+}  // namespace
