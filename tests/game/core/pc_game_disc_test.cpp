@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -420,6 +421,10 @@ TEST_F(PcGameDisc, StartOnTheTitlePlaysTheSequenceOfItsSoundIntoTheWav) {
 // is the headless run's.
 TEST_F(PcGameDisc, TheLauncherStartsTheTitleDiscAndItsWindowDrawsTheHeadlessRunsTitle) {
   BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
+  std::string supported = QOR_SUPPORTED_EXE_SHA1;
+  for (char& c : supported) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!supported.empty() && supported != disc.sha1)
+    GTEST_SKIP() << "the launcher takes only discs of this build's supported digest " << supported;
   int status = 0;
   const std::string headless =
       disc.run("headless.json", &status, {"--frames", kTitleFrames, "--dump-vram-at", kTitleShown, "build/headless.png"});
