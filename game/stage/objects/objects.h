@@ -1,5 +1,7 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/stage/objects/launched_motion.h"
 #include "game/stage/objects/pending.h"
+#include "game/stage/objects/position_effects.h"
 #include "game/stage/objects/script_cursors.h"
