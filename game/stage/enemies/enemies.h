@@ -7,6 +7,7 @@
 #include "game/stage/enemies/dash_walker.h"
 #include "game/stage/enemies/ruin_walker.h"
 #include "game/stage/enemies/enemy_shots.h"
+#include "game/stage/enemies/ground_object.h"
 #include "game/stage/enemies/gunner.h"
 #include "game/stage/enemies/heavy_foe.h"
 #include "game/stage/enemies/hopper.h"
