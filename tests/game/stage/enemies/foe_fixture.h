@@ -21,6 +21,7 @@ class FoeTest : public GameTest {
     Pool_reset_actor_pools(1);  // the records' ids
     Nearobj_state_clear();
     kit_take_sounds();
+    psyq_srand(1);  // the draws of a fresh run, whatever ran before
   }
 
  public:
