@@ -78,13 +78,15 @@ class ShotScene : public GameTest {
   }
   static i16 joint_at(u32 j, u32 axis) { return ps1_load<i16>(P + 0x3A8 + 8 * j + 2 * axis); }
 
-  // A foe with a body sphere of radius r at the player's position + (0, dy, dz).
-  static Ps1Address foe(u32 slot, i32 dz, i32 dy = -100, i32 r = 20) {
+  // A foe with a body sphere of radius r at the player's position + (0, dy, dz);
+  // a foe's shot registers its sphere in class 5 instead of 4.
+  static Ps1Address foe(u32 slot, i32 dz, i32 dy = -100, i32 r = 20, u8 cls = 4) {
     const Ps1Address f = kit_place(kPool20, slot, 1);
     auto& o = ps1_rec<ObjectRecord>(f);
     const auto& p = ps1_rec<PlayerRecord>(P);
     o.pos[0] = p.pos[0], o.pos[1] = c_s16(p.pos[1] + dy), o.pos[2] = c_s16(p.pos[2] + dz);
     ps1_w16(f + 0x10, c_u16(r));
+    ps1_w8(f + 0x0C, cls);
     return f;
   }
   static std::vector<std::pair<int, u32>> hits_of(Ps1Address foe) { return logs()[foe].hits; }
@@ -134,13 +136,13 @@ class ShotScene : public GameTest {
     return f;
   }
   // A foe's step as the enemy routines do it: read and clear the hit word,
-  // then register the body sphere (radius in the free word).
+  // then register the body sphere (radius in the free word, class in spawn byte 0).
   static i32 foe_step(Ps1Address rec) {
     HitWord& h = ps1_rec<HitWord>(rec + kSceneFoeHitWord);
     if (h.result != 0) logs()[rec].hits.push_back({g_frame(), h.result});
     h.result = 0;
-    func_800341BC(rec + 0x14, ps1_r16(rec + 0x10), 0, 4 << 13, ps1_r8(rec + 1), rec + kSceneFoeHitWord, kSceneFoeValue,
-                  0, 0);
+    func_800341BC(rec + 0x14, ps1_r16(rec + 0x10), 0, static_cast<u32>(ps1_r8(rec + 0x0C)) << 13, ps1_r8(rec + 1),
+                  rec + kSceneFoeHitWord, kSceneFoeValue, 0, 0);
     return 0;
   }
 };
