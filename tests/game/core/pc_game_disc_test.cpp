@@ -22,6 +22,7 @@
 #include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
+#include "tests/game/kit/text_kit.h"
 #include "tools/disc_fixture.h"
 
 namespace {
@@ -471,6 +472,91 @@ std::vector<std::string> save_tables() {
   // The saved stage keeps no node choices.
   args.insert(args.end(), {"--bytes", hex(kStageChoiceSlotBytes + 9) + "=255"});
   return args;
+}
+
+// The title disc with the card screen: this build's card and text handlers,
+// the save names and device prefixes, slot lines and labels in the boot
+// executable (bytes the kits lay, read back from RAM), and in the title pack
+// the screen's texts: a window with one glyph that stays, or, for the card,
+// slot and yes/no questions, one answer waiting for Cross.
+constexpr Ps1Address kCardTexts = 0x80152000;
+constexpr Ps1Address kBootDataEnd = 0x80098158;  // where the loader's zeroed data begins
+struct ContinueDisc {
+  std::vector<std::string> boot;
+  std::vector<u8> pack;
+};
+ContinueDisc continue_disc() {
+  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
+  kit_text_tables();
+  kit_card_tables();
+  std::vector<u8> texts(0x40 * kKitCardMessages);
+  for (u32 n = 0; n < kKitCardMessages; ++n) {
+    std::vector<u8> t = {0x8C, 16, 0, static_cast<u8>(20 + 40 * (n % 4)), 0, 10, 2};
+    if (n == 32 || n == 22 || n == 33)
+      t.insert(t.end(), {0x96, 0, 0, 0xED, 1, 0xD9});
+    else
+      t.insert(t.end(), {static_cast<u8>(n), 0x84, 0xFF, 0x7F});
+    std::copy(t.begin(), t.end(), texts.begin() + 0x40 * n);
+    ps1_w32(kCardMessageTableAddr + 4 * n, kCardTexts + 0x40 * n);
+  }
+  // The save at a moment reads the names before the title pack is in.
+  for (u32 i = 0; i < kSaveSlots; ++i) {
+    kit_card_text(kNameTexts + 32 * i, save_name(i));
+    ps1_w32(kSaveFileNamesAddr + 4 * i, kNameTexts + 32 * i);
+  }
+  kit_card_text(kNameTexts + 0xA0, "bu00:");
+  kit_card_text(kNameTexts + 0xA8, "bu10:");
+  kit_words(kCardDevicePrefixesAddr, {kNameTexts + 0xA0, kNameTexts + 0xA8});
+  ps1_w8(kStageChoiceSlotBytes + 9, 0xFF);
+  ContinueDisc d{title_tables(), title_disc::pack(true, false, kCardTexts, texts)};
+  for (u32 at = 0x10000; at < (kBootDataEnd & 0x1FFFFF);) {
+    if (ps1ram[at] == before[at]) {
+      ++at;
+      continue;
+    }
+    std::string run;
+    const u32 first = at;
+    for (; at < (kBootDataEnd & 0x1FFFFF) && ps1ram[at] != before[at]; ++at)
+      run += (run.empty() ? "" : ",") + std::to_string(ps1ram[at]);
+    d.boot.insert(d.boot.end(), {"--bytes", hex(PS1_KSEG0 + first) + "=" + run});
+  }
+  return d;
+}
+
+// Continue: a save written at a moment, then a run on a card holding it that
+// presses through the title menu's continue entry and the card screen (card
+// 1, the first slot, yes): the save loads and the main game task starts the
+// continued game, up to the first routine not built. With a card without the
+// save the same presses never leave the title.
+TEST_F(PcGameDisc, ASaveWrittenAtAMomentIsContinuedThroughTheTitleMenuAndTheCardScreen) {
+  const ContinueDisc cd = continue_disc();
+  BootDisc disc(cd.boot, {{kTitlePack, "TITLE.PAK", 320, cd.pack}});
+  int status = 0;
+  const std::string saved = disc.run("save.json", &status,
+                                     {"--save-at", "pass:3", "0", "--save-card", "game.mcd", "--save-stage", "9",
+                                      "--save-entry", "2"});
+  ASSERT_EQ(status, 0) << saved;
+  ASSERT_NE(saved.find("pc_game: saved " + save_name(0) + " on card 1 at pass="), std::string::npos) << saved;
+  ASSERT_NE(saved.find(" stage=9 window=0x00000000: result 0"), std::string::npos) << saved;
+  fs::copy_file(disc.root / "build/pc/cards/game.mcd", disc.t / "saved.mcd");
+  // Start, Down to the continue entry, Cross; then Cross now and then for the card screen's questions.
+  std::string script = "pass:100 START\npass:160 DOWN\npass:190 CROSS\n";
+  for (u32 p = 260; p <= 700; p += 30) script += "pass:" + std::to_string(p) + " CROSS\n";
+  const fs::path presses = disc.t / "presses.txt";
+  qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+  const std::vector<std::string> run = {"--press-file", presses.string(), "--frames", "800"};
+  std::vector<std::string> with_save = run, without = run;
+  with_save.insert(with_save.end(), {"--card1", (disc.t / "saved.mcd").string()});
+  without.push_back("--card1-scratch");
+  const std::string continued = disc.run("continued.json", &status, with_save);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(continued.find("pc_missing_func: Player_stage_reset ("), std::string::npos) << continued;
+  EXPECT_NE(continued.find("from: Game_init_state"), std::string::npos) << continued;
+  EXPECT_EQ(continued.find("frames 800 reached"), std::string::npos) << continued;
+  const std::string stayed = disc.run("stayed.json", &status, without);
+  EXPECT_EQ(status, 0) << stayed;
+  EXPECT_NE(stayed.find("pc_game: frames 800 reached"), std::string::npos) << stayed;
+  EXPECT_EQ(stayed.find("pc_missing_func"), std::string::npos) << stayed;
 }
 
 // A save at a moment: the sealed image on a new card 1, its applied fields in

@@ -27,8 +27,9 @@ inline u16 colour(u32 row, u32 i) { return static_cast<u16>(0x8000 | (row - 490)
 // `clear_hold`: a last chunk of one raw byte clears the display hold, as on
 // the player's disc the first stage's opening scene has done before the title
 // shows, so that the frame loop puts the buffers' environments. `music`: the
-// bank and the sequence besides.
-inline std::vector<u8> pack(bool clear_hold = false, bool music = false) {
+// bank and the sequence besides; `raw` bytes at `raw_at` as well.
+inline std::vector<u8> pack(bool clear_hold = false, bool music = false, Ps1Address raw_at = 0,
+                            const std::vector<u8>& raw = {}) {
   // A chunk a palette row (a chunk marks only its first row).
   std::vector<u16> palettes[3];
   for (u32 r = 0; r < 3; ++r)
@@ -57,6 +58,7 @@ inline std::vector<u8> pack(bool clear_hold = false, bool music = false) {
     b.bank(0, kMusicBank, kMusicBodyAt, vab, static_cast<u32>(vab.size()) - 32)
         .seq(0, kMusicData, 0, snd_test::seq_file(48, 500000, events));
   }
+  if (!raw.empty()) b.raw(raw_at, raw);
   if (clear_hold) b.raw(kDisplayHold, {0});
   return b.end();
 }
