@@ -153,6 +153,7 @@ class ArmBlade : public ShotScene {
 
 TEST_F(ArmBlade, ItSwingsThirteenFramesStrikingAheadOnItsMiddleThreeAndLeavesAFlash) {
   const Ps1Address near = foe(0, -90, -80, 20), far = foe(1, -400, -80, 20);
+  const Ps1Address grip = foe(2, -40, -20, 20);  // at the blade's tip, 80 below the muzzle
   const Ps1Address b = fire(kBladeWeapon, {0, 0, 0, 0, 0}, 10);  // range level 0
   EXPECT_EQ(ps1_load<i16>(P + kPlayerWeaponSlots + 8 * kBladeWeapon + 6), 9);  // a fired shot spends at once
   frame();
@@ -182,6 +183,9 @@ TEST_F(ArmBlade, ItSwingsThirteenFramesStrikingAheadOnItsMiddleThreeAndLeavesAFl
   EXPECT_EQ(frames_of(hits_of(near)), (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(hits_of(near)[0].second, 0x28000000u | kHit);
   EXPECT_TRUE(hits_of(far).empty());
+  // The blade's own spheres went with the arm on every frame it lived, the
+  // span's included.
+  EXPECT_EQ(frames_of(hits_of(grip)), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   EXPECT_EQ(flash_frames, std::vector<int>{5});
   EXPECT_TRUE(of_type(kBladeFlying).empty());  // no range level, no flying blade
 }
