@@ -311,6 +311,11 @@ Ps1Address Actor_select_forward_target(Ps1Address record, i32 angle, u32 limit, 
 }
 PC_R4_FN(Actor_select_forward_target, PLACEHOLDER)
 
+i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw) {
+  return probe_between(record + 0x14, other + 0x14, window, out, yaw);
+}
+PC_R4_FN(Actor_probe_player_direction, PLACEHOLDER)
+
 i32 Actor_probe_player_from_heading(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out) {
   return probe_between(record + 0x14, other + 0x14, window, out, ps1_load<i16>(record + 0x56));
 }

@@ -31,6 +31,7 @@ i32 Actor_seek_target(Ps1Address record);
 // `angles` 0 stands for no rotation (the class-0xE0 candidates).
 i32 Actor_probe_reach_box(Ps1Address record, Ps1Address point, Ps1Address angles, Ps1Address box);
 Ps1Address Actor_select_forward_target(Ps1Address record, i32 angle, u32 limit, i32 minimum);
+i32 Actor_probe_player_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out, i32 yaw);
 i32 Actor_probe_player_from_heading(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out);
 i32 Actor_probe_target_direction(Ps1Address record, Ps1Address other, Ps1Address window, Ps1Address out);
 

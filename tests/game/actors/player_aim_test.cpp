@@ -268,6 +268,11 @@ TEST_F(PlayerAim, DirectionProbesTellWhereTheOtherLies) {
     ps1_store<i16>(P + 0x18, c_s16(2000 + c.dz));
     EXPECT_EQ(Actor_probe_player_from_heading(foe, P, kWindow, kOut), c.bits);
     EXPECT_EQ(static_cast<i32>(ps1_r32(kOut + 8)), c.dz);
+    // Given the yaw, the probe looks along it and not along the record's own.
+    ps1_store<i16>(foe + 0x56, 0);
+    EXPECT_EQ(Actor_probe_player_direction(foe, P, kWindow, kOut, 2048), c.bits);
+    EXPECT_EQ(static_cast<i32>(ps1_r32(kOut + 8)), c.dz);
+    ps1_store<i16>(foe + 0x56, 2048);
     // The same points at +0xC4 give the same answer.
     for (int a = 0; a < 3; ++a) ps1_store<i16>(foe + 0xC4 + 2 * a, ps1_load<i16>(foe + 0x14 + 2 * a));
     for (int a = 0; a < 3; ++a) ps1_store<i16>(P + 0xC4 + 2 * a, ps1_load<i16>(P + 0x14 + 2 * a));

@@ -11,10 +11,4 @@ SightAnswers& sight_answers() {
   return a;
 }
 
-i32 Actor_probe_player_direction(Ps1Address, Ps1Address other, Ps1Address window, Ps1Address, i32 yaw) {
-  sight_answers().direction_yaws.push_back(yaw);
-  EXPECT_EQ(other, kPlayerRecordAddr);
-  sight_answers().direction_limits.push_back(ps1_load<i16>(window));
-  return sight_answers().player_behind ? 0x10 : 0x02;
-}
 i32 Player_get_camouflage_timer() { return sight_answers().camouflage; }

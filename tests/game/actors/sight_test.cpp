@@ -78,7 +78,6 @@ TEST_F(Sight, AFoeProbeFliesToThePlayerTurningAfterHimAndAWallStopsIt) {
     Chase_init(kProbe, 0, -64);
     ASSERT_EQ(func_8003648C(kProbe, foe_), 0);
     ASSERT_EQ(probe().state, 1);
-    EXPECT_EQ(sight_answers().direction_yaws, std::vector<i32>{2048});  // looking along the foe's yaw
     EXPECT_EQ(probe().point[1], -200);  // eye 64 above the foe
     EXPECT_EQ(probe().countdown, kTravel);
     i32 result = 0, frames = 0;
@@ -124,13 +123,15 @@ TEST_F(Sight, ASpottedPlayerIsHeldWhileInFrontAndLostWhenTheCountdownRunsOut) {
   put(kPlayerRecordAddr, 1280, -200, 1268);
   ps1_w8(kScratchPrimMode, 2);
   Chase_init(kProbe, 0, -64);
+  // Looking along yaw 0 (toward -z) the player is behind: nothing starts.
+  EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 0), 0);
+  EXPECT_EQ(probe().state, 0);
   i32 r = 0;
   for (int f = 0; f < 8 && r == 0; ++f) r = Chase_step_toward_player_with_yaw(kProbe, foe_, 2048);
   ASSERT_EQ(r, 1);
   const auto& cmd = ps1_rec<SoundCommand>(kSoundCommandQueueAddr);
   EXPECT_EQ(cmd.id, 156);  // the spotted cue
   EXPECT_EQ(ps1_r32(kSoundCommandWritePtr), kSoundCommandQueueAddr + sizeof(SoundCommand));
-  sight_answers().direction_limits.clear();
   // The life gauge blinks every held frame.
   u8& blink = ps1_rec<HudRow>(hud_row_addr(kHudLife)).mode;
   for (int f = 0; f < 5; ++f) {
@@ -139,8 +140,7 @@ TEST_F(Sight, ASpottedPlayerIsHeldWhileInFrontAndLostWhenTheCountdownRunsOut) {
     EXPECT_EQ(blink, 1) << f;
   }
   EXPECT_EQ(probe().countdown, kHold);
-  EXPECT_EQ(sight_answers().direction_limits, std::vector<i32>(5, 9));
-  sight_answers().player_behind = true;
+  put(kPlayerRecordAddr, 1280, -200, 268);  // behind the foe now
   for (int f = 1; f < kHold; ++f) EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 2048), 1) << f;
   EXPECT_EQ(Chase_step_toward_player_with_yaw(kProbe, foe_, 2048), 0);
   EXPECT_EQ(probe().state, 0);

@@ -176,7 +176,7 @@ TEST_F(HeavyFoe, HangingItLooksAboutDropsOnThePlayerBelowJumpsBackAndChasesFirin
 }
 
 TEST_F(HeavyFoe, AKnockBackAtTheCeilingKnocksItDownAndTheFatalHitEndsItAfterItsReaction) {
-  player_at(1000, -1, 1700, 0);  // seen, too far for a drop
+  player_at(1000, -1, 300, 0);  // ahead of it: seen, too far for a drop
   const Ps1Address r = spawn(1000, 1000, 0x80);
   // Its looks over, it sees the player and chases along the ceiling.
   ASSERT_GT(frames_until_state(r, 3), 0);

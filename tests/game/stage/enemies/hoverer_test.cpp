@@ -117,6 +117,7 @@ TEST_F(Hoverer, SeenItChasesThePlayerAtHisHeightButNeverNearerTheGroundThan130) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    sight_row(1, 30, 255, 16);  // it spins: a long hold keeps the player in mind while he is behind it
     player_at(1000, c.player_y, 1700, 0);
     const Ps1Address r = spawn(1000, -200, 400);
     ASSERT_GT(frames_until_state(r, 1), 0);

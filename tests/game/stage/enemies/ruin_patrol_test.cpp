@@ -126,7 +126,6 @@ class RuinPatrol : public FoeTest {
     return r;
   }
   static Ps1Address patrol() { return kPool20.first + 4 * kPool20.size; }
-  static void unseen() { foe_player_in_front()[patrol()] = 0; }
   KitRows rows_;
 };
 
@@ -137,8 +136,7 @@ void hit_patrol() {
 }
 
 TEST_F(RuinPatrol, SpawnedItWalksAOneHundredTwentyFrameLegThenLooksAQuarterTurnAsideAndWalksOn) {
-  player_at(1800, -1, 1800, 0);
-  unseen();
+  player_at(300, -1, -4000, 0);  // behind it and beyond its sight range: never seen
   const Ps1Address r = spawn(300, 300, 2048);  // facing +z
   EXPECT_EQ(run(r, 1), "1:1/0/0");
   EXPECT_EQ(ps1_load<i16>(r + 0x6E), 48);
@@ -170,7 +168,6 @@ TEST_F(RuinPatrol, SpawnedItWalksAOneHundredTwentyFrameLegThenLooksAQuarterTurnA
 
 TEST_F(RuinPatrol, AtTheSlabsSideItTurnsRoundAt128AFrameAndWalksBack) {
   player_at(1800, -1, 300, 0);
-  unseen();
   const Ps1Address r = spawn(256, 1400, 2048);  // facing +z, the slab from z 1536
   kit_object_frame();  // the init
   int f = 0;
@@ -269,7 +266,6 @@ TEST_F(RuinPatrol, HitsReadAFrameLateWhitenItKnockItBackByBitOrByMemoryOrDefeatI
     SCOPED_TRACE(c.what);
     SetUp();
     player_at(1800, -1, 1800, 0);
-    unseen();
     const Ps1Address r = spawn(700, 700, 2048);
     kit_object_frame();
     g_value = c.value;
@@ -310,7 +306,6 @@ TEST_F(RuinPatrol, HitsReadAFrameLateWhitenItKnockItBackByBitOrByMemoryOrDefeatI
 
 TEST_F(RuinPatrol, TheGhostWaitsUnseenWithoutABodyVolumeAndDropsInInvisibleOnceThePlayerIsNear) {
   player_at(700, -1, 1900, 0);
-  unseen();
   const Ps1Address r = spawn(700, 300, 2048, 2);
   kit_object_frame();  // the init
   EXPECT_EQ(ps1_r8(r + 8), 3);
@@ -339,7 +334,6 @@ TEST_F(RuinPatrol, InStage1DArea2TheWaitingFoesDropInAtOnce) {
   load(0x1D, 0x80114CB0, PATROL_TABLE(st1d, , , kRelease, Stg_dispatch_state), kKind, &st1d::Stg_actor_variant_run);
   kit_stage(0x1D, 2);
   player_at(1900, -1, 1900, 0);
-  unseen();
   const Ps1Address r = spawn(300, 300, 2048, 1);
   EXPECT_EQ(run(r, 2), "1:3/0/0 2:1/5/0");
 }
@@ -360,7 +354,6 @@ TEST_F(RuinPatrol, Overlay1DsSecondInstanceIsBoundAsKind37RunsAsKind67AndIsLarge
     else
       load(0x1D, 0x80114CB0, PATROL_TABLE(st1d, , , kRelease, Stg_dispatch_state), kKind, &st1d::Stg_actor_variant_run);
     player_at(1800, -1, 1800, 0);
-    unseen();
     const Ps1Address r = spawn(700, 700, 2048, 0, c.kind);
     run(r, 1, &count_spheres);
     EXPECT_EQ(ps1_r8(r + 2), c.kind);
@@ -412,7 +405,6 @@ TEST_F(RuinPatrol, TwoHitsInsideTheApproachsHitWindowMakeItHopAway) {
 }
 TEST_F(RuinPatrol, DefeatedWithTheEffectPoolFullItLeavesNeitherBurstNorPickupsButIsStillFreed) {
   player_at(1800, -1, 1800, 0);
-  unseen();
   const Ps1Address r = spawn(700, 700, 2048);
   kit_object_frame();
   ps1_w32(kEffectBank0.occupancy, 0xFFFFFFFFu);

@@ -126,8 +126,7 @@ TEST_F(RuinWalker, ItsLifeIsHitPointsTimesSixteenTimesTheMultiplierKeptInSixteen
 }
 
 TEST_F(RuinWalker, SpawnedItPausesThirtyFramesThenItsWeightsPickTheWander) {
-  player_at(1000, -1, 1900, 0);
-  foe_player_in_front()[kPool20.first + 3 * kPool20.size] = 0;  // behind it: the probe never starts
+  player_at(1000, -1, 100, 0);  // behind it: the probe never starts
   const Ps1Address r = spawn(1000, 600, 2048);
   EXPECT_EQ(run(r, 1), "1:1/0/0");
   EXPECT_EQ(ps1_r16(r + 0x328), 0x0E);
@@ -200,8 +199,7 @@ TEST_F(RuinWalker, HitsReadAFrameLateDropItTumbleItHopItAwayOrDefeatIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    player_at(1000, -1, 1900, 0);
-    foe_player_in_front()[kPool20.first + 3 * kPool20.size] = 0;
+    player_at(1000, -1, -4000, 0);  // behind it, beyond its sight range
     const Ps1Address r = spawn(1000, 700, 2048);
     g_walker = r;
     g_value = c.value;

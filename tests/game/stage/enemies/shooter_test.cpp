@@ -120,7 +120,6 @@ class Shooter : public FoeTest {
 TEST_F(Shooter, ItFiresThreeShotsAtTheSpottedPlayerThenWaitsBeforeTheNextSalvo) {
   player_at(1000, -1, 1800, 0);
   const Ps1Address r = spawn(1000, 1000, 2048);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x0A; };
   kit_object_frame();
   EXPECT_EQ(ps1_rec<ActorRecord>(r).scale[0], 0x200);
   EXPECT_EQ(ps1_r8(r + 0x366), 40);
@@ -157,7 +156,6 @@ TEST_F(Shooter, ItFiresThreeShotsAtTheSpottedPlayerThenWaitsBeforeTheNextSalvo) 
 TEST_F(Shooter, WithThePlayerBehindTheBarrelAShotAimsStraightAheadAtHisDistanceEightyAboveHim) {
   player_at(1000, -41, 1800, 0);
   const Ps1Address r = spawn(1000, 1000, 0);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x10; };
   kit_object_frame();
   ps1_w8(r + 9, 1);  // firing, a salvo of 3
   ps1_w8(r + 0x36D, 3);
@@ -178,13 +176,12 @@ TEST_F(Shooter, WithThePlayerBehindTheBarrelAShotAimsStraightAheadAtHisDistanceE
 }
 
 TEST_F(Shooter, ALostPlayerIsKeptInMindFor180Frames) {
-  player_at(1000, -1, 1800, 0);
+  player_at(1000, -1, 1150, 0);  // ahead, seen, but too near to fire at
   const Ps1Address r = spawn(1000, 1000, 2048);
-  foe_player_direction() = [](Ps1Address, i32) { return 0; };  // seen, never in the barrel's window
   run(r, 40);
   ASSERT_TRUE(ps1_r8(r + 0x36A) & kTurnerSpotted);
   EXPECT_EQ(ps1_r8(r + 9), 0);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x10; };
+  player_at(1000, -1, 5600, 0);  // beyond its sight range
   int lost = 0;
   for (int f = 1; f <= 400 && !lost; ++f) {
     kit_object_frame();
@@ -262,7 +259,6 @@ TEST_F(Shooter, TheAngleSteppersMoveThePitchWordBy32OrSnapWithin32) {
 TEST_F(Shooter, HitsReadAFrameLateSoundUntilTheLifeIsGoneThenItsDefeatRuns) {
   player_at(1000, -1, 1800, 0);
   const Ps1Address r = spawn(1000, 1000, 0);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x10; };
   kit_object_frame();
   kit_take_sounds();
   g_hit_value = 0x08000014;
@@ -289,7 +285,6 @@ TEST_F(Shooter, UnderOverlay11ItRunsFromThatOverlaysTable) {
   load(kSt11);
   player_at(1000, -1, 1800, 0);
   spawn(1000, 1000, 2048);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x0A; };
   const std::vector<int> shots = shell_frames(120);
   ASSERT_EQ(shots.size(), 2u);
   EXPECT_EQ(shots[1] - shots[0], 71);

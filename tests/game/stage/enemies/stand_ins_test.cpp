@@ -17,18 +17,8 @@ std::string foe_logged(const std::string& prefix) {
     if (c.rfind(prefix, 0) == 0) picked.add(c);
   return picked.joined();
 }
-std::map<Ps1Address, i32>& foe_player_in_front() {
-  static std::map<Ps1Address, i32> seen;
-  return seen;
-}
-std::function<i32(Ps1Address, i32)>& foe_player_direction() {
-  static std::function<i32(Ps1Address, i32)> f;
-  return f;
-}
 void foe_stand_ins_reset() {
   foe_log() = {};
-  foe_player_in_front().clear();
-  foe_player_direction() = nullptr;
 }
 
 namespace {
@@ -41,10 +31,5 @@ std::string at(Ps1Address p) {
 void Stage_pickup_drop_first(Ps1Address, Ps1Address p) { foe_log().add("drop first " + at(p)); }
 void Stage_pickup_drop_row(Ps1Address, Ps1Address p, i32 n) {
   foe_log().add("drop row " + std::to_string(n) + " " + at(p));
-}
-i32 Actor_probe_player_direction(Ps1Address owner, Ps1Address, Ps1Address, Ps1Address, i32 yaw) {
-  if (foe_player_direction()) return foe_player_direction()(owner, yaw);
-  const auto it = foe_player_in_front().find(owner);
-  return it == foe_player_in_front().end() || it->second ? 0 : 0x10;
 }
 i32 Player_get_camouflage_timer() { return 0; }

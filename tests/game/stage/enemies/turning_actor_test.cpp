@@ -85,14 +85,6 @@ void hit_it() {
   FoeTest::weapon_sphere(ps1_load<i16>(r + 0x14) + g_hit_dx, ps1_load<i16>(r + 0x16) - 140,
                          ps1_load<i16>(r + 0x18) + g_hit_dz, 60, g_hit_value);
 }
-// The player's direction as the probe would give it: ahead inside the window
-// (0x0A) while the bearing to him is within 64 of `yaw`, else beside (0) or
-// behind (0x10).
-i32 bearing_probe(Ps1Address owner, i32 yaw) {
-  const i32 d = c_angle(c_sub(Math_bearing_between_positions(owner + 0x14, kPlayerRecordAddr + 0x14), yaw));
-  if (d <= 64 || d >= 4096 - 64) return 0x0A;
-  return d > 1024 && d < 3072 ? 0x10 : 0;
-}
 
 }  // namespace
 
@@ -134,9 +126,8 @@ class TurningActor : public FoeTest {
 };
 
 TEST_F(TurningActor, UnseenItWaitsThenTurnsItsTurretOntoThePlayerAndFiresBurstsThirtyFramesApart) {
-  player_at(1000, -1, 1800, 0);
+  player_at(1000, -1, 200, 0);  // behind it: never seen
   const Ps1Address r = spawn(1000, 1000, 2048 - 200, 0, 0, true);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x10; };  // behind it: never seen
   EXPECT_EQ(run(r, 30), "1:1/0/0");
   const auto& a = ps1_rec<ActorRecord>(r);
   EXPECT_EQ(a.scale[1], 0x300);
@@ -159,7 +150,7 @@ TEST_F(TurningActor, UnseenItWaitsThenTurnsItsTurretOntoThePlayerAndFiresBurstsT
 
   // Seen, the body turns 6 a frame and the turret 6 more on top of it until
   // the turret points at him; only then the burst.
-  foe_player_direction() = bearing_probe;
+  player_at(1000, -1, 1800, 0);
   kit_take_sounds();
   const std::string s = run(r, 80);
   const std::size_t burst = s.find(":1/3/0");
@@ -198,7 +189,6 @@ TEST_F(TurningActor, UnseenItWaitsThenTurnsItsTurretOntoThePlayerAndFiresBurstsT
 TEST_F(TurningActor, SeenItApproachesDrivesAtThePlayerUntilTheSlabStopsItThenBacksOffForSixtyFrames) {
   player_at(256, -41, 1800, 0);  // on the slab, beyond its side
   const Ps1Address r = spawn(256, 300, 2048, 0x11, 2);
-  foe_player_direction() = bearing_probe;
   const std::string s = run(r, 200);
   // Waiting, the one approach frame (it sees him at once), then the drive.
   int seen = 0, drive = 0, wall = 0, turn = 0;
@@ -211,7 +201,6 @@ TEST_F(TurningActor, SeenItApproachesDrivesAtThePlayerUntilTheSlabStopsItThenBac
   SetUp();
   player_at(256, -41, 1800, 0);
   const Ps1Address q = spawn(256, 300, 2048, 0x11, 2);
-  foe_player_direction() = bearing_probe;
   run(q, wall);
   const i32 stopped = pos(q)[2];
   EXPECT_LE(stopped, 1536 - 60);
@@ -252,7 +241,6 @@ TEST_F(TurningActor, HitsAreReadAFrameLateAndKnockItBackByTheSideTheyCameFromOnc
     SetUp();
     player_at(1000, -1, 1900, 0);
     const Ps1Address r = spawn(1000, 1000, 0, 0);
-    foe_player_direction() = [](Ps1Address, i32) { return 0x10; };
     run(r, 1);
     g_hit_value = c.value;
     g_hit_dx = c.dx;
@@ -291,7 +279,6 @@ TEST_F(TurningActor, HitsAreReadAFrameLateAndKnockItBackByTheSideTheyCameFromOnc
 TEST_F(TurningActor, ALifeTakenToZeroBlowsItUpAtItsTurretAndLeavesAWreckThatDropsTheRider) {
   player_at(1000, -1, 1900, 0);
   const Ps1Address r = spawn(1000, 1000, 0, 0);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x10; };
   run(r, 1);
   g_hit_value = 0x08000050;
   g_hit_dx = 0;
@@ -326,8 +313,7 @@ TEST_F(TurningActor, ATargetInFrontOfItsBodyDrawsThreeWavesOfFragmentPairsAfterA
     SCOPED_TRACE(near);
     SetUp();
     player_at(1000, -1, near ? 1000 : 1800, 0);
-    const Ps1Address r = spawn(1000, 200, 2048, 0, 0, true);
-    foe_player_direction() = [](Ps1Address, i32) { return 0; };  // seen, never in the turret's window
+    const Ps1Address r = spawn(1000, 200, 2048, 0, 0);  // off screen: its turret never fires
     // The player's probe point where his frame update leaves it: at him,
     // straight ahead of the body.
     kit_words(kPlayerRecordAddr + 0xC4, {u32(1000) | u32(0xFFFF) << 16, u32(near ? 1000 : 1800)});
@@ -367,7 +353,6 @@ TEST_F(TurningActor, UnderOverlay0AItTakesItsModelFromTheAreaTableAndAThirdPoint
   ps1_w32(kStageModelEntryTableAddr, 0);
   player_at(1000, -1, 1900, 0);
   const Ps1Address r = spawn(1000, 1000, 0, 1);
-  foe_player_direction() = [](Ps1Address, i32) { return 0x10; };
   EXPECT_EQ(run(r, 2), "1:1/0/0");
   EXPECT_EQ(ps1_r32(r + 0x78), 0x80116188u);
   EXPECT_EQ(ps1_load<i16>(r + 0x44), 160);  // a driver
