@@ -13,6 +13,7 @@
 #include "game/stage/enemies/hopper.h"
 #include "game/stage/enemies/hoverer.h"
 #include "game/stage/enemies/kind_actor.h"
+#include "game/stage/enemies/leaper.h"
 #include "game/stage/enemies/linked_foes.h"
 #include "game/stage/enemies/oscillating_actor.h"
 #include "game/stage/enemies/pending.h"

@@ -1,22 +1,6 @@
 #include "game/stages/st09/pending.h"
 
 namespace st09 {
-[[gnu::weak]] i32 Stg_leaper_walk_step(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_leaper_walk_step, PLACEHOLDER)
-namespace st09 {
-[[gnu::weak]] i32 Stg_leaper_approach_step(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_leaper_approach_step, PLACEHOLDER)
-namespace st09 {
-[[gnu::weak]] i32 Stg_leaper_leap_air(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_leaper_leap_air, PLACEHOLDER)
-namespace st09 {
-[[gnu::weak]] i32 Stg_leaper_leap_rebound_fall(Ps1Address) { GAME_PENDING(); }
-}  // namespace st09
-PC_R4_OVL(st09, Stg_leaper_leap_rebound_fall, PLACEHOLDER)
-namespace st09 {
 [[gnu::weak]] i32 St09_idle_jumping_child_0(Ps1Address) { GAME_PENDING(); }
 }  // namespace st09
 PC_R4_OVL(st09, St09_idle_jumping_child_0, PLACEHOLDER)

@@ -4,11 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st09 {
-// Enemy family steps
-i32 Stg_leaper_walk_step(Ps1Address record);
-i32 Stg_leaper_approach_step(Ps1Address record);
-i32 Stg_leaper_leap_air(Ps1Address record);
-i32 Stg_leaper_leap_rebound_fall(Ps1Address record);
 // Stage scripts: the limbs' idle state and release
 i32 St09_idle_jumping_child_0(Ps1Address record);
 i32 St09_defer_record_10C_free_49F0(Ps1Address record);

@@ -9,3 +9,11 @@ i32 Stg_actor_update_fade(Ps1Address record);
 i32 Stg_actor_hit_hop_launch(Ps1Address record);
 i32 Stg_actor_hit_hop_land(Ps1Address record);
 }  // namespace st09
+
+namespace st09 {
+// The leaper's steps the kind tables' trampolines call.
+i32 Stg_leaper_walk_step(Ps1Address record);
+i32 Stg_leaper_approach_step(Ps1Address record);
+i32 Stg_leaper_leap_air(Ps1Address record);
+i32 Stg_leaper_leap_rebound_fall(Ps1Address record);
+}  // namespace st09

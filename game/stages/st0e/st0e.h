@@ -7,3 +7,11 @@ namespace st0e {
 // Foe family rows other rows name
 i32 Stg_actor_update_fade(Ps1Address record);
 }  // namespace st0e
+
+namespace st0e {
+// The leaper's steps the kind tables' trampolines call.
+i32 Stg_leaper_walk_step(Ps1Address record);
+i32 Stg_leaper_approach_step(Ps1Address record);
+i32 Stg_leaper_leap_air(Ps1Address record);
+i32 Stg_leaper_leap_rebound_fall(Ps1Address record);
+}  // namespace st0e

@@ -1,10 +1,6 @@
 #include "game/stages/st13/pending.h"
 
 namespace st13 {
-[[gnu::weak]] i32 Stg_leaper_walk_step(Ps1Address) { GAME_PENDING(); }
-}  // namespace st13
-PC_R4_OVL(st13, Stg_leaper_walk_step, PLACEHOLDER)
-namespace st13 {
 [[gnu::weak]] i32 St13_step_flag_23A_23B_phase_and_spawn_records(Ps1Address) { GAME_PENDING(); }
 }  // namespace st13
 PC_R4_OVL(st13, St13_step_flag_23A_23B_phase_and_spawn_records, PLACEHOLDER)

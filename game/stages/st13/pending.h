@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st13 {
-// Enemy family steps
-i32 Stg_leaper_walk_step(Ps1Address record);
 // Stage scripts and spawn lists
 i32 St13_step_flag_23A_23B_phase_and_spawn_records(Ps1Address record);
 }  // namespace st13

@@ -10,3 +10,8 @@ i32 Stg_actor_chase_player(Ps1Address record);
 i32 Stg_actor_idle_until_hit(Ps1Address record);
 i32 Stg_actor_charge_until_anim_end(Ps1Address record);
 }  // namespace st13
+
+namespace st13 {
+// The leaper's steps the kind tables' trampolines call.
+i32 Stg_leaper_walk_step(Ps1Address record);
+}  // namespace st13

@@ -175,8 +175,11 @@ TEST_F(OverlayDispatch, RiseStepPitchesUpUntil192ThenHandsOverToTheWalk) {
   EXPECT_EQ(ps1_r8(kRec + 0x0A), 0);
   st09::Stg_dispatch_zero_or_other_state_b(kRec);
   EXPECT_EQ(ps1_r8(kRec + 0x0A), 1);
-  // Step 1: the leaper walk, not built yet, stops in the trap naming itself.
-  EXPECT_DEATH(st09::Stg_dispatch_zero_or_other_state_b(kRec), "Stg_leaper_walk_step");
+  // Step 1: the leaper's walk, which counts its walking frames down.
+  ps1_w16(kRec + 0xCE, 5);
+  st09::Stg_dispatch_zero_or_other_state_b(kRec);
+  EXPECT_EQ(ps1_r16(kRec + 0xCE), 4);
+  EXPECT_EQ(ps1_r16(kRec + 0x54), 192);
 }
 
 TEST_F(OverlayDispatch, ContactCopyOffersTheRecordAfterItsRoutineOrRunsTheStagesStepInstead) {
