@@ -202,9 +202,11 @@ TEST_F(Leaper, WalkingOffALedgeItLeapsAndAtAWallItTurnsBackAndPicksAgain) {
   EXPECT_EQ(s16(r, 0xD6), (s16(r, 0x56) + 0x800) & 0xFFF);
   EXPECT_LE(at[2] + 30, 1536);
   // 64 a frame to the yaw behind it, levelling the tilt, then a new pick.
-  const std::string turn = run(r, 40);
+  // The yaw is checked on the frame of the pick: a walk picked after it wobbles the yaw.
+  std::string turn;
+  for (int f = 0; f < 40 && ps1_r8(r + 9) == 1; ++f) turn += run(r, 1) + " ";
   EXPECT_EQ(turn.substr(0, 7), "1:1/1/0") << turn;
-  EXPECT_NE(turn.find(":1/0/0"), std::string::npos) << turn;
+  EXPECT_EQ(ps1_r8(r + 8) << 8 | ps1_r8(r + 9), 0x100) << turn;
   EXPECT_EQ(s16(r, 0x56), s16(r, 0xD6));
 }
 
