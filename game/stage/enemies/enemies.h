@@ -18,6 +18,7 @@
 #include "game/stage/enemies/oscillating_actor.h"
 #include "game/stage/enemies/pending.h"
 #include "game/stage/enemies/roamer.h"
+#include "game/stage/enemies/roamer_throws.h"
 #include "game/stage/enemies/ruin_patrol.h"
 #include "game/stage/enemies/ruin_chaser.h"
 #include "game/stage/enemies/turning_actor.h"

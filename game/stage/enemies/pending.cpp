@@ -12,7 +12,6 @@ i32 Stg_roamer_chase_player(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_approach_player(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_spin(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_turn_relative_to_player(Ps1Address) { GAME_PENDING(); }
-i32 Stg_roamer_launch_child(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_leap_attack(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_defeat(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_flinch(Ps1Address) { GAME_PENDING(); }
@@ -21,8 +20,4 @@ i32 Stg_roamer_hop_back(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_jump_off_ledge(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_rest(Ps1Address) { GAME_PENDING(); }
 i32 Stg_roamer_move_straight_timed(Ps1Address) { GAME_PENDING(); }
-i32 Stg_roamer_clear_flag_02(Ps1Address) { GAME_PENDING(); }
-i32 Stg_roamer_rise_and_drop(Ps1Address) { GAME_PENDING(); }
-i32 Stg_roamer_throw_child(Ps1Address) { GAME_PENDING(); }
-i32 Stg_roamer_throw_companion(Ps1Address, const Roamer&) { GAME_PENDING(); }
 }  // namespace stg

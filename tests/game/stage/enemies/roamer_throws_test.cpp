@@ -1,0 +1,314 @@
+// The roamer's child and its hidden risers on the kit's stage: the child
+// carried above its head every frame and thrown by the attack, let go on the
+// release, a full class-0x60 pool, the riser's rise and sink as the stage's
+// scripts drive it, the rise-and-throw of a fresh child at the player and the
+// companion thrown at a target record.
+#include "tests/game/stage/enemies/foe_fixture.h"
+
+#define ROAMER_ROWS(ns)                              \
+  namespace ns {                                     \
+  i32 Stg_roamer_frame(Ps1Address);                  \
+  i32 Stg_roamer_init(Ps1Address);                   \
+  i32 Stg_roamer_release(Ps1Address);                \
+  i32 Stg_roamer_launch_child(Ps1Address);           \
+  i32 Stg_roamer_clear_flag_02(Ps1Address);          \
+  i32 Stg_roamer_rise_and_drop(Ps1Address);          \
+  i32 Stg_roamer_throw_child(Ps1Address);            \
+  i32 Stg_roamer_throw_companion(Ps1Address);        \
+  }
+ROAMER_ROWS(st03)
+ROAMER_ROWS(st05)
+
+namespace {
+
+constexpr u32 kKind = 9;
+constexpr u32 kSlot = 2;
+constexpr Ps1Address kRun = 0x80030200, kChildRoutine = 0x80030210;
+
+struct RoamerOverlay {
+  u32 stage;
+  Ps1Address block;
+  i32 (*frame)(Ps1Address), (*init)(Ps1Address), (*release)(Ps1Address);
+  i32 (*launch)(Ps1Address), (*hidden)(Ps1Address), (*rise)(Ps1Address), (*throw_child)(Ps1Address),
+      (*throw_companion)(Ps1Address);
+};
+#define ROAMER_OVERLAY(ns, stage, block)                                                              \
+  RoamerOverlay {                                                                                     \
+    stage, block, &ns::Stg_roamer_frame, &ns::Stg_roamer_init, &ns::Stg_roamer_release,               \
+        &ns::Stg_roamer_launch_child, &ns::Stg_roamer_clear_flag_02, &ns::Stg_roamer_rise_and_drop,   \
+        &ns::Stg_roamer_throw_child, &ns::Stg_roamer_throw_companion                                  \
+  }
+const RoamerOverlay kSt03 = ROAMER_OVERLAY(st03, 3, 0x80116864);
+const RoamerOverlay kSt05 = ROAMER_OVERLAY(st05, 5, 0x80130A44);
+
+Ps1Address g_block;
+// Stands in for the roamer's run routine: the state routine of the state
+// byte, then the carried child put over its head.
+i32 roamer_run(Ps1Address r) {
+  stg::call({g_block + 0x0C, 1}, ps1_r8(r + 9), r, "roamer state table");
+  stg::roamer_carry_child(r);
+  return 0;
+}
+// The child kind's routine: a record handed to it in mode 0 sets itself up
+// (noted with its heading and launch values) and flies on in mode 1.
+i32 child(Ps1Address c) {
+  if (ps1_r8(c + 8) != 0) return 0;
+  foe_log().add("init " + std::to_string(ps1_load<i16>(c + 0x64)) + " " + std::to_string(ps1_r32(c + 0x9C)) + "/" +
+                std::to_string(ps1_r32(c + 0xA0)));
+  ps1_w8(c + 8, 1);
+  return 0;
+}
+
+class RoamerThrows : public FoeTest {
+ protected:
+  void SetUp() override {
+    FoeTest::SetUp();
+    rows_.add(kRun, &roamer_run, "roamer run");
+    rows_.add(kChildRoutine, &child, "roamer child");
+    rows_.install();
+    load(kSt05);
+  }
+  // The overlay loaded in area 1 (stage 5's area 0 belongs to the villagers),
+  // its roamer block's mode and state tables, the roamer kind with a model of
+  // 49 clips and the class-0x60 child kind.
+  void load(const RoamerOverlay& o) {
+    kit_stage(o.stage, 1);
+    kit_area_map(1);
+    g_block = o.block;
+    kit_words(o.block, {game_fn_addr(o.init), kRun, game_fn_addr(o.release)});
+    const std::pair<u32, i32 (*)(Ps1Address)> states[] = {
+        {6, o.launch}, {15, o.hidden}, {16, o.rise}, {17, o.throw_child}, {18, o.throw_companion}};
+    for (auto [s, fn] : states) ps1_w32(o.block + 0x0C + 4 * s, game_fn_addr(fn));
+    class20_kind(kKind, game_fn_addr(o.frame));
+    foe_model(kKind, std::vector<Clip>(49, Clip{4}));
+    kit_stage_table(kScratchKindTable60, 0x801C0600, {0, 0, 0, 0, 0, 0, kChildRoutine});
+  }
+  // A roamer as its init leaves it in `state`: shown, or hidden as a riser.
+  static Ps1Address roamer(u8 state, i32 x, i32 y, i32 z, i32 yaw, bool hidden = false) {
+    const Ps1Address r = kit_place(kPool20, kSlot, hidden ? 1 : 3, kKind);
+    put(r, x, y, z);
+    ps1_store<i16>(r + 0x56, c_s16(yaw));
+    func_8002F9C4(r, 0);
+    ps1_w8(r + 8, 1);
+    ps1_w8(r + 9, state);
+    ps1_w16(r + 0x348, hidden ? 0x0028 : 0x000E);
+    return r;
+  }
+  static Ps1Address carrying(Ps1Address r) {
+    ps1_w8(r + 0x0C, 0x10);
+    return stg::roamer_make_child(r);
+  }
+  static i16 s16(Ps1Address r, u32 off) { return ps1_load<i16>(r + off); }
+  static bool shown(Ps1Address r) { return ps1_r8(r) & 2; }
+  static i32 fx_y(Ps1Address r) { return static_cast<i32>(ps1_r32(r + 0x20)); }
+  // The record's i16 and 16.16 positions as "x,y,z x,y,z" (16.16 in whole units).
+  static std::string where(Ps1Address r) {
+    const auto& o = ps1_rec<ObjectRecord>(r);
+    std::string s;
+    for (int a = 0; a < 3; ++a) s += std::to_string(o.pos[a]) + (a < 2 ? "," : " ");
+    for (int a = 0; a < 3; ++a) s += std::to_string(o.pos_fx[a] >> 16) + (a < 2 ? "," : "");
+    return s;
+  }
+  static std::string at(i32 x, i32 y, i32 z) {
+    const std::string p = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
+    return p + " " + p;
+  }
+  KitRows rows_;
+};
+
+TEST_F(RoamerThrows, TheCarriedChildRidesOverItsHeadEveryFrameUntilTheAttackThrowsItAlongItsYaw) {
+  for (const RoamerOverlay* o : {&kSt03, &kSt05}) {
+    SCOPED_TRACE(o->stage);
+    SetUp();
+    load(*o);
+    player_at(3000, -1, 3000, 0);
+    const Ps1Address r = roamer(6, 600, -1, 700, 1000);
+    const Ps1Address c = carrying(r);
+    ASSERT_NE(c, 0u);
+    EXPECT_EQ(ps1_r32(r + 0x380), c);
+    const auto& h = ps1_rec<ObjectHeader>(c);
+    EXPECT_EQ(h.flags, 1);
+    EXPECT_EQ(h.kind, kRoamerChildKind);
+    EXPECT_EQ(h.subtype, kRoamerChildSubtype);
+    EXPECT_EQ(h.mode, kRoamerChildCarried);
+    EXPECT_EQ(where(c), at(600, -101, 700));
+    EXPECT_EQ(ps1_r32(c + 0x9C), 32u);
+    EXPECT_EQ(ps1_r32(c + 0xA0), 16u);
+    // The wind-up counts 14 frames down; the child goes in the 16th.
+    for (int f = 1; f <= 15; ++f) {
+      put(r, 600 + 5 * f, -1 - f, 700 - 3 * f);
+      kit_object_frame();
+      EXPECT_EQ(where(c), at(600 + 5 * f, -101 - f, 700 - 3 * f)) << f;
+      EXPECT_EQ(ps1_r8(c + 8), kRoamerChildCarried) << f;
+    }
+    EXPECT_EQ(ps1_r8(r + 0xAD), 48);
+    EXPECT_EQ(foe_logged("init"), "");
+    kit_object_frame();
+    EXPECT_EQ(foe_logged("init"), "init 1000 32/16");  // its own routine set it up in the same frame
+    EXPECT_EQ(ps1_r8(r + 0x0C), 0);
+    put(r, 0, -1, 0);
+    EXPECT_EQ(run(r, 7), "1:1/6/2");
+    EXPECT_EQ(where(c), at(675, -116, 655));  // left where it was let go
+    EXPECT_EQ(ps1_r16(r + 0x348) & 1, 0);
+    kit_object_frame();
+    EXPECT_EQ(ps1_r16(r + 0x348) & 1, 1);  // finished in the 8th frame after the throw
+  }
+}
+
+TEST_F(RoamerThrows, ReleasingACarryingRoamerHandsTheChildToItsOwnRoutineAsItIs) {
+  const Ps1Address r = roamer(6, 600, -1, 700, 1000);
+  const Ps1Address c = carrying(r);
+  ps1_store<i16>(c + 0x64, 77);
+  ps1_w8(r + 8, 2);
+  kit_object_frame();
+  EXPECT_EQ(foe_logged("init"), "init 77 32/16");
+  EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(kSlot), 0u);
+  const u32 child_slot = (c - kPool60.first) / kPool60.size;
+  EXPECT_NE(ps1_r32(kPool60.occupancy) & pool_bit(child_slot), 0u);
+}
+
+TEST_F(RoamerThrows, WithTheChildPoolFullACarrierGoesEmptyHandedAndARiserHidesAgainAtOnce) {
+  for (u32 i = 0; i < 32; ++i) kit_place(kPool60, i, 1, 0, 0);
+  Ps1Address r = roamer(0, 600, -1, 700, 0);
+  ps1_w32(r + 0x380, 0x801C3000);
+  EXPECT_EQ(carrying(r), 0u);
+  EXPECT_EQ(ps1_r8(r + 0x0C), 0);
+  EXPECT_EQ(ps1_r32(r + 0x380), 0u);
+
+  r = roamer(17, 600, -1, 700, 0, true);
+  ps1_w8(r + 0x0D, 7);
+  kit_object_frame();
+  EXPECT_EQ(ps1_r8(r + 9), 15);
+  EXPECT_EQ(ps1_r8(r + 10), 0);
+  EXPECT_EQ(ps1_r8(r + 0x0D), 1);
+  EXPECT_FALSE(shown(r));
+  EXPECT_EQ(where(r), at(600, -1, 700));
+  EXPECT_EQ(run(r, 3), "1:1/15/0");
+}
+
+TEST_F(RoamerThrows, AHiddenRiserRisesAndSinksOnlyWhenTheScriptWritesItsSteps) {
+  for (const RoamerOverlay* o : {&kSt03, &kSt05}) {
+    SCOPED_TRACE(o->stage);
+    SetUp();
+    load(*o);
+    const Ps1Address r = roamer(16, 600, -1, 700, 0, true);
+    EXPECT_EQ(run(r, 4), "1:1/16/0");
+    EXPECT_FALSE(shown(r));
+    ps1_w8(r + 10, 1);
+    kit_object_frame();
+    EXPECT_TRUE(shown(r));
+    EXPECT_EQ(ps1_r8(r + 0xAC), 17);
+    EXPECT_EQ(ps1_r8(r + 0x10B), 0xFF);
+    EXPECT_EQ(ps1_r8(r + 0x10F), 0xFF);
+    EXPECT_EQ(s16(r, 0x16), -5);
+    // Seven more frames up 4 each, then it stands in step 3 until told to sink.
+    EXPECT_EQ(run(r, 12), "1:1/16/2 8:1/16/3");
+    EXPECT_EQ(s16(r, 0x16), -33);
+    EXPECT_EQ(ps1_r8(r + 0xAC), 10);
+    ps1_w8(r + 10, 4);
+    EXPECT_EQ(run(r, 12), "1:1/16/5 9:1/16/6");
+    EXPECT_EQ(s16(r, 0x16), 31);
+    EXPECT_FALSE(shown(r));
+    EXPECT_EQ(fx_y(r), -1 * 65536);  // only the i16 y moves
+  }
+}
+
+TEST_F(RoamerThrows, ARiserCalledUpThrowsAFreshChildAtThePlayerWithTheSmallerLaunchAndHidesAgain) {
+  player_at(-400, -1, 700, 0);  // bearing 1024 from the roamer, a quarter turn off its yaw 0
+  const Ps1Address r = roamer(15, 600, -1, 700, 0, true);
+  ps1_w8(r, 3);
+  kit_object_frame();
+  EXPECT_FALSE(shown(r));  // the hidden wait keeps it out of sight
+  ps1_w8(r + 9, 17);
+  ps1_w8(r + 10, 0);
+  kit_object_frame();
+  const Ps1Address c = ps1_r32(r + 0x380);
+  ASSERT_NE(c, 0u);
+  const auto& h = ps1_rec<ObjectHeader>(c);
+  EXPECT_EQ(h.flags, 1);
+  EXPECT_EQ(h.mode, kRoamerChildCarried);
+  EXPECT_EQ(h.kind, kRoamerChildKind);
+  EXPECT_EQ(h.subtype, kRoamerChildSubtype);
+  EXPECT_TRUE(shown(r));
+  EXPECT_EQ(ps1_r8(r + 0xAC), 48);
+  EXPECT_EQ(ps1_r8(r + 0x0D), 0);
+  // Rising 4 a frame with the child over its head, turning 64 a frame.
+  for (int f = 1; f <= 14; ++f) {
+    if (f > 1) kit_object_frame();
+    EXPECT_EQ(where(r), at(600, -1 - 4 * f, 700)) << f;
+    EXPECT_EQ(where(c), at(600, -101 - 4 * f, 700)) << f;
+    EXPECT_EQ(s16(r, 0x56), 64 * f) << f;
+  }
+  EXPECT_EQ(foe_logged("init"), "");
+  kit_object_frame();
+  EXPECT_EQ(foe_logged("init"), "init 896 24/8");
+  EXPECT_EQ(run(r, 16), "1:1/17/2 8:1/17/3 16:1/15/0");
+  EXPECT_EQ(ps1_r8(r + 0x0D), 1);
+  EXPECT_FALSE(shown(r));
+  EXPECT_EQ(where(r), at(600, 7, 700));  // 56 up, 64 down
+  EXPECT_EQ(where(c), at(600, -157, 700));
+}
+
+TEST_F(RoamerThrows, ACompanionThrowCarriesTheCompanionUpAndAimsItOverTheTargetsFirstJoint) {
+  constexpr Ps1Address kCompanion = 0x801C3000, kTarget = 0x801C3400, kOther = 0x801C3800, kWord = 0x80138094,
+                       kTable = 0x801380A0;
+  ps1_w32(kWord, kCompanion);
+  kit_words(kTable, {kOther, kTarget});
+  put(kTarget, 1600, -1, 700);
+  kit_words(kTarget + 0x180, {u32(c_u16(-50)) << 16 | 1600, 700});
+  ps1_w8(kTarget + 0x0D, 0);
+  ps1_w8(kOther + 0x0F, 0xC1);
+  kit_bytes(kCompanion + 9, std::array<u8, 3>{9, 3, 2}.data(), 3);
+
+  const Ps1Address r = roamer(18, 600, -1, 700, 0, true);
+  carrying(r);  // the throw clears spawn byte 0
+  ps1_w8(r + 0x0E, 1);
+  kit_object_frame();
+  EXPECT_TRUE(shown(r));
+  EXPECT_EQ(ps1_r8(r + 0xAC), 48);
+  EXPECT_EQ(ps1_r8(r + 0x10B), 0xFF);
+  EXPECT_EQ(ps1_r8(r + 0x0D), 0);
+  EXPECT_EQ((std::array<u8, 3>{ps1_r8(kCompanion + 9), ps1_r8(kCompanion + 10), ps1_r8(kCompanion + 11)}),
+            (std::array<u8, 3>{5, 0, 0}));
+  EXPECT_EQ(where(r), at(600, -1, 700));
+  // Fifteen frames up 4, turning toward the target (bearing 3072, a quarter
+  // turn the other way) with the companion held 80 over it.
+  for (int f = 1; f <= 15; ++f) {
+    kit_object_frame();
+    EXPECT_EQ(where(r), at(600, -1 - 4 * f, 700)) << f;
+    EXPECT_EQ(where(kCompanion), at(600, -81 - 4 * f, 700)) << f;
+    EXPECT_EQ(s16(r, 0x56), -64 * f) << f;
+    EXPECT_EQ(s16(kCompanion, 0x56), s16(r, 0x56)) << f;
+  }
+  kit_object_frame();
+  EXPECT_EQ((std::array<u8, 3>{ps1_r8(kCompanion + 9), ps1_r8(kCompanion + 10), ps1_r8(kCompanion + 11)}),
+            (std::array<u8, 3>{2, 0, 0}));
+  EXPECT_EQ(ps1_r8(r + 0x0C), 0);
+  EXPECT_EQ(s16(r, 0x34C), 7);  // the throw's frame already counted one of 8
+  EXPECT_EQ(where(kCompanion), at(600, -141, 700));
+  // The aim point is the target's first joint raised 320; the launch is the one
+  // the aim routine works out for it at speed 24.
+  EXPECT_EQ((std::vector<i32>{s16(kTarget, 0xC4), s16(kTarget, 0xC6), s16(kTarget, 0xC8)}),
+            (std::vector<i32>{1600, -370, 700}));
+  constexpr Ps1Address kScratch = 0x801C3C00;
+  kit_bytes(kScratch, static_cast<const u8*>(ps1_to_host(kCompanion + 0x14)), 6);
+  const i32 frames = Math_compute_launch_velocity(kScratch, kTarget + 0xC4, kScratch + 8, kScratch + 16, 24, 0, 256);
+  EXPECT_GT(frames, 0);
+  EXPECT_EQ(std::memcmp(ps1_to_host(kCompanion + 0x44), ps1_to_host(kScratch + 8), 6), 0);
+  EXPECT_EQ(s16(kTarget, 0xCA), s16(kScratch, 16));
+  EXPECT_EQ(s16(kCompanion, 0x4E), 256);
+  EXPECT_EQ(ps1_r8(kOther + 0x0F), 0x81);
+  EXPECT_EQ(run(r, 16), "1:1/18/2 8:1/18/3 16:1/15/0");
+  EXPECT_EQ(ps1_r8(r + 0x0B), 0);
+  EXPECT_EQ(ps1_r8(r + 0x0D), 1);
+  EXPECT_FALSE(shown(r));
+  EXPECT_EQ(where(r), at(600, 3, 700));  // 60 up, 64 down
+}
+
+TEST_F(RoamerThrows, TheFirstFieldStageKeepsNoCompanionToThrow) {
+  load(kSt03);
+  roamer(18, 600, -1, 700, 0, true);
+  EXPECT_DEATH(kit_object_frame(), "no companion record");
+}
+
+}  // namespace
