@@ -23,8 +23,8 @@ constexpr u32 kChildLaunch = 0x9C;
 constexpr u32 kAimPoint = 0xC4;
 constexpr u32 kJoint0 = 0x180;
 
-constexpr i32 kClipRise = 48;
-constexpr i32 kClipSink = 17;
+constexpr i32 kClipThrow = 48;   // the wind-up and throw
+constexpr i32 kClipGround = 17;  // coming out of the ground or going back in
 constexpr i32 kClipStand = 10;
 constexpr i32 kStateHidden = 15;
 constexpr i32 kCompanionHeld = 5;
@@ -59,10 +59,27 @@ void hold_above(Ps1Address r, Ps1Address o, i32 above) {
     rec.pos_fx[a] = c_sll(v[a], 16);
   }
 }
-void go_into_hiding(Ps1Address r) {
-  hide(r);
-  enter(r, kStateHidden);
-  set_b(r, kSpawnMark, 1);
+// Steps 2 and 3 of a riser's throw: a pause, then down 8 a frame and back
+// into the hidden wait with the mark the scripts read (the companion throw
+// also clears the sub-step).
+void sink_after_throw(Ps1Address r, bool clear_sub_step) {
+  if (step(r) == 2) {
+    if (count_down(r) < 0) {
+      set_step(r, 3);
+      set_b(r, kClip, kClipGround);
+      set_h(r, kTimer, 7);
+      lift_both(r, 8);
+    }
+  } else if (step(r) == 3) {
+    if (count_down(r) >= 0) {
+      lift_both(r, 8);
+      return;
+    }
+    hide(r);
+    enter(r, kStateHidden);
+    if (clear_sub_step) set_b(r, kRecSubStep, 0);
+    set_b(r, kSpawnMark, 1);
+  }
 }
 void set_motion(Ps1Address o, i32 state) {
   enter(o, state);
@@ -108,7 +125,7 @@ void roamer_let_go_child(Ps1Address r, i32 heading, u32 first, u32 second) {
 i32 Stg_roamer_launch_child(Ps1Address r) {
   switch (step(r)) {
     case 0:
-      set_b(r, kClip, kClipRise);
+      set_b(r, kClip, kClipThrow);
       set_h(r, kContact, 0);
       set_h(r, kTimer, 14);
       set_step(r, 1);
@@ -141,7 +158,7 @@ i32 Stg_roamer_rise_and_drop(Ps1Address r) {
     case 1:
       show(r);
       set_step(r, 2);
-      set_b(r, kClip, kClipSink);
+      set_b(r, kClip, kClipGround);
       set_h(r, kContact, 0);
       fold_legs(r);
       set_h(r, kTimer, 7);
@@ -157,7 +174,7 @@ i32 Stg_roamer_rise_and_drop(Ps1Address r) {
       break;
     case 4:
       set_step(r, 5);
-      set_b(r, kClip, kClipSink);
+      set_b(r, kClip, kClipGround);
       set_h(r, kTimer, 7);
       lift(r, 8);
       break;
@@ -192,7 +209,7 @@ i32 Stg_roamer_throw_child(Ps1Address r) {
       o.kind = kRoamerChildKind;
       o.subtype = kRoamerChildSubtype;
       show(r);
-      set_b(r, kClip, kClipRise);
+      set_b(r, kClip, kClipThrow);
       set_step(r, 1);
       set_h(r, kContact, 0);
       fold_legs(r);
@@ -210,21 +227,8 @@ i32 Stg_roamer_throw_child(Ps1Address r) {
         set_h(r, kTimer, 7);
       }
       break;
-    case 2:
-      if (count_down(r) < 0) {
-        set_step(r, 3);
-        set_b(r, kClip, kClipSink);
-        set_h(r, kTimer, 7);
-        lift_both(r, 8);
-      }
-      break;
-    case 3:
-      if (count_down(r) >= 0)
-        lift_both(r, 8);
-      else
-        go_into_hiding(r);
-      break;
     default:
+      sink_after_throw(r, false);
       break;
   }
   return 0;
@@ -238,7 +242,7 @@ i32 Stg_roamer_throw_companion(Ps1Address r, const Roamer& m) {
     case 0:
       show(r);
       set_step(r, 1);
-      set_b(r, kClip, kClipRise);
+      set_b(r, kClip, kClipThrow);
       fold_legs(r);
       set_h(r, kTimer, 15);
       set_b(r, kSpawnMark, 0);
@@ -265,23 +269,8 @@ i32 Stg_roamer_throw_companion(Ps1Address r, const Roamer& m) {
       clr_b(target_at(b(t, 0x0D)), 0x0F, 0x40);
       [[fallthrough]];
     }
-    case 2:
-      if (count_down(r) < 0) {
-        set_step(r, 3);
-        set_b(r, kClip, kClipSink);
-        set_h(r, kTimer, 7);
-        lift_both(r, 8);
-      }
-      break;
-    case 3:
-      if (count_down(r) >= 0) {
-        lift_both(r, 8);
-      } else {
-        go_into_hiding(r);
-        set_b(r, kRecSubStep, 0);
-      }
-      break;
     default:
+      sink_after_throw(r, true);
       break;
   }
   return 0;

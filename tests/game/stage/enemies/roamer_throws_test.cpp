@@ -263,6 +263,7 @@ TEST_F(RoamerThrows, ACompanionThrowCarriesTheCompanionUpAndAimsItOverTheTargets
   const Ps1Address r = roamer(18, 600, -1, 700, 0, true);
   carrying(r);  // the throw clears spawn byte 0
   ps1_w8(r + 0x0E, 1);
+  ps1_w8(r + 0x0B, 5);
   kit_object_frame();
   EXPECT_TRUE(shown(r));
   EXPECT_EQ(ps1_r8(r + 0xAC), 48);
