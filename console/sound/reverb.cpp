@@ -178,7 +178,7 @@ inline u32 current_rel() {
 // One side of the network; returns its output before the output volume. The
 // intermediate sums are not clamped and can outgrow 32 bits.
 template <class S>
-i64 network(const S& sd, i64 x) {
+inline __attribute__((always_inline)) i64 network(const S& sd, i64 x) {
   const i64 vIIR = sreg(RV_vIIR), vWALL = sreg(RV_vWALL);
 
   sd.wr(T_mSAME, m15(vIIR, x + m15(vWALL, sd.rd(T_dSAME))) + m15(0x8000 - vIIR, sd.rd(T_mSAME_back)));
@@ -287,17 +287,100 @@ QOR_AVX2 void reverb_one_wide(i32 left_in, i32 right_in, i32 out[2]) {
   reverb_frame_wide(left_in, right_in, out, current_rel());
 }
 
+// A side's work-area accesses at addresses worked out for both sides at once;
+// writes only where the control register enables them.
+template <bool Write>
+struct RunSide {
+  const u32* addr;
+  inline i64 rd(int t) const {
+    i16 v;
+    std::memcpy(&v, spu_ram + addr[t], 2);
+    return v;
+  }
+  inline void wr(int t, i64 value) const {
+    if constexpr (Write) {
+      const i16 v = static_cast<i16>(clamp16(value));
+      std::memcpy(spu_ram + addr[t], &v, 2);
+    }
+  }
+};
+
+// Frames f0..f1 of a render block with the current address inside the work
+// area: what stays put from frame to frame (registers, plan, positions) is
+// held in locals, the side of each frame is known at compile time, and the
+// addresses of both sides are worked out once per position.
+template <bool Write>
+QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int f0, int n) {
+  const u32 span = plan.span;
+  u32 rel = rv.current - rv.base;
+  u32 index = rv.index;
+  const u32 count0 = rv.count;
+  const i64 vin[2] = {sreg(RV_vLIN), sreg(RV_vRIN)};
+  const i64 vol[2] = {rv.vol_left, rv.vol_right};
+  const __m256i vspan = _mm256_set1_epi32(static_cast<i32>(span)), vbase = _mm256_set1_epi32(static_cast<i32>(plan.base));
+  alignas(32) u32 addr[2][16];
+  auto place = [&]() QOR_AVX2 __attribute__((always_inline)) {
+    const __m256i r = _mm256_set1_epi32(static_cast<i32>(rel));
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      // Offsets are below the span and so is rel: one subtraction wraps.
+      const __m256i a = _mm256_add_epi32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&plan.off[0][0] + 8 * k)));
+      const __m256i wrapped = _mm256_min_epu32(a, _mm256_sub_epi32(a, vspan));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&addr[0][0] + 8 * k), _mm256_add_epi32(wrapped, vbase));
+    }
+  };
+  const __m128i top = _mm_set1_epi32(0x7FFF), bottom = _mm_set1_epi32(-0x8000);
+  auto frame = [&]<int Right>(int f) QOR_AVX2 __attribute__((always_inline)) {
+    index = index + 1 == PC_REVERB_TAPS ? 0 : index + 1;
+    const __m128i in = _mm_max_epi32(_mm_min_epi32(_mm_setr_epi32(wet_l[f], wet_r[f], 0, 0), top), bottom);
+    push(rv.in_hist[0], index, static_cast<i16>(_mm_cvtsi128_si32(in)));
+    push(rv.in_hist[1], index, static_cast<i16>(_mm_extract_epi32(in, 1)));
+    const i32 sum = lanes_sum(window_products(rv.in_hist[Right], index));
+    const i32 down = sum > 0x3FFFFFFF ? 0x7FFF : clamp16(sum >> 15);
+    const i64 result = network(RunSide<Write>{addr[Right]}, m15(down, vin[Right]));
+    push(rv.out_hist[Right], index, static_cast<i16>(clamp16(m15(result, vol[Right]))));
+    push(rv.out_hist[Right ^ 1], index, 0);
+    const __m256i l = window_products(rv.out_hist[0], index), r = window_products(rv.out_hist[1], index);
+    const __m256i both = _mm256_hadd_epi32(l, r);
+    __m128i h = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
+    h = _mm_hadd_epi32(h, h);
+    // Packing saturates: the clamp of both outputs.
+    h = _mm_cvtepi16_epi32(_mm_packs_epi32(_mm_srai_epi32(h, 14), h));
+    dry_l[f] += _mm_cvtsi128_si32(h);
+    dry_r[f] += _mm_extract_epi32(h, 1);
+    if constexpr (Right) {
+      rel = rel + 2 == span ? 0 : rel + 2;
+      place();
+    }
+  };
+  place();
+  int f = f0;
+  if ((count0 & 1) && f < n) frame.template operator()<1>(f++);
+  for (; f + 1 < n; f += 2) {
+    frame.template operator()<0>(f);
+    frame.template operator()<1>(f + 1);
+  }
+  if (f < n) frame.template operator()<0>(f++);
+  rv.index = index;
+  rv.count = count0 + static_cast<u32>(n - f0);
+  rv.current = plan.base + rel;
+}
+
 // Registers do not change within a render: the plan is checked once, and the
-// current address, inside the area, stays inside it from frame to frame.
+// current address, once inside the area, stays inside it from frame to frame.
 QOR_AVX2 void reverb_mix_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int n) {
-  const u32 first = current_rel();
-  const bool inside = rv.current == rv.base + first;
-  for (int f = 0; f < n; ++f) {
+  int f = 0;
+  for (; f < n && rv.current != rv.base + current_rel(); ++f) {
     i32 o[2];
-    reverb_frame_wide(clamp16(wet_l[f]), clamp16(wet_r[f]), o, inside ? rv.current - rv.base : current_rel());
+    reverb_frame_wide(clamp16(wet_l[f]), clamp16(wet_r[f]), o, current_rel());
     dry_l[f] += o[0];
     dry_r[f] += o[1];
   }
+  if (f == n) return;
+  if (rv.write_enable)
+    reverb_run_wide<true>(wet_l, wet_r, dry_l, dry_r, f, n);
+  else
+    reverb_run_wide<false>(wet_l, wet_r, dry_l, dry_r, f, n);
 }
 #endif
 

@@ -22,8 +22,8 @@ struct MixRun {
 // Waveforms of every filter and shift with looping, one-shot (muting) and
 // mid-waveform repeat points; voices at pitches from 0 to past the cap, with
 // envelopes of every phase kind, fixed and sweeping volumes; reverb on or
-// off; CD input; keys on and off and registers changed between renders of
-// varied lengths.
+// off, over work areas of every size; CD input; keys on and off and registers
+// changed between renders of varied lengths.
 MixRun run_script(u32 seed, bool wide) {
   pc_spu_reset();
   pc_spu_use_wide(wide);
@@ -82,7 +82,8 @@ MixRun run_script(u32 seed, bool wide) {
     pc_spu_reverb_reg_write(0x198, rng.next() & 0xFFFF);
     pc_spu_reverb_reg_write(0x19A, rng.next() & 0xFF);
     pc_spu_reverb_reg_write(0x1AA, pick(4) ? 0x80 : 0);
-    pc_spu_reverb_reg_write(0x1A2, start);
+    // Now and then a work area of a few bytes at the top: every access wraps.
+    pc_spu_reverb_reg_write(0x1A2, pick(5) ? start : 0xFFFE - pick(4));
   }
   // 0x4000 is a level of -0x8000: with a clamped mix the product saturates.
   if (seed % 4 == 0)
@@ -106,6 +107,9 @@ MixRun run_script(u32 seed, bool wide) {
       case 1: pc_spu_key_off(rng.next() & 0xFFFFFF); break;
       case 2: set_voice(static_cast<int>(pick(PC_SPU_VOICES))); break;
       case 3: pc_spu_mix_voice_volume(static_cast<int>(pick(PC_SPU_VOICES)), static_cast<u16>(rng.next()), 0); break;
+      case 4:  // the record's position moved below the work area behind the registers' back
+        if (rv.base) rv.current = pick(rv.base) & ~1u;
+        break;
       default: break;
     }
   }
