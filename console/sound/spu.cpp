@@ -393,12 +393,18 @@ QOR_AVX2 inline void fill_gains(int f, u32 len, i32 gl, i32 gr) {
   }
 }
 
-// Returns whether any frame has a gain.
-QOR_AVX2 bool wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env, u32 step) {
+// What the first pass found of a block's gains.
+enum class Gains { silent, constant, per_frame };
+
+// The gains of a run of frames are written out only once they change: a block
+// whose gains never change leaves them in run_l, run_r.
+QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env, u32 step, i32& run_l, i32& run_r) {
   std::memcpy(scratch.stream, v.buf, sizeof v.buf);
   i16* window = scratch.stream;
   u32 c = v.counter;
   bool any = false;
+  int from = 0;  // the frame run_l, run_r hold from
+  run_l = run_r = 0;
   int f = 0;
   while (f < n) {
     u32 len = 1;
@@ -416,12 +422,13 @@ QOR_AVX2 bool wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env,
     }
     const i32 gl = (v.env_level * left) >> 15;
     const i32 gr = (v.env_level * right) >> 15;
-    // Until a frame sounds the gains are left unwritten.
-    if (gl | gr) {
-      if (!any) fill_gains(0, static_cast<u32>(f), 0, 0);
-      any = true;
+    if (gl != run_l || gr != run_r) {
+      if (f > from) fill_gains(from, static_cast<u32>(f - from), run_l, run_r);
+      from = f;
+      run_l = gl;
+      run_r = gr;
     }
-    if (any) fill_gains(f, len, gl, gr);
+    any |= (gl | gr) != 0;
     c += len * step;
     if (c >= BLOCK_END) {
       c -= BLOCK_END;
@@ -432,7 +439,10 @@ QOR_AVX2 bool wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env,
   }
   v.counter = c;
   std::memcpy(v.buf, window, sizeof v.buf);
-  return any;
+  if (!any) return Gains::silent;
+  if (from == 0) return Gains::constant;
+  fill_gains(from, static_cast<u32>(n - from), run_l, run_r);
+  return Gains::per_frame;
 }
 
 // Four samples times their four weights, each product floored on its own:
@@ -444,9 +454,10 @@ QOR_AVX2 inline __m256i floored_products(__m256i s, __m256i w) {
 }
 
 // The last group may reach past the block's frames: what it adds there is
-// never read.
-template <bool Send>
-QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict dry, i32* __restrict wet) {
+// never read. The gains of a group are read at gain_l, gain_r, which move on
+// by gain_step a group (0 for gains that hold all the block).
+QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict sum, const i32* gain_l, const i32* gain_r,
+                       int gain_step) {
   // Lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7: each half gathers four frames
   // whose sums come out in order from one horizontal add.
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
@@ -467,20 +478,18 @@ QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict dry, i32* __rest
     const __m256i pb = _mm256_madd_epi16(
         floored_products(_mm256_i32gather_epi64(samples, at_b, 2), _mm256_i32gather_epi64(rows, row_b, 8)), ones);
     const __m256i sample = _mm256_hadd_epi32(pa, pb);
-    const __m256i gl = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.gain[0] + f));
-    const __m256i gr = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch.gain[1] + f));
+    const __m256i gl = _mm256_load_si256(reinterpret_cast<const __m256i*>(gain_l));
+    const __m256i gr = _mm256_load_si256(reinterpret_cast<const __m256i*>(gain_r));
+    gain_l += gain_step;
+    gain_r += gain_step;
     const __m256i cl = _mm256_srai_epi32(_mm256_mullo_epi32(sample, gl), 15);
     const __m256i cr = _mm256_srai_epi32(_mm256_mullo_epi32(sample, gr), 15);
     auto add = [](i32* p, __m256i x) QOR_AVX2 {
       auto* q = reinterpret_cast<__m256i*>(p);
       _mm256_store_si256(q, _mm256_add_epi32(_mm256_load_si256(q), x));
     };
-    add(dry + f, cl);
-    add(dry + RENDER_BLOCK + f, cr);
-    if constexpr (Send) {
-      add(wet + f, cl);
-      add(wet + RENDER_BLOCK + f, cr);
-    }
+    add(sum + f, cl);
+    add(sum + RENDER_BLOCK + f, cr);
   }
 }
 
@@ -503,11 +512,32 @@ QOR_AVX2 int wide_out(i16* out, int n, const i32* dry_l, const i32* dry_r, i32 m
   return n;
 }
 
-template <bool Send>
-void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* dry, i32* wet, EnvRun& env) {
+// Both sides of whole groups of eight frames (the arrays are cleared that far).
+QOR_AVX2 void add_wet_to_dry(i32* dry, const i32* wet, int n) {
+  for (int side = 0; side < 2; ++side)
+    for (int f = 0; f < n; f += 8) {
+      auto* d = reinterpret_cast<__m256i*>(dry + side * RENDER_BLOCK + f);
+      const auto* w = reinterpret_cast<const __m256i*>(wet + side * RENDER_BLOCK + f);
+      _mm256_store_si256(d, _mm256_add_epi32(_mm256_load_si256(d), _mm256_load_si256(w)));
+    }
+}
+
+// The vector path mixes each voice into one sum (see render_block).
+QOR_AVX2 void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* sum, EnvRun& env) {
   const u32 step = pitch_step(v);
   const u32 c0 = v.counter;
-  if (wide_steps(v, left, right, n, env, step)) wide_mix<Send>(c0, step, n, dry, wet);
+  i32 run_l, run_r;
+  switch (wide_steps(v, left, right, n, env, step, run_l, run_r)) {
+    case Gains::silent: break;
+    case Gains::constant: {
+      alignas(32) i32 gl[8], gr[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(gl), _mm256_set1_epi32(run_l));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(gr), _mm256_set1_epi32(run_r));
+      wide_mix(c0, step, n, sum, gl, gr, 0);
+      break;
+    }
+    case Gains::per_frame: wide_mix(c0, step, n, sum, scratch.gain[0], scratch.gain[1], 8); break;
+  }
 }
 
 bool wide_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
@@ -540,8 +570,8 @@ void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
     vol_tick(l);
     vol_tick(r);
 #ifdef QOR_SPU_WIDE
-    if (g_wide) {
-      render_voice_fixed_wide<Send>(v, l.level, r.level, n, dry, wet, env);
+    if (!Send && g_wide) {
+      render_voice_fixed_wide(v, l.level, r.level, n, dry, env);
       return;
     }
 #endif
@@ -582,6 +612,18 @@ void render_block(i16* out, int n) {
         }
       }
   } else {
+#ifdef QOR_SPU_WIDE
+    if (g_wide) {
+      // Sending voices are mixed into the wet sums only, which then join the
+      // dry ones: one sum a frame less for each of them.
+      bool sent = false;
+      for (int i = 0; i < PC_SPU_VOICES; ++i) {
+        sent |= voices[i].send != 0;
+        render_voice<false>(i, n, voices[i].send ? wet[0] : dry[0], nullptr, env_runs[i]);
+      }
+      if (sent) add_wet_to_dry(dry[0], wet[0], n);
+    } else
+#endif
     for (int i = 0; i < PC_SPU_VOICES; ++i) {
       if (voices[i].send)
         render_voice<true>(i, n, dry[0], wet[0], env_runs[i]);
