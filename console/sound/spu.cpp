@@ -710,6 +710,20 @@ u8 adpcm_decode_plain(const u8* block, i32* s1, i32* s2, i16* out) {
 }
 
 #ifdef QOR_SPU_WIDE
+// The prediction chain of a block with its filter's factors as constants (the
+// filter without a second factor needs one product a sample). Kept out of line:
+// inlined into the switch, the loads of rest are hoisted in front of it.
+template <i32 F0, i32 F1>
+__attribute__((noinline)) void unclamped_chain(u32 a, u32 b, const i32* rest, i32* s) {
+#pragma GCC unroll 28
+  for (int n = 0; n < 28; ++n) {
+    const i32 x = static_cast<i32>(static_cast<u32>(F0) * a + static_cast<u32>(F1) * b + static_cast<u32>(rest[n])) >> 6;
+    s[n] = x;
+    b = a;
+    a = static_cast<u32>(x);
+  }
+}
+
 // The nibble terms of a block eight at a time, then the prediction chain
 // without its clamp (wrapping, so nothing is undefined): the first sample out
 // of range was still worked out right, and the chain is redone from there
@@ -740,14 +754,12 @@ QOR_AVX2 u8 adpcm_decode_wide(const u8* block, i32* s1, i32* s2, i16* out) {
   for (int k = 0; k < 4; ++k)
     _mm256_store_si256(reinterpret_cast<__m256i*>(rest + 8 * k),
                        _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepi16_epi32(t[k]), 6), round));
-  u32 a = static_cast<u32>(*s1), b = static_cast<u32>(*s2);
-  const u32 g0 = static_cast<u32>(f0), g1 = static_cast<u32>(f1);
-#pragma GCC unroll 28
-  for (int n = 0; n < 28; ++n) {
-    const i32 x = static_cast<i32>(g0 * a + g1 * b + static_cast<u32>(rest[n])) >> 6;
-    s[n] = x;
-    b = a;
-    a = static_cast<u32>(x);
+  const u32 a = static_cast<u32>(*s1), b = static_cast<u32>(*s2);
+  switch (filter) {
+    case 1: unclamped_chain<adpcm_filters[1][0], adpcm_filters[1][1]>(a, b, rest, s); break;
+    case 2: unclamped_chain<adpcm_filters[2][0], adpcm_filters[2][1]>(a, b, rest, s); break;
+    case 3: unclamped_chain<adpcm_filters[3][0], adpcm_filters[3][1]>(a, b, rest, s); break;
+    default: unclamped_chain<adpcm_filters[4][0], adpcm_filters[4][1]>(a, b, rest, s); break;
   }
   s[28] = s[29] = s[30] = s[31] = 0;
   const __m256i top = _mm256_set1_epi32(0x7FFF), bottom = _mm256_set1_epi32(-0x8000);
