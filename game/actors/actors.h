@@ -26,6 +26,7 @@
 #include "game/actors/shadows.h"
 #include "game/actors/shot_arm.h"
 #include "game/actors/shot_held.h"
+#include "game/actors/shot_homing.h"
 #include "game/actors/shot_lobbed.h"
 #include "game/actors/shot_projectiles.h"
 #include "game/actors/shots.h"

@@ -215,6 +215,9 @@ QOR_AT(WeaponSlot, levels, 0);
 QOR_AT(WeaponSlot, energy, 6);
 QOR_SIZE(WeaponSlot, 8);
 
+// The pad masks by the role the actions give them, copied from the pad layout table.
+using PlayerPadMasks = u16[16];
+
 // The player and the second player-type character.
 struct PlayerRecord {
   QOR_OBJECT_HEADER_FIELDS  // sub_step +0x0B: the action parameter
@@ -257,7 +260,7 @@ struct PlayerRecord {
   /* 0x116 */ i16 body_yaw_offset;   // quadrant x 1024, included in the yaw
   /* 0x118 */ u8 pad_118[4];
   /* 0x11C */ u16 input[4];          // held, newly pressed, released, double-tapped
-  /* 0x124 */ u16 pad_masks[16];     // by role: 9 reach (the trigger button), 10 jump, ...
+  /* 0x124 */ PlayerPadMasks pad_masks;  // by role: 9 reach (the trigger button), 10 jump, 11 normal, 12 special, ...
   /* 0x144 */ u16 quadrant_masks[4][4];  // axis A, direction A, axis B, direction B
   /* 0x164 */ u16 snap_turn_mask;
   /* 0x166 */ u8 pad_166[2];

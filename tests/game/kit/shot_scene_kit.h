@@ -93,8 +93,9 @@ class ShotScene : public GameTest {
 
   // Special weapon `weapon` selected with its overlay in the window, its level
   // row (hit value, energy limit, range) and slot levels; then the shot record
-  // as the screen pick creates it late in the frame.
-  Ps1Address fire(i32 weapon, std::array<i8, 5> levels, i16 energy, i16 hit = 0x12, i16 range = 0) {
+  // as the screen pick creates it late in the frame, locked on to the sphere
+  // queue's entry `entry` when it is not -1.
+  Ps1Address fire(i32 weapon, std::array<i8, 5> levels, i16 energy, i16 hit = 0x12, i16 range = 0, i32 entry = -1) {
     auto& p = ps1_rec<PlayerRecord>(P);
     p.special_weapon = static_cast<i8>(weapon);
     p.weapon_action = 0x40;
@@ -103,7 +104,7 @@ class ShotScene : public GameTest {
     kit_weapon_slot(P, weapon, levels, energy);
     kit_shot_overlay(static_cast<u32>(weapon));
     const u32 before = ps1_r32(kPool10.occupancy);
-    Player_start_hit_effect(0, 0, P, -1, 1);
+    Player_start_hit_effect(0, 0, P, entry, 1);
     const u32 taken = ps1_r32(kPool10.occupancy) & ~before;
     for (u32 s = 0; s < kPool10.slots; ++s)
       if (taken & (0x80000000u >> s)) return kPool10.first + s * kPool10.size;
