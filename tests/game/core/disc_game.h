@@ -21,7 +21,7 @@ struct BootTable {
   Ps1Address at;
   std::vector<u32> words;
 };
-inline constexpr Ps1Address kBootPrimAreas = 0x80120000;
+inline constexpr Ps1Address kBootPrimAreas = 0x801B8000;  // clear of a stage overlay's tables
 inline std::vector<BootTable> boot_tables() {
   const u32 nop = game_fn_addr(Cd_state_nop);
   return {
