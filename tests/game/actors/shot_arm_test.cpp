@@ -251,6 +251,31 @@ TEST_F(ArmBlade, AFlyingBladeWithARangeBelowFiftyWrapsToTwoHundredFiftyFiveFrame
   EXPECT_EQ(r.pos[2], 2008 - 50);
 }
 
+// Facing +z over a long open area: the wrapped counter lets it fly 255
+// frames, 12,750 units, before it fades.
+TEST_F(ArmBlade, AWrappedFlyingBladeFliesTwoHundredFiftyFiveFramesThenFades) {
+  map_ = std::make_unique<KitMap>(8, 32);
+  map_->terrain_all();
+  ps1_rec<PlayerRecord>(P).angle[1] = 2048;
+  fire(kBladeWeapon, {0, 0, 1, 0, 0}, 10, kHit, 40);
+  for (int f = 0; f < 5; ++f) frame();
+  const Ps1Address fb = of_type(kBladeFlying).at(0);
+  const auto& r = ps1_rec<ShotRecord>(fb);
+  int moves = 0;
+  i16 z = r.pos[2];
+  while (live(fb) && r.mode == 1 && frame_ < 400) {
+    frame();
+    if (r.mode == 1) {
+      EXPECT_EQ(r.pos[2], z + 50) << frame_;
+      ++moves;
+    }
+    z = r.pos[2];
+  }
+  EXPECT_EQ(moves, 255);
+  EXPECT_EQ(r.mode, 2);
+  EXPECT_EQ(r.pos[2], 2008 + 50 * 255);
+}
+
 TEST_F(ArmBlade, TheFlashShowsSixCellPairsAndItsLastComesFromTheRoutineTable) {
   const Ps1Address b = fire(kBladeWeapon, {0, 0, 0, 0, 0}, 10);
   for (int f = 0; f < 4; ++f) frame();
