@@ -74,7 +74,7 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
 void gpu_raster_use_reference(int on);
 void gpu_raster_select_from_env();
 int gpu_raster_reference();
-// The span path draws runs of eight pixels and more with SSE4.1 where the
+// The span path draws runs of eight pixels and more with AVX2 where the
 // processor has it; off, every span takes the scalar loops (same pixels).
 void gpu_raster_use_wide(int on);
 int gpu_raster_wide();

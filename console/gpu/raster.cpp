@@ -293,6 +293,7 @@ struct FastCtx {
   u32 page_x;
   u32 and_u, or_u, and_v, or_v;  // the texture window, 8 bits
   u16 set;
+  i32 last_at;  // the last pixel of video memory, from tex
   const WideSteps* wide;  // the eight-pixel loop's steps, when it runs
 };
 
@@ -308,6 +309,7 @@ FastCtx fast_ctx(const PcShadeContext& c) {
   f.and_v = static_cast<u32>(~c.mask_y) & 0xFF;
   f.or_v = static_cast<u32>(c.off_y & c.mask_y) & 0xFF;
   f.set = g_gpu.set_mask ? 0x8000 : 0;
+  f.last_at = static_cast<i32>(vram + PC_VRAM_PIXELS - 1 - f.tex);
   return f;
 }
 
@@ -437,17 +439,16 @@ constinit const std::array<FastFn, 960> kFastLoops = fast_table(std::make_intege
 #endif
 
 #ifdef QOR_RASTER_SIMD
-// The same spans eight pixels at a time with SSE4.1, for the combinations
-// without semi-transparency or raw texels. Everything works on all eight
-// pixels at once but the texel reads themselves (and 8-bit palette lookups).
-// A block always reads and writes eight pixels of the row and keeps those it
-// does not draw.
+// The same spans eight pixels at a time with AVX2: every value of a block in
+// a 32-bit lane, texels and 8-bit palette entries fetched by gathers. A block
+// always reads and writes eight pixels of the row and keeps those it does not
+// draw.
 
-#define QOR_SSE41 __attribute__((target("sse4.1")))
+#define QOR_SIMD __attribute__((target("avx2,bmi2")))
 
 // Dither values of a row, eight pixels from a start column: [y & 3][x & 3][k].
 struct DitherVectors {
-  alignas(16) i16 v[4][4][8];
+  alignas(32) i32 v[4][4][8];
   constexpr DitherVectors() : v{} {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x)
@@ -457,150 +458,139 @@ struct DitherVectors {
 constexpr DitherVectors kDitherVectors;
 
 // Set once a primitive: for r, g, b, u and v, the offsets from a block's first
-// pixel to each of its eight (two halves of four 32-bit lanes) and the step
-// to the next block; a 4-bit palette split into its low and high bytes.
+// pixel to each of its eight and the step to the next block; a 4-bit palette
+// as two halves of eight entries.
 struct WideSteps {
-  __m128i lo[5], hi[5], step[5];
-  __m128i clut_lo, clut_hi;
+  __m256i off[5], step[5];
+  __m256i clut_lo, clut_hi;
 };
+
+// A span's steps per pixel (their low 32 bits): r, g, b, u, v.
+inline std::array<u32, 5> span_steps(const Span& sp) {
+  return {static_cast<u32>(sp.dc[0]), static_cast<u32>(sp.dc[1]), static_cast<u32>(sp.dc[2]), static_cast<u32>(sp.dt[0]),
+          static_cast<u32>(sp.dt[1])};
+}
 
 // shade: 0 one colour, 1 a colour per pixel, 2 one per pair of pixels.
-QOR_SSE41 void wide_steps(WideSteps* w, const Span& sp, int shade, int clut4) {
-  const __m128i k = _mm_setr_epi32(0, 1, 2, 3), pairs = _mm_setr_epi32(0, 0, 2, 2);
+QOR_SIMD void wide_steps(WideSteps* w, const u32 gx[5], int shade, int clut4) {
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), pairs = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
   for (int i = 0; i < 5; ++i) {
-    const i64 step = i < 3 ? (shade == 0 ? 0 : sp.dc[i]) : sp.dt[i - 3];
-    const __m128i d = _mm_set1_epi32(static_cast<i32>(static_cast<u32>(step)));
-    w->lo[i] = _mm_mullo_epi32(d, i < 3 && shade == 2 ? pairs : k);
-    w->hi[i] = _mm_add_epi32(w->lo[i], _mm_slli_epi32(d, 2));
-    w->step[i] = _mm_slli_epi32(d, 3);
+    const u32 step = i < 3 && shade == 0 ? 0 : gx[i];
+    const __m256i d = _mm256_set1_epi32(static_cast<i32>(step));
+    w->off[i] = _mm256_mullo_epi32(d, i < 3 && shade == 2 ? pairs : k);
+    w->step[i] = _mm256_slli_epi32(d, 3);
   }
   if (clut4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries + 8));
-    const __m128i even = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m128i odd = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
-    w->clut_lo = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, even), _mm_shuffle_epi8(b, even));
-    w->clut_hi = _mm_unpacklo_epi64(_mm_shuffle_epi8(a, odd), _mm_shuffle_epi8(b, odd));
+    w->clut_lo = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries)));
+    w->clut_hi = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries + 8)));
   }
 }
 
-// An accumulator at the eight pixels of a block.
-struct Lanes8 {
-  __m128i lo, hi;
-};
+// The integer part (bits 16..31) of an accumulator's eight values.
+QOR_SIMD inline __m256i int_part(__m256i l) { return _mm256_srli_epi32(l, 16); }
 
-QOR_SSE41 inline Lanes8 lanes8(u32 c, const WideSteps& w, int i) {
-  const __m128i base = _mm_set1_epi32(static_cast<i32>(c));
-  return {_mm_add_epi32(base, w.lo[i]), _mm_add_epi32(base, w.hi[i])};
-}
+QOR_SIMD inline __m256i splat(i32 v) { return _mm256_set1_epi32(v); }
 
-QOR_SSE41 inline void lanes8_next(Lanes8& l, const WideSteps& w, int i) {
-  l.lo = _mm_add_epi32(l.lo, w.step[i]);
-  l.hi = _mm_add_epi32(l.hi, w.step[i]);
-}
-
-// Bits 16..31 of the eight values, as u16 lanes.
-QOR_SSE41 inline __m128i lanes8_int(const Lanes8& l) {
-  return _mm_packus_epi32(_mm_srli_epi32(l.lo, 16), _mm_srli_epi32(l.hi, 16));
+// b in the lanes whose mask has its top bit, else a.
+QOR_SIMD inline __m256i select32(__m256i a, __m256i b, __m256i mask) {
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _mm256_castsi256_ps(mask)));
 }
 
 // One modulated or plain 5-bit channel: k the colour (0..255), t the texel
-// channel (textured), as the scalar tables have it.
+// channel (textured), as the scalar tables have it. With dither the clamp to
+// 255 before the dither add changes nothing: values from 251 on give 31.
 template <bool Textured, bool Dither>
-QOR_SSE41 inline __m128i channel5(__m128i k, __m128i t, __m128i dv) {
-  __m128i v = k;
-  if constexpr (Textured) v = _mm_min_epu16(_mm_srli_epi16(_mm_mullo_epi16(t, k), 4), _mm_set1_epi16(255));
-  if constexpr (Dither)
-    v = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(v, dv), _mm_setzero_si128()), _mm_set1_epi16(255));
-  return _mm_srli_epi16(v, 3);
+QOR_SIMD inline __m256i channel5(__m256i k, __m256i t, __m256i dv) {
+  __m256i v = k;
+  if constexpr (Textured) {
+    v = _mm256_srli_epi32(_mm256_mullo_epi16(t, k), 4);
+    if constexpr (!Dither) v = _mm256_min_epi32(v, splat(255));
+  }
+  if constexpr (Dither) v = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(v, dv), _mm256_setzero_si256()), splat(255));
+  return _mm256_srli_epi32(v, 3);
 }
 
 // The eight texels of a block: u and v are the windowed 8-bit coordinates.
 template <int Tex>
-QOR_SSE41 inline __m128i texels8(__m128i u, __m128i v, const FastCtx& f, const WideSteps& w) {
+QOR_SIMD inline __m256i texels8(__m256i u, __m256i v, const FastCtx& f, const WideSteps& w) {
   // The halfword of the page row: u / 4, u / 2 or u (the wider ones wrap at
-  // the right edge of video memory), then v * 1024 + that, in 32-bit lanes.
-  __m128i col;
+  // the right edge of video memory), then v * 1024 + that.
+  __m256i col;
   if constexpr (Tex == 1) {
-    col = _mm_srli_epi16(u, 2);
+    col = _mm256_srli_epi32(u, 2);
   } else {
-    const __m128i px = _mm_set1_epi16(static_cast<i16>(f.page_x));
-    col = _mm_and_si128(_mm_add_epi16(Tex == 2 ? _mm_srli_epi16(u, 1) : u, px), _mm_set1_epi16(0x3FF));
+    col = _mm256_and_si256(_mm256_add_epi32(Tex == 2 ? _mm256_srli_epi32(u, 1) : u, splat(static_cast<i32>(f.page_x))),
+                           splat(0x3FF));
   }
-  const __m128i row_col = _mm_set1_epi32(1 | 1024 << 16);
-  const __m128i at_lo = _mm_madd_epi16(_mm_unpacklo_epi16(col, v), row_col);
-  const __m128i at_hi = _mm_madd_epi16(_mm_unpackhi_epi16(col, v), row_col);
-  const u16* const t = f.tex;
-  __m128i word = _mm_cvtsi32_si128(t[_mm_cvtsi128_si32(at_lo)]);
-  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_lo, 1)], 1);
-  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_lo, 2)], 2);
-  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_lo, 3)], 3);
-  word = _mm_insert_epi16(word, t[_mm_cvtsi128_si32(at_hi)], 4);
-  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_hi, 1)], 5);
-  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_hi, 2)], 6);
-  word = _mm_insert_epi16(word, t[_mm_extract_epi32(at_hi, 3)], 7);
+  const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(v, 10), col);
+  // Each gather reads two halfwords; the last one of video memory has no
+  // second, so a lane reading it takes that pixel from a register instead.
+  const __m256i last = _mm256_cmpeq_epi32(at, splat(f.last_at));
+  const __m256i word = _mm256_mask_i32gather_epi32(splat(vram[PC_VRAM_PIXELS - 1]), reinterpret_cast<const int*>(f.tex),
+                                                   at, _mm256_xor_si256(last, splat(-1)), 2);
   if constexpr (Tex == 3) {
-    return word;
+    return _mm256_and_si256(word, splat(0xFFFF));
   } else if constexpr (Tex == 1) {
-    // The nibble (u & 3) of the word: multiplied up into bits 12..15 by
-    // 4096 >> 4 * (u & 3), then down; the palette through byte shuffles.
-    const __m128i m = _mm_and_si128(u, _mm_set1_epi16(3));
-    const __m128i pick = _mm_add_epi16(_mm_mullo_epi16(m, _mm_set1_epi16(0x0202)), _mm_set1_epi16(0x0100));
-    const __m128i muls = _mm_setr_epi8(0, 0x10, 0, 0x01, 0x10, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i nib = _mm_srli_epi16(_mm_mullo_epi16(word, _mm_shuffle_epi8(muls, pick)), 12);
-    const __m128i idx = _mm_or_si128(nib, _mm_set1_epi16(static_cast<i16>(0x8000)));
-    return _mm_or_si128(_mm_shuffle_epi8(w.clut_lo, idx), _mm_slli_epi16(_mm_shuffle_epi8(w.clut_hi, idx), 8));
+    // The nibble (u & 3) of the word, then the palette half by bit 3.
+    const __m256i nib =
+        _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, splat(3)), 2)), splat(15));
+    const __m256i lo = _mm256_permutevar8x32_epi32(w.clut_lo, nib), hi = _mm256_permutevar8x32_epi32(w.clut_hi, nib);
+    return select32(lo, hi, _mm256_slli_epi32(nib, 28));
   } else {
-    // The byte (u & 1) of the word, then 256 palette entries one by one.
-    const __m128i odd = _mm_and_si128(u, _mm_set1_epi16(1));
-    const __m128i byte = _mm_srli_epi16(_mm_mullo_epi16(word, _mm_sub_epi16(_mm_set1_epi16(256),
-                                                                            _mm_mullo_epi16(odd, _mm_set1_epi16(255)))),
-                                        8);
-    const u16* const c = g_clut.entries;
-    __m128i out = _mm_cvtsi32_si128(c[_mm_extract_epi16(byte, 0)]);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 1)], 1);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 2)], 2);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 3)], 3);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 4)], 4);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 5)], 5);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 6)], 6);
-    out = _mm_insert_epi16(out, c[_mm_extract_epi16(byte, 7)], 7);
-    return out;
+    // The byte (u & 1) of the word, then the palette entry (each gather reads
+    // the next entry too: past the last one the cache record goes on).
+    const __m256i byte =
+        _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, splat(1)), 3)), splat(255));
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(g_clut.entries), byte, 2), splat(0xFFFF));
   }
 }
 
 // The plain blend of eight 5-bit channels, f over b (mode 0-3).
 template <int Mode>
-QOR_SSE41 inline __m128i blend5x8(__m128i b, __m128i f) {
-  const __m128i m31 = _mm_set1_epi16(31);
-  if constexpr (Mode == 0) return _mm_srli_epi16(_mm_add_epi16(b, f), 1);
-  else if constexpr (Mode == 1) return _mm_min_epi16(_mm_add_epi16(b, f), m31);
-  else if constexpr (Mode == 2) return _mm_subs_epu16(b, f);
-  else return _mm_min_epi16(_mm_add_epi16(b, _mm_srli_epi16(f, 2)), m31);
+QOR_SIMD inline __m256i blend5x8(__m256i b, __m256i f) {
+  if constexpr (Mode == 0) return _mm256_srli_epi32(_mm256_add_epi32(b, f), 1);
+  else if constexpr (Mode == 1) return _mm256_min_epi32(_mm256_add_epi32(b, f), splat(31));
+  else if constexpr (Mode == 2) return _mm256_max_epi32(_mm256_sub_epi32(b, f), _mm256_setzero_si256());
+  else return _mm256_min_epi32(_mm256_add_epi32(b, _mm256_srli_epi32(f, 2)), splat(31));
+}
+
+// The same on whole pixels: the three channels of f over b.
+template <int Mode>
+QOR_SIMD inline __m256i blend_pixels8(__m256i b, __m256i f) {
+  const __m256i m31 = splat(31);
+  __m256i out = blend5x8<Mode>(_mm256_and_si256(b, m31), _mm256_and_si256(f, m31));
+  out = _mm256_or_si256(out, _mm256_slli_epi32(blend5x8<Mode>(_mm256_and_si256(_mm256_srli_epi32(b, 5), m31),
+                                                              _mm256_and_si256(_mm256_srli_epi32(f, 5), m31)),
+                                               5));
+  return _mm256_or_si256(out, _mm256_slli_epi32(blend5x8<Mode>(_mm256_and_si256(_mm256_srli_epi32(b, 10), m31),
+                                                               _mm256_and_si256(_mm256_srli_epi32(f, 10), m31)),
+                                                10));
 }
 
 // The modulated blend of eight semi-transparent texel channels t over the
 // target channels b (both 5-bit) with colours k, as modulated_blend has it
 // for every pixel but a lone last one.
 template <int Mode, bool Dither>
-QOR_SSE41 inline __m128i modulated_blend8(__m128i t, __m128i b, __m128i k, __m128i dv) {
-  const __m128i tk = _mm_mullo_epi16(t, k);
+QOR_SIMD inline __m256i modulated_blend8(__m256i t, __m256i b, __m256i k, __m256i dv) {
+  const __m256i tk = _mm256_mullo_epi16(t, k);
+  const __m256i zero = _mm256_setzero_si256();
   if constexpr (Dither) {
-    const __m128i b8 = _mm_slli_epi16(b, 3);
-    __m128i r;
-    if constexpr (Mode == 0) r = _mm_srai_epi16(_mm_add_epi16(b8, _mm_srli_epi16(tk, 4)), 1);
-    else if constexpr (Mode == 1) r = _mm_add_epi16(b8, _mm_srli_epi16(tk, 4));
-    else if constexpr (Mode == 2) r = _mm_sub_epi16(b8, _mm_srli_epi16(tk, 4));
-    else r = _mm_add_epi16(b8, _mm_srli_epi16(tk, 6));
-    r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), _mm_setzero_si128()), _mm_set1_epi16(255));
-    return _mm_srli_epi16(r, 3);
+    const __m256i b8 = _mm256_slli_epi32(b, 3);
+    __m256i r;
+    if constexpr (Mode == 0) r = _mm256_srai_epi32(_mm256_add_epi32(b8, _mm256_srli_epi32(tk, 4)), 1);
+    else if constexpr (Mode == 1) r = _mm256_add_epi32(b8, _mm256_srli_epi32(tk, 4));
+    else if constexpr (Mode == 2) r = _mm256_sub_epi32(b8, _mm256_srli_epi32(tk, 4));
+    else r = _mm256_add_epi32(b8, _mm256_srli_epi32(tk, 6));
+    r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(r, dv), zero), splat(255));
+    return _mm256_srli_epi32(r, 3);
   } else {
-    __m128i r;
-    if constexpr (Mode == 0) r = _mm_srai_epi16(_mm_add_epi16(b, _mm_srli_epi16(tk, 7)), 1);
-    else if constexpr (Mode == 1) r = _mm_add_epi16(b, _mm_srli_epi16(tk, 7));
-    else if constexpr (Mode == 2) r = _mm_sub_epi16(b, _mm_srli_epi16(tk, 7));
-    else r = _mm_add_epi16(b, _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 2), k), 7));
-    return _mm_min_epi16(_mm_max_epi16(r, _mm_setzero_si128()), _mm_set1_epi16(31));
+    __m256i r;
+    if constexpr (Mode == 0) r = _mm256_srai_epi32(_mm256_add_epi32(b, _mm256_srli_epi32(tk, 7)), 1);
+    else if constexpr (Mode == 1) r = _mm256_add_epi32(b, _mm256_srli_epi32(tk, 7));
+    else if constexpr (Mode == 2) r = _mm256_sub_epi32(b, _mm256_srli_epi32(tk, 7));
+    else r = _mm256_add_epi32(b, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(t, 2), k), 7));
+    return _mm256_min_epi32(_mm256_max_epi32(r, zero), splat(31));
   }
 }
 
@@ -612,19 +602,26 @@ struct SpanAt {
 };
 
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
-QOR_SSE41 [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const FastCtx& f) {
+QOR_SIMD [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const FastCtx& f) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
+  constexpr bool kTex = Tex != 0;
+  constexpr bool kColours = !Raw;
   const WideSteps& w = *f.wide;
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
-  Lanes8 lr = lanes8(sp.c[0], w, 0), lg = lanes8(sp.c[1], w, 1), lb = lanes8(sp.c[2], w, 2);
-  [[maybe_unused]] Lanes8 lu{}, lv{};
-  if constexpr (Tex != 0) {
-    lu = lanes8(sp.t[0], w, 3);
-    lv = lanes8(sp.t[1], w, 4);
+  [[maybe_unused]] __m256i lr{}, lg{}, lb{}, lu{}, lv{};
+  if constexpr (kColours) {
+    lr = _mm256_add_epi32(splat(static_cast<i32>(sp.c[0])), w.off[0]);
+    lg = _mm256_add_epi32(splat(static_cast<i32>(sp.c[1])), w.off[1]);
+    lb = _mm256_add_epi32(splat(static_cast<i32>(sp.c[2])), w.off[2]);
   }
-  const __m128i set = _mm_set1_epi16(static_cast<i16>(f.set));
-  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m128i m255 = _mm_set1_epi16(255);
+  if constexpr (kTex) {
+    lu = _mm256_add_epi32(splat(static_cast<i32>(sp.t[0])), w.off[3]);
+    lv = _mm256_add_epi32(splat(static_cast<i32>(sp.t[1])), w.off[4]);
+  }
+  const __m256i set = splat(f.set);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i m255 = splat(255), m31 = splat(31), bit15 = splat(0x8000);
+  [[maybe_unused]] const i32(*const drow)[8] = kDitherVectors.v[sp.y & 3];
   for (i32 x = sp.x0; x <= sp.x1; x += 8) {
     const i32 n = std::min(8, sp.x1 - x + 1);
     // The last row's last pixels: work on a copy so the block stays inside video memory.
@@ -635,98 +632,88 @@ QOR_SSE41 [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const F
       std::memcpy(tail, row + x, static_cast<size_t>(n) * 2);
     }
     u16* const d = at_end ? tail : row + x;
-    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m256i dest = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
     // Lanes to keep: past the span's end, transparent texels, masked targets.
-    __m128i keep = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<i16>(n - 1)));
-    if constexpr (Check) keep = _mm_or_si128(keep, _mm_srai_epi16(dest, 15));
-    [[maybe_unused]] __m128i texel = _mm_setzero_si128();
-    if constexpr (Tex != 0) {
-      __m128i u = _mm_and_si128(lanes8_int(lu), m255), v = _mm_and_si128(lanes8_int(lv), m255);
+    __m256i keep = _mm256_cmpgt_epi32(lane, splat(n - 1));
+    if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, splat(0x7FFF)));
+    [[maybe_unused]] __m256i texel{};
+    if constexpr (kTex) {
+      __m256i u = _mm256_and_si256(int_part(lu), m255), v = _mm256_and_si256(int_part(lv), m255);
       if constexpr (Window) {
-        u = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(static_cast<i16>(f.and_u))),
-                         _mm_set1_epi16(static_cast<i16>(f.or_u)));
-        v = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(static_cast<i16>(f.and_v))),
-                         _mm_set1_epi16(static_cast<i16>(f.or_v)));
+        u = _mm256_or_si256(_mm256_and_si256(u, splat(static_cast<i32>(f.and_u))), splat(static_cast<i32>(f.or_u)));
+        v = _mm256_or_si256(_mm256_and_si256(v, splat(static_cast<i32>(f.and_v))), splat(static_cast<i32>(f.or_v)));
       }
       texel = texels8<Tex>(u, v, f, w);
-      keep = _mm_or_si128(keep, _mm_cmpeq_epi16(texel, _mm_setzero_si128()));
-      lanes8_next(lu, w, 3);
-      lanes8_next(lv, w, 4);
+      keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(texel, _mm256_setzero_si256()));
+      lu = _mm256_add_epi32(lu, w.step[3]);
+      lv = _mm256_add_epi32(lv, w.step[4]);
     }
-    const __m128i m31 = _mm_set1_epi16(31);
-    __m128i out;
+    __m256i out;
     if constexpr (Raw) {
-      out = _mm_or_si128(texel, set);
-      if constexpr (Semi != 0) {
-        const __m128i blended = _mm_or_si128(
-            _mm_or_si128(blend5x8<kMode>(_mm_and_si128(dest, m31), _mm_and_si128(texel, m31)),
-                         _mm_slli_epi16(blend5x8<kMode>(_mm_and_si128(_mm_srli_epi16(dest, 5), m31),
-                                                        _mm_and_si128(_mm_srli_epi16(texel, 5), m31)),
-                                        5)),
-            _mm_or_si128(_mm_slli_epi16(blend5x8<kMode>(_mm_and_si128(_mm_srli_epi16(dest, 10), m31),
-                                                        _mm_and_si128(_mm_srli_epi16(texel, 10), m31)),
-                                        10),
-                         _mm_set1_epi16(static_cast<i16>(0x8000))));
-        out = _mm_blendv_epi8(out, blended, _mm_srai_epi16(texel, 15));
-      }
+      out = _mm256_or_si256(texel, set);
+      if constexpr (Semi != 0)
+        out = select32(out, _mm256_or_si256(blend_pixels8<kMode>(dest, texel), bit15), _mm256_slli_epi32(texel, 16));
     } else {
-      const __m128i dv = Dither ? _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[sp.y & 3][x & 3]))
-                                : _mm_setzero_si128();
-      constexpr bool kTex = Tex != 0;
-      const __m128i r = channel5<kTex, Dither>(lanes8_int(lr), _mm_and_si128(texel, m31), dv);
-      const __m128i g = channel5<kTex, Dither>(lanes8_int(lg), _mm_and_si128(_mm_srli_epi16(texel, 5), m31), dv);
-      const __m128i b = channel5<kTex, Dither>(lanes8_int(lb), _mm_and_si128(_mm_srli_epi16(texel, 10), m31), dv);
-      [[maybe_unused]] const __m128i dr = _mm_and_si128(dest, m31), dg = _mm_and_si128(_mm_srli_epi16(dest, 5), m31),
-                                     db = _mm_and_si128(_mm_srli_epi16(dest, 10), m31);
+      const __m256i dv = Dither ? _mm256_load_si256(reinterpret_cast<const __m256i*>(drow[x & 3]))
+                                : _mm256_setzero_si256();
+      const __m256i kr = int_part(lr), kg = int_part(lg), kb = int_part(lb);
+      [[maybe_unused]] const __m256i tr = _mm256_and_si256(texel, m31),
+                                     tg = _mm256_and_si256(_mm256_srli_epi32(texel, 5), m31),
+                                     tb = _mm256_and_si256(_mm256_srli_epi32(texel, 10), m31);
+      const __m256i r = channel5<kTex, Dither>(kr, tr, dv);
+      const __m256i g = channel5<kTex, Dither>(kg, tg, dv);
+      const __m256i b = channel5<kTex, Dither>(kb, tb, dv);
+      out = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 5)), _mm256_slli_epi32(b, 10));
       if constexpr (Semi != 0 && !kTex) {
-        out = _mm_or_si128(_mm_or_si128(blend5x8<kMode>(dr, r), _mm_slli_epi16(blend5x8<kMode>(dg, g), 5)),
-                           _mm_slli_epi16(blend5x8<kMode>(db, b), 10));
-      } else {
-        out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi16(g, 5)), _mm_slli_epi16(b, 10));
-        if constexpr (kTex) out = _mm_or_si128(out, _mm_and_si128(texel, _mm_set1_epi16(static_cast<i16>(0x8000))));
+        out = blend_pixels8<kMode>(dest, out);
+      } else if constexpr (kTex) {
+        out = _mm256_or_si256(out, _mm256_and_si256(texel, bit15));
       }
-      out = _mm_or_si128(out, set);
+      out = _mm256_or_si256(out, set);
       if constexpr (Semi != 0 && kTex) {
         // Texels with bit 15 blend with the target; the others are drawn as they are.
-        const __m128i kr = lanes8_int(lr), kg = lanes8_int(lg), kb = lanes8_int(lb);
-        const __m128i tr = _mm_and_si128(texel, m31), tg = _mm_and_si128(_mm_srli_epi16(texel, 5), m31),
-                      tb = _mm_and_si128(_mm_srli_epi16(texel, 10), m31);
-        const __m128i blended =
-            _mm_or_si128(_mm_or_si128(modulated_blend8<kMode, Dither>(tr, dr, kr, dv),
-                                      _mm_slli_epi16(modulated_blend8<kMode, Dither>(tg, dg, kg, dv), 5)),
-                         _mm_or_si128(_mm_slli_epi16(modulated_blend8<kMode, Dither>(tb, db, kb, dv), 10),
-                                      _mm_set1_epi16(static_cast<i16>(0x8000))));
-        out = _mm_blendv_epi8(out, blended, _mm_srai_epi16(texel, 15));
+        const __m256i dr = _mm256_and_si256(dest, m31), dg = _mm256_and_si256(_mm256_srli_epi32(dest, 5), m31),
+                      db = _mm256_and_si256(_mm256_srli_epi32(dest, 10), m31);
+        const __m256i blended = _mm256_or_si256(
+            _mm256_or_si256(modulated_blend8<kMode, Dither>(tr, dr, kr, dv),
+                            _mm256_slli_epi32(modulated_blend8<kMode, Dither>(tg, dg, kg, dv), 5)),
+            _mm256_or_si256(_mm256_slli_epi32(modulated_blend8<kMode, Dither>(tb, db, kb, dv), 10), bit15));
+        out = select32(out, blended, _mm256_slli_epi32(texel, 16));
         if constexpr (!Dither) {
           // A span's lone last pixel rounds its blend differently: redone on its own.
           if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
-            alignas(16) u16 kr8[8], kg8[8], kb8[8], t8[8], d8[8], o8[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(kr8), kr);
-            _mm_store_si128(reinterpret_cast<__m128i*>(kg8), kg);
-            _mm_store_si128(reinterpret_cast<__m128i*>(kb8), kb);
-            _mm_store_si128(reinterpret_cast<__m128i*>(t8), texel);
-            _mm_store_si128(reinterpret_cast<__m128i*>(d8), dest);
-            _mm_store_si128(reinterpret_cast<__m128i*>(o8), out);
+            alignas(32) u32 kr8[8], kg8[8], kb8[8], t8[8], d8[8], o8[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kr8), kr);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kg8), kg);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kb8), kb);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(t8), texel);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(d8), dest);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(o8), out);
             const int l = n - 1;
-            if (t8[l] & 0x8000) o8[l] = modulated_semi(kMode, t8[l], d8[l], kr8[l], kg8[l], kb8[l], false, 0, 1);
-            out = _mm_load_si128(reinterpret_cast<const __m128i*>(o8));
+            if (t8[l] & 0x8000)
+              o8[l] = modulated_semi(kMode, static_cast<u16>(t8[l]), static_cast<u16>(d8[l]), static_cast<i32>(kr8[l]),
+                                     static_cast<i32>(kg8[l]), static_cast<i32>(kb8[l]), false, 0, 1);
+            out = _mm256_load_si256(reinterpret_cast<const __m256i*>(o8));
           }
         }
       }
       if constexpr (Shade != 0) {
-        lanes8_next(lr, w, 0);
-        lanes8_next(lg, w, 1);
-        lanes8_next(lb, w, 2);
+        lr = _mm256_add_epi32(lr, w.step[0]);
+        lg = _mm256_add_epi32(lg, w.step[1]);
+        lb = _mm256_add_epi32(lb, w.step[2]);
       }
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(out, dest, keep));
+    // Back to eight halfwords (every lane holds 0..0xFFFF).
+    const __m256i merged = _mm256_blendv_epi8(out, dest, keep);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
     if (at_end) [[unlikely]]
       std::memcpy(row + x, tail, static_cast<size_t>(n) * 2);
   }
 }
 
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
-QOR_SSE41 void simd_loop(const Span& sp, const FastCtx& f) {
+QOR_SIMD void simd_loop(const Span& sp, const FastCtx& f) {
   const SpanAt at{sp.y,
                   sp.x0,
                   sp.x1,
@@ -754,7 +741,7 @@ constexpr std::array<FastFn, sizeof...(I)> simd_table(std::integer_sequence<u32,
 }
 constinit const std::array<FastFn, 960> kSimdLoops = simd_table(std::make_integer_sequence<u32, 960>{});
 
-int simd_supported() { return __builtin_cpu_supports("sse4.1") ? 1 : 0; }
+int simd_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") ? 1 : 0; }
 #else
 int simd_supported() { return 0; }
 #endif
@@ -1048,7 +1035,7 @@ struct RowPlanes {
 using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
 template <int Tex, bool Raw, bool Dither, int Shade>
-QOR_SSE41 void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
+QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
   // Locals: the span stores could alias anything in memory.
   const RowPlanes p = planes;
   u32 a0 = p.a[0], a1 = p.a[1], a2 = p.a[2], a3 = p.a[3], a4 = p.a[4];
@@ -1133,7 +1120,7 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
 #ifdef QOR_RASTER_SIMD
   WideSteps ws;
   if (fast.wide) {
-    wide_steps(&ws, sp, ctx.gouraud ? (step2 ? 2 : 1) : 0, ctx.textured && ctx.depth == 0);
+    wide_steps(&ws, span_steps(sp).data(), ctx.gouraud ? (step2 ? 2 : 1) : 0, ctx.textured && ctx.depth == 0);
     fc.wide = &ws;
   }
 #endif
@@ -1245,7 +1232,7 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
 #ifdef QOR_RASTER_SIMD
   WideSteps ws;
   if (fast.wide) {
-    wide_steps(&ws, sp, 0, c.textured && c.depth == 0);
+    wide_steps(&ws, span_steps(sp).data(), 0, c.textured && c.depth == 0);
     fc.wide = &ws;
   }
 #endif

@@ -489,3 +489,35 @@ TEST_P(Raster, SpansReachTheLastPixelsOfVideoMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(Raster, TexelsReachTheLastPixelOfVideoMemory) {
+  // Sprite rows of 16 texels from pages whose last column is 1023 on row 511:
+  // the eight-pixel loop reads two halfwords a texel, and must not read past
+  // the end of video memory for the last one.
+  struct Case {
+    u32 depth, page, u0;
+  };
+  for (const Case& c : {Case{2, 12, 240}, Case{0, 15, 240}, Case{1, 14, 240}}) {
+    SCOPED_TRACE(c.depth);
+    gpu_fresh();
+    for (u32 x = 992; x < 1024; ++x) put(x, 511, static_cast<u16>(0x0100 * (x & 0xFF) + (x * 37 & 0xFF) + 1));
+    put(1023, 511, 0xFF3E);
+    for (u32 i = 0; i < 256; ++i) put(i, 300, static_cast<u16>(0x4000 | i * 3));
+    gp0({0xE1000000 | page_bits(c.depth, 0, c.page, 1)});
+    gp0({0x65808080, xy(0, 20), tw(c.u0, 255, 300 << 6), xy(16, 1)});
+    for (u32 k = 0; k < 16; ++k) {
+      const u32 u = c.u0 + k, px = c.page * 64;
+      u16 want;
+      if (c.depth == 2) want = pix(px + u, 511);
+      else if (c.depth == 0) want = pix(0xF & pix(px + u / 4, 511) >> 4 * (u & 3), 300);
+      else want = pix(0xFF & pix((px + u / 2) & 1023, 511) >> 8 * (u & 1), 300);
+      EXPECT_EQ(pix(k, 20), want) << k;
+    }
+    // The last texel itself: 15-bit 0xFF3E, 4-bit index 15, 8-bit index 255.
+    EXPECT_EQ(pix(15, 20), c.depth == 2 ? 0xFF3E : c.depth == 0 ? 0x4000 | 45 : 0x4000 | (255 * 3 & 0x3FFF)) << c.depth;
+  }
+}
+
+}  // namespace
