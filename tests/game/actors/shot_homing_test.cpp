@@ -309,6 +309,16 @@ TEST_F(HomingShot, TheTrailJoinsTheShotToItsLastFourPositions) {
   EXPECT_TRUE(live(s));
 }
 
+// Overlay 07's third routine sits at its own address and does nothing; it
+// answers only while overlay 07 is loaded.
+TEST_F(HomingShot, OverlaySevensEmptyRoutineAnswersOnlyWhileItIsLoaded) {
+  kit_shot_overlay(kAttractionWeapon);
+  EXPECT_EQ(game_fn_addr(&shl_07::func_800D8C20), 0x800D8C20u);
+  EXPECT_EQ(pc_ps1_fn(0x800D8C20), reinterpret_cast<PcHostFn>(&shl_07::func_800D8C20));
+  kit_shot_overlay(kHomingShotWeapon);
+  EXPECT_DEATH(pc_ps1_fn(0x800D8C20), "not a function entry of overlay shl_08");
+}
+
 // The attraction: pickups within the weapon's range of the player.
 class Attraction : public ShotScene {
  protected:
@@ -365,7 +375,11 @@ TEST_F(Attraction, ItPullsThePickupsWithinItsRangeTowardThePlayerEachFrame) {
     slots.push_back(pickup(2 * i + 1, k.dx, k.dy, k.dz, k.kind, k.mode));
   }
   const Ps1Address a = start(1);
+  // Slot 0 held by another follower: made without a target, the attraction still gives it back.
+  ps1_w32(kMarkerTableAddr, 0x80122000);
+  ps1_w32(kMarkerMaskAddr, 0x800000FFu);
   frame();
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFu);
   EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kAttractionStartSound});
   EXPECT_EQ(energy(), 10);  // made without spending; the frames spend it
   for (int fr = 2; fr <= 4; ++fr) {

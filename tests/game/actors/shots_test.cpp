@@ -48,7 +48,8 @@ TEST_F(Shots, AShotKindReachesTheLoadedOverlaysEntryAndItsModeTable) {
     Ps1Address mode_table;
     bool hit_target;
   };
-  for (const Case& c : {Case{3, 0x800D8E34, true}, Case{4, 0x800D8C44, false}, Case{6, 0x800D90CC, true}}) {
+  for (const Case& c : {Case{3, 0x800D8E34, true}, Case{4, 0x800D8C44, false}, Case{6, 0x800D90CC, true},
+                        Case{7, 0x800D8C28, false}, Case{8, 0x800D90E8, true}}) {
     SCOPED_TRACE(c.weapon);
     g_log = {};
     Hit_queues_reset();
