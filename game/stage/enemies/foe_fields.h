@@ -56,4 +56,15 @@ void put_on_ground(Ps1Address r, i32 ground);
 // at the frame's start) the move undone and bit 2.
 u32 map_move_ground_flags(Ps1Address r);
 
+// The hop of the families that keep their step timer at +0x34C and their
+// knock-back bit as bit 3 of the state flags at +0x348 (hopper, roamer).
+// Its start: knock-back off, the clip, forward speed and vertical -24,
+// joint 6's section 7, a wind-up of 3 frames, step 1.
+void hop_start(Ps1Address r, i32 clip, i32 forward);
+// Steps 1 on of the short hop and of the hop back: the wind-up (moving on
+// its last two frames), the flight and the landing; true in the frame the
+// landing's last timer runs out (the family then finishes the hop).
+bool hop_short_steps(Ps1Address r);
+bool hop_back_steps(Ps1Address r);
+
 }  // namespace stg::foe

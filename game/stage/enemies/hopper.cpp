@@ -39,11 +39,6 @@ void set_speeds(Ps1Address r, i32 forward, i32 vertical) {
   set_h(r, 0x44, forward);
   set_h(r, 0x46, vertical);
 }
-// Lowers the step timer; the new value.
-i32 tick(Ps1Address r) {
-  set_h(r, kTimer, h(r, kTimer) - 1);
-  return h(r, kTimer);
-}
 void restart_state(Ps1Address r) {
   set_step(r, 0);
   set_b(r, kRecSubStep, 0);
@@ -67,37 +62,6 @@ void joint_bursts(Ps1Address r, Ps1Address joints, u8 flag_byte, u8 subtype) {
     e.pos_a[1] = c_s16(h(joint, 2) - 12 * static_cast<i32>(i));
     e.pos_a[2] = h(joint, 4);
   }
-}
-// The hop's flight frame: `arc` is the apex count (4 for the short hop, 8
-// for the hop back), `land_timer` and `land_clip` what landing starts.
-void hop_air(Ps1Address r, i32 arc, i32 land_timer, i32 land_clip) {
-  const i32 t = tick(r);
-  set_h(r, 0x46, (arc - t) * 8);
-  func_8002FEA4(r, h(r, 0x44) * 16, (arc - t) * 128, 0);
-  const u32 res = func_8004B414(r);
-  if (res & kWallBits) set_h(r, 0x44, 0);
-  if ((res & kGroundBit) && t <= 0) {
-    set_step(r, 3);
-    set_h(r, kTimer, land_timer);
-    want_clip(r, land_clip);
-  }
-}
-// The hop's wind-up frames; true once it leaves the ground.
-bool hop_windup(Ps1Address r) {
-  const i32 t = tick(r);
-  if (t == 1 || t == 0) {
-    func_8002FEA4(r, h(r, 0x44), h(r, 0x46), 0);
-    func_8004B414(r);
-  }
-  return t < 0;
-}
-void hop_start(Ps1Address r, i32 clip, i32 forward) {
-  clr_uh(r, kFlags, kHopperKnockBack);
-  want_clip(r, clip);
-  set_speeds(r, forward, -24);
-  set_b(r, kJoint6Section, 7);
-  set_h(r, kTimer, 3);
-  set_step(r, 1);
 }
 // Turned to the side the hit came from (the front half as it is, the back
 // half turned round).
@@ -226,56 +190,18 @@ i32 Stg_hopper_wait_hit(Ps1Address r) {
 }
 
 i32 Stg_hopper_hop_short(Ps1Address r) {
-  switch (step(r)) {
-    case 0:
-      hop_start(r, 33, 13);
-      break;
-    case 1:
-      if (!hop_windup(r)) break;
-      want_clip(r, 34);
-      set_h(r, kTimer, 7);
-      set_step(r, 2);
-      [[fallthrough]];
-    case 2:
-      hop_air(r, 4, 18, 35);
-      break;
-    case 3:
-      if (tick(r) < 0) finish_hop(r);
-      break;
-    default:
-      break;
-  }
+  if (step(r) == 0)
+    hop_start(r, 33, 13);
+  else if (hop_short_steps(r))
+    finish_hop(r);
   return 0;
 }
 
 i32 Stg_hopper_hop_back(Ps1Address r) {
-  switch (step(r)) {
-    case 0:
-      hop_start(r, 37, -11);
-      break;
-    case 1:
-      if (!hop_windup(r)) break;
-      // The flight's first frame counts 10.
-      want_clip(r, 38);
-      set_h(r, kTimer, 11);
-      set_step(r, 2);
-      [[fallthrough]];
-    case 2:
-      hop_air(r, 8, 38, 39);
-      break;
-    case 3:
-      if (tick(r) < 0) {
-        want_clip(r, 40);
-        set_h(r, kTimer, 16);
-        set_step(r, 4);
-      }
-      break;
-    case 4:
-      if (tick(r) < 0) finish_hop(r);
-      break;
-    default:
-      break;
-  }
+  if (step(r) == 0)
+    hop_start(r, 37, -11);
+  else if (hop_back_steps(r))
+    finish_hop(r);
   return 0;
 }
 
