@@ -41,14 +41,16 @@ void release_pending() {
 // On the stack that has just been switched to: finish the host's side of the
 // switch and remember the bounds of the stack that was left.
 void arrived() {
-  void* lo = nullptr;
-  std::size_t n = 0;
-  pc_win_stack_arrived(&g_running->bounds, &lo, &n);
-  if (g_switch_from && lo) {
-    g_switch_from->bounds.limit = lo;
-    g_switch_from->bounds.base = static_cast<char*>(lo) + n;
+  if constexpr (PC_WIN_STACK_RECORD) {
+    void* lo = nullptr;
+    std::size_t n = 0;
+    pc_win_stack_arrived(&g_running->bounds, &lo, &n);
+    if (g_switch_from && lo) {
+      g_switch_from->bounds.limit = lo;
+      g_switch_from->bounds.base = static_cast<char*>(lo) + n;
+    }
+    g_switch_from = nullptr;
   }
-  g_switch_from = nullptr;
   release_pending();
 }
 
@@ -102,8 +104,10 @@ void pc_coro_switch(PcCoroutine* from, PcCoroutine* to) {
   g_running = to;
   const bool for_good = from->destroyed != 0;
   if (for_good) g_pending = from;
-  g_switch_from = from;
-  pc_win_stack_leave(&from->bounds, &to->bounds, for_good);
+  if constexpr (PC_WIN_STACK_RECORD) {
+    g_switch_from = from;
+    pc_win_stack_leave(&from->bounds, &to->bounds, for_good);
+  }
   pc_win_coro_switch(&from->sp, to->sp);
   arrived();
 }

@@ -31,6 +31,13 @@ void pc_win_stack_leave(PcWinStackBounds* from, const PcWinStackBounds* to, bool
 // After a switch, on the stack that now runs: completes the change and gives
 // the bounds of the stack that was left (0 when the host does not know them).
 void pc_win_stack_arrived(PcWinStackBounds* self, void** left_limit, std::size_t* left_size);
+// Whether the host keeps such a record at all: where it keeps none the two
+// calls above do nothing, and a switch leaves them out.
+#if defined(__unix__) && !defined(__SANITIZE_ADDRESS__)
+inline constexpr bool PC_WIN_STACK_RECORD = false;
+#else
+inline constexpr bool PC_WIN_STACK_RECORD = true;
+#endif
 
 // Lays out the first frame of a new stack whose 16-byte aligned top is given:
 // 256 zeroed bytes, the current floating-point control state, and the entry
