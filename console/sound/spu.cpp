@@ -147,11 +147,17 @@ inline void slow_above_6000(Rate& r, int shift) {
   }
 }
 
+// How a rate moves with the level within its phase: not at all, in proportion
+// to it (from base), or where the level passes 0x6000.
+enum class RateKind : u8 { fixed, scaled, above_6000 };
+
 // The step and counter increment of the envelope's next tick.
 struct EnvRate {
   i32 delta;
   i32 increment;
   bool still;
+  RateKind kind = RateKind::fixed;
+  i32 base = 0;
 };
 EnvRate env_rate(const PcSpuVoice& v) {
   int shift = 0, step = 0;
@@ -188,11 +194,14 @@ EnvRate env_rate(const PcSpuVoice& v) {
   if (still) return {0, 0, true};
   Rate r = rate_of(shift, step);
   if (r.increment < 1) r.increment = 1;
-  if (exponential && decreasing)
-    r.delta = (r.delta * v.env_level) >> 15;  // rounds toward minus infinity
-  else if (exponential && v.env_level > 0x6000)
-    slow_above_6000(r, shift);
-  return {r.delta, r.increment, false};
+  if (exponential && decreasing) {
+    const i32 base = r.delta;
+    r.delta = (base * v.env_level) >> 15;  // rounds toward minus infinity
+    return {r.delta, r.increment, false, RateKind::scaled, base};
+  }
+  if (!exponential) return {r.delta, r.increment, false};
+  if (v.env_level > 0x6000) slow_above_6000(r, shift);
+  return {r.delta, r.increment, false, RateKind::above_6000};
 }
 
 // Between two level changes an envelope tick only adds the increment to the
@@ -209,6 +218,8 @@ struct EnvRun {
   u32 phase;
   u16 adsr1, adsr2;
   bool rated;
+  RateKind kind;
+  i32 base;
 };
 // Kept from one render to the next; dropped by every call that changes a
 // voice's envelope from outside the mix.
@@ -236,6 +247,19 @@ inline void env_tick_run(PcSpuVoice& v, EnvRun& e) {
   e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc};
 }
 
+// The run up to the next level change after a tick, with the rate of the tick
+// that ends it kept.
+inline void keep_rate(const PcSpuVoice& v, EnvRun& e) {
+  const EnvRate r = env_rate(v);
+  if (r.still) {
+    e = {~0u, 0};
+    return;
+  }
+  const u32 inc = static_cast<u32>(r.increment);
+  e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc, r.delta, v.env_level, v.env_phase, v.adsr1,
+       v.adsr2, true, r.kind, r.base};
+}
+
 // The same at a run's end tick, from the kept rate where nothing it depends
 // on has changed since.
 inline void env_tick_run_rated(PcSpuVoice& v, EnvRun& e) {
@@ -246,13 +270,31 @@ inline void env_tick_run_rated(PcSpuVoice& v, EnvRun& e) {
     env_tick(v);
   e.rated = false;
   if (v.env_phase != phase) return;
-  const EnvRate r = env_rate(v);
-  if (r.still) {
-    e = {~0u, 0};
-    return;
+  keep_rate(v, e);
+}
+
+// The same where the kept rate holds, with the next tick's rate worked out
+// from the kept one where only the level moves it (as a run of ticks that each
+// change the level has it). Returns false, having done nothing, where the
+// kept rate may not hold.
+inline bool env_tick_kept(PcSpuVoice& v, EnvRun& e) {
+  if (!e.rated || e.phase != v.env_phase || e.level != v.env_level || e.adsr1 != v.adsr1 || e.adsr2 != v.adsr2)
+    return false;
+  const i32 before = v.env_level;
+  env_apply(v, EnvRate{e.delta, static_cast<i32>(e.increment), false});
+  if (v.env_phase != e.phase) {  // the new phase's first tick runs in full
+    e.rated = false;
+    return true;
   }
-  const u32 inc = static_cast<u32>(r.increment);
-  e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc, r.delta, v.env_level, v.env_phase, v.adsr1, v.adsr2, true};
+  if (e.kind == RateKind::scaled) {
+    e.delta = (e.base * v.env_level) >> 15;
+  } else if (e.kind == RateKind::above_6000 && (before > 0x6000) != (v.env_level > 0x6000)) {
+    keep_rate(v, e);
+    return true;
+  }
+  e.level = v.env_level;
+  e.skip = (0x8000 - v.env_counter + e.increment - 1) / e.increment - 1;
+  return true;
 }
 
 inline void vol_tick(PcSpuSide& s) {
@@ -409,7 +451,7 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
   while (f < n) {
     u32 len = 1;
     if (env.skip == 0) {
-      env_tick_run_rated(v, env);
+      if (!env_tick_kept(v, env)) env_tick_run_rated(v, env);
     } else {
       len = static_cast<u32>(n - f);
       if (env.skip < len) len = env.skip;
