@@ -793,6 +793,7 @@ QOR_AVX2 u8 adpcm_decode_wide(const u8* block, i32* s1, i32* s2, i16* out) {
   alignas(32) i32 rest[32];
   alignas(32) i32 s[32];
   const __m256i round = _mm256_set1_epi32(32);
+#pragma GCC unroll 4
   for (int k = 0; k < 4; ++k)
     _mm256_store_si256(reinterpret_cast<__m256i*>(rest + 8 * k),
                        _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepi16_epi32(t[k]), 6), round));
