@@ -227,8 +227,45 @@ EnvRun env_runs[PC_SPU_VOICES];
 void drop_run(const PcSpuVoice* v) {
   if (v >= voices && v < voices + PC_SPU_VOICES) env_runs[v - voices] = {0, 0};
 }
-void env_tick(PcSpuVoice& v);
-void env_apply(PcSpuVoice& v, const EnvRate& r);
+
+inline void env_apply(PcSpuVoice& v, const EnvRate& r) {
+  if (!r.still) {
+    v.env_counter += static_cast<u32>(r.increment);
+    if (v.env_counter & 0x8000) {
+      v.env_counter &= 0x7FFF;
+      v.env_level = std::clamp(v.env_level + r.delta, 0, 0x7FFF);
+    }
+  }
+  switch (v.env_phase) {
+    case PC_ENV_ATTACK:
+      if (v.env_level == 0x7FFF) {
+        v.env_phase = PC_ENV_DECAY;
+        v.env_counter = 0;
+      }
+      break;
+    case PC_ENV_DECAY:
+      if ((static_cast<i32>(v.adsr1 & 0x0F) + 1) * 2048 >= v.env_level) {
+        v.env_phase = PC_ENV_SUSTAIN;
+        v.env_counter = 0;
+      }
+      break;
+    case PC_ENV_RELEASE:
+      if (v.env_level == 0) {
+        v.env_phase = PC_ENV_OFF;
+        v.env_counter = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// One envelope tick by the rules; the mix runs it at each level change.
+void env_tick(PcSpuVoice& v) {
+  if (v.env_phase == PC_ENV_OFF) return;
+  env_apply(v, env_rate(v));
+}
+
 inline void env_tick_run(PcSpuVoice& v, EnvRun& e) {
   if (e.skip) {
     --e.skip;
@@ -452,6 +489,26 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
     u32 len = 1;
     if (env.skip == 0) {
       if (!env_tick_kept(v, env)) env_tick_run_rated(v, env);
+      if (env.skip == 0 && f + 1 < n && c + step < BLOCK_END) {
+        // Ticks that change the level frame after frame (an attack, a fast
+        // release) have their gains written out as they come, up to the last
+        // such frame, which goes on as below.
+        if (f > from) fill_gains(from, static_cast<u32>(f - from), run_l, run_r);
+        i32 gl, gr;
+        do {
+          gl = (v.env_level * left) >> 15;
+          gr = (v.env_level * right) >> 15;
+          scratch.gain[0][f] = gl;
+          scratch.gain[1][f] = gr;
+          any |= (gl | gr) != 0;
+          c += step;
+          ++f;
+          if (!env_tick_kept(v, env)) env_tick_run_rated(v, env);
+        } while (env.skip == 0 && f + 1 < n && c + step < BLOCK_END);
+        from = f;
+        run_l = gl;
+        run_r = gr;
+      }
     } else {
       len = static_cast<u32>(n - f);
       if (env.skip < len) len = env.skip;
@@ -854,47 +911,6 @@ void pc_spu_env_tick(PcSpuVoice* v) {
   env_tick(*v);
   drop_run(v);
 }
-
-namespace {
-// One envelope tick by the rules; the mix runs it at each level change.
-void env_tick(PcSpuVoice& v) {
-  if (v.env_phase == PC_ENV_OFF) return;
-  env_apply(v, env_rate(v));
-}
-
-void env_apply(PcSpuVoice& v, const EnvRate& r) {
-  if (!r.still) {
-    v.env_counter += static_cast<u32>(r.increment);
-    if (v.env_counter & 0x8000) {
-      v.env_counter &= 0x7FFF;
-      v.env_level = std::clamp(v.env_level + r.delta, 0, 0x7FFF);
-    }
-  }
-  switch (v.env_phase) {
-    case PC_ENV_ATTACK:
-      if (v.env_level == 0x7FFF) {
-        v.env_phase = PC_ENV_DECAY;
-        v.env_counter = 0;
-      }
-      break;
-    case PC_ENV_DECAY:
-      if ((static_cast<i32>(v.adsr1 & 0x0F) + 1) * 2048 >= v.env_level) {
-        v.env_phase = PC_ENV_SUSTAIN;
-        v.env_counter = 0;
-      }
-      break;
-    case PC_ENV_RELEASE:
-      if (v.env_level == 0) {
-        v.env_phase = PC_ENV_OFF;
-        v.env_counter = 0;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace
 
 void pc_spu_sweep_tick(PcSpuSide* s) {
   const u16 reg = s->reg;
