@@ -175,3 +175,93 @@ TEST_F(MixPaths, VectorDecodeEqualsPlainDecode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Set cases of what can happen inside a render block, each rendered on both
+// paths over blocks of varied lengths with a key-off part way: envelopes whose
+// every tick changes the level (and so go through their phases inside a
+// block), exponential attacks across 0x6000, a one-shot waveform ending (and
+// muting its voice) inside a block, loops from a repeat address inside the
+// waveform, sweeping volumes, reverb on and off.
+struct EventCase {
+  const char* name;
+  u16 adsr1, adsr2;
+  u8 last_flags;      // of the waveform's last block
+  bool repeat_start;  // the waveform loops from its third block
+  u16 left, right;    // volume registers
+  bool reverb;
+};
+
+MixRun run_case(const EventCase& c, bool wide) {
+  pc_spu_reset();
+  pc_spu_use_wide(wide);
+  Lcg rng{77};
+  constexpr u32 BASE = 0x2000, BLOCKS = 6;
+  for (u32 b = 0; b < BLOCKS; ++b) {
+    u8 blk[16];
+    blk[0] = static_cast<u8>((b % 5) << 4 | (2 + b));
+    blk[1] = b + 1 == BLOCKS ? c.last_flags : (c.repeat_start && b == 2 ? PC_ADPCM_REPEAT_START : 0);
+    for (int i = 2; i < 16; ++i) blk[i] = static_cast<u8>(rng.next());
+    pc_spu_write(BASE + 16 * b, blk, 16);
+  }
+  static constexpr u16 pitches[] = {0x0800, 0x1000, 0x1C00, 0x3FFF};
+  for (int v = 0; v < 4; ++v) {
+    PcSpuVoiceAttr a{PC_SPU_SET_ALL, static_cast<i16>(c.left), static_cast<i16>(c.right), pitches[v], c.adsr1, c.adsr2,
+                     BASE, BASE};
+    pc_spu_voice_set(v, &a);
+  }
+  if (c.reverb) {
+    u16 regs[RV_COUNT], start;
+    pc_spu_reverb_preset(3, regs, &start);
+    for (int r = 0; r < RV_COUNT; ++r) pc_spu_reverb_reg_write(0x1C0 + 2 * static_cast<u32>(r), regs[r]);
+    pc_spu_reverb_reg_write(0x184, 0x2000);
+    pc_spu_reverb_reg_write(0x186, 0x2000);
+    pc_spu_reverb_reg_write(0x198, 0x5);
+    pc_spu_reverb_reg_write(0x1AA, 0x80);
+    pc_spu_reverb_reg_write(0x1A2, start);
+  }
+  pc_spu_main_volume(0x3FFF, 0x3FFF);
+  pc_spu_key_on(0xF);
+  MixRun r;
+  static constexpr u32 lengths[] = {1, 7, 128, 300, 735, 129, 5, 735};
+  for (int step = 0; step < 8; ++step) {
+    if (step == 4) pc_spu_key_off(0x5);
+    const size_t old = r.out.size();
+    r.out.resize(old + 2 * lengths[step]);
+    pc_spu_render(&r.out[old], lengths[step]);
+  }
+  r.state.resize(sizeof voices);
+  std::memcpy(r.state.data(), voices, sizeof voices);
+  return r;
+}
+
+TEST_F(MixPaths, EventsInsideABlockMixAlikeOnBothPaths) {
+  const EventCase cases[] = {
+      // Linear attack at the fastest rate, decay at the fastest, sustain at half.
+      {"every tick moves the level", 0x0007, 0x4020 | 0x0A00 | 0x04, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3000,
+       0x2000, false},
+      {"exponential attack across 0x6000", 0x8000 | 2 << 10 | 1 << 8 | 0x2F, 0x8300 | 0x0A, PC_ADPCM_END | PC_ADPCM_REPEAT,
+       false, 0x3FFF, 0x3FFF, true},
+      {"one-shot ends inside a block", 0x000F, 0x1F00 | 0x1F, PC_ADPCM_END, false, 0x3FFF, 0x1000, false},
+      {"loop from a repeat address", 0x0A3F, 0xDF0A, PC_ADPCM_END | PC_ADPCM_REPEAT, true, 0x2000, 0x3000, true},
+      {"exponential release at the fastest", 0x00FF, 0x7F00 | 0x20, PC_ADPCM_END | PC_ADPCM_REPEAT, true, 0x3FFF,
+       0x3FFF, true},
+      {"sweeping volumes", 0x0A3F, 0xDF0A, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x8000 | 0x0040 | 0x10,
+       0xE000 | 0x0020 | 0x05, true},
+  };
+  for (const EventCase& c : cases) {
+    const MixRun plain = run_case(c, false);
+    const MixRun fast = run_case(c, true);
+    ASSERT_EQ(plain.out.size(), fast.out.size());
+    int sounding = 0;
+    for (size_t i = 0; i < plain.out.size(); ++i) {
+      ASSERT_EQ(plain.out[i], fast.out[i]) << c.name << ": frame " << i / 2 << " side " << i % 2;
+      sounding += plain.out[i] != 0;
+    }
+    EXPECT_TRUE(plain.state == fast.state) << c.name;
+    EXPECT_GT(sounding, 200) << c.name << ": the case sounds";
+  }
+}
+
+}  // namespace
