@@ -287,6 +287,15 @@ QOR_AVX2 void reverb_one_wide(i32 left_in, i32 right_in, i32 out[2]) {
   reverb_frame_wide(left_in, right_in, out, current_rel());
 }
 
+// The network's sums stay within 21 bits (samples and factors of 16 bits,
+// a few products and sums deep), so the clamp of a stored value is the
+// saturating pack of its low 32 bits.
+QOR_AVX2 inline __m128i packed_clamp(i64 value) {
+  return _mm_packs_epi32(_mm_cvtsi32_si128(static_cast<i32>(value)), _mm_setzero_si128());
+}
+QOR_AVX2 inline void store_clamped(void* p, i64 value) { _mm_storeu_si16(p, packed_clamp(value)); }
+QOR_AVX2 inline i16 clamped(i64 value) { return static_cast<i16>(_mm_extract_epi16(packed_clamp(value), 0)); }
+
 // A side's work-area accesses at addresses worked out for both sides at once;
 // writes only where the control register enables them.
 template <bool Write>
@@ -297,11 +306,8 @@ struct RunSide {
     std::memcpy(&v, spu_ram + addr[t], 2);
     return v;
   }
-  inline void wr(int t, i64 value) const {
-    if constexpr (Write) {
-      const i16 v = static_cast<i16>(clamp16(value));
-      std::memcpy(spu_ram + addr[t], &v, 2);
-    }
+  QOR_AVX2 inline void wr(int t, i64 value) const {
+    if constexpr (Write) store_clamped(spu_ram + addr[t], value);
   }
 };
 
@@ -336,9 +342,9 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
     push(rv.in_hist[0], index, static_cast<i16>(_mm_cvtsi128_si32(in)));
     push(rv.in_hist[1], index, static_cast<i16>(_mm_extract_epi32(in, 1)));
     const i32 sum = lanes_sum(window_products(rv.in_hist[Right], index));
-    const i32 down = sum > 0x3FFFFFFF ? 0x7FFF : clamp16(sum >> 15);
-    const i64 result = network(RunSide<Write>{addr[Right]}, m15(down, vin[Right]));
-    push(rv.out_hist[Right], index, static_cast<i16>(clamp16(m15(result, vol[Right]))));
+    // Sums past 0x3FFFFFFF clamp to 0x7FFF shifted as well.
+    const i64 result = network(RunSide<Write>{addr[Right]}, m15(clamped(sum >> 15), vin[Right]));
+    push(rv.out_hist[Right], index, clamped(m15(result, vol[Right])));
     push(rv.out_hist[Right ^ 1], index, 0);
     const __m256i l = window_products(rv.out_hist[0], index), r = window_products(rv.out_hist[1], index);
     const __m256i both = _mm256_hadd_epi32(l, r);
