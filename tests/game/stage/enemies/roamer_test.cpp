@@ -13,6 +13,7 @@
   i32 Stg_roamer_init(Ps1Address);                   \
   i32 Stg_roamer_step(Ps1Address);                   \
   i32 Stg_roamer_release(Ps1Address);                \
+  i32 Stg_roamer_check_hit(Ps1Address);              \
   i32 Stg_roamer_idle(Ps1Address);                   \
   i32 Stg_move_arc_timed(Ps1Address);                \
   i32 Stg_actor_chase_player(Ps1Address);            \
@@ -243,6 +244,25 @@ TEST_F(Roamer, OutOfReachAnOddTemperamentIdlesAgainAndAnEvenOneWandersByItsWeigh
     else
       EXPECT_EQ(moved, 0);
   }
+}
+
+TEST_F(Roamer, AWallTurnsAWalkRound) {
+  // A pillar in cell (2, 1), its side at x 1112, on a floor at -1.
+  KitMap(4, 4, kKitAreaCells, kStageTileArray, kKitAreaTileData)
+      .tile_cell(2, 1, 2, 0, {{88, 388, 100, 400, {{-200, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1, 40, 0x02, 0}}}});
+  player_at(3000, -1, 3000, 0);
+  // A straight run (8 a frame) along +x: pushed back at the side, it turns round.
+  const Ps1Address r = spawn(0x10, 0x06, 1004, -1, 700);
+  std::vector<i32> xs;
+  for (int f = 0; f < 16; ++f) {
+    kit_object_frame();
+    xs.push_back(pos(r)[0]);
+  }
+  EXPECT_EQ(xs, (std::vector<i32>{1004, 1012, 1020, 1028, 1036, 1044, 1052, 1060, 1068, 1076, 1084, 1092, 1100, 1108,
+                                  1112, 1104}));
+  EXPECT_EQ(s16(r, 0x56), 1024);
+  EXPECT_EQ(pos(r)[1], -1);
+  EXPECT_EQ(state(r), 14);
 }
 
 TEST_F(Roamer, ADropOfMoreThan16UndoesTheStepAndStartsTheLedgeJump) {
@@ -544,6 +564,72 @@ TEST_F(Roamer, WithFewEffectSlotsFreeTheDefeatShowsFewerBursts) {
   kit_object_frame();
   EXPECT_EQ(kit_live_effects().size(), 2u);
   EXPECT_EQ(ps1_r8(r + 10), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Roamer, AKnockBackFacesByTheBlowsSourcePointOrPushDirection) {
+  struct Case {
+    const char* what;
+    u32 hit;
+    i16 source[4];  // x, y, z and the kind word (bit 0: a point)
+    i32 y;          // the roamer's y (-1 stands on the floor)
+    u16 flags;
+    u8 after;
+    i32 yaw;
+  } cases[] = {
+      {"a point in front: hop back facing it", 0x28000001, {1000, -40, 1300, 1}, -1, 0x000E, 11, 2048},
+      {"a point behind: hop forward away from it", 0x28000001, {1000, -40, 700, 1}, -1, 0x000E, 10, 2048},
+      {"a push along the yaw: hop forward along it", 0x28000001, {0, 0, 300, 0}, -1, 0x000E, 10, 2048},
+      {"a push against the yaw: hop back along it", 0x28000001, {0, 0, -300, 0}, -1, 0x000E, 11, 2048},
+      {"a push half across: hop forward along it", 0x28000001, {300, 0, 300, 0}, -1, 0x000E, 10, 2560},
+      {"a push more than a quarter across: hop back along it", 0x28000001, {300, 0, 0, 0}, -1, 0x000E, 11, 1024},
+      {"a small hit off the ground knocks it back", 0x08000001, {1000, -40, 1300, 1}, -60, 0x000E, 11, 2048},
+      {"a small hit on the ground flinches it", 0x08000001, {1000, -40, 1300, 1}, -1, 0x000E, 9, 2040},
+      {"knock-back off: only the colour", 0x28000001, {1000, -40, 1300, 1}, -1, 0x0006, 0, 2040},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const Ps1Address r = spawn(0x01, 0x04, 1000, -1, 1000);
+    kit_object_frame();
+    put(r, 1000, c.y, 1000);
+    ps1_store<i16>(r + 0x56, 2040);
+    set_flags(r, c.flags);
+    ps1_w32(r + 0x35C, c.hit);
+    for (u32 i = 0; i < 4; ++i) ps1_store<i16>(r + 0x364 + 2 * i, c.source[i]);
+    ps1_w8(r + 11, 7);
+    ps1_store<i16>(r + 0x352, 4);
+    st03::Stg_roamer_check_hit(r);
+    EXPECT_EQ(state(r), c.after);
+    EXPECT_EQ(ps1_r8(r + 10), 0);
+    EXPECT_NEAR(s16(r, 0x56), c.yaw, 1);
+    EXPECT_EQ(ps1_rec<ActorRecord>(r).colour, 0x7FFF);
+    const bool knocked = c.after == 10 || c.after == 11;
+    EXPECT_EQ(ps1_r8(r + 11), knocked ? 0 : 7);
+    EXPECT_EQ(s16(r, 0x352), knocked ? 0 : c.after == 9 ? 5 : 4);
+  }
+}
+
+TEST_F(Roamer, ALeapWhoseSphereStruckLosesItsContactDamageAndItsForwardSpeed) {
+  const Ps1Address r = spawn(0x02, 0x04, 1000, -1, 1000);
+  kit_object_frame();
+  ps1_w8(r + 9, 7);
+  ps1_w8(r + 10, 1);
+  ps1_store<i16>(r + 0x34C, 0);
+  st03::Stg_roamer_leap_attack(r);  // the take-off: 15 forward, the contact damage
+  EXPECT_EQ(ps1_r8(r + 10), 2);
+  EXPECT_EQ(s16(r, 0x44), 15);
+  EXPECT_EQ(ps1_r16(r + 0x350), kContactDamage);
+  const i32 z0 = pos(r)[2];
+  ps1_w32(r + 0x35C, 0x02000000);
+  st03::Stg_roamer_leap_attack(r);
+  EXPECT_EQ(ps1_r16(r + 0x350), 0);
+  EXPECT_EQ(s16(r, 0x44), 0);
+  EXPECT_EQ(pos(r)[2], z0);  // straight up and down from here
+  EXPECT_EQ(s16(r, 0x46), (8 - 13) * 4);
 }
 
 }  // namespace
