@@ -598,7 +598,7 @@ QOR_SIMD inline __m256i modulated_blend8(__m256i t, __m256i b, __m256i k, __m256
 struct SpanAt {
   i32 y, x0, x1;
   int lone_last;
-  u32 c[3], t[2];
+  __m256i at[5];  // r, g, b, u, v, each in every lane
 };
 
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
@@ -610,13 +610,13 @@ QOR_SIMD [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const Fa
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
   [[maybe_unused]] __m256i lr{}, lg{}, lb{}, lu{}, lv{};
   if constexpr (kColours) {
-    lr = _mm256_add_epi32(splat(static_cast<i32>(sp.c[0])), w.off[0]);
-    lg = _mm256_add_epi32(splat(static_cast<i32>(sp.c[1])), w.off[1]);
-    lb = _mm256_add_epi32(splat(static_cast<i32>(sp.c[2])), w.off[2]);
+    lr = _mm256_add_epi32(sp.at[0], w.off[0]);
+    lg = _mm256_add_epi32(sp.at[1], w.off[1]);
+    lb = _mm256_add_epi32(sp.at[2], w.off[2]);
   }
   if constexpr (kTex) {
-    lu = _mm256_add_epi32(splat(static_cast<i32>(sp.t[0])), w.off[3]);
-    lv = _mm256_add_epi32(splat(static_cast<i32>(sp.t[1])), w.off[4]);
+    lu = _mm256_add_epi32(sp.at[3], w.off[3]);
+    lv = _mm256_add_epi32(sp.at[4], w.off[4]);
   }
   const __m256i set = splat(f.set);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -718,8 +718,8 @@ QOR_SIMD void simd_loop(const Span& sp, const FastCtx& f) {
                   sp.x0,
                   sp.x1,
                   sp.lone_last,
-                  {static_cast<u32>(sp.c[0]), static_cast<u32>(sp.c[1]), static_cast<u32>(sp.c[2])},
-                  {static_cast<u32>(sp.t[0]), static_cast<u32>(sp.t[1])}};
+                  {splat(static_cast<i32>(sp.c[0])), splat(static_cast<i32>(sp.c[1])), splat(static_cast<i32>(sp.c[2])),
+                   splat(static_cast<i32>(sp.t[0])), splat(static_cast<i32>(sp.t[1]))}};
   simd_span<Tex, Raw, Dither, Shade, Semi, Check, Window>(at, f);
 }
 
@@ -907,24 +907,22 @@ void raster_tri_reference(const TriSetup& s, const PcShadeContext& ctx) {
   }
 }
 
-// floor((n0 + step * k) / d) for k = 0, 1, 2, ... without a division per step (d > 0).
+// floor((n0 + step * k) / d) for k = 0, 1, 2, ... without a division per
+// step, as 32.32 fixed point: the value starts at its floor raised by kBias
+// units and steps by the floor of step / d. After k <= kBias steps it is not
+// below the exact quotient's floor and at most kBias units above the
+// quotient, whose fraction is at most 1 - 1 / d: 1 / d is over eight million
+// units for d < 512 (no triangle the GPU draws is that high, so neither are
+// its edges nor its rows), so the integer part is the floor.
 struct FloorStep {
-  i64 q, r, sq, sr, d;
-  void init(i64 n0, i64 step, i64 div) {
-    d = div;
-    q = floor_div(n0, d);
-    r = n0 - q * d;
-    sq = floor_div(step, d);
-    sr = step - sq * d;
+  static constexpr i64 kOne = i64{1} << 32, kBias = 1024;
+  i64 x, dx;
+  void init(i64 n0, i64 step, i64 d) {
+    x = floor_div(n0 * kOne, d) + kBias;
+    dx = floor_div(step * kOne, d);
   }
-  void next() {
-    q += sq;
-    r += sr;
-    if (r >= d) {
-      r -= d;
-      ++q;
-    }
-  }
+  i64 q() const { return x >> 32; }
+  void next() { x += dx; }
 };
 
 // The span loops step 16.16 accumulators: a plane value of 12 fractional
@@ -1002,9 +1000,9 @@ bool row_bounds(const TriSetup& s, RowBounds* b) {
 
 // This row's q of the side, and the side moved on to the next row.
 inline i64 side_step(SideBound& b, i64 y) {
-  i64 q = b.cur.q;
+  i64 q = b.cur.q();
   if (y == b.switch_y) [[unlikely]] {
-    q = std::min(q, b.next.q);
+    q = std::min(q, b.next.q());
     b.cur = b.next;
   }
   b.cur.next();
@@ -1028,37 +1026,36 @@ bool tri_colours_in_range(const TriSetup& s) {
 // A whole triangle through the eight-pixel loop, for the combinations
 // without semi-transparency, mask test or texture window: the row loop and
 // the spans in one function. a, g and y: each accumulator's low 32 bits at
-// (0, first row), its step per pixel and per row.
+// (0, first row), its step per pixel and per row (r, g, b, u, v, then unused).
 struct RowPlanes {
-  u32 a[5], g[5], y[5];
+  alignas(32) u32 a[8], g[8], y[8];
 };
 using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
 template <int Tex, bool Raw, bool Dither, int Shade>
 QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
   // Locals: the span stores could alias anything in memory.
-  const RowPlanes p = planes;
-  u32 a0 = p.a[0], a1 = p.a[1], a2 = p.a[2], a3 = p.a[3], a4 = p.a[4];
+  // All five accumulators in one register, moved on a row and out to a span's start at once.
+  __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.a));
+  const __m256i gx = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.g));
+  const __m256i gy = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.y));
   SideBound lo_side = rb.lo, hi_side = rb.hi;
-  const i64 box_l = s.box_l, box_r = s.box_r;
-  for (i32 y = rb.y0; y <= rb.y1; ++y) {
-    const i64 lo = std::max(box_l, -side_step(lo_side, y));
-    const i64 hi = std::min(box_r, side_step(hi_side, y));
+  const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
+  for (i32 y = rb.y0; y <= y1; ++y) {
+    const i32 lo = std::max(box_l, static_cast<i32>(-side_step(lo_side, y)));
+    const i32 hi = std::min(box_r, static_cast<i32>(side_step(hi_side, y)));
     if (lo <= hi) {
-      const u32 x = static_cast<u32>(lo);
-      const SpanAt at{y,
-                      static_cast<i32>(lo),
-                      static_cast<i32>(hi),
+      const __m256i at = _mm256_add_epi32(row, _mm256_mullo_epi32(splat(lo), gx));
+      const SpanAt sp{y,
+                      lo,
+                      hi,
                       ((hi - lo) & 1) == 0,
-                      {a0 + p.g[0] * x, a1 + p.g[1] * x, a2 + p.g[2] * x},
-                      {a3 + p.g[3] * x, a4 + p.g[4] * x}};
-      simd_span<Tex, Raw, Dither, Shade, 0, false, false>(at, f);
+                      {_mm256_permutevar8x32_epi32(at, splat(0)), _mm256_permutevar8x32_epi32(at, splat(1)),
+                       _mm256_permutevar8x32_epi32(at, splat(2)), _mm256_permutevar8x32_epi32(at, splat(3)),
+                       _mm256_permutevar8x32_epi32(at, splat(4))}};
+      simd_span<Tex, Raw, Dither, Shade, 0, false, false>(sp, f);
     }
-    a0 += p.y[0];
-    a1 += p.y[1];
-    a2 += p.y[2];
-    a3 += p.y[3];
-    a4 += p.y[4];
+    row = _mm256_add_epi32(row, gy);
   }
 }
 

@@ -521,3 +521,35 @@ TEST_P(Raster, TexelsReachTheLastPixelOfVideoMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterEdges, TallestAndWidestTrianglesCoverWhatTheReferenceCovers) {
+  // Triangles up to 1,023 wide and 511 high, the largest the GPU draws, with
+  // edges from flat to steep: the span path steps its row bounds over every
+  // row of them. Each is drawn alone on all three paths.
+  std::mt19937 rng(511);
+  auto rnd = [&](u32 n) { return static_cast<i32>(rng() % n); };
+  const int saved = gpu_raster_reference(), saved_wide = gpu_raster_wide();
+  for (int t = 0; t < 120; ++t) {
+    const i32 x0 = rnd(300) - 150, y0 = rnd(100) - 50;
+    i32 vx[3], vy[3];
+    for (int k = 0; k < 3; ++k) {
+      // Corners at the box's extremes half the time.
+      vx[k] = x0 + (rnd(2) ? rnd(2) * 1023 : rnd(1024));
+      vy[k] = y0 + (rnd(2) ? rnd(2) * 511 : rnd(512));
+    }
+    std::vector<u16> out[3];
+    for (int path = 0; path < 3; ++path) {
+      gpu_use_path(path);
+      gpu_fresh();
+      gp0({0x20123456, xy(vx[0], vy[0]), xy(vx[1], vy[1]), xy(vx[2], vy[2])});
+      out[path].assign(vram, vram + PC_VRAM_PIXELS);
+    }
+    for (int path : {0, 2}) EXPECT_TRUE(out[path] == out[1]) << "triangle " << t << " path " << path;
+  }
+  gpu_raster_use_reference(saved);
+  gpu_raster_use_wide(saved_wide);
+}
+
+}  // namespace
