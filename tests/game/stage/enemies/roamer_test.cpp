@@ -633,3 +633,29 @@ TEST_F(Roamer, ALeapWhoseSphereStruckLosesItsContactDamageAndItsForwardSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Roamer, KeepingAwayItHopsForwardOneFrameIn512) {
+  for (u16 draw : {0x0200, 0x0201, 0x0400, 0x0410}) {
+    SCOPED_TRACE(draw);
+    SetUp();
+    player_at(1000, -1, 600, 0);  // behind it
+    const Ps1Address r = spawn(0x00, 0x04, 1000, -1, 1000);
+    kit_object_frame();
+    set_flags(r, flags(r) | kRoamerInReach);
+    ps1_w8(r + 9, 3);
+    ps1_w8(r + 10, 1);
+    ps1_w8(r + 11, 5);
+    ps1_store<i16>(r + 0x44, 12);
+    stg::save_previous_pose(r);
+    ps1_w16(r + 0x34A, draw);
+    st03::Stg_roamer_approach_player(r);
+    const bool hop = (draw & 0x1FF) == 0;
+    EXPECT_EQ(state(r), hop ? 10 : 3);
+    EXPECT_EQ(ps1_r8(r + 11), hop ? 0 : 5);
+    EXPECT_GT(pos(r)[2], 1000);  // it walked away first
+  }
+}
+
+}  // namespace
