@@ -9,8 +9,23 @@
   namespace ns {                                     \
   i32 Stg_roamer_frame(Ps1Address);                  \
   i32 Stg_roamer_init(Ps1Address);                   \
+  i32 Stg_roamer_step(Ps1Address);                   \
   i32 Stg_roamer_release(Ps1Address);                \
+  i32 Stg_roamer_idle(Ps1Address);                   \
+  i32 Stg_move_arc_timed(Ps1Address);                \
+  i32 Stg_actor_chase_player(Ps1Address);            \
+  i32 Stg_roamer_approach_player(Ps1Address);        \
+  i32 Stg_roamer_spin(Ps1Address);                   \
+  i32 Stg_turn_relative_to_player(Ps1Address);       \
   i32 Stg_roamer_launch_child(Ps1Address);           \
+  i32 Stg_roamer_leap_attack(Ps1Address);            \
+  i32 Stg_roamer_defeat(Ps1Address);                 \
+  i32 Stg_roamer_flinch(Ps1Address);                 \
+  i32 Stg_roamer_hop_forward(Ps1Address);            \
+  i32 Stg_roamer_hop_back(Ps1Address);               \
+  i32 Stg_roamer_jump_off_ledge(Ps1Address);         \
+  i32 Stg_roamer_rest(Ps1Address);                   \
+  i32 Stg_move_straight_timed(Ps1Address);           \
   i32 Stg_roamer_clear_flag_02(Ps1Address);          \
   i32 Stg_roamer_rise_and_drop(Ps1Address);          \
   i32 Stg_roamer_throw_child(Ps1Address);            \
@@ -23,32 +38,30 @@ namespace {
 
 constexpr u32 kKind = 9;
 constexpr u32 kSlot = 2;
-constexpr Ps1Address kRun = 0x80030200, kChildRoutine = 0x80030210;
+constexpr Ps1Address kChildRoutine = 0x80030210;
 
+using Fn = i32 (*)(Ps1Address);
 struct RoamerOverlay {
   u32 stage;
   Ps1Address block;
-  i32 (*frame)(Ps1Address), (*init)(Ps1Address), (*release)(Ps1Address);
-  i32 (*launch)(Ps1Address), (*hidden)(Ps1Address), (*rise)(Ps1Address), (*throw_child)(Ps1Address),
-      (*throw_companion)(Ps1Address);
+  Fn frame, modes[3], states[19];
 };
-#define ROAMER_OVERLAY(ns, stage, block)                                                              \
-  RoamerOverlay {                                                                                     \
-    stage, block, &ns::Stg_roamer_frame, &ns::Stg_roamer_init, &ns::Stg_roamer_release,               \
-        &ns::Stg_roamer_launch_child, &ns::Stg_roamer_clear_flag_02, &ns::Stg_roamer_rise_and_drop,   \
-        &ns::Stg_roamer_throw_child, &ns::Stg_roamer_throw_companion                                  \
+#define ROAMER_OVERLAY(ns, stage, block)                                                                        \
+  RoamerOverlay {                                                                                               \
+    stage, block, &ns::Stg_roamer_frame, {&ns::Stg_roamer_init, &ns::Stg_roamer_step, &ns::Stg_roamer_release}, \
+    {                                                                                                           \
+      &ns::Stg_roamer_idle, &ns::Stg_move_arc_timed, &ns::Stg_actor_chase_player,                               \
+          &ns::Stg_roamer_approach_player, &ns::Stg_roamer_spin, &ns::Stg_turn_relative_to_player,              \
+          &ns::Stg_roamer_launch_child, &ns::Stg_roamer_leap_attack, &ns::Stg_roamer_defeat,                    \
+          &ns::Stg_roamer_flinch, &ns::Stg_roamer_hop_forward, &ns::Stg_roamer_hop_back,                        \
+          &ns::Stg_roamer_jump_off_ledge, &ns::Stg_roamer_rest, &ns::Stg_move_straight_timed,                   \
+          &ns::Stg_roamer_clear_flag_02, &ns::Stg_roamer_rise_and_drop, &ns::Stg_roamer_throw_child,            \
+          &ns::Stg_roamer_throw_companion                                                                       \
+    }                                                                                                           \
   }
 const RoamerOverlay kSt03 = ROAMER_OVERLAY(st03, 3, 0x80116864);
 const RoamerOverlay kSt05 = ROAMER_OVERLAY(st05, 5, 0x80130A44);
 
-Ps1Address g_block;
-// Stands in for the roamer's run routine: the state routine of the state
-// byte, then the carried child put over its head.
-i32 roamer_run(Ps1Address r) {
-  stg::call({g_block + 0x0C, 1}, ps1_r8(r + 9), r, "roamer state table");
-  stg::roamer_carry_child(r);
-  return 0;
-}
 // The child kind's routine: a record handed to it in mode 0 sets itself up
 // (noted with its heading and launch values) and flies on in mode 1.
 i32 child(Ps1Address c) {
@@ -63,44 +76,48 @@ class RoamerThrows : public FoeTest {
  protected:
   void SetUp() override {
     FoeTest::SetUp();
-    rows_.add(kRun, &roamer_run, "roamer run");
     rows_.add(kChildRoutine, &child, "roamer child");
     rows_.install();
     load(kSt05);
   }
   // The overlay loaded in area 1 (stage 5's area 0 belongs to the villagers),
-  // its roamer block's mode and state tables, the roamer kind with a model of
-  // 49 clips and the class-0x60 child kind.
+  // its roamer block's mode and state tables and wander weights, the roamer
+  // kind (hit points 3) with a model of 49 clips, and the class-0x60 child kind.
   void load(const RoamerOverlay& o) {
     kit_stage(o.stage, 1);
     kit_area_map(1);
-    g_block = o.block;
-    kit_words(o.block, {game_fn_addr(o.init), kRun, game_fn_addr(o.release)});
-    const std::pair<u32, i32 (*)(Ps1Address)> states[] = {
-        {6, o.launch}, {15, o.hidden}, {16, o.rise}, {17, o.throw_child}, {18, o.throw_companion}};
-    for (auto [s, fn] : states) ps1_w32(o.block + 0x0C + 4 * s, game_fn_addr(fn));
+    for (u32 i = 0; i < 3; ++i) ps1_w32(o.block + 4 * i, game_fn_addr(o.modes[i]));
+    for (u32 i = 0; i < 19; ++i) ps1_w32(o.block + 0x0C + 4 * i, game_fn_addr(o.states[i]));
+    kit_bytes(o.block + 0x58, std::array<u8, 16>{}.data(), 16);
     class20_kind(kKind, game_fn_addr(o.frame));
+    kind_params(kKind, {{3, 10, 6}});
     foe_model(kKind, std::vector<Clip>(49, Clip{4}));
     kit_stage_table(kScratchKindTable60, 0x801C0600, {0, 0, 0, 0, 0, 0, kChildRoutine});
   }
-  // A roamer as its init leaves it in `state`: shown, or hidden as a riser.
-  static Ps1Address roamer(u8 state, i32 x, i32 y, i32 z, i32 yaw, bool hidden = false) {
-    const Ps1Address r = kit_place(kPool20, kSlot, hidden ? 1 : 3, kKind);
+  // A roamer as its spawn row leaves it (mode 0), run through its init.
+  static Ps1Address spawn(u8 subtype, u8 spawn0, i32 x, i32 y, i32 z) {
+    const Ps1Address r = kit_place(kPool20, kSlot, 1, kKind);
+    ps1_w32(r + 8, 0);  // mode, state, step and sub-step as the take leaves them
+    ps1_w8(r + 3, subtype);
+    ps1_w8(r + 0x0C, spawn0);
     put(r, x, y, z);
-    ps1_store<i16>(r + 0x56, c_s16(yaw));
-    func_8002F9C4(r, 0);
-    ps1_w8(r + 8, 1);
-    ps1_w8(r + 9, state);
-    ps1_w16(r + 0x348, hidden ? 0x0028 : 0x000E);
+    kit_object_frame();
     return r;
   }
-  static Ps1Address carrying(Ps1Address r) {
-    ps1_w8(r + 0x0C, 0x10);
-    return stg::roamer_make_child(r);
+  // A roamer as its init leaves it, put straight into `state`.
+  static Ps1Address roamer(u8 state, i32 x, i32 y, i32 z, i32 yaw) {
+    const Ps1Address r = spawn(0, 0, x, y, z);
+    ps1_store<i16>(r + 0x56, c_s16(yaw));
+    ps1_w8(r + 9, state);
+    ps1_w8(r + 10, 0);
+    return r;
   }
+  // A riser hidden in the ground (subtype 0x40: the hidden wait).
+  static Ps1Address riser(i32 x, i32 y, i32 z) { return spawn(0x40, 0, x, y, z); }
   static i16 s16(Ps1Address r, u32 off) { return ps1_load<i16>(r + off); }
   static bool shown(Ps1Address r) { return ps1_r8(r) & 2; }
   static i32 fx_y(Ps1Address r) { return static_cast<i32>(ps1_r32(r + 0x20)); }
+  static Ps1Address child_of(Ps1Address r) { return ps1_r32(r + 0x380); }
   // The record's i16 and 16.16 positions as "x,y,z x,y,z" (16.16 in whole units).
   static std::string where(Ps1Address r) {
     const auto& o = ps1_rec<ObjectRecord>(r);
@@ -113,19 +130,33 @@ class RoamerThrows : public FoeTest {
     const std::string p = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z);
     return p + " " + p;
   }
+  // Where a carried child belongs: 100 over the roamer's i16 position.
+  static std::string over(Ps1Address r) { return at(s16(r, 0x14), s16(r, 0x16) - 100, s16(r, 0x18)); }
+  // Object frames until the roamer enters `state`, the child checked over its
+  // head after each; the frames run, or -1.
+  static int carried_until_state(Ps1Address r, u8 state, int limit) {
+    const Ps1Address c = child_of(r);
+    for (int f = 1; f <= limit; ++f) {
+      kit_object_frame();
+      EXPECT_EQ(where(c), over(r)) << f;
+      EXPECT_EQ(ps1_r8(c + 8), kRoamerChildCarried) << f;
+      if (ps1_r8(r + 9) == state) return f;
+    }
+    return -1;
+  }
   KitRows rows_;
 };
 
-TEST_F(RoamerThrows, TheCarriedChildRidesOverItsHeadEveryFrameUntilTheAttackThrowsItAlongItsYaw) {
+TEST_F(RoamerThrows, ASpawnedCarrierTakesItsChildAndItRidesOverItsHeadUntilTheLaunchThrowsItAlongItsYaw) {
   for (const RoamerOverlay* o : {&kSt03, &kSt05}) {
     SCOPED_TRACE(o->stage);
     SetUp();
     load(*o);
     player_at(3000, -1, 3000, 0);
-    const Ps1Address r = roamer(6, 600, -1, 700, 1000);
-    const Ps1Address c = carrying(r);
+    const Ps1Address r = spawn(0x00, 0x12, 600, -1, 700);
+    const Ps1Address c = child_of(r);
     ASSERT_NE(c, 0u);
-    EXPECT_EQ(ps1_r32(r + 0x380), c);
+    EXPECT_EQ(ps1_r8(r + 0x0C), 0x10);
     const auto& h = ps1_rec<ObjectHeader>(c);
     EXPECT_EQ(h.flags, 1);
     EXPECT_EQ(h.kind, kRoamerChildKind);
@@ -134,6 +165,7 @@ TEST_F(RoamerThrows, TheCarriedChildRidesOverItsHeadEveryFrameUntilTheAttackThro
     EXPECT_EQ(where(c), at(600, -101, 700));
     EXPECT_EQ(ps1_r32(c + 0x9C), 32u);
     EXPECT_EQ(ps1_r32(c + 0xA0), 16u);
+    ps1_w8(r + 9, 6);  // the attack, as a chase close in front starts it
     // The wind-up counts 14 frames down; the child goes in the 16th.
     for (int f = 1; f <= 15; ++f) {
       put(r, 600 + 5 * f, -1 - f, 700 - 3 * f);
@@ -144,20 +176,39 @@ TEST_F(RoamerThrows, TheCarriedChildRidesOverItsHeadEveryFrameUntilTheAttackThro
     EXPECT_EQ(ps1_r8(r + 0xAD), 48);
     EXPECT_EQ(foe_logged("init"), "");
     kit_object_frame();
-    EXPECT_EQ(foe_logged("init"), "init 1000 32/16");  // its own routine set it up in the same frame
+    EXPECT_EQ(foe_logged("init"), "init 1024 32/16");  // its own routine set it up in the same frame
     EXPECT_EQ(ps1_r8(r + 0x0C), 0);
     put(r, 0, -1, 0);
-    EXPECT_EQ(run(r, 7), "1:1/6/2");
+    // Seven frames on, the launch ends; without its child the calm roamer is
+    // timid now and keeps away.
+    EXPECT_EQ(run(r, 8), "1:1/6/2 8:1/3/0");
     EXPECT_EQ(where(c), at(675, -116, 655));  // left where it was let go
-    EXPECT_EQ(ps1_r16(r + 0x348) & 1, 0);
-    kit_object_frame();
-    EXPECT_EQ(ps1_r16(r + 0x348) & 1, 1);  // finished in the 8th frame after the throw
   }
 }
 
+TEST_F(RoamerThrows, ABoldCarrierInReachChasesThePlayerAndThrowsFromTheWiderRange) {
+  player_at(1000, -1, 1500, 2048);
+  const Ps1Address r = spawn(0x02, 0x14, 1000, -1, 1000);  // facing +z, the player 500 ahead
+  ps1_w16(r + 0x348, ps1_r16(r + 0x348) | kRoamerInReach);
+  EXPECT_EQ(carried_until_state(r, 2, 130), 121);  // after the idle
+  // Out of the leap's reach (0x8000) but inside the throw's, facing him: the
+  // chase's first frame starts the attack.
+  EXPECT_EQ(carried_until_state(r, 6, 5), 1);
+  EXPECT_EQ(ps1_r32(r + 0x37C), 0x80000u);
+  EXPECT_EQ(ps1_r8(r + 0xAC), 9);
+  EXPECT_EQ(carried_until_state(r, 2, 15), -1);
+  EXPECT_EQ(foe_logged("init"), "");
+  kit_object_frame();
+  EXPECT_EQ(foe_logged("init"), "init 2048 32/16");
+  EXPECT_EQ(frames_until_state(r, 2, 10), 8);  // bold still: the chase again,
+  kit_object_frame();
+  EXPECT_EQ(ps1_r32(r + 0x37C), 0x8000u);  // now with the leap's range
+  EXPECT_EQ(ps1_r8(r + 0xAC), 2);
+}
+
 TEST_F(RoamerThrows, ReleasingACarryingRoamerHandsTheChildToItsOwnRoutineAsItIs) {
-  const Ps1Address r = roamer(6, 600, -1, 700, 1000);
-  const Ps1Address c = carrying(r);
+  const Ps1Address r = spawn(0x00, 0x10, 600, -1, 700);
+  const Ps1Address c = child_of(r);
   ps1_store<i16>(c + 0x64, 77);
   ps1_w8(r + 8, 2);
   kit_object_frame();
@@ -167,15 +218,17 @@ TEST_F(RoamerThrows, ReleasingACarryingRoamerHandsTheChildToItsOwnRoutineAsItIs)
   EXPECT_NE(ps1_r32(kPool60.occupancy) & pool_bit(child_slot), 0u);
 }
 
-TEST_F(RoamerThrows, WithTheChildPoolFullACarrierGoesEmptyHandedAndARiserHidesAgainAtOnce) {
+TEST_F(RoamerThrows, WithTheChildPoolFullACarrierSpawnsEmptyHandedAndARiserHidesAgainAtOnce) {
   for (u32 i = 0; i < 32; ++i) kit_place(kPool60, i, 1, 0, 0);
-  Ps1Address r = roamer(0, 600, -1, 700, 0);
-  ps1_w32(r + 0x380, 0x801C3000);
-  EXPECT_EQ(carrying(r), 0u);
+  Ps1Address r = spawn(0x00, 0x10, 600, -1, 700);
+  EXPECT_EQ(ps1_r8(r + 8), 1);
   EXPECT_EQ(ps1_r8(r + 0x0C), 0);
-  EXPECT_EQ(ps1_r32(r + 0x380), 0u);
+  EXPECT_EQ(child_of(r), 0u);
+  EXPECT_EQ(run(r, 5), "1:1/0/1");  // an empty-handed idle
 
-  r = roamer(17, 600, -1, 700, 0, true);
+  r = riser(600, -1, 700);
+  ps1_w8(r + 9, 17);
+  ps1_w8(r + 10, 0);
   ps1_w8(r + 0x0D, 7);
   kit_object_frame();
   EXPECT_EQ(ps1_r8(r + 9), 15);
@@ -191,7 +244,7 @@ TEST_F(RoamerThrows, AHiddenRiserRisesAndSinksOnlyWhenTheScriptWritesItsSteps) {
     SCOPED_TRACE(o->stage);
     SetUp();
     load(*o);
-    const Ps1Address r = roamer(16, 600, -1, 700, 0, true);
+    const Ps1Address r = spawn(0x30, 0, 600, -1, 700);
     EXPECT_EQ(run(r, 4), "1:1/16/0");
     EXPECT_FALSE(shown(r));
     ps1_w8(r + 10, 1);
@@ -215,14 +268,14 @@ TEST_F(RoamerThrows, AHiddenRiserRisesAndSinksOnlyWhenTheScriptWritesItsSteps) {
 
 TEST_F(RoamerThrows, ARiserCalledUpThrowsAFreshChildAtThePlayerWithTheSmallerLaunchAndHidesAgain) {
   player_at(-400, -1, 700, 0);  // bearing 1024 from the roamer, a quarter turn off its yaw 0
-  const Ps1Address r = roamer(15, 600, -1, 700, 0, true);
+  const Ps1Address r = riser(600, -1, 700);
   ps1_w8(r, 3);
   kit_object_frame();
   EXPECT_FALSE(shown(r));  // the hidden wait keeps it out of sight
-  ps1_w8(r + 9, 17);
+  ps1_w8(r + 9, 17);  // as the stage's script calls it up
   ps1_w8(r + 10, 0);
   kit_object_frame();
-  const Ps1Address c = ps1_r32(r + 0x380);
+  const Ps1Address c = child_of(r);
   ASSERT_NE(c, 0u);
   const auto& h = ps1_rec<ObjectHeader>(c);
   EXPECT_EQ(h.flags, 1);
@@ -242,7 +295,7 @@ TEST_F(RoamerThrows, ARiserCalledUpThrowsAFreshChildAtThePlayerWithTheSmallerLau
   EXPECT_EQ(foe_logged("init"), "");
   kit_object_frame();
   EXPECT_EQ(foe_logged("init"), "init 896 24/8");
-  EXPECT_EQ(run(r, 16), "1:1/17/2 8:1/17/3 16:1/15/0");
+  EXPECT_EQ(run(r, 26), "1:1/17/2 8:1/17/3 16:1/15/0");  // and it waits there
   EXPECT_EQ(ps1_r8(r + 0x0D), 1);
   EXPECT_FALSE(shown(r));
   EXPECT_EQ(where(r), at(600, 7, 700));  // 56 up, 64 down
@@ -259,9 +312,15 @@ TEST_F(RoamerThrows, ACompanionThrowCarriesTheCompanionUpAndAimsItOverTheTargets
   ps1_w8(kTarget + 0x0D, 0);
   ps1_w8(kOther + 0x0F, 0xC1);
   kit_bytes(kCompanion + 9, std::array<u8, 3>{9, 3, 2}.data(), 3);
+  const auto motion = [&] {
+    return std::array<u8, 3>{ps1_r8(kCompanion + 9), ps1_r8(kCompanion + 10), ps1_r8(kCompanion + 11)};
+  };
 
-  const Ps1Address r = roamer(18, 600, -1, 700, 0, true);
-  carrying(r);  // the throw clears spawn byte 0
+  // A riser that also holds a child of its own: the throw takes it out of its hands.
+  const Ps1Address r = spawn(0x40, 0x10, 600, -1, 700);
+  const Ps1Address c = child_of(r);
+  ASSERT_NE(c, 0u);
+  ps1_w8(r + 9, 18);
   ps1_w8(r + 0x0E, 1);
   ps1_w8(r + 0x0B, 5);
   kit_object_frame();
@@ -269,8 +328,7 @@ TEST_F(RoamerThrows, ACompanionThrowCarriesTheCompanionUpAndAimsItOverTheTargets
   EXPECT_EQ(ps1_r8(r + 0xAC), 48);
   EXPECT_EQ(ps1_r8(r + 0x10B), 0xFF);
   EXPECT_EQ(ps1_r8(r + 0x0D), 0);
-  EXPECT_EQ((std::array<u8, 3>{ps1_r8(kCompanion + 9), ps1_r8(kCompanion + 10), ps1_r8(kCompanion + 11)}),
-            (std::array<u8, 3>{5, 0, 0}));
+  EXPECT_EQ(motion(), (std::array<u8, 3>{5, 0, 0}));
   EXPECT_EQ(where(r), at(600, -1, 700));
   // Fifteen frames up 4, turning toward the target (bearing 3072, a quarter
   // turn the other way) with the companion held 80 over it.
@@ -282,8 +340,7 @@ TEST_F(RoamerThrows, ACompanionThrowCarriesTheCompanionUpAndAimsItOverTheTargets
     EXPECT_EQ(s16(kCompanion, 0x56), s16(r, 0x56)) << f;
   }
   kit_object_frame();
-  EXPECT_EQ((std::array<u8, 3>{ps1_r8(kCompanion + 9), ps1_r8(kCompanion + 10), ps1_r8(kCompanion + 11)}),
-            (std::array<u8, 3>{2, 0, 0}));
+  EXPECT_EQ(motion(), (std::array<u8, 3>{2, 0, 0}));
   EXPECT_EQ(ps1_r8(r + 0x0C), 0);
   EXPECT_EQ(s16(r, 0x34C), 7);  // the throw's frame already counted one of 8
   EXPECT_EQ(where(kCompanion), at(600, -141, 700));
@@ -304,11 +361,14 @@ TEST_F(RoamerThrows, ACompanionThrowCarriesTheCompanionUpAndAimsItOverTheTargets
   EXPECT_EQ(ps1_r8(r + 0x0D), 1);
   EXPECT_FALSE(shown(r));
   EXPECT_EQ(where(r), at(600, 3, 700));  // 60 up, 64 down
+  EXPECT_EQ(where(c), at(600, -161, 700));  // no longer carried since the throw
+  EXPECT_EQ(ps1_r8(c + 8), kRoamerChildCarried);
 }
 
 TEST_F(RoamerThrows, TheFirstFieldStageKeepsNoCompanionToThrow) {
   load(kSt03);
-  roamer(18, 600, -1, 700, 0, true);
+  const Ps1Address r = riser(600, -1, 700);
+  ps1_w8(r + 9, 18);
   EXPECT_DEATH(kit_object_frame(), "no companion record");
 }
 
