@@ -21,6 +21,7 @@
 #include "game/actors/player_input.h"
 #include "game/actors/player_life.h"
 #include "game/actors/player_requests.h"
+#include "game/actors/player_reset.h"
 #include "game/actors/pools.h"
 #include "game/actors/records.h"
 #include "game/actors/shadows.h"

@@ -12,6 +12,17 @@ u8* span(const char* what, Ps1Address a, std::size_t n) {
   return p;
 }
 
+// Copies whole blocks upward, at least one: the console loops test after the
+// first block. Returns the number of blocks copied.
+i32 copy_blocks(const char* what, Ps1Address source, Ps1Address destination, i32 n, std::size_t block) {
+  const i32 blocks = n < 1 ? 1 : n;
+  const std::size_t bytes = static_cast<std::size_t>(blocks) * block;
+  const u8* s = span(what, source, bytes);
+  u8* d = span(what, destination, bytes);
+  for (std::size_t i = 0; i < bytes; i += block) std::memmove(d + i, s + i, block);
+  return blocks;
+}
+
 }  // namespace
 
 void Memory_copy_words(Ps1Address source, Ps1Address destination, i32 n) {
@@ -27,14 +38,15 @@ void Memory_copy_words(Ps1Address source, Ps1Address destination, i32 n) {
 PC_R4_FN(Memory_copy_words, PLACEHOLDER)
 
 i32 Memory_copy_blocks16(Ps1Address source, Ps1Address destination, i32 n) {
-  const i32 blocks = n < 1 ? 1 : n;  // the loop tests after the first block
-  const std::size_t bytes = static_cast<std::size_t>(blocks) * 16;
-  const u8* s = span("Memory_copy_blocks16", source, bytes);
-  u8* d = span("Memory_copy_blocks16", destination, bytes);
-  for (std::size_t i = 0; i < bytes; i += 16) std::memmove(d + i, s + i, 16);
+  copy_blocks("Memory_copy_blocks16", source, destination, n, 16);
   return c_mul(n, 16);
 }
 PC_R4_FN(Memory_copy_blocks16, PLACEHOLDER)
+
+i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
+  return c_mul(copy_blocks("func_800176DC", source, destination, count, 32), 32);
+}
+PC_R4_FN(func_800176DC, 0x800176DC)
 
 void Memory_range_zero(Ps1Address first, Ps1Address last) {
   // MENDED: last below first ran unbounded on the console; it clears nothing.

@@ -4,6 +4,8 @@
 
 void Memory_copy_words(Ps1Address source, Ps1Address destination, i32 n);
 i32 Memory_copy_blocks16(Ps1Address source, Ps1Address destination, i32 n);
+// Copies count 32-byte blocks (at least one); returns the bytes copied.
+i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count);
 void Memory_range_zero(Ps1Address first, Ps1Address last);
 void Memory_range_clear(Ps1Address first, Ps1Address last);
 // 0 when every word from first to last is 0xFFFFFFFF, else 0xFFFFFFFF.

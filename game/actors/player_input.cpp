@@ -36,7 +36,7 @@ void Player_step_input() {
     if (c & PlayerControl::kNoInput) {
       std::memset(p.input, 0, sizeof p.input);
     } else {
-      copy_input(p, (c & PlayerControl::kScripted) ? kScriptedPadInput1 : kPadState1);
+      copy_input(p, (c & PlayerControl::kScripted) ? ScriptedPadInput::kPlayer : kPadState1);
     }
     if ((c & (PlayerControl::kNoInput | PlayerControl::kScripted)) && (c & PlayerControl::kRestoreSaved)) {
       std::memcpy(p.pos, p.saved_pos, 8);
@@ -52,7 +52,7 @@ void Player_step_input() {
     if (q.control_flags & PlayerControl::kNoInput) {
       std::memset(q.input, 0, sizeof q.input);
     } else {
-      copy_input(q, kScriptedPadInput2);
+      copy_input(q, ScriptedPadInput::kSecond);
     }
     Actor_mode_step(kPlayerRecord1Addr);
   }

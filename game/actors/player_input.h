@@ -4,8 +4,12 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Scripted input blocks laid out as a PadState's four input halves.
-inline constexpr Ps1Address kScriptedPadInput1 = 0x800C0F70, kScriptedPadInput2 = 0x800C0FC0;
+// The scripted input blocks stage scripts write, laid out as a PadState's
+// four input halves: the player's (read under control bit 5) and the second
+// record's (always read).
+namespace ScriptedPadInput {
+inline constexpr Ps1Address kPlayer = 0x800C0F70, kSecond = 0x800C0FC0;
+}  // namespace ScriptedPadInput
 inline constexpr Ps1Address kPadLayoutTableAddr = 0x8008A04C;  // 16 u16 a layout
 inline constexpr Ps1Address kPlayerProbeAddr = 0x80097D90;
 

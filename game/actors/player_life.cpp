@@ -63,6 +63,16 @@ i32 Player_disable_hits_if_alive() {
 }
 PC_R4_FN(Player_disable_hits_if_alive, PLACEHOLDER)
 
+i32 Player_refill_selected_weapon() {
+  PlayerRecord& p = rec(kPlayerRecordAddr);
+  const i32 weapon = p.weapon_selected;
+  // The level lookup stops on a slot past the 16 weapons before it is written.
+  const i16 energy = c_s16(Weapon_get_slot_max_charge(kPlayerRecordAddr, weapon));
+  p.weapons[weapon].energy = energy;
+  return energy;
+}
+PC_R4_FN(Player_refill_selected_weapon, PLACEHOLDER)
+
 void Player_reset_weapon_slots(Ps1Address record) {
   PlayerRecord& p = rec(record);
   for (u32 w = 0; w < 16; ++w) {
@@ -89,6 +99,9 @@ PC_R4_FN(Player_get_invulnerability_timer, PLACEHOLDER)
 
 void Player_set_invulnerability_timer(i32 frames) { ps1_store<i16>(kInvulnerabilityTimerAddr, c_s16(frames)); }
 PC_R4_FN(Player_set_invulnerability_timer, PLACEHOLDER)
+
+i32 Player_get_camouflage_timer() { return ps1_load<i16>(kCamouflageTimerAddr); }
+PC_R4_FN(Player_get_camouflage_timer, PLACEHOLDER)
 
 void Player_set_camouflage_timer(i32 frames) { ps1_store<i16>(kCamouflageTimerAddr, c_s16(frames)); }
 PC_R4_FN(Player_set_camouflage_timer, PLACEHOLDER)

@@ -1,5 +1,7 @@
 #include "game/actors/player_requests.h"
 
+#include <cstring>
+
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 
@@ -7,6 +9,21 @@ namespace {
 
 constexpr u8 kActionHeldForMessage = 16;
 constexpr u8 kDrawnBit = 0x02;
+constexpr u8 kActionStand = 0, kActionDash = 3, kActionLedge = 13, kActionAim = 14;
+constexpr u8 kLedgeHang = 2, kLedgeDrop = 6, kDashRunning = 4;
+constexpr u8 kModePlay = 1, kModeHeld = 3;
+constexpr u8 kStateHeldRelease = 3;  // mode 3 goes back to play by itself from here
+constexpr u8 kNoHitHeld = 255;
+constexpr i32 kDashSound = 140;
+constexpr u8 kSustainedSound = 2;  // weapon sub-state while a sustained weapon sound runs
+
+// The hold is over: no turn left running and the scene's voices quiet.
+i32 hold_done(PlayerRecord& p) {
+  p.turn_speed = 0;
+  Sound_key_off_voice(22);
+  Sound_key_off_voice(23);
+  return 1;
+}
 
 PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayerRecordAddr); }
 
@@ -78,3 +95,59 @@ void Player_clear_request() {
   ps1_w32(kPlayerMessageRequestAddr + 8, 0);
 }
 PC_R4_FN(Player_clear_request, PLACEHOLDER)
+
+i32 func_80042238(Ps1Address record) {
+  PlayerRecord& p = ps1_rec<PlayerRecord>(record);
+  p.control_flags |= PlayerControl::kNoInput;
+  p.no_hit = kNoHitHeld;
+  if ((p.flags & 1) == 0) return hold_done(p);
+  if (p.mode == kModePlay) {
+    const bool idle = p.state == kActionStand || (p.state == kActionAim && player_play_variant() != 0);
+    if (!idle) {
+      if (p.state == kActionLedge && p.step == kLedgeHang) p.step = kLedgeDrop;
+      return 0;
+    }
+    if (Actor_has_weapon_action(record) != 0) return 0;
+    return hold_done(p);
+  }
+  if (p.mode == kModeHeld) return hold_done(p);
+  return 0;
+}
+PC_R4_FN(func_80042238, 0x80042238)
+
+void func_80042314(Ps1Address record) {
+  PlayerRecord& p = ps1_rec<PlayerRecord>(record);
+  p.face_cells[0] = p.face_cells[1] = 0;
+  p.hit_side = 0;
+  p.no_hit = 0;
+  p.blink_frames = 0;
+  p.stagger = 0;
+  std::memset(ps1_to_host(record + offsetof(PlayerRecord, hit_word)), 0, 16);
+  if ((p.flags & 1) != 0) {
+    p.flags = 3;
+    p.enable = 3;
+    if (p.mode == kModeHeld) {
+      p.state = kStateHeldRelease;
+      return;
+    }
+  }
+  p.control_flags = PlayerControl::kReleased;
+}
+PC_R4_FN(func_80042314, 0x80042314)
+
+void Player_resume_sounds(Ps1Address record) {
+  const PlayerRecord& p = ps1_rec<PlayerRecord>(record);
+  if (p.state == kActionDash && p.step == kDashRunning) Sound_queue_command(kDashSound, 0, 0);
+  if ((p.weapon_action & 0xC0) != 0x40 || p.weapon_sub_state != kSustainedSound) return;
+  i32 sound = 0;
+  switch (p.special_weapon) {
+    case 4: sound = 291; break;
+    case 7: sound = 299; break;
+    case 12: sound = 308; break;
+    case 13: sound = 310; break;
+    default: return;
+  }
+  // At the special weapon's muzzle, joint 4.
+  func_8001A050(sound, record + offsetof(PlayerRecord, joint_pos) + 4 * 8);
+}
+PC_R4_FN(Player_resume_sounds, PLACEHOLDER)

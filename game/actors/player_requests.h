@@ -1,5 +1,7 @@
 // Services other parts of the game call on the player-type records: the
-// message request that holds the player while a text window is open.
+// message request that holds the player while a text window is open, the
+// hold and release of a record for a scene, and the looping sounds restarted
+// after a pause.
 #pragma once
 #include "game/actors/records.h"
 
@@ -41,3 +43,9 @@ inline PlayerMessageRequest& player_message_request() {
 void func_80063BC8(Ps1Address requester, i32 options, i32 window, i32 message);
 void Player_step_request();
 void Player_clear_request();
+
+// Holds a record for a scene: 1 once it stands idle (callers poll each frame).
+i32 func_80042238(Ps1Address record);
+// Lets a held record go.
+void func_80042314(Ps1Address record);
+void Player_resume_sounds(Ps1Address record);

@@ -217,6 +217,9 @@ QOR_SIZE(WeaponSlot, 8);
 
 // The pad masks by the role the actions give them, copied from the pad layout table.
 using PlayerPadMasks = u16[16];
+// Per travel quadrant: axis A, direction A, axis B, direction B, derived from
+// the forward, back and two side masks.
+using QuadrantMoveMasks = u16[4][4];
 
 // The player and the second player-type character.
 struct PlayerRecord {
@@ -261,7 +264,7 @@ struct PlayerRecord {
   /* 0x118 */ u8 pad_118[4];
   /* 0x11C */ u16 input[4];          // held, newly pressed, released, double-tapped
   /* 0x124 */ PlayerPadMasks pad_masks;  // by role: 9 reach (the trigger button), 10 jump, 11 normal, 12 special, ...
-  /* 0x144 */ u16 quadrant_masks[4][4];  // axis A, direction A, axis B, direction B
+  /* 0x144 */ QuadrantMoveMasks quadrant_masks;
   /* 0x164 */ u16 snap_turn_mask;
   /* 0x166 */ u8 pad_166[2];
   /* 0x168 */ u8 face_cells[2];

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "game/core/sound_driver.h"
-#include "tests/game/actors/sight_stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/weapon_kit.h"
@@ -45,7 +44,6 @@ class Homing : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     kit_math_tables();
-    sight_answers() = {};
     // The arm weapon at level 0 (its range level also picks the speed).
     kit_weapon_rows(1, {{0x12, 0, 40, 0}});
     g_foe = {};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/sound/sndlib.h"
 #include "game/core/core.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/player_kit.h"
@@ -306,6 +307,51 @@ TEST_F(PlayerAir, AHighJumpAtAWallCatchesTheLedgeClimbsUpOrDropsBack) {
     EXPECT_EQ(ap(), "0/0");
     EXPECT_EQ(p().pos[1], -321);
   }
+}
+
+std::vector<i32> g_keyed_off;
+void note_key_off(int code, i32 voice, i32, i32, i32) {
+  if (code == SND_SsUtKeyOffV) g_keyed_off.push_back(voice);
+}
+
+// A scene holding the player while he hangs at a ledge: it asks every frame
+// before his step; he drops, falls, lands and stands, and only then is the
+// hold done. Forward stays held on the pad: with input off he never climbs.
+TEST_F(PlayerAir, ASceneHoldDropsAHangingPlayerAndIsDoneOnceHeStandsIdle) {
+  ledge_block(-321);
+  place(700, -1, 1060);
+  p().abilities = 1;
+  frame(kJump);
+  for (int f = 0; f < 80 && p().state != 13; ++f) frame(kJump);
+  for (int f = 0; f < 40 && ap() != "13/2"; ++f) frame(0);
+  ASSERT_EQ(ap(), "13/2");
+  ps1_w16(kPadState1 + 0x26, kFwd);
+  pc_snd_observe_calls(note_key_off);
+  g_keyed_off.clear();
+  std::vector<std::string> seen;
+  i32 done = 0;
+  for (int f = 0; f < 150 && (done = func_80042238(P)) == 0; ++f) {
+    if (seen.empty() || seen.back() != ap()) seen.push_back(ap());
+    EXPECT_EQ(p().control_flags & 0x40, 0x40);
+    EXPECT_EQ(p().no_hit, 255);
+    EXPECT_TRUE(g_keyed_off.empty()) << "frame " << f;
+    Player_step_input();
+    Actor_frame_update(P);
+    EXPECT_EQ(p().input[0], 0);
+  }
+  pc_snd_observe_calls(nullptr);
+  ASSERT_EQ(done, 1);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "13/6") << "sent to the drop by the first call";
+  EXPECT_EQ(seen[1], "7/4") << "falling";
+  EXPECT_EQ(seen.back().substr(0, 2), "8/") << "landing";
+  EXPECT_EQ(ap(), "0/0");
+  EXPECT_EQ(p().pos[1], -1) << "on the floor below the ledge";
+  EXPECT_GT(p().pos[2], 1043);
+  EXPECT_EQ(p().turn_speed, 0);
+  EXPECT_EQ(g_keyed_off, (std::vector<i32>{22, 23}));
+  // Asked again, a standing player stays done.
+  EXPECT_EQ(func_80042238(P), 1);
 }
 
 TEST_F(PlayerAir, JumpWithOneTurnMaskHeldLeapsSidewaysWithoutHitReactions) {

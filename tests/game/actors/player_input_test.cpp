@@ -42,8 +42,9 @@ class PlayerInput : public GameTest {
       player(r).flags = player(r).enable = 3;
     }
     // The four halves of pad 1, pad 2 and the two scripted blocks, told apart by their high nibble.
-    for (const auto& [block, tag] : {std::pair{kPadState1, 0x1000u}, std::pair{kPadState2, 0x2000u},
-                                     std::pair{kScriptedPadInput1, 0x3000u}, std::pair{kScriptedPadInput2, 0x4000u}})
+    for (const auto& [block, tag] :
+         {std::pair{kPadState1, 0x1000u}, std::pair{kPadState2, 0x2000u}, std::pair{ScriptedPadInput::kPlayer, 0x3000u},
+          std::pair{ScriptedPadInput::kSecond, 0x4000u}})
       for (u32 half = 0; half < 5; ++half) ps1_w16(block + 0x26 + 2 * half, static_cast<u16>(tag | (half + 1)));
   }
   std::string step() {

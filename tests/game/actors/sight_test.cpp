@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "game/core/sound_driver.h"
-#include "tests/game/actors/sight_stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/map_kit.h"
 
@@ -21,7 +20,6 @@ class Sight : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     kit_math_tables();
-    sight_answers() = {};
     Pool_reset_actor_pools(1);
     Nearobj_state_clear();
     map_ = std::make_unique<KitMap>(8, 8);  // 4096 x 4096, floor at y = -1
@@ -163,7 +161,7 @@ TEST_F(Sight, TheRangeAndTheCamouflageEndTheProbe) {
   EXPECT_EQ(probe().state, 0);
 
   ps1_rec<ObjectRecord>(foe_).dist_player0 = 0;
-  sight_answers().camouflage = 5;
+  Player_set_camouflage_timer(5);
   i32 r = 0;
   for (int f = 0; f < 8 && probe().state != 2; ++f) r = Chase_step_toward_player_with_yaw(kProbe, foe_, 2048);
   ASSERT_EQ(probe().state, 2);

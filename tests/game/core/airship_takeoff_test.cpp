@@ -14,7 +14,7 @@
 #include "game/render/render.h"
 #include "game/stages/st18/st18.h"
 #include "tests/game/core/fade_kit.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
@@ -240,7 +240,6 @@ class TakeoffScene : public fade_kit::FrameLoopTest {
   void SetUp() override {
     FrameLoopTest::SetUp();
     stand_ins_reset();
-    flow_answers() = {};
     g_seen.clear();
     make_disc({"--xa", file_arg("SHIP", disc_game::pattern(80 * 2304, 3), ",channel=1"), "--sectors", "400"});
     kit_words(DiscFileTable::kAddr + 12 * 31, {static_cast<u32>(files.at("SHIP").lba), files.at("SHIP").size, 0});
@@ -261,6 +260,7 @@ class TakeoffScene : public fade_kit::FrameLoopTest {
     kit_words(kStageIdTableAddr, {0xC0000, 0x80160000});
     game_block().stage = 0x18;
     ps1_w8(kPlayerRecordAddr, 3);
+    ps1_w8(kPlayerRecordAddr + 8, 1);  // in play, standing: the hold is done at once
     func_8001DA8C(740);
   }
   void run_scene(u32 passes, std::function<void(u32)> also = nullptr) {
@@ -325,8 +325,10 @@ TEST_F(TakeoffScene, ItPlaysItsStreamFadesInRunsItsRowsThenFadesOutAndMovesThePl
   EXPECT_EQ(r.fade_in, 2);
   EXPECT_EQ(r.fade_out, 0xFF);
   EXPECT_EQ(r.place_flag, 0);
-  EXPECT_EQ(ps1_r8(kPlayerRecordAddr), 1) << "live again, still hidden";
-  EXPECT_NE(stand_in_log().joined().find("release"), std::string::npos);
+  // Released: live and drawn again, his control flags only the released bit.
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr), 3);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD), 0x08);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x449), 0);
   EXPECT_EQ(Sce_flag_test(747), 1);
   EXPECT_EQ(Sce_flag_test(740), 0);
   EXPECT_EQ(Sce_flag_test(85), 1);

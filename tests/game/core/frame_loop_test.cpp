@@ -15,7 +15,7 @@
 #include "game/render/render.h"
 #include "game/core/core.h"
 #include "tests/game/core/disc_game.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
 

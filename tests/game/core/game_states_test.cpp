@@ -13,7 +13,9 @@
 #include "tests/game/core/fade_kit.h"
 #include "console/sound/sndlib.h"
 #include "console/sound/snd_test_util.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
+#include "tests/game/kit/player_kit.h"
+#include "tests/game/kit/weapon_kit.h"
 #include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 
@@ -60,7 +62,6 @@ class MainTask : public disc_game::DiscGame {
     DiscGame::SetUp();
     kit_sine_table();
     stand_ins_reset();
-    flow_answers() = {};
     rows_.add(kToMainRow, boot_to_main, "boot_to_main");
     rows_.add(kMusicRuleRow, music_rule, "music_rule");
     rows_.add(kSoundHandlerRow, sound_handler, "sound_handler");
@@ -103,11 +104,21 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   g_pass_logs.clear();
   g_logged = 0;
   kit_bytes(kPlayerMessageRequestAddr, std::vector<u8>(12, 0xAB).data(), 12);  // a stale request
+  // The boot executable's weapon level rows, the player's tables and clips.
+  kit_weapons_endless();
+  kit_player_action_tables();
+  kit_player_clips(kPlayerRecordAddr, 0x80170000);
+  kit_box(kKitPlayerProbe, -20, 20, -20, 20, -120, 0);
   kit_run_passes(Game_run_frame_loop, 6, note_pass);
   ASSERT_EQ(g_pass_logs.size(), 6u);
   // Pass 1 reopens the slot; the main task's first frame is pass 2.
-  EXPECT_EQ(g_pass_logs[1],
-            "Player_stage_reset(0) music_rule(0)");
+  EXPECT_EQ(g_pass_logs[1], "music_rule(0)");
+  // A new game's player: full life of 80, no weapons, the first slot selected.
+  const PlayerRecord& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+  EXPECT_EQ(p.life, 80);
+  EXPECT_EQ(p.max_life, 80);
+  EXPECT_EQ(p.special_weapon, 0);
+  EXPECT_EQ(p.weapon_selected, 0);
   for (u32 i = 0; i < 12; ++i) EXPECT_EQ(ps1_r8(kPlayerMessageRequestAddr + i), 0) << "the request is dropped";
   // A new game's automap shows no cell visited.
   for (u32 i = 0; i < kMapVisitBytes; ++i) ASSERT_EQ(ps1_r8(kMapVisitBitsAddr + i), 0xFF) << i;
@@ -136,6 +147,7 @@ TEST_F(MainTask, ANewGameRunsItsInitStageAndAreaEntryIntoPlay) {
   // The area entry reset the camera and every play step since counted a follow frame.
   EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).mode, 1);
   EXPECT_EQ(ps1_r32(kCameraFollowFrames), 2u);
+  EXPECT_EQ(p.mode, 1) << "the reset player entered play";
 }
 
 // The handlers one frame at a time, on the main thread.
@@ -144,7 +156,6 @@ class GameStates : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     stand_ins_reset();
-    flow_answers() = {};
     kit_stage_tables(rows_, {0, 4, 7});
     ps1_w8(kStageChoiceSlotBytes + 4, 0);  // stage 4 keeps its choices in slot 0
     rows_.install();
@@ -313,6 +324,11 @@ TEST_F(GameStates, AStageChangeFadesOutCountsTheRequestUpAndEntersStageOrArea) {
     game_block().stage = c.stage;
     ps1_w8(screen_fx_slot_addr(2), 1);
     kit_bytes(kPlayerMessageRequestAddr, std::vector<u8>(12, 0xAB).data(), 12);  // a stale request
+  // The boot executable's weapon level rows, the player's tables and clips.
+  kit_weapons_endless();
+  kit_player_action_tables();
+  kit_player_clips(kPlayerRecordAddr, 0x80170000);
+  kit_box(kKitPlayerProbe, -20, 20, -20, 20, -120, 0);
     play(6);
     EXPECT_EQ(game_block().state, c.want_state) << int(c.mode) << " " << int(c.target);
     EXPECT_EQ(game_block().sub_state, c.want_sub);
@@ -351,9 +367,12 @@ TEST_F(GameStates, AMoveWithinTheStageShiftsTheCameraAndEntersTheArea) {
   EXPECT_EQ(cam.move_start_point[2], -200);
   EXPECT_EQ(cam.move_dest_point[0], 200);
   EXPECT_EQ(cam.move_dest_point[2], -200);
-  EXPECT_NE(stand_in_log().joined().find("Player_place_at_spawn(1,1,0) Stage_setup_routine Stage_area_routine"),
-            std::string::npos)
+  EXPECT_NE(stand_in_log().joined().find("Stage_setup_routine Stage_area_routine"), std::string::npos)
       << stand_in_log().joined();
+  // The player stands at the request's point.
+  EXPECT_EQ(p.pos[0], 300);
+  EXPECT_EQ(p.pos[2], -250);
+  EXPECT_EQ(p.prev_pos_fx[2], -250 << 16);
   EXPECT_EQ(game_block().area, 6);
   EXPECT_EQ(game_block().sub_area, 9);
   EXPECT_EQ(r.mode, kRequestNone);

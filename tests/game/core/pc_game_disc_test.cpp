@@ -38,6 +38,10 @@ std::string window_wrapper() {
          quote(QOR_SOURCE_DIR "/tests/support/xvfb_run.sh") + " ";
 }
 
+// Where a game started on these discs stops: they hold no stage.
+std::string no_stage_setup(u32 stage) {
+  return "ps1: stage first set-up table: entry " + std::to_string(stage) + " of the table at 0x8008980C is 0";
+}
 
 // The build's tables give the routines' console addresses.
 class PcGameDisc : public GameTest {};
@@ -152,8 +156,9 @@ TEST_F(PcGameDisc, TheTitleIsDrawnFromItsPackTheSameOnCueChdAndInAWindow) {
 
 // Scripted presses on the title disc: Start on the title screen opens the
 // menu, Down and Up move between its tabs, Cross on the first starts a new
-// game, and the main game task runs until the first routine not built.
-TEST_F(PcGameDisc, ScriptedPressesOpenTheTitleMenuAndANewGameRunsToTheFirstRoutineNotBuilt) {
+// game: the main game task's first state resets the player and the stage
+// entry stops where the disc holds no stage.
+TEST_F(PcGameDisc, ScriptedPressesOpenTheTitleMenuAndANewGameRunsToTheStageThisDiscLacks) {
   BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
   const fs::path presses = disc.t / "presses.txt";
   const std::string text = "pass:300 DOWN\npass:330 UP\n# the new game\npass:360 CROSS\n";
@@ -164,11 +169,10 @@ TEST_F(PcGameDisc, ScriptedPressesOpenTheTitleMenuAndANewGameRunsToTheFirstRouti
                {"--press", "pass:200", "START", "--press-file", presses.string(), "--dump-vram-at", "pass:320",
                 "build/tab1.png", "--dump-vram-at", "pass:350", "build/tab0.png"});
   EXPECT_NE(status, 0);
-  EXPECT_NE(err.find("pc_missing_func: Player_stage_reset ("), std::string::npos) << err;
-  // The new game's first state in the main task, well before the title's
-  // countdown would have started an attract stage.
-  EXPECT_NE(err.find("from: Game_init_state"), std::string::npos) << err;
-  EXPECT_NE(err.find("from: Game_run_main_task"), std::string::npos) << err;
+  // The new game's stage entry, well before the title's countdown would have
+  // started an attract stage: stage 0's set-up routine is stage data.
+  EXPECT_NE(err.find(no_stage_setup(0)), std::string::npos) << err;
+  EXPECT_EQ(err.find("pc_missing_func"), std::string::npos) << err;
   EXPECT_NE(err.find("press 4 pass:360 CROSS down at pass=360 "), std::string::npos) << err;
   // The menu after Down, then after Up: the current tab in palette x 32, the other in x 16.
   using title_disc::colour;
@@ -345,9 +349,9 @@ ContinueDisc continue_disc() {
 
 // Continue: a save written at a moment, then a run on a card holding it that
 // presses through the title menu's continue entry and the card screen (card
-// 1, the first slot, yes): the save loads and the main game task starts the
-// continued game, up to the first routine not built. With a card without the
-// save the same presses never leave the title.
+// 1, the first slot, yes): the save loads, the main game task restores the
+// continued game and its stage entry stops where the disc holds no stage.
+// With a card without the save the same presses never leave the title.
 TEST_F(PcGameDisc, ASaveWrittenAtAMomentIsContinuedThroughTheTitleMenuAndTheCardScreen) {
   const ContinueDisc cd = continue_disc();
   BootDisc disc(cd.boot, {{kTitlePack, "TITLE.PAK", 320, cd.pack}});
@@ -370,8 +374,9 @@ TEST_F(PcGameDisc, ASaveWrittenAtAMomentIsContinuedThroughTheTitleMenuAndTheCard
   without.push_back("--card1-scratch");
   const std::string continued = disc.run("continued.json", &status, with_save);
   EXPECT_NE(status, 0);
-  EXPECT_NE(continued.find("pc_missing_func: Player_stage_reset ("), std::string::npos) << continued;
-  EXPECT_NE(continued.find("from: Game_init_state"), std::string::npos) << continued;
+  // The continued game's stage entry: the saved stage 9, which this disc does not hold.
+  EXPECT_NE(continued.find(no_stage_setup(9)), std::string::npos) << continued;
+  EXPECT_EQ(continued.find("pc_missing_func"), std::string::npos) << continued;
   EXPECT_EQ(continued.find("frames 800 reached"), std::string::npos) << continued;
   const std::string stayed = disc.run("stayed.json", &status, without);
   EXPECT_EQ(status, 0) << stayed;

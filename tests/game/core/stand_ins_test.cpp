@@ -51,12 +51,6 @@ u32 func_8003AC24(u32 id) {
   return 0;
 }
 
-// Copies count 32-byte blocks, as the memory routine does.
-i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
-  std::memmove(ps1_to_host(destination), ps1_to_host(source), 32u * static_cast<u32>(count));
-  return count * 32;
-}
-
 namespace {
 void stage_setup_routine() { stand_in_log().add("Stage_setup_routine"); }
 void stage_entry_routine() { stand_in_log().add("Stage_entry_routine"); }

@@ -8,7 +8,7 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "tests/game/core/fade_kit.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/weapon_kit.h"
 #include "tests/game/kit/render_kit.h"
 
@@ -179,16 +179,16 @@ TEST_F(StartMenu, ItemListAnswersEachItemAsItsStateAllows) {
     i16 energy;
     const char* first;  // the frame after the choice
     const char* yes;    // the frame of a yes to a question (or "")
-    const char* log;
+    i16 energy_after;
   } cases[] = {
-      {"a held life gauge is released", 64, 1, 0, 0, "2/4/0 w0:80", "2/6/0 w0:81", ""},
-      {"no hold to release", 64, 0, 0, 0, "2/5/0 w0:88", "", ""},
-      {"no energy bar at its level", 65, 0, 0xFF, 0, "2/5/0 w0:59", "", ""},
-      {"energy at its maximum", 65, 0, 1, 300, "2/5/0 w0:58", "", ""},
-      {"energy refilled", 65, 0, 1, 10, "2/4/0 w0:82", "2/6/0 w0:83", "Player_refill_selected_weapon"},
-      {"shield", 67, 0, 0, 0, "2/4/0 w0:86", "2/6/0 w0:87", ""},
-      {"a value of 88 and up", 200, 0, 0, 0, "2/5/0 w0:91", "", ""},
-      {"another value", 70, 0, 0, 0, "2/5/0 w0:90", "", ""},
+      {"a held life gauge is released", 64, 1, 0, 0, "2/4/0 w0:80", "2/6/0 w0:81", 0},
+      {"no hold to release", 64, 0, 0, 0, "2/5/0 w0:88", "", 0},
+      {"no energy bar at its level", 65, 0, 0xFF, 0, "2/5/0 w0:59", "", 0},
+      {"energy at its maximum", 65, 0, 1, 300, "2/5/0 w0:58", "", 300},
+      {"energy refilled", 65, 0, 1, 10, "2/4/0 w0:82", "2/6/0 w0:83", 300},
+      {"shield", 67, 0, 0, 0, "2/4/0 w0:86", "2/6/0 w0:87", 0},
+      {"a value of 88 and up", 200, 0, 0, 0, "2/5/0 w0:91", "", 0},
+      {"another value", 70, 0, 0, 0, "2/5/0 w0:90", "", 0},
   };
   for (const Case& c : cases) {
     stand_ins_reset();
@@ -202,7 +202,8 @@ TEST_F(StartMenu, ItemListAnswersEachItemAsItsStateAllows) {
     EXPECT_EQ(frame({.text = kW1 | choice(0), .cursor = c.value}), "2/3/0 s130") << c.what;
     EXPECT_EQ(frame({.text = kW1}), c.first) << c.what;
     if (*c.yes) EXPECT_EQ(frame({.text = kW1 | choice(0)}), c.yes) << c.what;
-    EXPECT_EQ(stand_in_log().joined(), c.log) << c.what;
+    EXPECT_EQ(stand_in_log().joined(), "") << c.what;
+    EXPECT_EQ(ps1_load<i16>(kPlayerRecordAddr + 0x4F4 + 8 * 3 + 6), c.energy_after) << c.what;
     EXPECT_EQ(ps1_rec<HudRow>(kHudWorkAddr).hold, 0) << c.what;  // a held gauge let go
   }
   EXPECT_EQ(ps1_rec<HudRow>(kHudWorkAddr).invulnerable, 900);
@@ -685,6 +686,8 @@ TEST_F(StartMenu, StateFourFreezesPlayRunsTheScreensAndGivesPlayBack) {
   EXPECT_EQ(b.sub_state, 4);
   EXPECT_EQ(ps1_r32(kPrimAreaMode), 0u);
   stand_ins_reset();
+  ps1_w16(kPlayerRecordAddr + 9, 0x0403);  // paused in the middle of a dash
+  ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
   Cd_enqueue_6(9);
   Start_menu_state(kGameStateBlockAddr);
   EXPECT_EQ(b.sub_state, 4);  // the disc queue is busy
@@ -694,7 +697,9 @@ TEST_F(StartMenu, StateFourFreezesPlayRunsTheScreensAndGivesPlayBack) {
   EXPECT_EQ(b.sub_state, 1);
   EXPECT_EQ(ps1_r32(kSkipDrawWord), 0u);
   EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).control_flags, 0x01);
-  EXPECT_EQ(stand_in_log().joined(), "Player_resume_sounds");
+  // The dash's looping sound again.
+  EXPECT_EQ(ps1_r32(kSoundCommandWritePtr), kSoundCommandQueueAddr + sizeof(SoundCommand));
+  EXPECT_EQ(ps1_rec<SoundCommand>(kSoundCommandQueueAddr).id, 140);
 }
 
 std::string sprite_at(const KitPrim& p) {

@@ -13,7 +13,8 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "tests/game/core/fade_kit.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
+#include "tests/game/kit/weapon_kit.h"
 #include "tests/game/core/screen_frames.h"
 #include "tests/game/kit/anim_kit.h"
 
@@ -55,6 +56,9 @@ class SupportScreen : public screen_frames::ScreenGame {
     const std::vector<u8> overlay = overlay_image();
     marker_packs({23, 206, 207}, {{206, {PC_R4_SUPPORT_WINDOW, overlay}}, {207, {PC_R4_SUPPORT_WINDOW, overlay}}});
     game_block().state = kStateSupport;
+    // The boot executable's weapon level rows: weapon w holds 200 + w at every level.
+    for (i32 w = 0; w < 16; ++w)
+      kit_weapon_rows(w, std::vector<std::array<i16, 4>>(8, {0, static_cast<i16>(200 + w), 0, 0}));
   }
 
   // The overlay's data as its pack lays it: the window's id word, the state
@@ -250,7 +254,7 @@ TEST_F(SupportScreen, TheGiftComesOnceInsteadOfTheMainMenu) {
   for (const u32 off : {0x170u, 0x172u}) EXPECT_EQ(ps1_r8(kPlayerRecordAddr + off), 11);
   for (const u32 off : {0x171u, 0x173u, 0x44Eu, 0x44Fu}) EXPECT_EQ(ps1_r8(kPlayerRecordAddr + off), 1);
   EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x14), 801);  // start entry 8
-  EXPECT_NE(stand_in_log().joined().find("Player_refill_selected_weapon"), std::string::npos);
+  EXPECT_EQ(ps1_load<i16>(kPlayerRecordAddr + 0x4F4 + 8 * 11 + 6), 211) << "the gift's energy refilled";
   // Leave: message 28, then the screen's result 1.
   overlay_frame();
   EXPECT_EQ(opened(0), 28);

@@ -12,7 +12,7 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/weapon_kit.h"
 #include "tests/game/kit/text_kit.h"
 
@@ -123,7 +123,6 @@ class Text : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     stand_ins_reset();
-    flow_answers() = {};
     kit_weapons_endless();
     kit_text_tables();
     Debug_clear_text_queue();  // as the system set-up leaves it

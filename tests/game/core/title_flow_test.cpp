@@ -14,7 +14,7 @@
 #include "game/render/render.h"
 #include "tests/game/core/disc_game.h"
 #include "tests/game/core/fade_kit.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/core/title_disc.h"
 #include "tests/game/kit/pack_builder.h"
 

@@ -8,7 +8,7 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/game_kit.h"
 
@@ -32,7 +32,6 @@ class Transitions : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     stand_ins_reset();
-    flow_answers() = {};
     g_calls = {};
     g_trigger_starts = -1;
     rows_.add(kTriggerRow, trigger, "trigger");
@@ -224,9 +223,9 @@ TEST_F(DoorScene, ThePlayerWalksInLeavesThroughTheChangeAndWalksOutAtTheTarget) 
   EXPECT_EQ(Sce_flag_test(1968), 0);
   EXPECT_EQ(Sce_flag_test(1971), 1);
   EXPECT_EQ(phase(), 2);
-  stand_ins_reset();
   Scene_step_transition();
-  EXPECT_EQ(stand_in_log().joined(), "release");
+  EXPECT_EQ(p.control_flags, 0x08) << "released: input back, the released bit set";
+  EXPECT_EQ(p.no_hit, 0);
   EXPECT_EQ(ps1_r8(kCameraModeByte), 1);
   EXPECT_EQ(ps1_rec<CameraRecord>(kCameraRecordAddr).move_count, -1) << "the camera is put behind the player";
   EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 8), 0u);

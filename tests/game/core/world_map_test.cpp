@@ -9,7 +9,7 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "tests/game/core/fade_kit.h"
-#include "tests/game/core/flow_stand_ins.h"
+#include "tests/game/core/stand_ins.h"
 #include "tests/game/core/screen_frames.h"
 
 namespace {
@@ -128,16 +128,18 @@ TEST_F(WorldMap, LeavingReturnsToPlayOnlyAfterThePlayPackIsRead) {
     EXPECT_EQ(run(static_cast<u16>(leave | kRight)), std::vector<i32>{131});
     EXPECT_EQ(game_block().sub_state, 3);
     EXPECT_EQ(control() & 0x40, 0);
+    ps1_w16(kPlayerRecordAddr + 9, 0x0403);  // the map opened in the middle of a dash
     u32 frames = 0;
+    std::vector<i32> sounds;
     while (game_block().state != kStatePlay && frames < 200) {
       EXPECT_TRUE(stand_in_log().calls.empty());
-      run();
+      sounds = run();
       ++frames;
     }
     EXPECT_EQ(ps1_r32(kPackMarker), 21u);
     EXPECT_FALSE(Cd_is_busy());
     EXPECT_EQ(game_block().sub_state, 1);
-    EXPECT_EQ(stand_in_log().joined(), "Player_resume_sounds");
+    EXPECT_EQ(sounds, std::vector<i32>{140}) << "the dash's looping sound again";
   }
 }
 

@@ -10,19 +10,7 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "tests/game/kit/render_kit.h"
-
-// The 32-byte block copy is not built yet: this one copies as it will.
-i32 func_800176DC(Ps1Address source, Ps1Address destination, i32 count) {
-  const i32 blocks = count < 1 ? 1 : count;
-  for (i32 i = 0; i < 32 * blocks; ++i) ps1_w8(destination + i, ps1_r8(source + i));
-  return 32 * blocks;
-}
-namespace {
-u32 g_resumed = 0;
-}  // namespace
-void Player_resume_sounds(Ps1Address record) {
-  if (record == kPlayerRecordAddr) ++g_resumed;
-}
+#include "tests/game/kit/stage_kit.h"
 
 namespace {
 
@@ -272,11 +260,13 @@ TEST_F(AutomapTest, FullScreenMapScrollsAndShowsTheWholeArea) {
   EXPECT_EQ(kit_pixel(158, 166), cell_green(1));
   EXPECT_EQ(kit_pixel(164, 166), 2 | 4 << 5 | 8 << 10);  // the backdrop beside it
   EXPECT_EQ(kit_pixel(2, 2), 2 | 4 << 5 | 8 << 10);
-  // Triangle goes back to play, the player's looping sounds again.
-  g_resumed = 0;
+  // Triangle goes back to play, the player's looping sounds again: his dash runs on.
+  ps1_w8(kPlayerRecordAddr + 9, 3);
+  ps1_w8(kPlayerRecordAddr + 10, 4);
+  kit_sound_queue_reset();
   ps1_w16(kPad1PressedMask, 0x1000);
   Map_view_state(kGameStateBlockAddr);
-  EXPECT_EQ(g_resumed, 1u);
+  EXPECT_EQ(kit_sound_queue_ids(), std::vector<i32>{140});
   EXPECT_EQ(b.state, kStatePlay);
   EXPECT_EQ(b.sub_state, 1);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD) & 0x40, 0);

@@ -32,4 +32,3 @@ void Stage_pickup_drop_first(Ps1Address, Ps1Address p) { foe_log().add("drop fir
 void Stage_pickup_drop_row(Ps1Address, Ps1Address p, i32 n) {
   foe_log().add("drop row " + std::to_string(n) + " " + at(p));
 }
-i32 Player_get_camouflage_timer() { return 0; }

@@ -43,12 +43,6 @@ i32 Stg_cue_linked_actor_phases_1_to_3(Ps1Address);
 i32 Stg_cue_linked_actor_phase_4(Ps1Address);
 }  // namespace st0e
 
-// The player's scene hold stand-in (stage_actors_test.cpp).
-namespace kit_hold {
-extern i32 result;
-extern KitCallLog log;
-}  // namespace kit_hold
-
 namespace {
 
 KitCallLog g_rows_log;
@@ -73,8 +67,6 @@ class SceneRows : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     g_rows_log = {};
-    kit_hold::result = 1;
-    kit_hold::log = {};
     rows_.add(kCueRoutine, &logging_cue, "logging_cue");
     rows_.add(kPlayerCue0, &player_cue_0, "player_cue_0");
     rows_.install();
@@ -334,8 +326,10 @@ TEST_F(SceneRows, StageStartSceneWaitsForTheMusicFadeBeforeItMovesToTheNextStage
   EXPECT_EQ(r.z, -29440);
   EXPECT_EQ(r.fade_in, 2);
   EXPECT_EQ(g_rows_log.joined(), "row 0 row 1 row 2");
-  EXPECT_EQ(kit_hold::log.joined(), "player released");
-  EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 1, 1);
+  // Released: live and drawn again, the held mode's state 3 takes him back to play.
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr), 3);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 6), 3);
+  EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 8), 0x0303);
   EXPECT_EQ(ps1_r32(kDiscQueueAddr), 2u) << "the stream is stopped";
 }
 
@@ -353,10 +347,13 @@ TEST_F(SceneRows, StageStartSceneHoldsThePlayerQueuesItsStreamAndCountsDownBefor
   ps1_w32(0x80088EF8 + 4 * 2, 0x8017E100);
   ps1_w32(0x8017E100, 0x8017E200);
   kit_words(0x8017E200 + 8 * 14, {100, 180});
-  kit_hold::result = 0;
+  // The player is live and still running.
+  ps1_w8(kPlayerRecordAddr, 1);
+  ps1_w16(kPlayerRecordAddr + 8, 0x0201);
   st0c::Stg_stage_start_step(kSceneWorkAddr);
   EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 0) << "the player is not idle yet";
-  kit_hold::result = 1;
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD), 0x40) << "held: input off";
+  ps1_w8(kPlayerRecordAddr + 9, 0);
   st0c::Stg_stage_start_step(kSceneWorkAddr);
   EXPECT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), 1);
   EXPECT_EQ(ps1_r32(kDiscQueueAddr), 4u) << "an XA stream request";
@@ -370,7 +367,7 @@ TEST_F(SceneRows, StageStartSceneHoldsThePlayerQueuesItsStreamAndCountsDownBefor
     st0c::Stg_stage_start_step(kSceneWorkAddr);
     ASSERT_EQ(ps1_r8(kSceneWorkAddr + kScenePhase), i < 23 ? 2 : 3) << i;
   }
-  EXPECT_EQ(kit_hold::log.joined(), "hold hold");
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x449), 255) << "held: no hits";
 }
 
 TEST_F(SceneRows, RunUntilFadeDoneStepsTheSceneOnceNoFadeRunsAndStartSevenSpawnsItsRecords) {

@@ -11,17 +11,6 @@
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-// The player's scene hold (its own Part): done from the call `result` says.
-namespace kit_hold {
-i32 result = 1;
-KitCallLog log;
-}  // namespace kit_hold
-i32 func_80042238(Ps1Address) {
-  kit_hold::log.add("hold");
-  return kit_hold::result;
-}
-void func_80042314(Ps1Address) { kit_hold::log.add("player released"); }
-
 namespace {
 KitCallLog g_actor_log;
 }
@@ -104,8 +93,6 @@ class StageActors : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     g_actor_log = {};
-    kit_hold::result = 1;
-    kit_hold::log = {};
     rows_.add(kLiftRoutine, &lift, "lift");
     rows_.add(kIdle, &idle, "idle");
     rows_.add(kRide, &ride, "ride");
@@ -147,8 +134,9 @@ TEST_F(EntryLift, TheFirstEntryOnTheLiftHoldsThePlayerThenRidesHimIn) {
   kit_words(0x80110630, {kIdle, 0, kRide});
   ps1_store<i16>(kPlayerRecordAddr + 0x14, 256);
   ps1_store<i16>(kPlayerRecordAddr + 0x18, 768);
+  ps1_w8(kPlayerRecordAddr + 0, 1);  // live, in play, still running: the hold waits
   ps1_w8(kPlayerRecordAddr + 8, 1);
-  kit_hold::result = 0;
+  ps1_w8(kPlayerRecordAddr + 9, 2);
   kit_stage_frame();
   // Still held: the set-up runs again next frame.
   EXPECT_EQ(ps1_rec<ObjectHeader>(rec).mode, 0);
@@ -157,10 +145,12 @@ TEST_F(EntryLift, TheFirstEntryOnTheLiftHoldsThePlayerThenRidesHimIn) {
   EXPECT_EQ(ps1_load<i16>(kPlayerRecordAddr + 0x442), 3072);
   EXPECT_EQ(g_actor_log.joined(), "");
 
-  kit_hold::result = 1;
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD), 0x40) << "held: input off";
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x449), 255) << "held: no hits";
+
+  ps1_w8(kPlayerRecordAddr + 9, 0);  // standing now: the hold is done
   kit_stage_frame();
   kit_stage_frame();
-  EXPECT_EQ(kit_hold::log.joined(), "hold hold");
   EXPECT_EQ(g_actor_log.joined(), "ride ride");
   const auto& h = ps1_rec<ObjectHeader>(rec);
   EXPECT_EQ(h.mode, 1);
@@ -178,12 +168,14 @@ TEST_F(EntryLift, TheFirstEntryOnTheLiftHoldsThePlayerThenRidesHimIn) {
   EXPECT_EQ(ps1_load<i16>(rec + 0x20), 4096);
 
   // Any later entry: idle at the stage's height, no hold.
-  kit_hold::log = {};
   g_actor_log = {};
+  ps1_w8(kPlayerRecordAddr + 0xBD, 0);
+  ps1_w8(kPlayerRecordAddr + 0x449, 0);
   const Ps1Address again = place_lift(0x0E, 0, 0);
   st0e::Stg_init_entry_object(again);
   EXPECT_EQ(g_actor_log.joined(), "idle y -385");
-  EXPECT_EQ(kit_hold::log.joined(), "");
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD), 0);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x449), 0);
 }
 
 TEST_F(EntryLift, AnEntryElsewhereOrOfAnotherTypeStartsIdleAtTheStagesHeight) {
