@@ -123,9 +123,9 @@ inline std::string halves(const std::vector<i32>& hs) {
 
 // What the title path dispatches through besides the boot tables: the title
 // states, the game states, the fades and loading screens, the sound handlers,
-// the title scene's objects and camera, the palette upload rectangles, the
-// weapons' level rows and the sine table.
-inline constexpr Ps1Address kTitleObjectList = 0x80031000, kWeaponRows = 0x80031100;
+// the title scene's objects and camera, the palette upload rectangles and the
+// sine table.
+inline constexpr Ps1Address kTitleObjectList = 0x80031000;
 inline std::vector<std::string> title_tables() {
   std::vector<std::string> args = boot_tables(0);
   auto add = [&](const char* opt, Ps1Address at, const std::string& values) {
@@ -164,11 +164,6 @@ inline std::vector<std::string> title_tables() {
   // The title camera looks at the origin from behind and above.
   add("--words", kTitleCameraEye, words({0, static_cast<u32>(-600), static_cast<u32>(-1200)}));
   add("--words", kTitleCameraTarget, words({0, 0, 0}));
-  // The weapons' level rows: every weapon shares one set, maximum energy 100 + level.
-  add("--words", kWeaponLevelTables, words(std::vector<u32>(16, kWeaponRows)));
-  std::vector<i32> rows;
-  for (i32 level = 0; level < 8; ++level) rows.insert(rows.end(), {level, 100 + level, 0, 0});
-  add("--halves", kWeaponRows, halves(rows));
   std::vector<i32> sine;
   for (u32 i = 0; i <= 1024; ++i) sine.push_back(static_cast<i32>(std::lround(4096 * std::sin(i * std::numbers::pi / 2048))));
   add("--halves", GTE_SINE_TABLE, halves(sine));

@@ -43,6 +43,18 @@ std::string no_stage_setup(u32 stage) {
   return "ps1: stage first set-up table: entry " + std::to_string(stage) + " of the table at 0x8008980C is 0";
 }
 
+// The title tables and what a game's start reads besides: the weapons' level
+// rows (every weapon shares one set, maximum energy 100 + level).
+constexpr Ps1Address kWeaponRows = 0x80031100;
+std::vector<std::string> game_tables() {
+  std::vector<std::string> args = title_tables();
+  std::vector<i32> rows;
+  for (i32 level = 0; level < 8; ++level) rows.insert(rows.end(), {level, 100 + level, 0, 0});
+  args.insert(args.end(), {"--words", hex(kWeaponLevelTables) + "=" + words(std::vector<u32>(16, kWeaponRows)),
+                           "--halves", hex(kWeaponRows) + "=" + halves(rows)});
+  return args;
+}
+
 // The build's tables give the routines' console addresses.
 class PcGameDisc : public GameTest {};
 
@@ -159,7 +171,7 @@ TEST_F(PcGameDisc, TheTitleIsDrawnFromItsPackTheSameOnCueChdAndInAWindow) {
 // game: the main game task's first state resets the player and the stage
 // entry stops where the disc holds no stage.
 TEST_F(PcGameDisc, ScriptedPressesOpenTheTitleMenuAndANewGameRunsToTheStageThisDiscLacks) {
-  BootDisc disc(title_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
+  BootDisc disc(game_tables(), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true)}});
   const fs::path presses = disc.t / "presses.txt";
   const std::string text = "pass:300 DOWN\npass:330 UP\n# the new game\npass:360 CROSS\n";
   qor_test::write_file(presses, std::vector<unsigned char>(text.begin(), text.end()));
@@ -332,7 +344,7 @@ ContinueDisc continue_disc() {
   kit_card_text(kNameTexts + 0xA8, "bu10:");
   kit_words(kCardDevicePrefixesAddr, {kNameTexts + 0xA0, kNameTexts + 0xA8});
   ps1_w8(kStageChoiceSlotBytes + 9, 0xFF);
-  ContinueDisc d{title_tables(), title_disc::pack(true, false, kCardTexts, texts)};
+  ContinueDisc d{game_tables(), title_disc::pack(true, false, kCardTexts, texts)};
   for (u32 at = 0x10000; at < (kBootDataEnd & 0x1FFFFF);) {
     if (ps1ram[at] == before[at]) {
       ++at;

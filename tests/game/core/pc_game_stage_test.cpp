@@ -36,16 +36,18 @@ struct StageDisc {
 const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--press", "pass:300", "CROSS"};
 
 // The new game on the stage disc runs with the stage's overlay in the window
-// to the first routine not built, the same way twice.
-TEST_F(PcGameStage, ANewGameOnTheStageDiscRunsWithItsOverlayInTheWindowToTheFirstRoutineNotBuilt) {
+// into play, where the player's first step finds no mode table: the disc
+// holds none of the player's tables yet. The same way twice.
+TEST_F(PcGameStage, ANewGameOnTheStageDiscRunsWithItsOverlayInTheWindowIntoPlay) {
   StageDisc sd(stage_disc::build());
   std::string err[2];
   for (int i = 0; i < 2; ++i) {
     int status = 0;
     err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, kNewGame);
     EXPECT_NE(status, 0);
-    EXPECT_NE(err[i].find("pc_missing_func: Player_stage_reset ("), std::string::npos) << err[i];
-    EXPECT_NE(err[i].find("from: Game_init_state"), std::string::npos) << err[i];
+    EXPECT_NE(err[i].find("ps1: player mode table: entry 0 of the table at 0x80089F94 is 0"), std::string::npos)
+        << err[i];
+    EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
     const std::size_t press = err[i].find("CROSS down at pass=300 ");
     ASSERT_NE(press, std::string::npos) << err[i];
     EXPECT_NE(err[i].substr(press, err[i].find('\n', press) - press).find(" stage=0 window=0x00000013"),
