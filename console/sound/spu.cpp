@@ -879,12 +879,8 @@ QOR_AVX2 u8 adpcm_decode_wide(const u8* block, i32* s1, i32* s2, i16* out) {
     *s2 = s[26];
     return block[1];
   }
-  u32 outside = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m256i off = _mm256_or_si256(_mm256_cmpgt_epi32(v[k], top), _mm256_cmpgt_epi32(bottom, v[k]));
-    outside |= static_cast<u32>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) << (8 * k);
-  }
-  const int first = __builtin_ctz(outside);
+  int first = 0;
+  while (static_cast<u32>(s[first]) + 0x8000u <= 0xFFFFu) ++first;  // one of the 28 is out of range
   i32 pa = first > 0 ? s[first - 1] : *s1;
   i32 pb = first > 1 ? s[first - 2] : first == 1 ? *s1 : *s2;
   for (int n = first; n < 28; ++n) {
