@@ -378,7 +378,7 @@ inline void mix_frame(VoiceSample s, i32 left, i32 right, i32* dry, i32* wet, in
 
 // A sweeping volume moves every frame: frame by frame.
 template <bool Send>
-void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry, i32* wet, EnvRun& env) {
+__attribute__((noinline)) void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry, i32* wet, EnvRun& env) {
   const u32 step = pitch_step(v);
   for (int f = 0; f < n; ++f) {
     // The volume ticks after the voice step; the envelope level it weighs is the step's.
@@ -555,8 +555,11 @@ QOR_AVX2 inline __m256i floored_products(__m256i s, __m256i w) {
 // The last group may reach past the block's frames: what it adds there is
 // never read. The gains of a group are read at gain_l, gain_r, which move on
 // by gain_step a group (0 for gains that hold all the block).
-QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict sum, const i32* gain_l, const i32* gain_r,
-                       int gain_step) {
+// With Hold, positions past c_last are read at c_last (for samples read where
+// they are, with nothing behind them).
+template <bool Hold>
+QOR_AVX2 void wide_mix(const i16* stream, u32 c0, u32 step, int n, i32* __restrict sum, const i32* gain_l,
+                       const i32* gain_r, int gain_step, u32 c_last = 0) {
   // Lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7: each half gathers four frames
   // whose sums come out in order from one horizontal add.
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
@@ -565,11 +568,13 @@ QOR_AVX2 void wide_mix(u32 c0, u32 step, int n, i32* __restrict sum, const i32* 
   const __m256i group = _mm256_set1_epi32(static_cast<i32>(8 * step));
   const __m256i ones = _mm256_set1_epi16(1);
   const __m256i row_mask = _mm256_set1_epi32(0xFF);
-  const auto* samples = reinterpret_cast<const long long*>(scratch.stream);
+  const auto* samples = reinterpret_cast<const long long*>(stream);
   const auto* rows = reinterpret_cast<const long long*>(gauss_rows.data());
+  const __m256i last = _mm256_set1_epi32(static_cast<i32>(c_last));
   for (int f = 0; f < n; f += 8, c = _mm256_add_epi32(c, group)) {
-    const __m256i at = _mm256_srli_epi32(c, 12);
-    const __m256i row = _mm256_and_si256(_mm256_srli_epi32(c, 4), row_mask);
+    const __m256i held = Hold ? _mm256_min_epu32(c, last) : c;
+    const __m256i at = _mm256_srli_epi32(held, 12);
+    const __m256i row = _mm256_and_si256(_mm256_srli_epi32(held, 4), row_mask);
     const __m128i at_a = _mm256_castsi256_si128(at), at_b = _mm256_extracti128_si256(at, 1);
     const __m128i row_a = _mm256_castsi256_si128(row), row_b = _mm256_extracti128_si256(row, 1);
     const __m256i pa = _mm256_madd_epi16(
@@ -625,17 +630,32 @@ QOR_AVX2 void add_wet_to_dry(i32* dry, const i32* wet, int n) {
 QOR_AVX2 void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* sum, EnvRun& env) {
   const u32 step = pitch_step(v);
   const u32 c0 = v.counter;
+  const u32 frames = static_cast<u32>(n);
+  alignas(32) i32 gl[8], gr[8];
+  if (env.skip >= frames && c0 + frames * step < BLOCK_END) {
+    // The envelope run holds and the position stays inside the decoded
+    // block (renders of a clock tick or so): the samples are read where
+    // they are, the last frame's position standing in past the end.
+    env.skip -= frames;
+    v.env_counter += frames * env.increment;
+    v.counter = c0 + frames * step;
+    const i32 l = (v.env_level * left) >> 15, r = (v.env_level * right) >> 15;
+    if (!(l | r)) return;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gl), _mm256_set1_epi32(l));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gr), _mm256_set1_epi32(r));
+    wide_mix<true>(v.buf, c0, step, n, sum, gl, gr, 0, c0 + (frames - 1) * step);
+    return;
+  }
   i32 run_l, run_r;
   switch (wide_steps(v, left, right, n, env, step, run_l, run_r)) {
     case Gains::silent: break;
     case Gains::constant: {
-      alignas(32) i32 gl[8], gr[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(gl), _mm256_set1_epi32(run_l));
       _mm256_store_si256(reinterpret_cast<__m256i*>(gr), _mm256_set1_epi32(run_r));
-      wide_mix(c0, step, n, sum, gl, gr, 0);
+      wide_mix<false>(scratch.stream, c0, step, n, sum, gl, gr, 0);
       break;
     }
-    case Gains::per_frame: wide_mix(c0, step, n, sum, scratch.gain[0], scratch.gain[1], 8); break;
+    case Gains::per_frame: wide_mix<false>(scratch.stream, c0, step, n, sum, scratch.gain[0], scratch.gain[1], 8); break;
   }
 }
 
