@@ -323,14 +323,16 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
   const u32 count0 = rv.count;
   const i64 vin[2] = {sreg(RV_vLIN), sreg(RV_vRIN)};
   const i64 vol[2] = {rv.vol_left, rv.vol_right};
-  const __m256i vspan = _mm256_set1_epi32(static_cast<i32>(span)), vbase = _mm256_set1_epi32(static_cast<i32>(plan.base));
+  const __m256i vspan = _mm256_set1_epi32(static_cast<i32>(span)),
+                vbase = _mm256_set1_epi32(static_cast<i32>(plan.base));
   alignas(32) u32 addr[2][16];
   auto place = [&]() QOR_AVX2 __attribute__((always_inline)) {
     const __m256i r = _mm256_set1_epi32(static_cast<i32>(rel));
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
       // Offsets are below the span and so is rel: one subtraction wraps.
-      const __m256i a = _mm256_add_epi32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&plan.off[0][0] + 8 * k)));
+      const __m256i a =
+          _mm256_add_epi32(r, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&plan.off[0][0] + 8 * k)));
       const __m256i wrapped = _mm256_min_epu32(a, _mm256_sub_epi32(a, vspan));
       _mm256_store_si256(reinterpret_cast<__m256i*>(&addr[0][0] + 8 * k), _mm256_add_epi32(wrapped, vbase));
     }

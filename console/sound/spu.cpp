@@ -293,8 +293,8 @@ inline void keep_rate(const PcSpuVoice& v, EnvRun& e) {
     return;
   }
   const u32 inc = static_cast<u32>(r.increment);
-  e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc, r.delta, v.env_level, v.env_phase, v.adsr1,
-       v.adsr2, true, r.kind, r.base};
+  const u32 skip = (0x8000 - v.env_counter + inc - 1) / inc - 1;
+  e = {skip, inc, r.delta, v.env_level, v.env_phase, v.adsr1, v.adsr2, true, r.kind, r.base};
 }
 
 // The same at a run's end tick, from the kept rate where nothing it depends
@@ -378,7 +378,8 @@ inline void mix_frame(VoiceSample s, i32 left, i32 right, i32* dry, i32* wet, in
 
 // A sweeping volume moves every frame: frame by frame.
 template <bool Send>
-__attribute__((noinline)) void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry, i32* wet, EnvRun& env) {
+__attribute__((noinline)) void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry,
+                                                     i32* wet, EnvRun& env) {
   const u32 step = pitch_step(v);
   for (int f = 0; f < n; ++f) {
     // The volume ticks after the voice step; the envelope level it weighs is the step's.
@@ -393,8 +394,8 @@ __attribute__((noinline)) void render_voice_sweeping(PcSpuVoice& v, PcSpuSide& l
 // and two blocks nothing but the sample position moves: such runs of frames
 // are mixed in one tight loop.
 template <bool Send>
-void render_voice_fixed(PcSpuVoice& v, i32 left, i32 right, int n, i32* __restrict dry, i32* __restrict wet,
-                        EnvRun& env) {
+__attribute__((noinline)) void render_voice_fixed(PcSpuVoice& v, i32 left, i32 right, int n, i32* __restrict dry,
+                                                  i32* __restrict wet, EnvRun& env) {
   const u32 step = pitch_step(v);
   int f = 0;
   while (f < n) {
@@ -655,7 +656,9 @@ QOR_AVX2 void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n,
       wide_mix<false>(scratch.stream, c0, step, n, sum, gl, gr, 0);
       break;
     }
-    case Gains::per_frame: wide_mix<false>(scratch.stream, c0, step, n, sum, scratch.gain[0], scratch.gain[1], 8); break;
+    case Gains::per_frame:
+      wide_mix<false>(scratch.stream, c0, step, n, sum, scratch.gain[0], scratch.gain[1], 8);
+      break;
   }
 }
 
@@ -700,6 +703,27 @@ void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
   }
 }
 
+// The voices of a render block on the vector path; false where it is not taken.
+bool render_voices_wide(i32* dry, i32* wet, int n) {
+#ifdef QOR_SPU_WIDE
+  if (g_wide) {
+    // Sending voices are mixed into the wet sums only, which then join the
+    // dry ones: one sum a frame less for each of them.
+    bool sent = false;
+    for (int i = 0; i < PC_SPU_VOICES; ++i) {
+      sent |= voices[i].send != 0;
+      render_voice<false>(i, n, voices[i].send ? wet : dry, nullptr, env_runs[i]);
+    }
+    if (sent) add_wet_to_dry(dry, wet, n);
+    return true;
+  }
+#endif
+  (void)dry;
+  (void)wet;
+  (void)n;
+  return false;
+}
+
 void latch_sends() {
   const bool enable = rv.write_enable != 0;
   for (int i = 0; i < PC_SPU_VOICES; ++i) {
@@ -730,19 +754,7 @@ void render_block(i16* out, int n) {
           wet[1][f] += inject[i][1];
         }
       }
-  } else {
-#ifdef QOR_SPU_WIDE
-    if (g_wide) {
-      // Sending voices are mixed into the wet sums only, which then join the
-      // dry ones: one sum a frame less for each of them.
-      bool sent = false;
-      for (int i = 0; i < PC_SPU_VOICES; ++i) {
-        sent |= voices[i].send != 0;
-        render_voice<false>(i, n, voices[i].send ? wet[0] : dry[0], nullptr, env_runs[i]);
-      }
-      if (sent) add_wet_to_dry(dry[0], wet[0], n);
-    } else
-#endif
+  } else if (!render_voices_wide(dry[0], wet[0], n)) {
     for (int i = 0; i < PC_SPU_VOICES; ++i) {
       if (voices[i].send)
         render_voice<true>(i, n, dry[0], wet[0], env_runs[i]);
@@ -836,7 +848,8 @@ template <i32 F0, i32 F1>
 __attribute__((noinline)) void unclamped_chain(u32 a, u32 b, const i32* rest, i32* s) {
 #pragma GCC unroll 28
   for (int n = 0; n < 28; ++n) {
-    const i32 x = static_cast<i32>(static_cast<u32>(F0) * a + static_cast<u32>(F1) * b + static_cast<u32>(rest[n])) >> 6;
+    const i32 x =
+        static_cast<i32>(static_cast<u32>(F0) * a + static_cast<u32>(F1) * b + static_cast<u32>(rest[n])) >> 6;
     s[n] = x;
     b = a;
     a = static_cast<u32>(x);

@@ -207,8 +207,8 @@ MixRun run_case(const EventCase& c, bool wide) {
   }
   static constexpr u16 pitches[] = {0x0800, 0x1000, 0x1C00, 0x3FFF};
   for (int v = 0; v < 4; ++v) {
-    PcSpuVoiceAttr a{PC_SPU_SET_ALL, static_cast<i16>(c.left), static_cast<i16>(c.right), pitches[v], c.adsr1, c.adsr2,
-                     BASE, BASE};
+    PcSpuVoiceAttr a{
+        PC_SPU_SET_ALL, static_cast<i16>(c.left), static_cast<i16>(c.right), pitches[v], c.adsr1, c.adsr2, BASE, BASE};
     pc_spu_voice_set(v, &a);
   }
   if (c.reverb) {
@@ -241,8 +241,8 @@ TEST_F(MixPaths, EventsInsideABlockMixAlikeOnBothPaths) {
       // Linear attack at the fastest rate, decay at the fastest, sustain at half.
       {"every tick moves the level", 0x0007, 0x4020 | 0x0A00 | 0x04, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3000,
        0x2000, false},
-      {"exponential attack across 0x6000", 0x8000 | 2 << 10 | 1 << 8 | 0x2F, 0x8300 | 0x0A, PC_ADPCM_END | PC_ADPCM_REPEAT,
-       false, 0x3FFF, 0x3FFF, true},
+      {"exponential attack across 0x6000", 0x8000 | 2 << 10 | 1 << 8 | 0x2F, 0x8300 | 0x0A,
+       PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x3FFF, true},
       {"one-shot ends inside a block", 0x000F, 0x1F00 | 0x1F, PC_ADPCM_END, false, 0x3FFF, 0x1000, false},
       {"loop from a repeat address", 0x0A3F, 0xDF0A, PC_ADPCM_END | PC_ADPCM_REPEAT, true, 0x2000, 0x3000, true},
       {"exponential release at the fastest", 0x00FF, 0x7F00 | 0x20, PC_ADPCM_END | PC_ADPCM_REPEAT, true, 0x3FFF,

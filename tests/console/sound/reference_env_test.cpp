@@ -31,7 +31,8 @@ TEST(SpuReferenceEnv, AProcessStartsOnThePathItsEnvironmentNames) {
   const struct {
     const char* value;
     int want;
-  } cases[] = {{"1", 0}, {"0", supported}, {"yes", supported}, {"", supported}, {"10", supported}, {nullptr, supported}};
+  } cases[] = {{"1", 0},        {"0", supported},  {"yes", supported},
+               {"", supported}, {"10", supported}, {nullptr, supported}};
   for (const auto& c : cases) {
     const std::string set = c.value ? "QOR_SPU_REFERENCE='" + std::string(c.value) + "'" : "-u QOR_SPU_REFERENCE";
     const std::string cmd = "env " + set + " " + kProbe + "=1 '" + self +
