@@ -5,82 +5,23 @@
 // and the defeat with its bursts, drop, bounces and flicker.
 #include <algorithm>
 
-#include "tests/game/stage/enemies/foe_fixture.h"
-
-#define ROAMER_ROWS(ns)                              \
-  namespace ns {                                     \
-  i32 Stg_roamer_frame(Ps1Address);                  \
-  i32 Stg_roamer_init(Ps1Address);                   \
-  i32 Stg_roamer_step(Ps1Address);                   \
-  i32 Stg_roamer_release(Ps1Address);                \
-  i32 Stg_roamer_check_hit(Ps1Address);              \
-  i32 Stg_roamer_idle(Ps1Address);                   \
-  i32 Stg_move_arc_timed(Ps1Address);                \
-  i32 Stg_actor_chase_player(Ps1Address);            \
-  i32 Stg_roamer_approach_player(Ps1Address);        \
-  i32 Stg_roamer_spin(Ps1Address);                   \
-  i32 Stg_turn_relative_to_player(Ps1Address);       \
-  i32 Stg_roamer_launch_child(Ps1Address);           \
-  i32 Stg_roamer_leap_attack(Ps1Address);            \
-  i32 Stg_roamer_defeat(Ps1Address);                 \
-  i32 Stg_roamer_flinch(Ps1Address);                 \
-  i32 Stg_roamer_hop_forward(Ps1Address);            \
-  i32 Stg_roamer_hop_back(Ps1Address);               \
-  i32 Stg_roamer_jump_off_ledge(Ps1Address);         \
-  i32 Stg_roamer_rest(Ps1Address);                   \
-  i32 Stg_move_straight_timed(Ps1Address);           \
-  i32 Stg_roamer_clear_flag_02(Ps1Address);          \
-  i32 Stg_roamer_rise_and_drop(Ps1Address);          \
-  i32 Stg_roamer_throw_child(Ps1Address);            \
-  i32 Stg_roamer_throw_companion(Ps1Address);        \
-  }
-ROAMER_ROWS(st03)
-ROAMER_ROWS(st05)
+#include "tests/game/stage/enemies/roamer_fixture.h"
 
 namespace {
 
 constexpr u32 kKind = 7;
 constexpr u32 kSlot = 3;
-constexpr Ps1Address kChildRoutine = 0x80030210;
+constexpr Ps1Address kChildRoutine = kRoamerChildRoutine;
 constexpr u8 kContactDamage = 6;
 
-using Fn = i32 (*)(Ps1Address);
-struct RoamerOverlay {
-  u32 stage;
-  Ps1Address block;
-  Fn frame, modes[3], states[19];
-};
-#define ROAMER_OVERLAY(ns, stage, block)                                                                        \
-  RoamerOverlay {                                                                                               \
-    stage, block, &ns::Stg_roamer_frame, {&ns::Stg_roamer_init, &ns::Stg_roamer_step, &ns::Stg_roamer_release}, \
-    {                                                                                                           \
-      &ns::Stg_roamer_idle, &ns::Stg_move_arc_timed, &ns::Stg_actor_chase_player,                               \
-          &ns::Stg_roamer_approach_player, &ns::Stg_roamer_spin, &ns::Stg_turn_relative_to_player,              \
-          &ns::Stg_roamer_launch_child, &ns::Stg_roamer_leap_attack, &ns::Stg_roamer_defeat,                    \
-          &ns::Stg_roamer_flinch, &ns::Stg_roamer_hop_forward, &ns::Stg_roamer_hop_back,                        \
-          &ns::Stg_roamer_jump_off_ledge, &ns::Stg_roamer_rest, &ns::Stg_move_straight_timed,                   \
-          &ns::Stg_roamer_clear_flag_02, &ns::Stg_roamer_rise_and_drop, &ns::Stg_roamer_throw_child,            \
-          &ns::Stg_roamer_throw_companion                                                                       \
-    }                                                                                                           \
-  }
-const RoamerOverlay kSt03 = ROAMER_OVERLAY(st03, 3, 0x80116864);
-const RoamerOverlay kSt05 = ROAMER_OVERLAY(st05, 5, 0x80130A44);
-
-// The child kind's routine: a child handed back in mode 0 notes its heading
-// and launch values and flies on in mode 1.
-i32 child(Ps1Address c) {
-  if (ps1_r8(c + 8) != 0) return 0;
-  foe_log().add("child " + std::to_string(ps1_load<i16>(c + 0x64)) + " " + std::to_string(ps1_r32(c + 0x9C)) + "/" +
-                std::to_string(ps1_r32(c + 0xA0)));
-  ps1_w8(c + 8, 1);
-  return 0;
-}
+const RoamerOverlay& kSt03 = kRoamerSt03;
+const RoamerOverlay& kSt05 = kRoamerSt05;
 
 class Roamer : public FoeTest {
  protected:
   void SetUp() override {
     FoeTest::SetUp();
-    rows_.add(kChildRoutine, &child, "roamer child");
+    rows_.add(kChildRoutine, &roamer_child, "roamer child");
     rows_.install();
     load(kSt03);
   }

@@ -3,80 +3,20 @@
 // release, a full class-0x60 pool, the riser's rise and sink as the stage's
 // scripts drive it, the rise-and-throw of a fresh child at the player and the
 // companion thrown at a target record.
-#include "tests/game/stage/enemies/foe_fixture.h"
-
-#define ROAMER_ROWS(ns)                              \
-  namespace ns {                                     \
-  i32 Stg_roamer_frame(Ps1Address);                  \
-  i32 Stg_roamer_init(Ps1Address);                   \
-  i32 Stg_roamer_step(Ps1Address);                   \
-  i32 Stg_roamer_release(Ps1Address);                \
-  i32 Stg_roamer_idle(Ps1Address);                   \
-  i32 Stg_move_arc_timed(Ps1Address);                \
-  i32 Stg_actor_chase_player(Ps1Address);            \
-  i32 Stg_roamer_approach_player(Ps1Address);        \
-  i32 Stg_roamer_spin(Ps1Address);                   \
-  i32 Stg_turn_relative_to_player(Ps1Address);       \
-  i32 Stg_roamer_launch_child(Ps1Address);           \
-  i32 Stg_roamer_leap_attack(Ps1Address);            \
-  i32 Stg_roamer_defeat(Ps1Address);                 \
-  i32 Stg_roamer_flinch(Ps1Address);                 \
-  i32 Stg_roamer_hop_forward(Ps1Address);            \
-  i32 Stg_roamer_hop_back(Ps1Address);               \
-  i32 Stg_roamer_jump_off_ledge(Ps1Address);         \
-  i32 Stg_roamer_rest(Ps1Address);                   \
-  i32 Stg_move_straight_timed(Ps1Address);           \
-  i32 Stg_roamer_clear_flag_02(Ps1Address);          \
-  i32 Stg_roamer_rise_and_drop(Ps1Address);          \
-  i32 Stg_roamer_throw_child(Ps1Address);            \
-  i32 Stg_roamer_throw_companion(Ps1Address);        \
-  }
-ROAMER_ROWS(st03)
-ROAMER_ROWS(st05)
+#include "tests/game/stage/enemies/roamer_fixture.h"
 
 namespace {
 
 constexpr u32 kKind = 9;
 constexpr u32 kSlot = 2;
-constexpr Ps1Address kChildRoutine = 0x80030210;
-
-using Fn = i32 (*)(Ps1Address);
-struct RoamerOverlay {
-  u32 stage;
-  Ps1Address block;
-  Fn frame, modes[3], states[19];
-};
-#define ROAMER_OVERLAY(ns, stage, block)                                                                        \
-  RoamerOverlay {                                                                                               \
-    stage, block, &ns::Stg_roamer_frame, {&ns::Stg_roamer_init, &ns::Stg_roamer_step, &ns::Stg_roamer_release}, \
-    {                                                                                                           \
-      &ns::Stg_roamer_idle, &ns::Stg_move_arc_timed, &ns::Stg_actor_chase_player,                               \
-          &ns::Stg_roamer_approach_player, &ns::Stg_roamer_spin, &ns::Stg_turn_relative_to_player,              \
-          &ns::Stg_roamer_launch_child, &ns::Stg_roamer_leap_attack, &ns::Stg_roamer_defeat,                    \
-          &ns::Stg_roamer_flinch, &ns::Stg_roamer_hop_forward, &ns::Stg_roamer_hop_back,                        \
-          &ns::Stg_roamer_jump_off_ledge, &ns::Stg_roamer_rest, &ns::Stg_move_straight_timed,                   \
-          &ns::Stg_roamer_clear_flag_02, &ns::Stg_roamer_rise_and_drop, &ns::Stg_roamer_throw_child,            \
-          &ns::Stg_roamer_throw_companion                                                                       \
-    }                                                                                                           \
-  }
-const RoamerOverlay kSt03 = ROAMER_OVERLAY(st03, 3, 0x80116864);
-const RoamerOverlay kSt05 = ROAMER_OVERLAY(st05, 5, 0x80130A44);
-
-// The child kind's routine: a record handed to it in mode 0 sets itself up
-// (noted with its heading and launch values) and flies on in mode 1.
-i32 child(Ps1Address c) {
-  if (ps1_r8(c + 8) != 0) return 0;
-  foe_log().add("init " + std::to_string(ps1_load<i16>(c + 0x64)) + " " + std::to_string(ps1_r32(c + 0x9C)) + "/" +
-                std::to_string(ps1_r32(c + 0xA0)));
-  ps1_w8(c + 8, 1);
-  return 0;
-}
+const RoamerOverlay& kSt03 = kRoamerSt03;
+const RoamerOverlay& kSt05 = kRoamerSt05;
 
 class RoamerThrows : public FoeTest {
  protected:
   void SetUp() override {
     FoeTest::SetUp();
-    rows_.add(kChildRoutine, &child, "roamer child");
+    rows_.add(kRoamerChildRoutine, &roamer_child, "roamer child");
     rows_.install();
     load(kSt05);
   }
@@ -92,7 +32,7 @@ class RoamerThrows : public FoeTest {
     class20_kind(kKind, game_fn_addr(o.frame));
     kind_params(kKind, {{3, 10, 6}});
     foe_model(kKind, std::vector<Clip>(49, Clip{4}));
-    kit_stage_table(kScratchKindTable60, 0x801C0600, {0, 0, 0, 0, 0, 0, kChildRoutine});
+    kit_stage_table(kScratchKindTable60, 0x801C0600, {0, 0, 0, 0, 0, 0, kRoamerChildRoutine});
   }
   // A roamer as its spawn row leaves it (mode 0), run through its init.
   static Ps1Address spawn(u8 subtype, u8 spawn0, i32 x, i32 y, i32 z) {
@@ -174,9 +114,9 @@ TEST_F(RoamerThrows, ASpawnedCarrierTakesItsChildAndItRidesOverItsHeadUntilTheLa
       EXPECT_EQ(ps1_r8(c + 8), kRoamerChildCarried) << f;
     }
     EXPECT_EQ(ps1_r8(r + 0xAD), 48);
-    EXPECT_EQ(foe_logged("init"), "");
+    EXPECT_EQ(foe_logged("child"), "");
     kit_object_frame();
-    EXPECT_EQ(foe_logged("init"), "init 1024 32/16");  // its own routine set it up in the same frame
+    EXPECT_EQ(foe_logged("child"), "child 1024 32/16");  // its own routine set it up in the same frame
     EXPECT_EQ(ps1_r8(r + 0x0C), 0);
     put(r, 0, -1, 0);
     // Seven frames on, the launch ends; without its child the calm roamer is
@@ -197,9 +137,9 @@ TEST_F(RoamerThrows, ABoldCarrierInReachChasesThePlayerAndThrowsFromTheWiderRang
   EXPECT_EQ(ps1_r32(r + 0x37C), 0x80000u);
   EXPECT_EQ(ps1_r8(r + 0xAC), 9);
   EXPECT_EQ(carried_until_state(r, 2, 15), -1);
-  EXPECT_EQ(foe_logged("init"), "");
+  EXPECT_EQ(foe_logged("child"), "");
   kit_object_frame();
-  EXPECT_EQ(foe_logged("init"), "init 2048 32/16");
+  EXPECT_EQ(foe_logged("child"), "child 2048 32/16");
   EXPECT_EQ(frames_until_state(r, 2, 10), 8);  // bold still: the chase again,
   kit_object_frame();
   EXPECT_EQ(ps1_r32(r + 0x37C), 0x8000u);  // now with the leap's range
@@ -212,7 +152,7 @@ TEST_F(RoamerThrows, ReleasingACarryingRoamerHandsTheChildToItsOwnRoutineAsItIs)
   ps1_store<i16>(c + 0x64, 77);
   ps1_w8(r + 8, 2);
   kit_object_frame();
-  EXPECT_EQ(foe_logged("init"), "init 77 32/16");
+  EXPECT_EQ(foe_logged("child"), "child 77 32/16");
   EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(kSlot), 0u);
   const u32 child_slot = (c - kPool60.first) / kPool60.size;
   EXPECT_NE(ps1_r32(kPool60.occupancy) & pool_bit(child_slot), 0u);
@@ -292,9 +232,9 @@ TEST_F(RoamerThrows, ARiserCalledUpThrowsAFreshChildAtThePlayerWithTheSmallerLau
     EXPECT_EQ(where(c), at(600, -101 - 4 * f, 700)) << f;
     EXPECT_EQ(s16(r, 0x56), 64 * f) << f;
   }
-  EXPECT_EQ(foe_logged("init"), "");
+  EXPECT_EQ(foe_logged("child"), "");
   kit_object_frame();
-  EXPECT_EQ(foe_logged("init"), "init 896 24/8");
+  EXPECT_EQ(foe_logged("child"), "child 896 24/8");
   EXPECT_EQ(run(r, 26), "1:1/17/2 8:1/17/3 16:1/15/0");  // and it waits there
   EXPECT_EQ(ps1_r8(r + 0x0D), 1);
   EXPECT_FALSE(shown(r));
