@@ -396,6 +396,117 @@ TEST_F(PcGameDisc, ASaveWrittenAtAMomentIsContinuedThroughTheTitleMenuAndTheCard
   EXPECT_EQ(stayed.find("pc_missing_func"), std::string::npos) << stayed;
 }
 
+// Bytes of a card's save file.
+std::vector<u8> card_file(const fs::path& card, const std::string& name) {
+  const auto bytes = qor_test::read_file(card);
+  EXPECT_EQ(bytes.size(), PC_CARD_IMAGE_SIZE) << card;
+  KitCard c;
+  std::memcpy(c.image->bytes, bytes.data(), std::min<std::size_t>(bytes.size(), PC_CARD_IMAGE_SIZE));
+  return c.file(name, kSaveImageBytes);
+}
+
+// The save image's ranges that a continue takes into the player record and
+// the GameStateBlock, which a save built from the continued game writes back
+// from there: {offset, bytes}.
+struct SavedRange {
+  u32 at, n;
+  const char* what;
+};
+constexpr SavedRange kContinuedRanges[] = {
+    {0x128, 12, "game words +0x10 to +0x1B"},
+    {0x184, 12, "money and spending"},
+    {0x190, 12, "damage total, stage, area, sub-area, chapter, options"},
+    {0x19C, 2, "game bytes +0x58, +0x59"},
+    {0x1CE, 2, "maximum life"},
+    {0x1D0, 4, "game halfwords +0x60, +0x62"},
+    {0x1D4, 3, "stagger threshold, abilities, armour"},
+    {0x1D8, 5, "weapon ids, selected slot, shield requests"},
+    {0x1DE, 2, "player halfword +0x44E"},
+    {0x204, 4, "game bytes +0x78 to +0x7B"},
+    {0x208, 36, "equipped and owned parts"},
+    {0x1C80, 128, "player bytes +0x474"},
+    {0x1D00, 36, "game counters +0x28 to +0x4B"},
+};
+
+// The continued game holds the saved one's state: the save of the first run,
+// its player and game fields given values, is continued; a save written from
+// the continued game right after its first state (the player and the game
+// state restored, the stage not yet entered) holds the same fields, the life
+// at its maximum and the selected weapon refilled.
+TEST_F(PcGameDisc, TheContinuedGameHoldsThePlayerAndGameStateOfTheSave) {
+  const ContinueDisc cd = continue_disc();
+  BootDisc disc(cd.boot, {{kTitlePack, "TITLE.PAK", 320, cd.pack}});
+  int status = 0;
+  const std::string saved = disc.run("save.json", &status,
+                                     {"--save-at", "pass:3", "0", "--save-card", "game.mcd", "--save-stage", "9",
+                                      "--save-entry", "2"});
+  ASSERT_EQ(status, 0) << saved;
+  // The save's fields given values, then sealed again as the game seals it.
+  std::vector<u8> image = card_file(disc.root / "build/pc/cards/game.mcd", save_name(0));
+  ASSERT_EQ(image.size(), kSaveImageBytes);
+  for (const SavedRange& r : kContinuedRanges)
+    for (u32 i = 0; i < r.n; ++i) image[r.at + i] = static_cast<u8>(0x11 + 7 * (r.at + i));
+  image[0x194] = 9;      // the saved stage and area stay
+  image[0x195] = 2;
+  image[0x198] = 1;      // pad layout 1 of the two
+  image[0x1CE] = 150;    // maximum life 150
+  image[0x1CF] = 0;
+  // Weapon ids, armour and part ids within what a load takes as a game's save.
+  const u8 weapons[4] = {4, 1, 5, 1};  // special, normal, the selected slot, +0x173
+  std::copy(weapons, weapons + 4, image.begin() + 0x1D8);
+  image[0x1D6] = 2;
+  const u8 equipped[4] = {3, 7, 12, 0xAA};
+  std::copy(equipped, equipped + 4, image.begin() + 0x208);
+  for (u32 i = 0; i < 32; ++i) image[0x20C + i] = static_cast<u8>(32 - i);
+  for (u32 i = 0; i < 256; ++i) image[0x22C + i] = static_cast<u8>(i ^ 0x5A);
+  image[0x22C + 8 * 5 + 1] = 3;  // at energy level 3
+  kit_bytes(kSaveImageAddr, image.data(), kSaveImageBytes);
+  Save_image_seal();
+  ASSERT_EQ(Save_image_check(), kSaveIntact);
+  image.assign(ps1_ptr<u8>(kSaveImageAddr), ps1_ptr<u8>(kSaveImageAddr) + kSaveImageBytes);
+  {
+    const auto bytes = qor_test::read_file(disc.root / "build/pc/cards/game.mcd");
+    KitCard c;
+    std::memcpy(c.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
+    c.overwrite(save_name(0), image);
+    qor_test::write_file(disc.t / "saved.mcd", std::vector<unsigned char>(c.image->bytes, c.image->bytes + PC_CARD_IMAGE_SIZE));
+  }
+  std::string script = "pass:100 START\npass:160 DOWN\npass:190 CROSS\n";
+  for (u32 p = 260; p <= 700; p += 30) script += "pass:" + std::to_string(p) + " CROSS\n";
+  const fs::path presses = disc.t / "presses.txt";
+  qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+  // The continue's first pass in the stage entry state, after the restoring first state.
+  const std::string traced = disc.run("traced.json", &status,
+                                      {"--press-file", presses.string(), "--frames", "800", "--card1",
+                                       (disc.t / "saved.mcd").string(), "--trace-state"});
+  const std::string entry = "main state 1 step 0 at pass=";
+  const std::size_t at = traced.find(entry);
+  ASSERT_NE(at, std::string::npos) << traced;
+  const u32 pass = static_cast<u32>(std::stoul(traced.substr(at + entry.size())));
+  EXPECT_NE(traced.find(no_stage_setup(9)), std::string::npos) << traced;
+  // The same run, saving at that pass onto a copy of the card.
+  const std::string resaved =
+      disc.run("resaved.json", &status,
+               {"--press-file", presses.string(), "--frames", "800", "--save-at", "pass:" + std::to_string(pass), "1",
+                "--save-card", "again.mcd", "--save-card-from", (disc.t / "saved.mcd").string()});
+  ASSERT_EQ(status, 0) << resaved;
+  ASSERT_NE(resaved.find("pc_game: saved " + save_name(1) + " on card 1 at pass=" + std::to_string(pass) + " "),
+            std::string::npos)
+      << resaved;
+  const std::vector<u8> again = card_file(disc.root / "build/pc/cards/again.mcd", save_name(1));
+  ASSERT_EQ(again.size(), kSaveImageBytes);
+  for (const SavedRange& r : kContinuedRanges)
+    EXPECT_EQ(std::vector<u8>(again.begin() + r.at, again.begin() + r.at + r.n),
+              std::vector<u8>(image.begin() + r.at, image.begin() + r.at + r.n))
+        << r.what;
+  EXPECT_EQ(again[0x1CC] | again[0x1CD] << 8, 150) << "the life continues at its maximum";
+  // The weapon slots as saved but for the selected weapon's energy: level 3's maximum of the disc's rows.
+  std::vector<u8> slots(image.begin() + 0x22C, image.begin() + 0x22C + 256);
+  slots[8 * 5 + 6] = 103;
+  slots[8 * 5 + 7] = 0;
+  EXPECT_EQ(std::vector<u8>(again.begin() + 0x22C, again.begin() + 0x22C + 256), slots);
+}
+
 // A save at a moment: the sealed image on a new card 1, its applied fields in
 // it; loaded on a card screen, checked and restored into the continue.
 TEST_F(PcGameDisc, SaveAtWritesASaveThatTheCardScreensLoadAndTheContinueRestores) {
