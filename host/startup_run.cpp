@@ -455,7 +455,7 @@ void install_observers(const Run* r) {
   if (o->frames) pc_hooks_set_frame_limit(o->frames, on_frames_reached);
   pc_r4_install(&pc_r4_main_table);
   pc_r4_install_overlays(&pc_r4_overlay_set);
-  pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
+  pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
 }
 
 // The sound output: a WAV, the device of a window, or a null output.

@@ -213,7 +213,7 @@ def emit(by_table, twins, missing, out):
         main_init = main_init[:-len("nullptr, 0}")] + f"main_missing, {len(missing)}u}}"
     o.append(f"const PcR4Table pc_r4_main_table = {main_init};")
     o.append(f"const PcR4OverlaySet pc_r4_overlay_set = {{windows, {len(WINDOWS)}u}};")
-    o.append("const PcFnTwin pc_r4_twins[] = {")
+    o.append("const PcFnTwin pc_fn_twins[] = {")
     for base, kind, twin, _ in twins:
         o.append(f"  {{&pc_r4_cell_{base}, {kind}u, &pc_r4_cell_{twin}}},")
     if not twins:

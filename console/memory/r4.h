@@ -90,7 +90,7 @@ void pc_r4_install_twins(const PcFnTwin* rows, u32 count);
 // The tables the build gathered (generated code).
 extern const PcR4Table pc_r4_main_table;
 extern const PcR4OverlaySet pc_r4_overlay_set;
-extern const PcFnTwin pc_r4_twins[];
+extern const PcFnTwin pc_fn_twins[];
 extern const u32 pc_r4_twin_count;
 
 // Typed calls through the tables.

@@ -61,7 +61,7 @@ TEST(R4Tables, WindowsAndOverlaysAsLinked) {
 TEST(R4Tables, EveryRowRoundTrips) {
   pc_r4_install(&pc_r4_main_table);
   pc_r4_install_overlays(&pc_r4_overlay_set);
-  pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
+  pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
   const PcR4Table& m = pc_r4_main_table;
   ASSERT_GT(m.count, 0u);
   for (u32 i = 0; i < m.count; ++i) {

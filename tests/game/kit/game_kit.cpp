@@ -19,7 +19,7 @@ void GameTest::SetUp() {
   std::memset(g_scratch, 0, sizeof g_scratch);
   pc_r4_install(&pc_r4_main_table);
   pc_r4_install_overlays(&pc_r4_overlay_set);
-  pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
+  pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
   pc_clock_reset();
   pc_kernel_init();
   // The sound library and processor as a fresh start has them.

@@ -29,7 +29,7 @@ struct Stage {
     std::memset(ps1ram, 0, sizeof ps1ram);
     pc_r4_install(&pc_r4_main_table);
     pc_r4_install_overlays(&pc_r4_overlay_set);
-    pc_r4_install_twins(pc_r4_twins, pc_r4_twin_count);
+    pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
     rows.add(kState, bench_state, "bench_state");
     rows.install();
     ps1_w32(PC_R4_STAGE_WINDOW, 0x13 + 0x09);
