@@ -35,28 +35,77 @@ struct StageDisc {
 // Start, then Cross on the menu's first entry: a new game.
 const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--press", "pass:300", "CROSS"};
 
-// The new game on the stage disc runs with the stage's overlay in the window
-// into play, where the player's first step finds no mode table: the disc
-// holds none of the player's tables yet. The same way twice.
-TEST_F(PcGameStage, ANewGameOnTheStageDiscRunsWithItsOverlayInTheWindowIntoPlay) {
+// What a drawn pixel shows, told by its colour's channels: the sky left
+// black, the ground, the stripe across it, the player's body.
+enum class Shows { kSky, kGround, kStripe, kBody, kOther };
+const char* name(Shows s) {
+  static const char* const names[] = {"sky", "ground", "stripe", "body", "other"};
+  return names[static_cast<int>(s)];
+}
+Shows shows(u16 c) {
+  const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
+  if (r + g + b < 3) return Shows::kSky;
+  if (r > g && g > b) return Shows::kGround;
+  if (g > b && b > r) return Shows::kStripe;
+  if (r > 2 * g && r > 2 * b) return Shows::kBody;
+  return Shows::kOther;
+}
+
+// The new game on the stage disc, the stage's overlay in the window: the way
+// in with Cross, the area's fade-in, the player standing on the ground with
+// the stripe ahead; Up held walks him forward, over the stripe, the follow
+// camera behind. Both display buffers show it; a second run gives the same
+// RAM hashes and pictures.
+TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
   StageDisc sd(stage_disc::build());
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:560", "build/stand.png", "--press",
+                           "pass:570", "UP,12", "--dump-vram-at", "pass:620", "build/walk.png", "--frames", "640"});
   std::string err[2];
+  std::vector<unsigned char> pictures[2];
   for (int i = 0; i < 2; ++i) {
     int status = 0;
-    err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, kNewGame);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(err[i].find("ps1: player mode table: entry 0 of the table at 0x80089F94 is 0"), std::string::npos)
-        << err[i];
+    err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
+    ASSERT_EQ(status, 0) << err[i];
+    EXPECT_NE(err[i].find("pc_game: frames 640 reached"), std::string::npos) << err[i];
     EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
     const std::size_t press = err[i].find("CROSS down at pass=300 ");
     ASSERT_NE(press, std::string::npos) << err[i];
     EXPECT_NE(err[i].substr(press, err[i].find('\n', press) - press).find(" stage=0 window=0x00000013"),
               std::string::npos)
         << err[i];
+    pictures[i] = qor_test::read_file(sd.disc.root / "build/walk.png");
   }
   const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
   ASSERT_FALSE(a.empty());
-  EXPECT_EQ(a, b);
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  const struct {
+    const char* png;
+    u32 x, y;
+    Shows want;
+  } spots[] = {
+      // Standing at the way in's end: his body at the centre, the ground at
+      // his feet, the stripe beyond, the sky above the far edge of the grid.
+      {"stand", 160, 160, Shows::kBody},   {"stand", 40, 215, Shows::kGround}, {"stand", 40, 165, Shows::kStripe},
+      {"stand", 280, 165, Shows::kStripe}, {"stand", 160, 40, Shows::kSky},
+      // Walked forward: the stripe under the camera, him still ahead of it.
+      {"walk", 40, 215, Shows::kStripe},   {"walk", 160, 160, Shows::kBody},   {"walk", 160, 40, Shows::kSky},
+  };
+  for (const char* png : {"stand", "walk"}) {
+    std::vector<std::pair<u32, u32>> at;
+    std::vector<Shows> want;
+    for (const auto& s : spots)
+      if (s.png == std::string(png))
+        for (u32 top : {0u, 256u}) {
+          at.emplace_back(s.x, top + s.y);
+          want.push_back(s.want);
+        }
+    const std::vector<u16> got = png_pixels(sd.disc.root / "build" / (std::string(png) + ".png"), at);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_STREQ(name(shows(got[i])), name(want[i])) << png << " at " << at[i].first << "," << at[i].second;
+  }
 }
 
 }  // namespace

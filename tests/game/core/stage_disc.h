@@ -3,6 +3,7 @@
 // kind and area tables, the area's map grid and tiles), then taken as the
 // boot executable's bytes and as the stage's data packs.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,9 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "game/stage/framework/framework.h"
-#include "tests/game/core/boot_disc.h"
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/pack_builder.h"
+#include "tests/game/kit/player_kit.h"
 #include "tests/game/kit/render_kit.h"
 
 namespace st00 {
@@ -36,7 +37,8 @@ inline constexpr Ps1Address kBackgrounds = 0x8011A6F0, kExits = 0x8011AC40, kSpa
                             kAutomap = 0x8011A0FC;
 inline constexpr Ps1Address kOverlayEnd = 0x80123000;
 // Free overlay space for the area's lists.
-inline constexpr Ps1Address kLayerList = 0x80110000, kExitRows = 0x80110100, kSpawnRows = 0x80110200;
+inline constexpr Ps1Address kLayerList = 0x80110000, kExitRows = 0x80110100, kSpawnRows = 0x80110200,
+                            kArea1Spawns = 0x80110300;
 
 // The map: a grid of 8 x 8 cells from origin cell (64, 64) (world x and z
 // 0-4095), its cell table and tile data after the subgrid rows.
@@ -48,9 +50,28 @@ inline constexpr Ps1Address kCells = 0x80165000, kTileData = 0x80166000;
 // its palette in row 499, entry 1 the ground's colour.
 inline constexpr u32 kGroundRow = 499;
 inline constexpr u16 kGround = 0x8000 | 6 << 10 | 14 << 5 | 20;
+// A stripe of ground across the grid in texture entry 1 (palette row 501):
+// the cells of row kStripeRow, a landmark that shows the player's walk.
+inline constexpr u32 kStripeRow = 501, kStripeCells = 1;
+inline constexpr u16 kStripe = 0x8000 | 20 << 10 | 28 << 5 | 4;
 
-// Where the player stands at the area's entry.
-inline constexpr i16 kPlayerX = 1024, kPlayerZ = 1024;
+// Area 0 is the stage's opening, where the overlay keeps the player out of
+// sight; the new game stands him at the far corner of its grid, on the way
+// in: an exit trigger, taken with the reach button, whose row brings him into
+// area 1 (the same grid, where he is shown) at kEnterX, kEnterZ facing -z,
+// with the fade-in of an area change.
+inline constexpr i16 kPlayerX = 3840, kPlayerZ = 3840;
+inline constexpr i16 kEnterX = 1280, kEnterZ = 1280;
+// The pad layout 0 (the new game's): Up forward, Down back, Left and Right
+// turn, L1 and R1 side steps, Cross reach, Circle jump, Square the normal
+// weapon, Triangle the special one, L2 snap turn, R2 aim.
+inline constexpr u16 kPadLayout[16] = {0x0010, 0x0040, 0x0080, 0x0020, 0, 0, 0x0400, 0x0800,
+                                       0,      0x4000, 0x2000, 0x8000, 0x1000, 0x0100, 0x0200, 0};
+// The player's body: one upright textured quad under joint 0 in the ground's
+// texture page, palette row 500 whose entry 1 is the body's colour.
+inline constexpr u32 kBodyRow = 500;
+inline constexpr u16 kBody = 0x8000 | 4 << 10 | 4 << 5 | 28;
+inline constexpr Ps1Address kBodyMesh = 0x80198000;
 
 struct Stage {
   std::vector<std::string> boot;  // mkboot.py arguments
@@ -58,6 +79,23 @@ struct Stage {
   std::vector<u8> map, area;      // the stage's packs
   std::vector<u8> head, body;     // the player's packs
 };
+
+// The runs of bytes in [first, end) that differ from `before`, joined over
+// short gaps, as raw chunks of a pack.
+inline void add_runs(kit::PackBuilder& b, const std::vector<u8>& before, Ps1Address first, Ps1Address end) {
+  const u32 lo = first & 0x1FFFFF, hi = end & 0x1FFFFF;
+  for (u32 at = lo; at < hi;) {
+    if (ps1ram[at] == before[at]) {
+      ++at;
+      continue;
+    }
+    u32 last = at;
+    for (u32 i = at; i < hi && i < last + 64; ++i)
+      if (ps1ram[i] != before[i]) last = i;
+    b.raw(PS1_KSEG0 + at, std::vector<u8>(ps1ram + at, ps1ram + last + 1));
+    at = last + 1;
+  }
+}
 
 inline std::vector<u8> bytes_of(Ps1Address first, Ps1Address end) {
   const u8* p = static_cast<const u8*>(ps1_to_host(first));
@@ -74,6 +112,7 @@ inline Ps1Address lay_stage() {
   ps1_w32(kStagePackLists, kPackList);
   ps1_w16(kPackList, kMapPack);
   ps1_w16(kPackList + 2, kAreaPack);
+  ps1_w16(kPackList + 4, kAreaPack);
   ps1_w8(kStageChoiceSlotBytes, 0xFF);
   // The player's packs by headgear and size byte (both 0 at a new game).
   ps1_w16(kHeadgearPacks, kHeadPack);
@@ -97,11 +136,54 @@ inline Ps1Address lay_stage() {
   }
   for (u32 w = 0; w < kWeaponCount; ++w) ps1_w32(kWeaponLevelTables + 4 * w, kLevelRows);
 
+  // The player: the action machine's tables, his collision box, and body
+  // clips of one flat pose (the player's packs bring the clip banks).
+  kit_player_action_tables();
+  kit_box(kKitPlayerProbe, -20, 20, -20, 20, -120, 0);
+  std::vector<KitPlayerClip> clips;
+  for (u8 c = 0; c < 64; ++c) clips.push_back(kit_player_clip(c, 2));
+  kit_player_clips(clips);
+  for (u32 i = 0; i < 16; ++i) ps1_w16(kPadLayoutTableAddr + 2 * i, kPadLayout[i]);
+  {
+    // Wound to face +z, where the follow camera stands behind him.
+    const std::vector<i16> v = {40, -160, 0, 0, -40, -160, 0, 0, 40, 0, 0, 0, -40, 0, 0, 0};
+    const Ps1Address verts = kBodyMesh, quad = kBodyMesh + 32, list = kBodyMesh + 128;
+    for (u32 i = 0; i < v.size(); ++i) ps1_w16(verts + 2 * i, static_cast<u16>(v[i]));
+    // The face: a prebuilt quad for each display buffer, then its vertex numbers.
+    std::vector<u32> face(21, 0);
+    for (u32 b = 0; b < 2; ++b) {
+      face[10 * b + 3] = (kBodyRow << 6) << 16;
+      face[10 * b + 5] = kTileTexturePage << 16 | 0x001F;
+      face[10 * b + 7] = 0x1F00;
+      face[10 * b + 9] = 0x1F1F;
+    }
+    face[20] = 0x03020100;
+    for (u32 i = 0; i < face.size(); ++i) ps1_w32(quad + 4 * i, face[i]);
+    kit_words(list, {0x0100, 0, quad & 0xFFFFFF, verts});
+    // Every variant (by the weapons held): group 0 holds the one part, under joint 0.
+    for (u32 variant = 0; variant < 3; ++variant) {
+      ps1_w8(kPlayerPartCountsAddr + 5 * variant, 1);
+      kit_words(kPlayerPartListsAddr + 20 * variant, {list, list + 16, list + 16, list + 16, list + 16});
+    }
+    ps1_w8(kPlayerPartJointsAddr, 0);
+  }
+
   // The overlay: its id, then area 0's rows.
   ps1_w32(PC_R4_STAGE_WINDOW, 0x13);
   ps1_w32(kBackgrounds, kLayerList);  // no layers
   ps1_w32(kExits, kExitRows);
-  ps1_rec<AreaExitRecord>(kExitRows).lock = -1;
+  // The way in: exit row 0 at the trigger's point, into area 0 at the entry point.
+  ps1_rec<AreaExitRecord>(kExitRows) =
+      AreaExitRecord{0, 0, 0, 0, 1, kPlayerX, 0, kPlayerZ, 0, kEnterX, -1, kEnterZ, 0};
+  ps1_rec<AreaExitRecord>(kExitRows + sizeof(AreaExitRecord)).lock = -1;
+  // Area 1: the same grid, layers, environment and way out; its own spawns.
+  ps1_w32(kBackgrounds + 4, kLayerList);
+  ps1_w32(kExits + 4, kExitRows);
+  ps1_w32(kSpawns + 4, kArea1Spawns);
+  ps1_w8(kArea1Spawns, 0xFF);
+  ps1_w32(kEnvIndex + 4, 0);
+  ps1_rec<StageEnvironment>(kEnvRecords + 40).fog_near = 1000;
+  ps1_w32(kAutomap + 4, 0);
   ps1_w32(kSpawns, kSpawnRows);
   AreaSpawnRow& player = ps1_rec<AreaSpawnRow>(kSpawnRows);
   player.flags = 1;
@@ -129,11 +211,19 @@ inline Ps1Address lay_stage() {
   // Area 0's texture table is the env base's first row: entry 0 the ground's
   // palette, texture cell 0.
   ps1_w32(kEnvBase, (kGroundRow << 6) << 16);
+  ps1_w32(kEnvBase + 8, (kStripeRow << 6) << 16);
 
   // The map: open ground.
-  ps1_rec<StageSubgridRow>(kStageSubgridTableAddr) = {64, 64, kGridCells, kGridCells, kCells};
+  for (u32 a = 0; a < 2; ++a)
+    ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * a) = {64, 64, kGridCells, kGridCells, kCells};
   KitMap map(kGridCells, kGridCells, kCells, kMapFirst, kTileData);
   map.terrain_all();
+  for (u32 x = 0; x < kGridCells; ++x) map.cell(x, kStripeCells, static_cast<i16>(0x8000 | 1 << 2));
+  // The way in: map tile 1 over the corner cell, a floor slab at the
+  // ground's height and one trigger part (exit opcode 8, a box over the whole
+  // cell) centred on the player's start.
+  map.tile_cell(kGridCells - 1, kGridCells - 1, 1, 0,
+                {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
   return data.next();
 }
 
@@ -153,21 +243,32 @@ inline Stage build() {
     const u32 first = at;
     for (; at < (kBootDataEnd & 0x1FFFFF) && ps1ram[at] != before[at]; ++at)
       run += (run.empty() ? "" : ",") + std::to_string(ps1ram[at]);
-    s.boot.insert(s.boot.end(), {"--bytes", boot_disc::hex(PS1_KSEG0 + first) + "=" + run});
+    char at_text[16];
+    std::snprintf(at_text, sizeof at_text, "0x%08X", PS1_KSEG0 + first);
+    s.boot.insert(s.boot.end(), {"--bytes", std::string(at_text) + "=" + run});
   }
   s.overlay = bytes_of(PC_R4_STAGE_WINDOW, kOverlayEnd);
   std::vector<u16> texels(64 * 256, 0x1111), palette(16, 0);
   palette[1] = kGround;
+  std::vector<u16> body_palette(16, 0);
+  body_palette[1] = kBody;
+  std::vector<u16> stripe_palette(16, 0);
+  stripe_palette[1] = kStripe;
   s.map = kit::PackBuilder()
               .raw(kMapFirst, bytes_of(kMapFirst, kMapEnd))
               .raw(kKitStageData, bytes_of(kKitStageData, data_end))
               .raw(kDefaultTileMeshSetAddr, bytes_of(kDefaultTileMeshSetAddr, kDefaultTileMeshSetAddr + 36))
               .tiled(832, 256, 2, 8, texels)
               .image(kChunkImage, 0, kGroundRow, 16, 1, palette)
+              .image(kChunkImage, 0, kBodyRow, 16, 1, body_palette)
+              .image(kChunkImage, 0, kStripeRow, 16, 1, stripe_palette)
               .end();
   s.area = kit::PackBuilder().raw(kMapEnd, std::vector<u8>(16)).end();
   s.head = kit::PackBuilder().raw(0x80170000, std::vector<u8>(16)).end();
-  s.body = kit::PackBuilder().raw(0x80171000, std::vector<u8>(16)).end();
+  kit::PackBuilder body;
+  add_runs(body, before, 0x800D9D00, 0x80100000);
+  add_runs(body, before, kKitPlayerClips, kBodyMesh + 0x1000);
+  s.body = body.end();
   return s;
 }
 

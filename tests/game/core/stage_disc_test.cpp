@@ -79,8 +79,10 @@ TEST_F(StageDiscEntry, TheStagesPacksAndTheResidentOverlayBuildAreaZero) {
   EXPECT_EQ(p.pos[0], stage_disc::kPlayerX);
   EXPECT_EQ(p.pos[1], -1);
   EXPECT_EQ(p.pos[2], stage_disc::kPlayerZ);
-  // The ground under him is the grid's terrain floor.
-  EXPECT_EQ(Map_ground_height(kPlayerRecordAddr + 0x14), -1);
+  // The way in under him; the grid's terrain floor where it leads.
+  EXPECT_EQ(Map_cell_tile(kPlayerRecordAddr + 0x14), 1);
+  kit_point(0x80010000, stage_disc::kEnterX, -1, stage_disc::kEnterZ);
+  EXPECT_EQ(Map_ground_height(0x80010000), -1);
 }
 
 }  // namespace
