@@ -137,10 +137,12 @@ void cmd_env(const u32 w) {
   }
 }
 
-void cmd_polygon(const u32* w) {
+// One instantiation per vertex layout: the word reads and branches of a
+// polygon's decoding are known at compile time.
+template <bool quad, bool textured, bool gouraud>
+void polygon(const u32* w) {
   const u32 cmd = w[0] >> 24;
-  const bool quad = cmd & 0x08, textured = cmd & 0x04, gouraud = cmd & 0x10;
-  const int n = quad ? 4 : 3;
+  constexpr int n = quad ? 4 : 3;
   PcRasterVertex v[4];
   u32 tex[4] = {};
   u32 i = 1;
@@ -186,6 +188,19 @@ void cmd_polygon(const u32* w) {
   }
   raster_tri(v[0], v[1], v[2], ctx);
   if (quad) raster_tri(v[1], v[2], v[3], ctx);
+}
+
+void cmd_polygon(const u32* w) {
+  switch ((w[0] >> 26) & 7) {  // textured, quad, gouraud
+    case 0: return polygon<false, false, false>(w);
+    case 1: return polygon<false, true, false>(w);
+    case 2: return polygon<true, false, false>(w);
+    case 3: return polygon<true, true, false>(w);
+    case 4: return polygon<false, false, true>(w);
+    case 5: return polygon<false, true, true>(w);
+    case 6: return polygon<true, false, true>(w);
+    default: return polygon<true, true, true>(w);
+  }
 }
 
 // A line's minor-axis step in 32.32 fixed point, rounded away from zero (n > 0).

@@ -471,6 +471,11 @@ inline std::array<u32, 5> span_steps(const Span& sp) {
           static_cast<u32>(sp.dt[1])};
 }
 
+QOR_SIMD inline void clut4_lanes(WideSteps* w) {
+  w->clut_lo = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries)));
+  w->clut_hi = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries + 8)));
+}
+
 // shade: 0 one colour, 1 a colour per pixel, 2 one per pair of pixels.
 QOR_SIMD void wide_steps(WideSteps* w, const u32 gx[5], int shade, int clut4) {
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), pairs = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
@@ -480,16 +485,32 @@ QOR_SIMD void wide_steps(WideSteps* w, const u32 gx[5], int shade, int clut4) {
     w->off[i] = _mm256_mullo_epi32(d, i < 3 && shade == 2 ? pairs : k);
     w->step[i] = _mm256_slli_epi32(d, 3);
   }
-  if (clut4) {
-    w->clut_lo = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries)));
-    w->clut_hi = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_clut.entries + 8)));
-  }
+  if (clut4) clut4_lanes(w);
 }
 
 // The integer part (bits 16..31) of an accumulator's eight values.
 QOR_SIMD inline __m256i int_part(__m256i l) { return _mm256_srli_epi32(l, 16); }
 
 QOR_SIMD inline __m256i splat(i32 v) { return _mm256_set1_epi32(v); }
+
+// Constant lanes, read from memory: left to the compiler, they are built
+// again in registers for every span.
+template <i32 V>
+struct LaneConst {
+  alignas(32) static inline i32 v[8] = {V, V, V, V, V, V, V, V};
+};
+template <i32 V>
+QOR_SIMD inline __m256i cst() {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneConst<V>::v));
+}
+alignas(32) i32 g_lane_index[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// Lane i of v in every lane (i from 0 to 4).
+template <int I>
+QOR_SIMD inline __m256i lane_of(__m256i v) {
+  if constexpr (I == 4) return _mm256_broadcastd_epi32(_mm256_extracti128_si256(v, 1));
+  else return _mm256_shuffle_epi32(_mm256_permute4x64_epi64(v, 0x44), I * 0x55);
+}
 
 // b in the lanes whose mask has its top bit, else a.
 QOR_SIMD inline __m256i select32(__m256i a, __m256i b, __m256i mask) {
@@ -505,9 +526,9 @@ QOR_SIMD inline __m256i channel5(__m256i k, __m256i t, __m256i dv) {
   __m256i v = k;
   if constexpr (Textured) {
     v = _mm256_srli_epi32(_mm256_mullo_epi16(t, k), 4);
-    if constexpr (!Dither) v = _mm256_min_epi32(v, splat(255));
+    if constexpr (!Dither) v = _mm256_min_epi32(v, cst<255>());
   }
-  if constexpr (Dither) v = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(v, dv), _mm256_setzero_si256()), splat(255));
+  if constexpr (Dither) v = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(v, dv), _mm256_setzero_si256()), cst<255>());
   return _mm256_srli_epi32(v, 3);
 }
 
@@ -521,28 +542,28 @@ QOR_SIMD inline __m256i texels8(__m256i u, __m256i v, const FastCtx& f, const Wi
     col = _mm256_srli_epi32(u, 2);
   } else {
     col = _mm256_and_si256(_mm256_add_epi32(Tex == 2 ? _mm256_srli_epi32(u, 1) : u, splat(static_cast<i32>(f.page_x))),
-                           splat(0x3FF));
+                           cst<0x3FF>());
   }
   const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(v, 10), col);
   // Each gather reads two halfwords; the last one of video memory has no
   // second, so a lane reading it takes that pixel from a register instead.
   const __m256i last = _mm256_cmpeq_epi32(at, splat(f.last_at));
   const __m256i word = _mm256_mask_i32gather_epi32(splat(vram[PC_VRAM_PIXELS - 1]), reinterpret_cast<const int*>(f.tex),
-                                                   at, _mm256_xor_si256(last, splat(-1)), 2);
+                                                   at, _mm256_xor_si256(last, cst<-1>()), 2);
   if constexpr (Tex == 3) {
-    return _mm256_and_si256(word, splat(0xFFFF));
+    return _mm256_and_si256(word, cst<0xFFFF>());
   } else if constexpr (Tex == 1) {
     // The nibble (u & 3) of the word, then the palette half by bit 3.
     const __m256i nib =
-        _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, splat(3)), 2)), splat(15));
+        _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, cst<3>()), 2)), cst<15>());
     const __m256i lo = _mm256_permutevar8x32_epi32(w.clut_lo, nib), hi = _mm256_permutevar8x32_epi32(w.clut_hi, nib);
     return select32(lo, hi, _mm256_slli_epi32(nib, 28));
   } else {
     // The byte (u & 1) of the word, then the palette entry (each gather reads
     // the next entry too: past the last one the cache record goes on).
     const __m256i byte =
-        _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, splat(1)), 3)), splat(255));
-    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(g_clut.entries), byte, 2), splat(0xFFFF));
+        _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, cst<1>()), 3)), cst<255>());
+    return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(g_clut.entries), byte, 2), cst<0xFFFF>());
   }
 }
 
@@ -550,15 +571,15 @@ QOR_SIMD inline __m256i texels8(__m256i u, __m256i v, const FastCtx& f, const Wi
 template <int Mode>
 QOR_SIMD inline __m256i blend5x8(__m256i b, __m256i f) {
   if constexpr (Mode == 0) return _mm256_srli_epi32(_mm256_add_epi32(b, f), 1);
-  else if constexpr (Mode == 1) return _mm256_min_epi32(_mm256_add_epi32(b, f), splat(31));
+  else if constexpr (Mode == 1) return _mm256_min_epi32(_mm256_add_epi32(b, f), cst<31>());
   else if constexpr (Mode == 2) return _mm256_max_epi32(_mm256_sub_epi32(b, f), _mm256_setzero_si256());
-  else return _mm256_min_epi32(_mm256_add_epi32(b, _mm256_srli_epi32(f, 2)), splat(31));
+  else return _mm256_min_epi32(_mm256_add_epi32(b, _mm256_srli_epi32(f, 2)), cst<31>());
 }
 
 // The same on whole pixels: the three channels of f over b.
 template <int Mode>
 QOR_SIMD inline __m256i blend_pixels8(__m256i b, __m256i f) {
-  const __m256i m31 = splat(31);
+  const __m256i m31 = cst<31>();
   __m256i out = blend5x8<Mode>(_mm256_and_si256(b, m31), _mm256_and_si256(f, m31));
   out = _mm256_or_si256(out, _mm256_slli_epi32(blend5x8<Mode>(_mm256_and_si256(_mm256_srli_epi32(b, 5), m31),
                                                               _mm256_and_si256(_mm256_srli_epi32(f, 5), m31)),
@@ -582,7 +603,7 @@ QOR_SIMD inline __m256i modulated_blend8(__m256i t, __m256i b, __m256i k, __m256
     else if constexpr (Mode == 1) r = _mm256_add_epi32(b8, _mm256_srli_epi32(tk, 4));
     else if constexpr (Mode == 2) r = _mm256_sub_epi32(b8, _mm256_srli_epi32(tk, 4));
     else r = _mm256_add_epi32(b8, _mm256_srli_epi32(tk, 6));
-    r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(r, dv), zero), splat(255));
+    r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(r, dv), zero), cst<255>());
     return _mm256_srli_epi32(r, 3);
   } else {
     __m256i r;
@@ -590,7 +611,7 @@ QOR_SIMD inline __m256i modulated_blend8(__m256i t, __m256i b, __m256i k, __m256
     else if constexpr (Mode == 1) r = _mm256_add_epi32(b, _mm256_srli_epi32(tk, 7));
     else if constexpr (Mode == 2) r = _mm256_sub_epi32(b, _mm256_srli_epi32(tk, 7));
     else r = _mm256_add_epi32(b, _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(t, 2), k), 7));
-    return _mm256_min_epi32(_mm256_max_epi32(r, zero), splat(31));
+    return _mm256_min_epi32(_mm256_max_epi32(r, zero), cst<31>());
   }
 }
 
@@ -619,8 +640,8 @@ QOR_SIMD [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const Fa
     lv = _mm256_add_epi32(sp.at[4], w.off[4]);
   }
   const __m256i set = splat(f.set);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i m255 = splat(255), m31 = splat(31), bit15 = splat(0x8000);
+  const __m256i lane = _mm256_load_si256(reinterpret_cast<const __m256i*>(g_lane_index));
+  const __m256i m255 = cst<255>(), m31 = cst<31>(), bit15 = cst<0x8000>();
   [[maybe_unused]] const i32(*const drow)[8] = kDitherVectors.v[sp.y & 3];
   for (i32 x = sp.x0; x <= sp.x1; x += 8) {
     const i32 n = std::min(8, sp.x1 - x + 1);
@@ -635,7 +656,7 @@ QOR_SIMD [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const Fa
     const __m256i dest = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
     // Lanes to keep: past the span's end, transparent texels, masked targets.
     __m256i keep = _mm256_cmpgt_epi32(lane, splat(n - 1));
-    if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, splat(0x7FFF)));
+    if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, cst<0x7FFF>()));
     [[maybe_unused]] __m256i texel{};
     if constexpr (kTex) {
       __m256i u = _mm256_and_si256(int_part(lu), m255), v = _mm256_and_si256(int_part(lv), m255);
@@ -853,6 +874,7 @@ bool tri_setup(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterV
   s->box_b = std::max({V[0].y, V[1].y, V[2].y});
   if (!clip_box(&s->box_l, &s->box_t, &s->box_r, &s->box_b)) return false;
   const int from[3] = {1, 2, 0}, to[3] = {2, 0, 1};
+#pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     Edge& e = s->e[k];
     e.px = V[from[k]].x;
@@ -873,7 +895,10 @@ bool tri_setup(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterV
   // the exchange), truncated towards zero.
   const i64 dx1 = V[1].x - V[0].x, dy1 = V[1].y - V[0].y, dx2 = V[2].x - V[0].x, dy2 = V[2].y - V[0].y;
   const i64 det = dx1 * dy2 - dx2 * dy1;
-  for (int i = s->colours ? 0 : 3; i < (s->coords ? 5 : 3); ++i) {
+  const bool used[5] = {s->colours, s->colours, s->colours, s->coords, s->coords};
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) {
+    if (!used[i]) continue;
     const i64 a0 = attr_of(V[0], i), da1 = attr_of(V[1], i) - a0, da2 = attr_of(V[2], i) - a0;
     s->gx[i] = ((da1 * dy2 - da2 * dy1) << kPlaneBits) / det;
     s->gy[i] = ((dx1 * da2 - dx2 * da1) << kPlaneBits) / det;
@@ -978,6 +1003,7 @@ void side_bound(SideBound* b, const Edge* e[2], int n, i64 y0) {
 bool row_bounds(const TriSetup& s, RowBounds* b) {
   b->y0 = s.box_t;
   b->y1 = s.box_b;
+#pragma GCC unroll 3
   for (const Edge& e : s.e) {
     if (e.dy != 0) continue;
     if (e.dx > 0)
@@ -989,6 +1015,7 @@ bool row_bounds(const TriSetup& s, RowBounds* b) {
   const Edge* lo[2] = {};
   const Edge* hi[2] = {};
   int n_lo = 0, n_hi = 0;
+#pragma GCC unroll 3
   for (const Edge& e : s.e) {
     if (e.dy < 0) lo[n_lo++] = &e;
     if (e.dy > 0) hi[n_hi++] = &e;
@@ -1032,30 +1059,58 @@ struct RowPlanes {
 };
 using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
+// One row of a whole triangle: row holds the accumulators at (0, y).
+template <int Tex, bool Raw, bool Dither, int Shade>
+QOR_SIMD [[gnu::always_inline]] inline void tri_row(i32 y, i32 lo, i32 hi, __m256i row, __m256i gx, const FastCtx& f) {
+  if (lo > hi) return;
+  const __m256i at = _mm256_add_epi32(row, _mm256_mullo_epi32(splat(lo), gx));
+  const SpanAt sp{y,
+                  lo,
+                  hi,
+                  ((hi - lo) & 1) == 0,
+                  {lane_of<0>(at), lane_of<1>(at), lane_of<2>(at), lane_of<3>(at), lane_of<4>(at)}};
+  simd_span<Tex, Raw, Dither, Shade, 0, false, false>(sp, f);
+}
+
 template <int Tex, bool Raw, bool Dither, int Shade>
 QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
-  // Locals: the span stores could alias anything in memory.
   // All five accumulators in one register, moved on a row and out to a span's start at once.
   __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.a));
   const __m256i gx = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.g));
   const __m256i gy = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.y));
+  // The block steps, as wide_steps has them.
+  WideSteps ws;
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), pairs = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) {
+    const __m256i d = i < 3 && Shade == 0 ? _mm256_setzero_si256() : _mm256_permutevar8x32_epi32(gx, splat(i));
+    ws.off[i] = _mm256_mullo_epi32(d, i < 3 && Shade == 2 ? pairs : k);
+    ws.step[i] = _mm256_slli_epi32(d, 3);
+  }
+  if constexpr (Tex == 1) clut4_lanes(&ws);
+  FastCtx fw = f;
+  fw.wide = &ws;
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
-  for (i32 y = rb.y0; y <= y1; ++y) {
-    const i32 lo = std::max(box_l, static_cast<i32>(-side_step(lo_side, y)));
-    const i32 hi = std::min(box_r, static_cast<i32>(side_step(hi_side, y)));
-    if (lo <= hi) {
-      const __m256i at = _mm256_add_epi32(row, _mm256_mullo_epi32(splat(lo), gx));
-      const SpanAt sp{y,
-                      lo,
-                      hi,
-                      ((hi - lo) & 1) == 0,
-                      {_mm256_permutevar8x32_epi32(at, splat(0)), _mm256_permutevar8x32_epi32(at, splat(1)),
-                       _mm256_permutevar8x32_epi32(at, splat(2)), _mm256_permutevar8x32_epi32(at, splat(3)),
-                       _mm256_permutevar8x32_epi32(at, splat(4))}};
-      simd_span<Tex, Raw, Dither, Shade, 0, false, false>(sp, f);
+  for (i32 y = rb.y0; y <= y1;) {
+    // The rows up to the next side's switch step both bounds by one add each.
+    const i32 stop = static_cast<i32>(std::min({i64{y1} + 1, lo_side.switch_y, hi_side.switch_y}));
+    i64 lx = lo_side.cur.x, hx = hi_side.cur.x;
+    const i64 ldx = lo_side.cur.dx, hdx = hi_side.cur.dx;
+    for (; y < stop; ++y) {
+      tri_row<Tex, Raw, Dither, Shade>(y, std::max(box_l, static_cast<i32>(-(lx >> 32))),
+                                       std::min(box_r, static_cast<i32>(hx >> 32)), row, gx, fw);
+      lx += ldx;
+      hx += hdx;
+      row = _mm256_add_epi32(row, gy);
     }
+    lo_side.cur.x = lx;
+    hi_side.cur.x = hx;
+    if (y > y1) break;
+    tri_row<Tex, Raw, Dither, Shade>(y, std::max(box_l, static_cast<i32>(-side_step(lo_side, y))),
+                                     std::min(box_r, static_cast<i32>(side_step(hi_side, y))), row, gx, fw);
     row = _mm256_add_epi32(row, gy);
+    ++y;
   }
 }
 
@@ -1108,19 +1163,32 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   const SpanLoops fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0, {s.box_l, rb.y0, s.box_r, rb.y1});
   FastCtx fc = fast_ctx(ctx);
   const bool in_range = !s.colours || tri_colours_in_range(s);
+#ifdef QOR_RASTER_SIMD
+  if (fast.wide && fast.wide_from == 0 && in_range && fast.index < kSimdTriKinds) {
+    // Only the low 32 bits of the accumulators matter (see the span loops);
+    // flat colours hold their value.
+    RowPlanes p{};
+    const i64 dy0 = rb.y0 - s.oy;
+#pragma GCC unroll 5
+    for (int i = 0; i < 5; ++i) {
+      if (i < 3 ? Colours : Coords) {
+        p.a[i] = static_cast<u32>((s.base[i] - s.gx[i] * s.ox + s.gy[i] * dy0) << kSpanShift);
+        p.g[i] = static_cast<u32>(s.gx[i] << kSpanShift);
+        p.y[i] = static_cast<u32>(s.gy[i] << kSpanShift);
+      } else if (i < 3) {
+        p.a[i] = static_cast<u32>(attr_of(s.v[0], i)) << 16;
+      }
+    }
+    kSimdTris[fast.index](s, rb, fc, p);
+    return;
+  }
+#endif
   Span sp{};
   for (int i = 0; i < 3; ++i) {
     sp.c[i] = static_cast<i64>(attr_of(s.v[0], i)) << 16;
     sp.dc[i] = Colours ? s.gx[i] << kSpanShift : 0;
   }
   for (int i = 0; i < 2; ++i) sp.dt[i] = Coords ? s.gx[3 + i] << kSpanShift : 0;
-#ifdef QOR_RASTER_SIMD
-  WideSteps ws;
-  if (fast.wide) {
-    wide_steps(&ws, span_steps(sp).data(), ctx.gouraud ? (step2 ? 2 : 1) : 0, ctx.textured && ctx.depth == 0);
-    fc.wide = &ws;
-  }
-#endif
   // Each plane's value at (0, y), stepped a row at a time.
   constexpr int first = Colours ? 0 : 3, last = Coords ? 5 : 3;
   i64 row_at0[5] = {}, gx[5] = {}, gy[5] = {};
@@ -1130,20 +1198,10 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   }
   for (int i = first; i < last; ++i) row_at0[i] = plane_at(s, i, 0, rb.y0);
 #ifdef QOR_RASTER_SIMD
-  if (fast.wide && fast.wide_from == 0 && in_range && fast.index < kSimdTriKinds) {
-    // Only the low 32 bits of the accumulators matter (see the span loops).
-    RowPlanes p{};
-    for (int i = 0; i < 5; ++i) {
-      if (i >= first && i < last) {
-        p.a[i] = static_cast<u32>(row_at0[i] << kSpanShift);
-        p.g[i] = static_cast<u32>(gx[i] << kSpanShift);
-        p.y[i] = static_cast<u32>(gy[i] << kSpanShift);
-      } else {
-        p.a[i] = static_cast<u32>(i < 3 ? sp.c[i] : 0);
-      }
-    }
-    kSimdTris[fast.index](s, rb, fc, p);
-    return;
+  WideSteps ws;
+  if (fast.wide) {
+    wide_steps(&ws, span_steps(sp).data(), ctx.gouraud ? (step2 ? 2 : 1) : 0, ctx.textured && ctx.depth == 0);
+    fc.wide = &ws;
   }
 #endif
   for (i32 y = rb.y0; y <= rb.y1; ++y) {
