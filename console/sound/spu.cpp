@@ -553,14 +553,18 @@ QOR_AVX2 inline __m256i floored_products(__m256i s, __m256i w) {
   return _mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15));
 }
 
+// The gains of a block: one pair for all its frames, or a pair a frame.
+struct BlockGains {
+  i32 left, right;                  // when held
+  const i32 *per_left, *per_right;  // or else
+};
+
 // The last group may reach past the block's frames: what it adds there is
-// never read. The gains of a group are read at gain_l, gain_r, which move on
-// by gain_step a group (0 for gains that hold all the block).
-// With Hold, positions past c_last are read at c_last (for samples read where
-// they are, with nothing behind them).
-template <bool Hold>
-QOR_AVX2 void wide_mix(const i16* stream, u32 c0, u32 step, int n, i32* __restrict sum, const i32* gain_l,
-                       const i32* gain_r, int gain_step, u32 c_last = 0) {
+// never read. With Hold, positions past c_last are read at c_last (for
+// samples read where they are, with nothing behind them).
+template <bool Hold, bool HeldGains>
+QOR_AVX2 inline __attribute__((always_inline)) void wide_mix(const i16* stream, u32 c0, u32 step, int n,
+                                                             i32* __restrict sum, const BlockGains& g, u32 c_last = 0) {
   // Lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7: each half gathers four frames
   // whose sums come out in order from one horizontal add.
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
@@ -572,6 +576,7 @@ QOR_AVX2 void wide_mix(const i16* stream, u32 c0, u32 step, int n, i32* __restri
   const auto* samples = reinterpret_cast<const long long*>(stream);
   const auto* rows = reinterpret_cast<const long long*>(gauss_rows.data());
   const __m256i last = _mm256_set1_epi32(static_cast<i32>(c_last));
+  const __m256i held_l = _mm256_set1_epi32(g.left), held_r = _mm256_set1_epi32(g.right);
   for (int f = 0; f < n; f += 8, c = _mm256_add_epi32(c, group)) {
     const __m256i held = Hold ? _mm256_min_epu32(c, last) : c;
     const __m256i at = _mm256_srli_epi32(held, 12);
@@ -583,10 +588,8 @@ QOR_AVX2 void wide_mix(const i16* stream, u32 c0, u32 step, int n, i32* __restri
     const __m256i pb = _mm256_madd_epi16(
         floored_products(_mm256_i32gather_epi64(samples, at_b, 2), _mm256_i32gather_epi64(rows, row_b, 8)), ones);
     const __m256i sample = _mm256_hadd_epi32(pa, pb);
-    const __m256i gl = _mm256_load_si256(reinterpret_cast<const __m256i*>(gain_l));
-    const __m256i gr = _mm256_load_si256(reinterpret_cast<const __m256i*>(gain_r));
-    gain_l += gain_step;
-    gain_r += gain_step;
+    const __m256i gl = HeldGains ? held_l : _mm256_load_si256(reinterpret_cast<const __m256i*>(g.per_left + f));
+    const __m256i gr = HeldGains ? held_r : _mm256_load_si256(reinterpret_cast<const __m256i*>(g.per_right + f));
     const __m256i cl = _mm256_srai_epi32(_mm256_mullo_epi32(sample, gl), 15);
     const __m256i cr = _mm256_srai_epi32(_mm256_mullo_epi32(sample, gr), 15);
     auto add = [](i32* p, __m256i x) QOR_AVX2 {
@@ -628,38 +631,33 @@ QOR_AVX2 void add_wet_to_dry(i32* dry, const i32* wet, int n) {
 }
 
 // The vector path mixes each voice into one sum (see render_block).
-QOR_AVX2 void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* sum, EnvRun& env) {
+__attribute__((noinline)) QOR_AVX2 void render_voice_fixed_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* sum,
+                                                                EnvRun& env) {
+  const u32 step = pitch_step(v);
+  const u32 c0 = v.counter;
+  BlockGains g{0, 0, scratch.gain[0], scratch.gain[1]};
+  switch (wide_steps(v, left, right, n, env, step, g.left, g.right)) {
+    case Gains::silent: break;
+    case Gains::constant: wide_mix<false, true>(scratch.stream, c0, step, n, sum, g); break;
+    case Gains::per_frame: wide_mix<false, false>(scratch.stream, c0, step, n, sum, g); break;
+  }
+}
+
+// The same where the envelope run holds and the position stays inside the
+// decoded block (renders of a clock tick or so): nothing but the position
+// moves, and the samples are read where they are, the last frame's position
+// standing in past the end. Returns false, having done nothing, elsewhere.
+QOR_AVX2 inline bool render_voice_held_wide(PcSpuVoice& v, i32 left, i32 right, int n, i32* sum, EnvRun& env) {
   const u32 step = pitch_step(v);
   const u32 c0 = v.counter;
   const u32 frames = static_cast<u32>(n);
-  alignas(32) i32 gl[8], gr[8];
-  if (env.skip >= frames && c0 + frames * step < BLOCK_END) {
-    // The envelope run holds and the position stays inside the decoded
-    // block (renders of a clock tick or so): the samples are read where
-    // they are, the last frame's position standing in past the end.
-    env.skip -= frames;
-    v.env_counter += frames * env.increment;
-    v.counter = c0 + frames * step;
-    const i32 l = (v.env_level * left) >> 15, r = (v.env_level * right) >> 15;
-    if (!(l | r)) return;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(gl), _mm256_set1_epi32(l));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(gr), _mm256_set1_epi32(r));
-    wide_mix<true>(v.buf, c0, step, n, sum, gl, gr, 0, c0 + (frames - 1) * step);
-    return;
-  }
-  i32 run_l, run_r;
-  switch (wide_steps(v, left, right, n, env, step, run_l, run_r)) {
-    case Gains::silent: break;
-    case Gains::constant: {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(gl), _mm256_set1_epi32(run_l));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(gr), _mm256_set1_epi32(run_r));
-      wide_mix<false>(scratch.stream, c0, step, n, sum, gl, gr, 0);
-      break;
-    }
-    case Gains::per_frame:
-      wide_mix<false>(scratch.stream, c0, step, n, sum, scratch.gain[0], scratch.gain[1], 8);
-      break;
-  }
+  if (env.skip < frames || c0 + frames * step >= BLOCK_END) return false;
+  env.skip -= frames;
+  v.env_counter += frames * env.increment;
+  v.counter = c0 + frames * step;
+  const BlockGains g{(v.env_level * left) >> 15, (v.env_level * right) >> 15, nullptr, nullptr};
+  if (g.left | g.right) wide_mix<true, true>(v.buf, c0, step, n, sum, g, c0 + (frames - 1) * step);
+  return true;
 }
 
 bool wide_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
@@ -674,33 +672,41 @@ bool wide_from_env() {
 }
 bool g_wide = wide_from_env();
 
+// Voices that are silent or sweep.
 template <bool Send>
-void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
-  PcSpuVoice& v = voices[vi];
-  PcSpuSide& l = mix.voice[vi][0];
-  PcSpuSide& r = mix.voice[vi][1];
-  const bool fixed = !(l.reg & 0x8000) && !(r.reg & 0x8000);
+__attribute__((noinline)) void render_voice_unfixed(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry,
+                                                    i32* wet, EnvRun& env) {
   if (!v.active) {
-    // Silent, but a sweeping volume still moves.
+    // Silent, but a sweeping volume still moves (a fixed one is set at once).
+    const bool fixed = !(l.reg & 0x8000) && !(r.reg & 0x8000);
     for (int f = 0; f < (fixed ? 1 : n); ++f) {
       vol_tick(l);
       vol_tick(r);
     }
     return;
   }
-  if (fixed) {
-    vol_tick(l);
-    vol_tick(r);
-#ifdef QOR_SPU_WIDE
-    if (!Send && g_wide) {
-      render_voice_fixed_wide(v, l.level, r.level, n, dry, env);
-      return;
-    }
-#endif
-    render_voice_fixed<Send>(v, l.level, r.level, n, dry, wet, env);
-  } else {
-    render_voice_sweeping<Send>(v, l, r, n, dry, wet, env);
+  render_voice_sweeping<Send>(v, l, r, n, dry, wet, env);
+}
+
+template <bool Send>
+void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
+  PcSpuVoice& v = voices[vi];
+  PcSpuSide& l = mix.voice[vi][0];
+  PcSpuSide& r = mix.voice[vi][1];
+  if (!v.active || (l.reg & 0x8000) || (r.reg & 0x8000)) {
+    render_voice_unfixed<Send>(v, l, r, n, dry, wet, env);
+    return;
   }
+  vol_tick(l);
+  vol_tick(r);
+#ifdef QOR_SPU_WIDE
+  if (!Send && g_wide) {
+    if (!render_voice_held_wide(v, l.level, r.level, n, dry, env))
+      render_voice_fixed_wide(v, l.level, r.level, n, dry, env);
+    return;
+  }
+#endif
+  render_voice_fixed<Send>(v, l.level, r.level, n, dry, wet, env);
 }
 
 // The voices of a render block on the vector path; false where it is not taken.
