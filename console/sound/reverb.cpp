@@ -2,6 +2,7 @@
 // at half the output rate, with a half-band filter on the way down and up.
 #include "console/sound/reverb.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -211,9 +212,20 @@ alignas(32) constexpr i16 fir_padded48[48] = {
     10246, 0, -2960, 0, 1332, 0, -616, 0, 266, 0, -103, 0, 35, 0, -10, 0, 2, 0, -1, 0};
 static_assert(sizeof(PcReverbState::in_hist[0]) / sizeof(i16) >= PC_REVERB_TAPS + 48);
 
-QOR_AVX2 inline __m256i window_products(const i16* hist, u32 index) {
+// The same taps without the newest entry's: a window read before that entry
+// is stored (a load over a store just made waits for it), which is then
+// added on its own.
+constexpr auto make_taps_before_newest() {
+  std::array<i16, 48> t{};
+  for (int k = 0; k < 48; ++k) t[k] = k == PC_REVERB_TAPS - 1 ? 0 : fir_padded48[k];
+  return t;
+}
+alignas(32) constexpr std::array<i16, 48> taps_before_newest = make_taps_before_newest();
+constexpr i32 newest_tap = fir[PC_REVERB_TAPS - 1];
+
+QOR_AVX2 inline __m256i window_products(const i16* hist, u32 index, const i16* tap_row = fir_padded48) {
   const i16* w = hist + index + 1;
-  const auto* taps = reinterpret_cast<const __m256i*>(fir_padded48);
+  const auto* taps = reinterpret_cast<const __m256i*>(tap_row);
   __m256i sum = _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w)), taps[0]);
   sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 16)), taps[1]));
   return _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 32)), taps[2]));
@@ -340,18 +352,27 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
   const __m128i top = _mm_set1_epi32(0x7FFF), bottom = _mm_set1_epi32(-0x8000);
   auto frame = [&]<int Right>(int f) QOR_AVX2 __attribute__((always_inline)) {
     index = index + 1 == PC_REVERB_TAPS ? 0 : index + 1;
+    // All three windows are read before this frame's entries are stored.
+    const i16* before = taps_before_newest.data();
+    const __m256i in_sum = window_products(rv.in_hist[Right], index, before);
+    const __m256i l = window_products(rv.out_hist[0], index, before);
+    const __m256i r = window_products(rv.out_hist[1], index, before);
     const __m128i in = _mm_max_epi32(_mm_min_epi32(_mm_setr_epi32(wet_l[f], wet_r[f], 0, 0), top), bottom);
-    push(rv.in_hist[0], index, static_cast<i16>(_mm_cvtsi128_si32(in)));
-    push(rv.in_hist[1], index, static_cast<i16>(_mm_extract_epi32(in, 1)));
-    const i32 sum = lanes_sum(window_products(rv.in_hist[Right], index));
+    const i32 in_l = _mm_cvtsi128_si32(in), in_r = _mm_extract_epi32(in, 1);
+    push(rv.in_hist[0], index, static_cast<i16>(in_l));
+    push(rv.in_hist[1], index, static_cast<i16>(in_r));
+    const i32 sum = lanes_sum(in_sum) + (Right ? in_r : in_l) * newest_tap;
     // Sums past 0x3FFFFFFF clamp to 0x7FFF shifted as well.
     const i64 result = network(RunSide<Write>{addr[Right]}, m15(clamped(sum >> 15), vin[Right]));
-    push(rv.out_hist[Right], index, clamped(m15(result, vol[Right])));
+    const i16 out = clamped(m15(result, vol[Right]));
+    push(rv.out_hist[Right], index, out);
     push(rv.out_hist[Right ^ 1], index, 0);
-    const __m256i l = window_products(rv.out_hist[0], index), r = window_products(rv.out_hist[1], index);
     const __m256i both = _mm256_hadd_epi32(l, r);
     __m128i h = _mm_add_epi32(_mm256_castsi256_si128(both), _mm256_extracti128_si256(both, 1));
     h = _mm_hadd_epi32(h, h);
+    // The other side's newest entry is 0.
+    const __m128i newest = _mm_cvtsi32_si128(out * newest_tap);
+    h = _mm_add_epi32(h, Right ? _mm_slli_si128(newest, 4) : newest);
     // Packing saturates: the clamp of both outputs.
     h = _mm_cvtepi16_epi32(_mm_packs_epi32(_mm_srai_epi32(h, 14), h));
     dry_l[f] += _mm_cvtsi128_si32(h);
