@@ -39,15 +39,18 @@ int adpcm_shift(u8 header) {
   return s > 12 ? 9 : s;
 }
 
+using BlockDecoder = u8 (*)(const u8*, i32*, i32*, i16*);
+
 // Decodes the block at v.current into out (28 samples).
-void decode_current(PcSpuVoice& v, i16* out) {
+template <BlockDecoder Decode = pc_spu_adpcm_decode>
+inline void decode_current(PcSpuVoice& v, i16* out) {
   u8 block[16];
   const u8* src = spu_ram + v.current;
-  if (v.current > PC_SPU_RAM_SIZE - 16) {  // a block that runs over the top wraps to 0
+  if (v.current > PC_SPU_RAM_SIZE - 16) [[unlikely]] {  // a block that runs over the top wraps to 0
     pc_spu_ram_block(v.current, block);
     src = block;
   }
-  v.flags = pc_spu_adpcm_decode(src, &v.hist1, &v.hist2, out);
+  v.flags = Decode(src, &v.hist1, &v.hist2, out);
   if (v.flags & PC_ADPCM_REPEAT_START) v.repeat_in_use = v.current;
 }
 void decode_current(PcSpuVoice& v) { decode_current(v, v.buf + 3); }
@@ -61,7 +64,8 @@ void mute_at_end(PcSpuVoice& v) {
 
 // Moves to the next block and decodes it into out; returns whether the
 // envelope was muted.
-bool next_block(PcSpuVoice& v, i16* out) {
+template <BlockDecoder Decode = pc_spu_adpcm_decode>
+inline bool next_block(PcSpuVoice& v, i16* out) {
   bool muted = false;
   if (v.flags & PC_ADPCM_END) {
     v.end_reached = 1;
@@ -73,7 +77,7 @@ bool next_block(PcSpuVoice& v, i16* out) {
   } else {
     v.current = (v.current + 16) & RAM_MASK;
   }
-  decode_current(v, out);
+  decode_current<Decode>(v, out);
   return muted;
 }
 bool next_block(PcSpuVoice& v) {
@@ -454,6 +458,9 @@ __attribute__((noinline)) void render_voice_fixed(PcSpuVoice& v, i32 left, i32 r
 // noting each frame's two gains. Positions then advance by the pitch step
 // from frame to frame across the whole stream, so the second pass
 // interpolates and mixes eight frames at a time.
+// The vector decoder, called straight from the vector path.
+QOR_AVX2 u8 adpcm_decode_wide(const u8* block, i32* s1, i32* s2, i16* out);
+
 constexpr int STREAM_SAMPLES = 3 + 28 * 21;
 // From anywhere in a block: the blocks a render block can reach, and the
 // samples its last group of eight frames can read.
@@ -533,7 +540,7 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
     if (c >= BLOCK_END) {
       c -= BLOCK_END;
       window += 28;
-      if (next_block(v, window + 3)) env.skip = 0;
+      if (next_block<adpcm_decode_wide>(v, window + 3)) env.skip = 0;
     }
     f += static_cast<int>(len);
   }
