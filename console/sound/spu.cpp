@@ -288,6 +288,24 @@ inline void env_tick_run(PcSpuVoice& v, EnvRun& e) {
   e = {(0x8000 - v.env_counter + inc - 1) / inc - 1, inc};
 }
 
+// Where the kept rate changes the level at every tick by a fixed step (the
+// counter wraps each time and stays put), a tick is that step alone until the
+// level reaches the point where the phase ends (stop) or, for an exponential
+// increase, passes 0x6000.
+struct LevelSteps {
+  bool on;
+  bool watch_6000;
+  i32 stop;
+};
+inline LevelSteps level_steps(const PcSpuVoice& v, const EnvRun& e) {
+  const bool on = e.rated && e.skip == 0 && e.increment == 0x8000 && e.kind != RateKind::scaled &&
+                  e.phase == v.env_phase && e.level == v.env_level && e.adsr1 == v.adsr1 && e.adsr2 == v.adsr2 &&
+                  v.env_counter < 0x8000 &&
+                  (v.env_phase == PC_ENV_ATTACK || v.env_phase == PC_ENV_SUSTAIN || v.env_phase == PC_ENV_RELEASE);
+  const i32 stop = v.env_phase == PC_ENV_ATTACK ? 0x7FFF : v.env_phase == PC_ENV_RELEASE ? 0 : -1;
+  return {on, e.kind == RateKind::above_6000, stop};
+}
+
 // The run up to the next level change after a tick, with the rate of the tick
 // that ends it kept.
 inline void keep_rate(const PcSpuVoice& v, EnvRun& e) {
@@ -503,6 +521,7 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
         // such frame, which goes on as below.
         if (f > from) fill_gains(from, static_cast<u32>(f - from), run_l, run_r);
         i32 gl, gr;
+        LevelSteps steps = level_steps(v, env);
         do {
           gl = (v.env_level * left) >> 15;
           gr = (v.env_level * right) >> 15;
@@ -511,7 +530,15 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
           any |= (gl | gr) != 0;
           c += step;
           ++f;
+          if (steps.on) {
+            const i32 next = std::clamp(v.env_level + env.delta, 0, 0x7FFF);
+            if (next != steps.stop && (!steps.watch_6000 || (v.env_level > 0x6000) == (next > 0x6000))) {
+              v.env_level = env.level = next;
+              continue;
+            }
+          }
           if (!env_tick_kept(v, env)) env_tick_run_rated(v, env);
+          steps = level_steps(v, env);
         } while (env.skip == 0 && f + 1 < n && c + step < BLOCK_END);
         from = f;
         run_l = gl;
