@@ -37,9 +37,9 @@ const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--pr
 
 // What a drawn pixel shows, told by its colour's channels: the sky left
 // black, the ground, the stripe across it, the player's body.
-enum class Shows { kSky, kGround, kStripe, kBody, kOther };
+enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kOther };
 const char* name(Shows s) {
-  static const char* const names[] = {"sky", "ground", "stripe", "body", "other"};
+  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "other"};
   return names[static_cast<int>(s)];
 }
 Shows shows(u16 c) {
@@ -48,6 +48,7 @@ Shows shows(u16 c) {
   if (r > g && g > b) return Shows::kGround;
   if (g > b && b > r) return Shows::kStripe;
   if (r > 2 * g && r > 2 * b) return Shows::kBody;
+  if (b > r && r > 2 * g) return Shows::kFoe;
   return Shows::kOther;
 }
 
@@ -106,6 +107,30 @@ TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_STREQ(name(shows(got[i])), name(want[i])) << png << " at " << at[i].first << "," << at[i].second;
   }
+}
+
+// The stage disc with the ruin walker in area 1: it stands beside the way
+// in's end as the area fades in, drawn by its model in its colour, and it
+// starts its first shot at once, whose kind (class 0x60, kind 6) this
+// overlay has no row for in this build: the run stops in the fatal error
+// naming the table entry.
+TEST_F(PcGameStage, TheAreasRuinWalkerStandsBesideThePlayerAndItsFirstShotFindsNoKindRow) {
+  StageDisc sd(stage_disc::build(true));
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:476", "build/foe.png", "--frames", "700"});
+  int status = 0;
+  const std::string err = sd.disc.run("h.json", &status, args);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(err.find("ps1: class 0x60 kinds: entry 6 of the table at 0x8011A5D4 is 0"), std::string::npos) << err;
+  EXPECT_EQ(err.find("frames 700 reached"), std::string::npos) << err;
+  EXPECT_NE(err.find("pc_game: dumped moment pass:476 "), std::string::npos) << err;
+  // The walker to the right of the player's body, both on the ground.
+  const std::vector<std::pair<u32, u32>> at = {{250, 140}, {160, 160}, {40, 215}};
+  const std::vector<u16> got = png_pixels(sd.disc.root / "build/foe.png", at);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_STREQ(name(shows(got[0])), "foe");
+  EXPECT_STREQ(name(shows(got[1])), "body");
+  EXPECT_STREQ(name(shows(got[2])), "ground");
 }
 
 }  // namespace

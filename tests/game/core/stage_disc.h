@@ -11,6 +11,7 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "game/stage/framework/framework.h"
+#include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/pack_builder.h"
 #include "tests/game/kit/player_kit.h"
@@ -19,6 +20,21 @@
 namespace st00 {
 void Stg_install_kind_handlers();
 void Stg_entry_setup();
+// The ruin walker's rows.
+i32 Stg_actor_frame_update(Ps1Address);
+i32 Stg_actor_setup(Ps1Address);
+i32 Stg_actor_mode_update(Ps1Address);
+i32 Stg_actor_wait_or_wake(Ps1Address);
+i32 Stg_actor_turn_to_player(Ps1Address);
+i32 Stg_actor_wander_walk(Ps1Address);
+i32 Stg_actor_charge_at_player(Ps1Address);
+i32 Stg_actor_back_off_and_fire(Ps1Address);
+i32 Stg_bounce_update(Ps1Address);
+i32 Stg_actor_drop_to_floor(Ps1Address);
+i32 Stg_actor_hops_back(Ps1Address);
+i32 Stg_actor_hops_forward(Ps1Address);
+i32 Stg_actor_approach_pick_attack(Ps1Address);
+i32 Stg_actor_walk_at_player_timed(Ps1Address);
 }  // namespace st00
 
 namespace stage_disc {
@@ -73,6 +89,19 @@ inline constexpr u32 kBodyRow = 500;
 inline constexpr u16 kBody = 0x8000 | 4 << 10 | 4 << 5 | 28;
 inline constexpr Ps1Address kBodyMesh = 0x80198000;
 
+// The enemy of area 1 (on the disc that holds one): a ruin walker (the overlay's class-0x20 kind 4) ahead
+// of the entry point, its data block where the overlay's rows read it, its
+// routine list and parameter rows, and a model of five joints with one flat
+// pose and 23 clips of 30 frames.
+inline constexpr u32 kFoeKind = 4;
+inline constexpr i16 kFoeX = 1100, kFoeZ = 800;
+inline constexpr Ps1Address kWalkerBlock = 0x8011BE9C, kFoeRoutines = 0x80110400;
+inline constexpr Ps1Address kKindParams = 0x8008EDC4;  // what the game start selects for class 0x20
+inline constexpr Ps1Address kFoeRows = 0x8008FF80, kFoeDrops = 0x8008FFC0;
+inline constexpr Ps1Address kFoeModel = 0x80180000;
+inline constexpr u32 kFoeRow = 502;
+inline constexpr u16 kFoe = 0x8000 | 28 << 10 | 4 << 5 | 24;
+
 struct Stage {
   std::vector<std::string> boot;  // mkboot.py arguments
   std::vector<u8> overlay;        // the stage window's image
@@ -102,7 +131,81 @@ inline std::vector<u8> bytes_of(Ps1Address first, Ps1Address end) {
   return std::vector<u8>(p, p + (end - first));
 }
 
-inline Ps1Address lay_stage() {
+inline void lay_foe(KitStage& data) {
+  // The walker's data block: its mode routines, its eleven state routines,
+  // its body box, hop tables of five hops (start 6, peak 3), wander weights.
+  kit_words(kWalkerBlock, {game_fn_addr(st00::Stg_actor_setup), game_fn_addr(st00::Stg_actor_mode_update),
+                           game_fn_addr(func_80031824)});
+  const u32 states[11] = {
+      game_fn_addr(st00::Stg_actor_wait_or_wake),      game_fn_addr(st00::Stg_actor_turn_to_player),
+      game_fn_addr(st00::Stg_actor_wander_walk),       game_fn_addr(st00::Stg_actor_charge_at_player),
+      game_fn_addr(st00::Stg_actor_back_off_and_fire), game_fn_addr(st00::Stg_bounce_update),
+      game_fn_addr(st00::Stg_actor_drop_to_floor),     game_fn_addr(st00::Stg_actor_hops_back),
+      game_fn_addr(st00::Stg_actor_hops_forward),      game_fn_addr(st00::Stg_actor_approach_pick_attack),
+      game_fn_addr(st00::Stg_actor_walk_at_player_timed)};
+  for (u32 i = 0; i < 11; ++i) ps1_w32(kWalkerBlock + 0x0C + 4 * i, states[i]);
+  kit_box(kWalkerBlock + 0x38, -40, 40, -40, 40, -100, 0);
+  for (u32 t = 0; t < 3; ++t)
+    for (u32 hop = 0; hop < 5; ++hop) {
+      ps1_w8(kWalkerBlock + 0x44 + 12 * t + 2 * hop, 6);
+      ps1_w8(kWalkerBlock + 0x45 + 12 * t + 2 * hop, 3);
+    }
+  ps1_w8(kWalkerBlock + 0x68, 16);
+  // The overlay's class-0x20 kind table: kind 4's routine list, its frame routine first.
+  ps1_w32(0x8011A4D0 + 4 * kFoeKind, kFoeRoutines);
+  ps1_w32(kFoeRoutines, game_fn_addr(st00::Stg_actor_frame_update));
+  // Its parameter rows 0 and 1: 4 hit points, knock-back at 20, contact 12,
+  // ledge contact 9, fire cool-down 40, sight row 6; each with a drop table.
+  ps1_w32(kKindParams + 4 * kFoeKind, kFoeRows);
+  for (u32 n = 0; n < 2; ++n) {
+    ps1_w32(kFoeRows + 16 * n, kFoeDrops + 16 * n);
+    const u8 row[8] = {4, 20, 12, 9, 40, 0, 0, 6};
+    kit_bytes(kFoeRows + 16 * n + 8, row, 8);
+  }
+  // Sight row 6: the probe travels 30 frames, holds a spotted player 30, within range 16 << 20.
+  const u8 sight[4] = {30, 30, 16, 0};
+  kit_bytes(kSightParamTableAddr + 4 * 6, sight, 4);
+  // The player's weapon class (2) meets the foes' (4) in the pair pass, both ways.
+  ps1_w8(kClassMatrixAddr + 2, ps1_r8(kClassMatrixAddr + 2) | (0x80 >> 4));
+  ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | (0x80 >> 2));
+  // The model entry row: five joints hung on the root, one flat pose for
+  // every keyframe, 23 clips of 30 one-frame keyframes that end.
+  const Ps1Address pose = kFoeModel, offsets = kFoeModel + 0x80, model = kFoeModel + 0x100;
+  const auto flat = kit_pose({{0, 0, 0}});
+  kit_bytes(pose, flat.data(), flat.size());
+  for (u32 j = 0; j < 5; ++j) {
+    const u8 joint[4] = {0, static_cast<u8>(j ? 0 : 5), 0, 0};
+    kit_bytes(model + 16 + 4 * j, joint, 4);
+  }
+  constexpr u32 kClips = 23, kFrames = 30;
+  const Ps1Address clip_table = kFoeModel + 0x200, anim = clip_table + 4 * kClips;
+  ps1_w32(anim, offsets);
+  Ps1Address at = anim + 4 + 4 * kClips;
+  for (u32 c = 0; c < kClips; ++c) {
+    ps1_w32(clip_table + 4 * c, at);
+    for (u32 f = 0; f < kFrames; ++f)
+      kit_words(at + 8 * f, {f | 1u << 8 | u32{f + 1 == kFrames ? 0xFFu : 0u} << 24, 0});
+    at += 8 * kFrames;
+    ps1_w32(anim + 4 + 4 * c, at);
+    for (u32 f = 0; f < kFrames; ++f) ps1_w32(at + 4 * f, pose);
+    at += 4 * kFrames;
+  }
+  ps1_w32(kStageModelEntryTableAddr, 1);
+  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4) = {0x20, kFoeKind, 0, 0, model, anim, clip_table};
+  // Its mesh (every joint draws section 0): an upright quad, wound both
+  // ways, in the ground's texture page with palette row 502; the walker
+  // draws at an eighth of its model's size.
+  KitSection body;
+  body.verts = {{-400, -960, 0}, {400, -960, 0}, {-400, 0, 0}, {400, 0, 0}};
+  body.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
+                KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
+  body.tex_word = (kFoeRow << 6) << 16 | kTileTexturePage;
+  const Ps1Address mesh = kit_model_set_mesh(data, {body});
+  for (u32 i = 0; i < 3; ++i) ps1_w32(model + offsetof(ModelSet, mesh) + 4 * i, mesh);
+}
+
+inline Ps1Address lay_stage(bool with_foe = false) {
+  KitStage data;  // meshes and models, from kKitStageData
   // Boot executable: stage 0's rows of the stage tables.
   ps1_w32(kStageSetupTable, game_fn_addr(st00::Stg_install_kind_handlers));
   ps1_w32(kStageEntryTable, game_fn_addr(Stage_idle_entry_setup));
@@ -180,7 +283,18 @@ inline Ps1Address lay_stage() {
   ps1_w32(kBackgrounds + 4, kLayerList);
   ps1_w32(kExits + 4, kExitRows);
   ps1_w32(kSpawns + 4, kArea1Spawns);
-  ps1_w8(kArea1Spawns, 0xFF);
+  if (with_foe) {
+    AreaSpawnRow& foe = ps1_rec<AreaSpawnRow>(kArea1Spawns);
+    foe.flags = 1;
+    foe.pool_class = 0x20;
+    foe.kind = kFoeKind;
+    foe.x = kFoeX;
+    foe.y = -1;
+    foe.z = kFoeZ;
+    foe.yaw_16 = 0x80;  // facing +z, toward the entry
+    lay_foe(data);
+  }
+  ps1_w8(kArea1Spawns + (with_foe ? sizeof(AreaSpawnRow) : 0), 0xFF);
   ps1_w32(kEnvIndex + 4, 0);
   ps1_rec<StageEnvironment>(kEnvRecords + 40).fog_near = 1000;
   ps1_w32(kAutomap + 4, 0);
@@ -201,7 +315,6 @@ inline Ps1Address lay_stage() {
   kit_render_boot_tables();
   // Terrain cells draw the default tile-mesh set: a flat quad over the cell
   // at every distance, in texture table entry 0.
-  KitStage data;
   std::array<u32, 3> meshes{};
   for (u32& m : meshes)
     m = kit_tile_mesh(data, 0, 1,
@@ -228,11 +341,11 @@ inline Ps1Address lay_stage() {
 }
 
 // The stage laid out in RAM and taken apart into boot bytes and packs.
-inline Stage build() {
+inline Stage build(bool with_foe = false) {
   // The title tables hold the sine table already.
   kit_sine_table();
   const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
-  const Ps1Address data_end = lay_stage();
+  const Ps1Address data_end = lay_stage(with_foe);
   Stage s;
   for (u32 at = 0x10000; at < (kBootDataEnd & 0x1FFFFF);) {
     if (ps1ram[at] == before[at]) {
@@ -252,16 +365,20 @@ inline Stage build() {
   palette[1] = kGround;
   std::vector<u16> body_palette(16, 0);
   body_palette[1] = kBody;
-  std::vector<u16> stripe_palette(16, 0);
+  std::vector<u16> stripe_palette(16, 0), foe_palette(16, 0);
   stripe_palette[1] = kStripe;
+  foe_palette[1] = kFoe;
   s.map = kit::PackBuilder()
               .raw(kMapFirst, bytes_of(kMapFirst, kMapEnd))
               .raw(kKitStageData, bytes_of(kKitStageData, data_end))
               .raw(kDefaultTileMeshSetAddr, bytes_of(kDefaultTileMeshSetAddr, kDefaultTileMeshSetAddr + 36))
+              .raw(kStageModelEntryTableAddr, bytes_of(kStageModelEntryTableAddr, kStageModelEntryTableAddr + 20))
+              .raw(kFoeModel, bytes_of(kFoeModel, kFoeModel + 0x3000))
               .tiled(832, 256, 2, 8, texels)
               .image(kChunkImage, 0, kGroundRow, 16, 1, palette)
               .image(kChunkImage, 0, kBodyRow, 16, 1, body_palette)
               .image(kChunkImage, 0, kStripeRow, 16, 1, stripe_palette)
+              .image(kChunkImage, 0, kFoeRow, 16, 1, foe_palette)
               .end();
   s.area = kit::PackBuilder().raw(kMapEnd, std::vector<u8>(16)).end();
   s.head = kit::PackBuilder().raw(0x80170000, std::vector<u8>(16)).end();
