@@ -769,6 +769,26 @@ int simd_supported() { return 0; }
 
 int g_simd = simd_supported();
 
+// n pixels of one colour from p: eight at a time where the processor has
+// 16-byte stores (the last store overlaps the one before), else one by one.
+inline void fill_row(u16* p, i64 n, u16 colour) {
+#ifdef __SSE2__
+  if (n >= 8) {
+    const __m128i c = _mm_set1_epi16(static_cast<i16>(colour));
+    for (i64 i = 0; i < n - 8; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 8), c);
+    return;
+  }
+  if (n >= 4) {
+    const u64 c4 = colour * u64{0x0001000100010001};
+    std::memcpy(p, &c4, 8);
+    std::memcpy(p + n - 4, &c4, 8);
+    return;
+  }
+#endif
+  for (i64 i = 0; i < n; ++i) p[i] = colour;
+}
+
 // A primitive's drawn box, widened by the block overrun of the eight-pixel loop.
 struct DrawBox {
   i32 l, t, r, b;
@@ -1051,7 +1071,7 @@ bool tri_colours_in_range(const TriSetup& s) {
 
 #ifdef QOR_RASTER_SIMD
 // A whole triangle through the eight-pixel loop, for the combinations
-// without semi-transparency, mask test or texture window: the row loop and
+// without mask test or texture window: the row loop and
 // the spans in one function. a, g and y: each accumulator's low 32 bits at
 // (0, first row), its step per pixel and per row (r, g, b, u, v, then unused).
 struct RowPlanes {
@@ -1060,7 +1080,7 @@ struct RowPlanes {
 using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
 // One row of a whole triangle: row holds the accumulators at (0, y).
-template <int Tex, bool Raw, bool Dither, int Shade>
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 QOR_SIMD [[gnu::always_inline]] inline void tri_row(i32 y, i32 lo, i32 hi, __m256i row, __m256i gx, const FastCtx& f) {
   if (lo > hi) return;
   const __m256i at = _mm256_add_epi32(row, _mm256_mullo_epi32(splat(lo), gx));
@@ -1069,10 +1089,10 @@ QOR_SIMD [[gnu::always_inline]] inline void tri_row(i32 y, i32 lo, i32 hi, __m25
                   hi,
                   ((hi - lo) & 1) == 0,
                   {lane_of<0>(at), lane_of<1>(at), lane_of<2>(at), lane_of<3>(at), lane_of<4>(at)}};
-  simd_span<Tex, Raw, Dither, Shade, 0, false, false>(sp, f);
+  simd_span<Tex, Raw, Dither, Shade, Semi, false, false>(sp, f);
 }
 
-template <int Tex, bool Raw, bool Dither, int Shade>
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
   // All five accumulators in one register, moved on a row and out to a span's start at once.
   __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.a));
@@ -1098,7 +1118,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     i64 lx = lo_side.cur.x, hx = hi_side.cur.x;
     const i64 ldx = lo_side.cur.dx, hdx = hi_side.cur.dx;
     for (; y < stop; ++y) {
-      tri_row<Tex, Raw, Dither, Shade>(y, std::max(box_l, static_cast<i32>(-(lx >> 32))),
+      tri_row<Tex, Raw, Dither, Shade, Semi>(y, std::max(box_l, static_cast<i32>(-(lx >> 32))),
                                        std::min(box_r, static_cast<i32>(hx >> 32)), row, gx, fw);
       lx += ldx;
       hx += hdx;
@@ -1107,14 +1127,14 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     lo_side.cur.x = lx;
     hi_side.cur.x = hx;
     if (y > y1) break;
-    tri_row<Tex, Raw, Dither, Shade>(y, std::max(box_l, static_cast<i32>(-side_step(lo_side, y))),
+    tri_row<Tex, Raw, Dither, Shade, Semi>(y, std::max(box_l, static_cast<i32>(-side_step(lo_side, y))),
                                      std::min(box_r, static_cast<i32>(side_step(hi_side, y))), row, gx, fw);
     row = _mm256_add_epi32(row, gy);
     ++y;
   }
 }
 
-inline constexpr u32 kSimdTriKinds = 48;  // the loop index without semi, check or window
+inline constexpr u32 kSimdTriKinds = 240;  // the loop index without check or window
 template <u32 I>
 constexpr TriFn simd_tri_entry() {
   constexpr int tex = I & 3;
@@ -1122,7 +1142,8 @@ constexpr TriFn simd_tri_entry() {
   constexpr bool dither = !raw && ((I >> 3) & 1);
   constexpr int shade0 = static_cast<int>((I >> 4) % 3);
   constexpr int shade = raw ? 0 : (tex == 0 && shade0 == 2) ? 1 : shade0;
-  return &simd_tri<tex, raw, dither, shade>;
+  constexpr int semi = static_cast<int>(I / 48);
+  return &simd_tri<tex, raw, dither, shade, semi>;
 }
 template <u32... I>
 constexpr std::array<TriFn, sizeof...(I)> simd_tri_table(std::integer_sequence<u32, I...>) {
@@ -1153,8 +1174,7 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
       for (i32 y = rb.y0; y <= y1; ++y) {
         const i64 lo = std::max(box_l, -side_step(lo_side, y));
         const i64 hi = std::min(box_r, side_step(hi_side, y));
-        u16* const row = vram + y * PC_VRAM_WIDTH;
-        for (i64 x = lo; x <= hi; ++x) row[x] = colour;
+        fill_row(vram + y * PC_VRAM_WIDTH + lo, hi - lo + 1, colour);
       }
       return;
     }
@@ -1269,8 +1289,7 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
     v.g = g;
     v.b = b;
     const u16 colour = plain_colour(v);
-    for (i32 y = box_t; y <= box_b; ++y)
-      std::fill(vram + y * PC_VRAM_WIDTH + box_l, vram + y * PC_VRAM_WIDTH + box_r + 1, colour);
+    for (i32 y = box_t; y <= box_b; ++y) fill_row(vram + y * PC_VRAM_WIDTH + box_l, box_r - box_l + 1, colour);
     return;
   }
   const SpanLoops fast = pick_fast(c, 0, {box_l, box_t, box_r, box_b});

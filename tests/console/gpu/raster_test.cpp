@@ -553,3 +553,30 @@ TEST(RasterEdges, TallestAndWidestTrianglesCoverWhatTheReferenceCovers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(Raster, PlainFillsCoverTheirRowsExactly) {
+  // Opaque one-colour rows of every width from 1 to 40 and a few wider, on
+  // tiles and on flat triangles: each row starts and stops at its own pixels.
+  const u16 bg = 0x1234;
+  for (u32 y = 0; y < 64; ++y)
+    for (u32 x = 0; x < 140; ++x) put(x, y, bg);
+  const i32 widths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40, 63, 64, 65, 130};
+  i32 y = 0;
+  for (i32 w : widths) {
+    gp0({0x60102030, xy(3, y), xy(w, 1)});
+    // A right triangle whose row y + 1 runs from x = 3 to 3 + w - 1: rows of
+    // every length below it.
+    gp0({0x20405060, xy(3, y + 1), xy(3 + w, y + 1), xy(3, y + 2)});
+    for (i32 r = y; r <= y + 1; ++r) {
+      const u16 want = r == y ? rgb5(6, 4, 2) : rgb5(12, 10, 8);
+      EXPECT_EQ(pix(2, r), bg) << w;
+      for (i32 x = 3; x < 3 + w; ++x) ASSERT_EQ(pix(x, r), want) << w << " " << x;
+      EXPECT_EQ(pix(3 + w, r), bg) << w;
+    }
+    y += 2;
+  }
+}
+
+}  // namespace
