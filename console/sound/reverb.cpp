@@ -327,8 +327,19 @@ struct RunSide {
 // area: what stays put from frame to frame (registers, plan, positions) is
 // held in locals, the side of each frame is known at compile time, and the
 // addresses of both sides are worked out once per position.
+// Frames f0..n of at most RUN_FRAMES.
+constexpr int RUN_FRAMES = 128;
 template <bool Write>
 QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int f0, int n) {
+  // The inputs clamped to 16 bits ahead, eight frames at a time (packing
+  // saturates).
+  alignas(32) i16 in16[2][RUN_FRAMES];
+  for (int k = 0; k < n; k += 8)
+    for (int side = 0; side < 2; ++side) {
+      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>((side ? wet_r : wet_l) + k));
+      const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+      _mm_store_si128(reinterpret_cast<__m128i*>(in16[side] + k), packed);
+    }
   const u32 span = plan.span;
   u32 rel = rv.current - rv.base;
   u32 index = rv.index;
@@ -349,7 +360,6 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
       _mm256_store_si256(reinterpret_cast<__m256i*>(&addr[0][0] + 8 * k), _mm256_add_epi32(wrapped, vbase));
     }
   };
-  const __m128i top = _mm_set1_epi32(0x7FFF), bottom = _mm_set1_epi32(-0x8000);
   auto frame = [&]<int Right>(int f) QOR_AVX2 __attribute__((always_inline)) {
     index = index + 1 == PC_REVERB_TAPS ? 0 : index + 1;
     // All three windows are read before this frame's entries are stored.
@@ -357,10 +367,9 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
     const __m256i in_sum = window_products(rv.in_hist[Right], index, before);
     const __m256i l = window_products(rv.out_hist[0], index, before);
     const __m256i r = window_products(rv.out_hist[1], index, before);
-    const __m128i in = _mm_max_epi32(_mm_min_epi32(_mm_setr_epi32(wet_l[f], wet_r[f], 0, 0), top), bottom);
-    const i32 in_l = _mm_cvtsi128_si32(in), in_r = _mm_extract_epi32(in, 1);
-    push(rv.in_hist[0], index, static_cast<i16>(in_l));
-    push(rv.in_hist[1], index, static_cast<i16>(in_r));
+    const i16 in_l = in16[0][f], in_r = in16[1][f];
+    push(rv.in_hist[0], index, in_l);
+    push(rv.in_hist[1], index, in_r);
     const i32 sum = lanes_sum(in_sum) + (Right ? in_r : in_l) * newest_tap;
     // Sums past 0x3FFFFFFF clamp to 0x7FFF shifted as well.
     const i64 result = network(RunSide<Write>{addr[Right]}, m15(clamped(sum >> 15), vin[Right]));
@@ -398,6 +407,9 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
 // Registers do not change within a render: the plan is checked once, and the
 // current address, once inside the area, stays inside it from frame to frame.
 QOR_AVX2 void reverb_mix_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int n) {
+  for (; n > RUN_FRAMES;
+       n -= RUN_FRAMES, wet_l += RUN_FRAMES, wet_r += RUN_FRAMES, dry_l += RUN_FRAMES, dry_r += RUN_FRAMES)
+    reverb_mix_wide(wet_l, wet_r, dry_l, dry_r, RUN_FRAMES);
   int f = 0;
   for (; f < n && rv.current != rv.base + current_rel(); ++f) {
     i32 o[2];

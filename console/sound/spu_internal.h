@@ -50,7 +50,8 @@ extern PcReverbState rv;
 void pc_spu_use_wide(int on);
 int pc_spu_wide();
 // The reverb of n frames on the vector path: the wet sums in (clamped on the
-// way), its output added to the dry ones.
+// way; they are read in whole groups of eight frames), its output added to
+// the dry ones.
 void pc_spu_reverb_mix(const i32* wet_left, const i32* wet_right, i32* dry_left, i32* dry_right, int n);
 
 // The sound processor's Gaussian interpolation table. At fraction k (0..255)
