@@ -13,13 +13,12 @@ inline bool shot_held_energy_left(Ps1Address player, i32 weapon) {
   return true;
 }
 
-// The player's aim: the camera's shot pitch, the player's yaw and `roll`.
-inline GteMatrix shot_player_aim(i32 roll = 0) {
+// The player's aim: the camera's shot pitch, the player's yaw and `roll`,
+// into the rotation part of `m`; its translation words are left as they are.
+inline void shot_player_aim(GteMatrix& m, i32 roll = 0) {
   const GteVectorShort angles{c_s16(Camera_get_shot_pitch()),
                               c_s16(ps1_rec<PlayerRecord>(kPlayerRecordAddr).angle[1] & 0xFFF), c_s16(roll), 0};
-  GteMatrix m;
   RotMatrixYXZ(&angles, &m);
-  return m;
 }
 inline void shot_scale(GteMatrix& m, i32 x, i32 y, i32 z) {
   const GteVectorLong s{x, y, z, 0};

@@ -356,7 +356,8 @@ void shl_09::Shl09_copy_attachment_position(Ps1Address record) {
 PC_R4_OVL(shl_09, Shl09_copy_attachment_position, PLACEHOLDER)
 
 void shl_09::Shl09_calculate_forward_step(Ps1Address result, i32 k) {
-  GteMatrix m = shot_player_aim();
+  GteMatrix m{};
+  shot_player_aim(m);
   shot_scale(m, 0x1000, 0x1000, 0x1000);
   i32 dv[3];
   shot_ahead(m, dv);

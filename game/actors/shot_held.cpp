@@ -43,9 +43,9 @@ u32 shield_level(Ps1Address shield) { return shot(shield).count_0f; }
 // units ahead of the muzzle.
 void place_shield(Ps1Address shield) {
   const i32 a = word_by(kShieldScales, shield_level(shield));
-  GteMatrix m = shot_player_aim();
+  GteMatrix& m = ps1_rec<GteMatrix>(shield + kShotMatrix);
+  shot_player_aim(m);
   shot_scale(m, a, a, a);
-  ps1_rec<GteMatrix>(shield + 0x8C) = m;
   i32 d[3];
   shot_ahead(m, d);
   ShotRecord& s = shot(shield);
@@ -223,7 +223,8 @@ PC_R4_OVL(shl_0d, Shl_test_player_effect_end, PLACEHOLDER)
 
 void shl_0d::Shl_update_beam_transform(Ps1Address beam) {
   // The beam turns about its axis in 16 steps.
-  GteMatrix m = shot_player_aim(c_mul(frame_counter(), 256) & 0xF00);
+  GteMatrix& m = ps1_rec<GteMatrix>(beam + kShotMatrix);
+  shot_player_aim(m, c_mul(frame_counter(), 256) & 0xF00);
   shot_scale(m, 0x1000, 0x1000, 0x1000);
   i32 d[3];
   shot_ahead(m, d);
@@ -237,7 +238,6 @@ void shl_0d::Shl_update_beam_transform(Ps1Address beam) {
   place_at(beam, fx);
   const i32 w = ps1_load<i32>(beam + kBeamWidth);
   shot_scale(m, w, w, c_mul(ps1_load<i8>(beam + kBeamLengthScale), static_cast<i32>(beam_steps(beam))));
-  ps1_rec<GteMatrix>(beam + 0x8C) = m;
 }
 PC_R4_OVL(shl_0d, Shl_update_beam_transform, PLACEHOLDER)
 

@@ -172,6 +172,27 @@ TEST_F(HeldWeapons, ABeamCutShortOfSixtyFourGrowsPastItButKeepsEightSegments) {
   EXPECT_EQ(ps1_r8(next), 0x5A);
 }
 
+// The aim writes the rotation part of the record's matrix: its translation
+// words keep what they held.
+TEST_F(HeldWeapons, BothWeaponsLeaveTheTranslationOfTheirMatrixAlone) {
+  for (const i32 weapon : {kShieldWeapon, kBeamWeapon}) {
+    SCOPED_TRACE(weapon);
+    SetUp();
+    map_->terrain(4, 2, 0);
+    const Ps1Address s = fire(weapon, {0, 0, 0, 0, 0}, 20);
+    kit_words(s + kShotMatrix + 20, {0x11223344u, 0x55667788u, 0x99AABBCCu});
+    for (int f = 0; f < 2; ++f) {
+      frame();
+      EXPECT_EQ(ps1_r32(s + kShotMatrix + 20), 0x11223344u);
+      EXPECT_EQ(ps1_r32(s + kShotMatrix + 24), 0x55667788u);
+      EXPECT_EQ(ps1_r32(s + kShotMatrix + 28), 0x99AABBCCu);
+    }
+    // Facing -z with no pitch: the model's z column carries the scale.
+    EXPECT_EQ(ps1_load<i16>(s + kShotMatrix + 2 * 8), weapon == kShieldWeapon ? 0x1000 : 2 * ps1_r8(s + kBeamSteps));
+    TearDown();
+  }
+}
+
 TEST_F(HeldWeapons, LettingGoEndsEitherWeaponOnTheNextFrameWithItsEndSound) {
   struct Case {
     i32 weapon;
