@@ -1151,6 +1151,47 @@ constexpr std::array<TriFn, sizeof...(I)> simd_tri_table(std::integer_sequence<u
 }
 constinit const std::array<TriFn, kSimdTriKinds> kSimdTris =
     simd_tri_table(std::make_integer_sequence<u32, kSimdTriKinds>{});
+
+// A whole rectangle through the eight-pixel loop (one colour, no dither, no
+// mask test, no texture window): rows x0..x1 from y0 to y1, colours and the
+// texture coordinates' accumulators at x0, v as raster_rect steps it.
+struct RectRows {
+  i32 y0, y1, x0, x1, top, v0;
+  int flip_y;
+  u32 c[3], t0;
+};
+using RectFn = void (*)(const RectRows&, const FastCtx&);
+
+template <int Tex, bool Raw, int Semi>
+QOR_SIMD void simd_rect(const RectRows& q, const FastCtx& f) {
+  SpanAt sp{0,
+            q.x0,
+            q.x1,
+            0,
+            {splat(static_cast<i32>(q.c[0])), splat(static_cast<i32>(q.c[1])), splat(static_cast<i32>(q.c[2])),
+             splat(static_cast<i32>(q.t0)), _mm256_setzero_si256()}};
+  for (i32 y = q.y0; y <= q.y1; ++y) {
+    const i32 dv = y - q.top;
+    sp.y = y;
+    sp.at[4] = splat(((q.flip_y ? q.v0 - dv : q.v0 + dv) & 0xFF) << 16);
+    simd_span<Tex, Raw, false, 0, Semi, false, false>(sp, f);
+  }
+}
+
+// By texture depth + 1 (0 untextured), raw texels and blend mode + 1 (0 opaque).
+inline constexpr u32 kSimdRectKinds = 40;
+template <u32 I>
+constexpr RectFn simd_rect_entry() {
+  constexpr int tex = I & 3;
+  constexpr bool raw = tex != 0 && ((I >> 2) & 1);
+  return &simd_rect<tex, raw, static_cast<int>(I >> 3)>;
+}
+template <u32... I>
+constexpr std::array<RectFn, sizeof...(I)> simd_rect_table(std::integer_sequence<u32, I...>) {
+  return {simd_rect_entry<I>()...};
+}
+constinit const std::array<RectFn, kSimdRectKinds> kSimdRects =
+    simd_rect_table(std::make_integer_sequence<u32, kSimdRectKinds>{});
 #endif
 
 // Colours and Coords: which planes the triangle uses.
@@ -1308,6 +1349,22 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
   if (fast.wide) {
     wide_steps(&ws, span_steps(sp).data(), 0, c.textured && c.depth == 0);
     fc.wide = &ws;
+    if (box_r - box_l >= fast.wide_from && !g_gpu.check_mask && !(c.textured && (c.mask_x | c.mask_y))) {
+      const RectRows q{box_t,
+                       box_b,
+                       box_l,
+                       box_r,
+                       top,
+                       v0,
+                       flip_y,
+                       {static_cast<u32>(sp.c[0]), static_cast<u32>(sp.c[1]), static_cast<u32>(sp.c[2])},
+                       static_cast<u32>(sp.t[0])};
+      const u32 tex = c.textured ? static_cast<u32>(c.depth) + 1 : 0;
+      const u32 raw = c.textured && c.raw ? 1 : 0;
+      const u32 semi = c.semi ? blend_mode() + 1 : 0;
+      kSimdRects[tex + raw * 4 + semi * 8](q, fc);
+      return;
+    }
   }
 #endif
   for (i32 y = box_t; y <= box_b; ++y) {
