@@ -599,4 +599,23 @@ TEST_F(Roamer, KeepingAwayItHopsForwardOneFrameIn512) {
   }
 }
 
+TEST_F(Roamer, InStage5sFirstAreaTheKindIsOnlyTheVillagersRoutine) {
+  for (const RoamerOverlay* o : {&kSt03, &kSt05}) {
+    SCOPED_TRACE(o->stage);
+    SetUp();
+    load(*o);
+    kit_stage(o->stage, 0);
+    kit_area_map(0);
+    player_at(3000, -1, 3000, 0);
+    const Ps1Address r = spawn(0x01, 0x03, 600, -30, 700);
+    if (o->stage == 5) {
+      EXPECT_DEATH(kit_object_frame(), "Stg_near_actor_run");
+      continue;
+    }
+    kit_object_frame();
+    EXPECT_EQ(ps1_r8(r + 8), 1);
+    EXPECT_EQ(s16(r, 0x56), 1536);
+  }
+}
+
 }  // namespace
