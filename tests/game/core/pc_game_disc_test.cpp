@@ -19,6 +19,7 @@
 #include "game/core/core.h"
 #include "tests/game/core/boot_disc.h"
 #include "tests/game/core/disc_game.h"
+#include "tests/game/core/stage_disc.h"
 #include "tests/game/core/title_disc.h"
 #include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
@@ -316,7 +317,6 @@ std::vector<std::string> save_tables() {
 // the screen's texts: a window with one glyph that stays, or, for the card,
 // slot and yes/no questions, one answer waiting for Cross.
 constexpr Ps1Address kCardTexts = 0x80152000;
-constexpr Ps1Address kBootDataEnd = 0x80098158;  // where the loader's zeroed data begins
 struct ContinueDisc {
   std::vector<std::string> boot;
   std::vector<u8> pack;
@@ -345,17 +345,8 @@ ContinueDisc continue_disc() {
   kit_words(kCardDevicePrefixesAddr, {kNameTexts + 0xA0, kNameTexts + 0xA8});
   ps1_w8(kStageChoiceSlotBytes + 9, 0xFF);
   ContinueDisc d{game_tables(), title_disc::pack(true, false, kCardTexts, texts)};
-  for (u32 at = 0x10000; at < (kBootDataEnd & 0x1FFFFF);) {
-    if (ps1ram[at] == before[at]) {
-      ++at;
-      continue;
-    }
-    std::string run;
-    const u32 first = at;
-    for (; at < (kBootDataEnd & 0x1FFFFF) && ps1ram[at] != before[at]; ++at)
-      run += (run.empty() ? "" : ",") + std::to_string(ps1ram[at]);
-    d.boot.insert(d.boot.end(), {"--bytes", hex(PS1_KSEG0 + first) + "=" + run});
-  }
+  const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);
+  d.boot.insert(d.boot.end(), bytes.begin(), bytes.end());
   return d;
 }
 

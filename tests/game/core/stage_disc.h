@@ -109,6 +109,26 @@ struct Stage {
   std::vector<u8> head, body;     // the player's packs
 };
 
+// mkboot.py arguments for the boot data that differs from `before`: one
+// --bytes run for each stretch of changed bytes up to the loader's zeroed data.
+inline std::vector<std::string> boot_bytes_args(const std::vector<u8>& before) {
+  std::vector<std::string> args;
+  for (u32 at = 0x10000; at < (kBootDataEnd & 0x1FFFFF);) {
+    if (ps1ram[at] == before[at]) {
+      ++at;
+      continue;
+    }
+    std::string run;
+    const u32 first = at;
+    for (; at < (kBootDataEnd & 0x1FFFFF) && ps1ram[at] != before[at]; ++at)
+      run += (run.empty() ? "" : ",") + std::to_string(ps1ram[at]);
+    char at_text[16];
+    std::snprintf(at_text, sizeof at_text, "0x%08X", PS1_KSEG0 + first);
+    args.insert(args.end(), {"--bytes", std::string(at_text) + "=" + run});
+  }
+  return args;
+}
+
 // The runs of bytes in [first, end) that differ from `before`, joined over
 // short gaps, as raw chunks of a pack.
 inline void add_runs(kit::PackBuilder& b, const std::vector<u8>& before, Ps1Address first, Ps1Address end) {
@@ -347,19 +367,7 @@ inline Stage build(bool with_foe = false) {
   const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
   const Ps1Address data_end = lay_stage(with_foe);
   Stage s;
-  for (u32 at = 0x10000; at < (kBootDataEnd & 0x1FFFFF);) {
-    if (ps1ram[at] == before[at]) {
-      ++at;
-      continue;
-    }
-    std::string run;
-    const u32 first = at;
-    for (; at < (kBootDataEnd & 0x1FFFFF) && ps1ram[at] != before[at]; ++at)
-      run += (run.empty() ? "" : ",") + std::to_string(ps1ram[at]);
-    char at_text[16];
-    std::snprintf(at_text, sizeof at_text, "0x%08X", PS1_KSEG0 + first);
-    s.boot.insert(s.boot.end(), {"--bytes", std::string(at_text) + "=" + run});
-  }
+  s.boot = boot_bytes_args(before);
   s.overlay = bytes_of(PC_R4_STAGE_WINDOW, kOverlayEnd);
   std::vector<u16> texels(64 * 256, 0x1111), palette(16, 0);
   palette[1] = kGround;
