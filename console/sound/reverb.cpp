@@ -178,17 +178,31 @@ inline u32 current_rel() {
 
 // One side of the network; returns its output before the output volume. The
 // intermediate sums are not clamped and can outgrow 32 bits.
+// The network's factors as it takes them.
+struct Factors {
+  i64 iir, iir_rest, wall, comb[4], apf1, apf2;  // iir_rest: 0x8000 - vIIR
+  static Factors from_regs() {
+    const i64 iir = sreg(RV_vIIR);
+    return {iir,
+            0x8000 - iir,
+            sreg(RV_vWALL),
+            {sreg(RV_vCOMB1), sreg(RV_vCOMB2), sreg(RV_vCOMB3), sreg(RV_vCOMB4)},
+            sreg(RV_vAPF1),
+            sreg(RV_vAPF2)};
+  }
+};
+
 template <class S>
-inline __attribute__((always_inline)) i64 network(const S& sd, i64 x) {
-  const i64 vIIR = sreg(RV_vIIR), vWALL = sreg(RV_vWALL);
+inline __attribute__((always_inline)) i64 network(const S& sd, i64 x, const Factors& k = Factors::from_regs()) {
+  const i64 vIIR = k.iir, vWALL = k.wall;
 
-  sd.wr(T_mSAME, m15(vIIR, x + m15(vWALL, sd.rd(T_dSAME))) + m15(0x8000 - vIIR, sd.rd(T_mSAME_back)));
-  sd.wr(T_mDIFF, m15(vIIR, x + m15(vWALL, sd.rd(T_dDIFF_other))) + m15(0x8000 - vIIR, sd.rd(T_mDIFF_back)));
+  sd.wr(T_mSAME, m15(vIIR, x + m15(vWALL, sd.rd(T_dSAME))) + m15(k.iir_rest, sd.rd(T_mSAME_back)));
+  sd.wr(T_mDIFF, m15(vIIR, x + m15(vWALL, sd.rd(T_dDIFF_other))) + m15(k.iir_rest, sd.rd(T_mDIFF_back)));
 
-  i64 y = m15(sreg(RV_vCOMB1), sd.rd(T_mCOMB1)) + m15(sreg(RV_vCOMB2), sd.rd(T_mCOMB2)) +
-          m15(sreg(RV_vCOMB3), sd.rd(T_mCOMB3)) + m15(sreg(RV_vCOMB4), sd.rd(T_mCOMB4));
+  i64 y = m15(k.comb[0], sd.rd(T_mCOMB1)) + m15(k.comb[1], sd.rd(T_mCOMB2)) + m15(k.comb[2], sd.rd(T_mCOMB3)) +
+          m15(k.comb[3], sd.rd(T_mCOMB4));
 
-  const i64 vAPF1 = sreg(RV_vAPF1), vAPF2 = sreg(RV_vAPF2);
+  const i64 vAPF1 = k.apf1, vAPF2 = k.apf2;
   const i64 a1 = sd.rd(T_APF1_back);
   y -= m15(vAPF1, a1);
   sd.wr(T_mAPF1, y);
@@ -346,6 +360,7 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
   const u32 count0 = rv.count;
   const i64 vin[2] = {sreg(RV_vLIN), sreg(RV_vRIN)};
   const i64 vol[2] = {rv.vol_left, rv.vol_right};
+  const Factors factors = Factors::from_regs();
   const __m256i vspan = _mm256_set1_epi32(static_cast<i32>(span)),
                 vbase = _mm256_set1_epi32(static_cast<i32>(plan.base));
   alignas(32) u32 addr[2][16];
@@ -372,7 +387,7 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
     push(rv.in_hist[1], index, in_r);
     const i32 sum = lanes_sum(in_sum) + (Right ? in_r : in_l) * newest_tap;
     // Sums past 0x3FFFFFFF clamp to 0x7FFF shifted as well.
-    const i64 result = network(RunSide<Write>{addr[Right]}, m15(clamped(sum >> 15), vin[Right]));
+    const i64 result = network(RunSide<Write>{addr[Right]}, m15(clamped(sum >> 15), vin[Right]), factors);
     const i16 out = clamped(m15(result, vol[Right]));
     push(rv.out_hist[Right], index, out);
     push(rv.out_hist[Right ^ 1], index, 0);
