@@ -300,7 +300,7 @@ TEST_F(Leaper, AWeaponHitKnocksItSpinningIntoItsBurstOnceAndNoSoundIsPlayed) {
   EXPECT_EQ(ps1_r32(kPool60.occupancy) & pool_bit(kSlot), 0u);
 }
 
-TEST_F(Leaper, UnderOverlay0EItReadsThatOverlaysBlockAndIsKnockedTheSame) {
+TEST_F(Leaper, UnderOverlay0EItReadsThatOverlaysBlockIsKnockedTheSameAndLeapsByItsOwnSteps) {
   load(kSt0e);
   far_player();
   const Ps1Address r = spawn(1000, -1, 1000, 0);
@@ -311,6 +311,22 @@ TEST_F(Leaper, UnderOverlay0EItReadsThatOverlaysBlockAndIsKnockedTheSame) {
   run(r, 1, &hit_it);
   EXPECT_EQ(run(r, 1), "1:1/6/0");
   EXPECT_NE(run(r, 10).find(":2/0/0"), std::string::npos);
+
+  // That overlay's own turn and leap: it turns to the player it sees, sways
+  // closer and leaps, landing into the pause.
+  SetUp();
+  load(kSt0e);
+  player_at(1000, -1, 1150, 0);
+  const Ps1Address l = spawn(1000, -1, 1000, 1024);  // facing -x, the player along +z
+  kit_object_frame();
+  walking(l, 200);
+  ASSERT_GT(frames_until_state(l, 4, 40), 0);
+  std::string s;
+  for (int f = 0; f < 60 && ps1_r8(l + 9) != 5; ++f) s += run(l, 1) + " ";
+  EXPECT_NE(s.find("1:1/4/1"), std::string::npos) << s;
+  ASSERT_EQ(ps1_r8(l + 9), 5) << s;
+  ASSERT_GT(frames_until_state(l, 3, 60), 0);
+  EXPECT_EQ(s16(l, 0xD0), 30);
 }
 
 TEST_F(Leaper, InOverlay13ItWalksByThatOverlaysRiseButItsApproachAndLeapHaveNoRoutine) {
