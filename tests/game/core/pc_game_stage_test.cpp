@@ -36,15 +36,16 @@ struct StageDisc {
 const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--press", "pass:300", "CROSS"};
 
 // What a drawn pixel shows, told by its colour's channels: the sky left
-// black, the ground, the stripe across it, the player's body.
-enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kOther };
+// black, the ground, the stripe across it, the player's body, the foe, the HUD.
+enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kOther };
 const char* name(Shows s) {
-  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "other"};
+  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "other"};
   return names[static_cast<int>(s)];
 }
 Shows shows(u16 c) {
   const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
   if (r + g + b < 3) return Shows::kSky;
+  if (r > 20 && g > 20 && b < 12) return Shows::kHud;
   if (r > g && g > b) return Shows::kGround;
   if (g > b && b > r) return Shows::kStripe;
   if (r > 2 * g && r > 2 * b) return Shows::kBody;
@@ -54,9 +55,9 @@ Shows shows(u16 c) {
 
 // The new game on the stage disc, the stage's overlay in the window: the way
 // in with Cross, the area's fade-in, the player standing on the ground with
-// the stripe ahead; Up held walks him forward, over the stripe, the follow
-// camera behind. Both display buffers show it; a second run gives the same
-// RAM hashes and pictures.
+// the stripe ahead, the HUD's weapon gauge drawn; Up held walks him forward,
+// over the stripe, the follow camera behind. Both display buffers show it;
+// a second run gives the same RAM hashes and pictures.
 TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
   StageDisc sd(stage_disc::build());
   std::vector<std::string> args = kNewGame;
@@ -90,6 +91,8 @@ TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
       // his feet, the stripe beyond, the sky above the far edge of the grid.
       {"stand", 160, 160, Shows::kBody},   {"stand", 40, 215, Shows::kGround}, {"stand", 40, 165, Shows::kStripe},
       {"stand", 280, 165, Shows::kStripe}, {"stand", 160, 40, Shows::kSky},
+      // The weapon gauge of the HUD at the lower right, an endless weapon's sprite.
+      {"stand", 287, 200, Shows::kHud},    {"walk", 287, 200, Shows::kHud},
       // Walked forward: the stripe under the camera, him still ahead of it.
       {"walk", 40, 215, Shows::kStripe},   {"walk", 160, 160, Shows::kBody},   {"walk", 160, 40, Shows::kSky},
   };

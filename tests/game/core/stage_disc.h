@@ -88,6 +88,9 @@ inline constexpr u16 kPadLayout[16] = {0x0010, 0x0040, 0x0080, 0x0020, 0, 0, 0x0
 inline constexpr u32 kBodyRow = 500;
 inline constexpr u16 kBody = 0x8000 | 4 << 10 | 4 << 5 | 28;
 inline constexpr Ps1Address kBodyMesh = 0x80198000;
+// The HUD's sprites in palette row 503, entry 1 their colour.
+inline constexpr u32 kHudRow = 503;
+inline constexpr u16 kHud = 0x8000 | 6 << 10 | 30 << 5 | 30;
 
 // The enemy of area 1 (on the disc that holds one): a ruin walker (the overlay's class-0x20 kind 4) ahead
 // of the entry point, its data block where the overlay's rows read it, its
@@ -249,11 +252,11 @@ inline Ps1Address lay_stage(bool with_foe = false) {
   kit_words(kHudBarHandlers, {game_fn_addr(Hud_row_update_nop)});
 
   // Every weapon's level rows (hit value, most charge, range, attack frame
-  // offset by level), one table for all.
+  // offset by level), one table for all; no energy limit.
   for (u32 level = 0; level < 8; ++level) {
     const Ps1Address row = kLevelRows + 8 * level;
     ps1_w16(row, static_cast<u16>(10 + 5 * level));
-    ps1_w16(row + 2, 100);
+    ps1_w16(row + 2, static_cast<u16>(kWeaponEnergyEndless));
     ps1_w16(row + 4, 400);
     ps1_w16(row + 6, 0);
   }
@@ -290,6 +293,11 @@ inline Ps1Address lay_stage(bool with_foe = false) {
     }
     ps1_w8(kPlayerPartJointsAddr, 0);
   }
+
+  // The HUD's endless-energy sprite of the weapon gauge: 16 x 24 texels of
+  // the ground's page in palette row 503.
+  HudSprite& endless = ps1_rec<HudSprite>(hud_sprite_addr(kHudWeaponEndlessSprite));
+  endless = HudSprite{0x2C808080, 0, 0, 16, 24, 0, 0, static_cast<u16>(kHudRow << 6), kTileTexturePage, {}};
 
   // The overlay: its id, then area 0's rows.
   ps1_w32(PC_R4_STAGE_WINDOW, 0x13);
@@ -373,9 +381,10 @@ inline Stage build(bool with_foe = false) {
   palette[1] = kGround;
   std::vector<u16> body_palette(16, 0);
   body_palette[1] = kBody;
-  std::vector<u16> stripe_palette(16, 0), foe_palette(16, 0);
+  std::vector<u16> stripe_palette(16, 0), foe_palette(16, 0), hud_palette(16, 0);
   stripe_palette[1] = kStripe;
   foe_palette[1] = kFoe;
+  hud_palette[1] = kHud;
   s.map = kit::PackBuilder()
               .raw(kMapFirst, bytes_of(kMapFirst, kMapEnd))
               .raw(kKitStageData, bytes_of(kKitStageData, data_end))
@@ -386,6 +395,7 @@ inline Stage build(bool with_foe = false) {
               .image(kChunkImage, 0, kGroundRow, 16, 1, palette)
               .image(kChunkImage, 0, kBodyRow, 16, 1, body_palette)
               .image(kChunkImage, 0, kStripeRow, 16, 1, stripe_palette)
+              .image(kChunkImage, 0, kHudRow, 16, 1, hud_palette)
               .image(kChunkImage, 0, kFoeRow, 16, 1, foe_palette)
               .end();
   s.area = kit::PackBuilder().raw(kMapEnd, std::vector<u8>(16)).end();
