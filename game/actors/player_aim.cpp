@@ -346,7 +346,7 @@ ShotStart Player_start_shot(Ps1Address player, i32 entry, i32 special) {
   for (int a = 0; a < 3; ++a) o.pos[a] = p.joint_pos[joint][a];
   i16& energy = p.weapons[weapon & 0xFF].energy;
   if (energy != 0x7FFF && weapon != 4 && weapon != 7 && weapon != 12 && weapon != 13) energy = c_s16(energy - 1);
-  ps1_w8(shot + 0x1A, c_u8(special));
+  ps1_w16(shot + 0x1A, c_u16(special));  // the side halfword as created
   o.spawn[0] = p.id;
   for (int a = 0; a < 3; ++a) o.pos_fx[a] = c_sll(o.pos[a], 16);
   ps1_store<i16>(shot + 0x64, p.angle[1]);

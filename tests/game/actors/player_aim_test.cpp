@@ -210,6 +210,8 @@ TEST_F(PlayerAim, TheShotStartsAtTheMuzzleAndSpendsEnergy) {
     pl().joint_pos[joint][1] = -45;
     pl().joint_pos[joint][2] = 678;
     pl().angle[1] = 777;
+    // A shot of an earlier overlay left its sprite shape in the side halfword.
+    ps1_w16(kPool10.first + 0x1A, 0x4208);
     const ShotStart s = Player_start_shot(P, -1, c.special);
     EXPECT_TRUE(s.started);
     EXPECT_EQ(Player_start_hit_effect(0, 0, P, -1, c.special), 777);
@@ -219,7 +221,7 @@ TEST_F(PlayerAim, TheShotStartsAtTheMuzzleAndSpendsEnergy) {
     EXPECT_EQ(o.subtype, 0);
     EXPECT_EQ(o.pos[0], 123);
     EXPECT_EQ(o.pos_fx[1], -45 * 65536);
-    EXPECT_EQ(ps1_r8(kPool10.first + 0x1A), c.special);
+    EXPECT_EQ(ps1_r16(kPool10.first + 0x1A), c.special);
     EXPECT_EQ(ps1_load<i16>(kPool10.first + 0x64), 777);
     // Two shots started.
     EXPECT_EQ(pl().weapons[c.weapon].energy, c.energy == c.energy_after ? c.energy : c.energy - 2);
