@@ -825,7 +825,8 @@ inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& bo
   // Spans whose texels come from the rows and columns they draw must see
   // each pixel drawn before the next texel is read: those stay on the scalar loop.
   // Raw texels and flat untextured colours are cheap enough per pixel that
-  // short spans stay on the scalar loops.
+  // short spans dispatched one by one stay on the scalar loops (a whole
+  // triangle takes the eight-pixel loop for all its rows).
   const bool cheap = (c.textured && c.raw) || (!c.textured && shade == 0 && !semi);
   if (g_simd && kSimdLoops[i] && !(c.textured && tex_reads_box(c, box)))
     return {kFastLoops[i], kSimdLoops[i], cheap ? kCheapWideFrom : 0, i};
@@ -1225,7 +1226,7 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   FastCtx fc = fast_ctx(ctx);
   const bool in_range = !s.colours || tri_colours_in_range(s);
 #ifdef QOR_RASTER_SIMD
-  if (fast.wide && fast.wide_from == 0 && in_range && fast.index < kSimdTriKinds) {
+  if (fast.wide && in_range && fast.index < kSimdTriKinds) {
     // Only the low 32 bits of the accumulators matter (see the span loops);
     // flat colours hold their value.
     RowPlanes p{};
