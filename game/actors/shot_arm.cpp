@@ -204,10 +204,9 @@ i32 shl_09::Shl09_initialize_flying_effect(Ps1Address record) {
   f.angle[0] = c_s16(Camera_get_shot_pitch());
   f.angle[1] = ps1_rec<PlayerRecord>(kPlayerRecordAddr).angle[1];
   f.angle[2] = 0x680;
-  GteMatrix m;
+  GteMatrix& m = ps1_rec<GteMatrix>(record + kShotMatrix);
   RotMatrixYXZ(&ps1_rec<GteVectorShort>(record + 0x54), &m);
   shot_scale(m, 0x200, 0x200, 0x200);
-  ps1_rec<GteMatrix>(record + 0x8C) = m;
   Shl09_calculate_forward_step(record + 0x44, 50);
   const Ps1Address joint4 = kPlayerRecordAddr + kJoint4;
   for (Ps1Address to : {record + 0x14, record + 0x2C, record + 0xAC}) std::memcpy(ps1_ptr<u8>(to), ps1_ptr<u8>(joint4), 8);
@@ -245,10 +244,9 @@ i32 shl_09::Shl09_fade_flying_effect(Ps1Address record) {
   ShotRecord& f = shot(record);
   const u32 grey = f.count_0e;
   ps1_w32(record + 0xB4, grey << 5 | grey << 13 | grey << 21 | 0x2000000u);
-  GteMatrix m;
+  GteMatrix& m = ps1_rec<GteMatrix>(record + kShotMatrix);
   RotMatrixYXZ(&ps1_rec<GteVectorShort>(record + 0x54), &m);
   shot_scale(m, 0x200, 0x200, static_cast<i32>((grey + 16) * 16));
-  ps1_rec<GteMatrix>(record + 0x8C) = m;
   f.count_0e = c_u8(grey - 1);
   if (f.count_0e == 0) shot_free(record);
   return 0;

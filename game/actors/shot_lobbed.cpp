@@ -444,7 +444,7 @@ i32 Shl_initialize_timed_effect(Ps1Address mine) {
   ps1_w32(mine + kMineLevel, static_cast<u32>(slot_level(11, 0)));
   ps1_w32(mine + kMineHitValue, static_cast<u32>(Weapon_get_slot_hit_value(P, 11)));
 
-  GteMatrix m;
+  GteMatrix& m = ps1_rec<GteMatrix>(mine + kShotMatrix);
   const GteVectorLong d = shot_direction(0, s.yaw, &m);
   GteVectorLong unit{0x1000, 0x1000, 0x1000, 0};
   ScaleMatrix(&m, &unit);
@@ -462,7 +462,6 @@ i32 Shl_initialize_timed_effect(Ps1Address mine) {
 
   GteVectorLong shape{0x200, 0x300, 0x200, 0};
   ScaleMatrix(&m, &shape);
-  ps1_rec<GteMatrix>(mine + kShotMatrix) = m;
   s.model_colour = level_colour(mine);
 
   func_8002F9C4(mine, 0);

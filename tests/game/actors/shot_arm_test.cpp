@@ -251,6 +251,25 @@ TEST_F(ArmBlade, AFlyingBladeWithARangeBelowFiftyWrapsToTwoHundredFiftyFiveFrame
   EXPECT_EQ(r.pos[2], 2008 - 50);
 }
 
+// The flying blade writes the rotation part of its matrix at its set-up and
+// while it fades; the translation words keep what the slot held.
+TEST_F(ArmBlade, AFlyingBladeLeavesTheTranslationOfItsMatrixAlone) {
+  for (u32 slot = 0; slot < kPool10.slots; ++slot)
+    kit_words(kPool10.first + kPool10.size * slot + kShotMatrix + 20, {0x11223344u, 0x55667788u, 0x99AABBCCu});
+  fire(kBladeWeapon, {0, 0, 1, 0, 0}, 10, kHit, 100);
+  for (int f = 0; f < 6; ++f) frame();
+  const Ps1Address fb = of_type(kBladeFlying).at(0);
+  const auto& r = ps1_rec<ShotRecord>(fb);
+  bool faded = false;
+  for (int f = 0; f < 40 && live(fb); ++f) {
+    faded = faded || r.mode == 2;
+    EXPECT_EQ(ps1_r32(fb + kShotMatrix + 20), 0x11223344u);
+    EXPECT_EQ(ps1_r32(fb + kShotMatrix + 28), 0x99AABBCCu);
+    frame();
+  }
+  EXPECT_TRUE(faded);
+}
+
 // Facing +z over a long open area: the wrapped counter lets it fly 255
 // frames, 12,750 units, before it fades.
 TEST_F(ArmBlade, AWrappedFlyingBladeFliesTwoHundredFiftyFiveFramesThenFades) {

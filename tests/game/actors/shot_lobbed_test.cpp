@@ -333,6 +333,17 @@ TEST_F(Lobbed, NoMarkerSlotTakenMeansNoneGivenBack) {
   EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x7FFFFFFFu);
 }
 
+TEST_F(Lobbed, TheMinesSetUpWritesOnlyTheRotationPartOfItsMatrix) {
+  load_mine();
+  const Ps1Address mine = fire(256, -100, 1792, kEast);
+  kit_words(mine + kShotMatrix + 20, {0x11223344u, 0x55667788u, 0x99AABBCCu});
+  shl_0b::Shl_initialize_timed_effect(mine);
+  EXPECT_EQ(ps1_r32(mine + kShotMatrix + 20), 0x11223344u);
+  EXPECT_EQ(ps1_r32(mine + kShotMatrix + 24), 0x55667788u);
+  EXPECT_EQ(ps1_r32(mine + kShotMatrix + 28), 0x99AABBCCu);
+  EXPECT_EQ(ps1_load<i16>(mine + kShotMatrix + 2 * 4), 0x300);  // the y scale of its shape
+}
+
 class LaunchedMotion : public GameTest {};
 
 TEST_F(LaunchedMotion, VelocityIsClampedAfterTheSixteenBitSumAndOnlyTheFixedPointPositionMoves) {
