@@ -27,9 +27,8 @@ inline i32 clamp255(i32 v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 inline i32 clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 inline u32 blend_mode() { return (g_gpu.texpage >> 5) & 3; }
 
-// Floor and ceiling of a / d for d > 0.
+// Floor of a / d for d > 0.
 inline i64 floor_div(i64 a, i64 d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
-inline i64 ceil_div(i64 a, i64 d) { return -floor_div(-a, d); }
 
 // One 5-bit channel of the plain semi-transparency blend (f over b).
 inline i32 blend5(u32 mode, i32 b, i32 f) {
@@ -92,7 +91,7 @@ inline i32 modulated_blend(u32 mode, i32 t, i32 b, i32 k, int dither, i32 dv, in
 // refreshed when video memory under it changes, only GP0(01h) and the reset
 // drop it.
 struct ClutCache {
-  u16 entries[256];
+  u16 entries[257];  // one more: an 8-bit gather reads the entry after its own
   u32 clut;     // the identifier of the loaded palette
   u32 count;    // 0 (nothing loaded), 16 or 256
 };
@@ -623,7 +622,7 @@ struct SpanAt {
 };
 
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
-QOR_SIMD [[gnu::always_inline]] inline void simd_span(const SpanAt& sp, const FastCtx& f) {
+[[gnu::always_inline]] QOR_SIMD inline void simd_span(const SpanAt& sp, const FastCtx& f) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
   constexpr bool kColours = !Raw;
@@ -1082,7 +1081,7 @@ using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
 // One row of a whole triangle: row holds the accumulators at (0, y).
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
-QOR_SIMD [[gnu::always_inline]] inline void tri_row(i32 y, i32 lo, i32 hi, __m256i row, __m256i gx, const FastCtx& f) {
+[[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i row, __m256i gx, const FastCtx& f) {
   if (lo > hi) return;
   const __m256i at = _mm256_add_epi32(row, _mm256_mullo_epi32(splat(lo), gx));
   const SpanAt sp{y,
