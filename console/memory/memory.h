@@ -34,6 +34,15 @@ inline void* ps1_to_host(u32 a) {
   ps1_to_host_fail(a);
 }
 
+// As ps1_to_host, for a load or store: there address 0 (a null link read
+// through) is a fault like any other address outside both blocks.
+inline void* ps1_to_host_access(u32 a) {
+  if (ps1_is_ram_segment(a)) [[likely]]
+    return ps1ram + (a & (PS1_RAM_SIZE - 1));
+  if (a - PS1_SCRATCH_BASE < PS1_SCRATCH_SIZE) return g_scratch + (a - PS1_SCRATCH_BASE);
+  ps1_to_host_fail(a);
+}
+
 // As ps1_to_host, but physical addresses 0..0x1FFFFF (0 included) are RAM offsets.
 inline void* ps1_to_host_low(u32 a) {
   if (a < PS1_RAM_SIZE) return ps1ram + a;
@@ -97,14 +106,14 @@ template <class T>
 inline T ps1_load(u32 a) {
   static_assert(std::is_trivially_copyable_v<T>);
   T v;
-  std::memcpy(&v, ps1_to_host(a), sizeof v);
+  std::memcpy(&v, ps1_to_host_access(a), sizeof v);
   return v;
 }
 
 template <class T>
 inline void ps1_store(u32 a, T v) {
   static_assert(std::is_trivially_copyable_v<T>);
-  std::memcpy(ps1_to_host(a), &v, sizeof v);
+  std::memcpy(ps1_to_host_access(a), &v, sizeof v);
 }
 
 inline u8 ps1_r8(u32 a) { return ps1_load<u8>(a); }

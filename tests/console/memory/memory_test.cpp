@@ -84,6 +84,15 @@ TEST(TranslateDeath, AddressesOutsideBothBlocks) {
   EXPECT_DEATH(ps1_to_host_low(0x00200000), want);
 }
 
+TEST(TranslateDeath, LoadsAndStoresThroughAddressZero) {
+  // A null link read through stops in the fatal error, not in a host crash.
+  const char* want = "ps1: ps1_to_host: address 0x00000000 is not in PS1 RAM";
+  EXPECT_DEATH(ps1_r32(0), want);
+  EXPECT_DEATH(ps1_r8(0), want);
+  EXPECT_DEATH(ps1_w16(0, 1), want);
+  EXPECT_EQ(ps1_to_host(0), nullptr);
+}
+
 TEST(TranslateDeath, HostPointersOutsideBothBlocks) {
   static u8 elsewhere[4];
   EXPECT_DEATH(ps1_from_host(elsewhere), "ps1: ps1_from_host: host pointer 0x[0-9a-f]+ is not inside ps1ram or g_scratch");
