@@ -7,6 +7,9 @@ PC_R4_FN(func_8003AC24, 0x8003AC24)
 PC_R4_FN(Stage_pickup_drop_first, PLACEHOLDER)
 [[gnu::weak]] void Stage_pickup_drop_row(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Stage_pickup_drop_row, PLACEHOLDER)
+// Effect kinds of the main executable: the scaled sprite's (kind 0x84) frame routine
+[[gnu::weak]] void StgFx_dispatch_scaled_sprite(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(StgFx_dispatch_scaled_sprite, 0x80045074)
 // Debris sprays
 [[gnu::weak]] i32 StgFx_spray(Ps1Address, i32, u32, i32) { GAME_PENDING(); }
 PC_R4_FN(StgFx_spray, 0x80045CE8)

@@ -56,20 +56,22 @@ Shows shows(u16 c) {
 // The new game on the stage disc, the stage's overlay in the window: the way
 // in with Cross, the area's fade-in, the player standing on the ground with
 // the stripe ahead, the HUD's weapon gauge drawn; Up held walks him forward,
-// over the stripe, the follow camera behind. Both display buffers show it;
+// over the stripe, the follow camera behind; a kick of the arm weapon meets
+// nothing on open ground and play goes on. Both display buffers show it;
 // a second run gives the same RAM hashes and pictures.
 TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
   StageDisc sd(stage_disc::build());
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:560", "build/stand.png", "--press",
-                           "pass:570", "UP,12", "--dump-vram-at", "pass:620", "build/walk.png", "--frames", "640"});
+                           "pass:570", "UP,12", "--dump-vram-at", "pass:620", "build/walk.png", "--press", "pass:622",
+                           "SQUARE", "--frames", "660"});
   std::string err[2];
   std::vector<unsigned char> pictures[2];
   for (int i = 0; i < 2; ++i) {
     int status = 0;
     err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
     ASSERT_EQ(status, 0) << err[i];
-    EXPECT_NE(err[i].find("pc_game: frames 640 reached"), std::string::npos) << err[i];
+    EXPECT_NE(err[i].find("pc_game: frames 660 reached"), std::string::npos) << err[i];
     EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
     const std::size_t press = err[i].find("CROSS down at pass=300 ");
     ASSERT_NE(press, std::string::npos) << err[i];
@@ -134,6 +136,41 @@ TEST_F(PcGameStage, TheAreasRuinWalkerStandsBesideThePlayerAndItsFirstShotFindsN
   EXPECT_STREQ(name(shows(got[0])), "foe");
   EXPECT_STREQ(name(shows(got[1])), "body");
   EXPECT_STREQ(name(shows(got[2])), "ground");
+}
+
+// The fight disc: the ruin walker waits just ahead of the way in's end, at
+// the player's side, facing him. Square fires the arm weapon, whose row names
+// the kick: the kick meets the walker and leaves its hit sprite (effect kind
+// 0x84), whose routine is not built yet, so the run stops in the trap naming
+// it. (On open ground the same kick meets nothing: the walk above ends with one.)
+TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndStopsAtItsHitSprite) {
+  StageDisc sd(stage_disc::build(false, true));
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:556", "build/face.png", "--press",
+                           "pass:560", "SQUARE", "--frames", "640"});
+  int status = 0;
+  const std::string err = sd.disc.run("k.json", &status, args);
+  EXPECT_NE(status, 0);
+  const std::size_t press = err.find("SQUARE down at pass=560 "), trap = err.find("pc_missing_func: ");
+  ASSERT_NE(press, std::string::npos) << err;
+  ASSERT_NE(trap, std::string::npos) << err;
+  EXPECT_GT(trap, press);
+  EXPECT_EQ(err.substr(trap, err.find(' ', trap + 17) - trap), "pc_missing_func: StgFx_dispatch_scaled_sprite") << err;
+  EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
+  // Just before the kick: the walker beside the player's body, both on the
+  // ground, in both display buffers.
+  const struct {
+    u32 x, y;
+    Shows want;
+  } spots[] = {{100, 170, Shows::kFoe}, {160, 160, Shows::kBody}, {220, 170, Shows::kStripe},
+               {40, 225, Shows::kGround}, {160, 40, Shows::kSky}};
+  std::vector<std::pair<u32, u32>> at;
+  for (u32 top : {0u, 256u})
+    for (const auto& s : spots) at.emplace_back(s.x, top + s.y);
+  const std::vector<u16> got = png_pixels(sd.disc.root / "build/face.png", at);
+  ASSERT_EQ(got.size(), at.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_STREQ(name(shows(got[i])), name(spots[i % 5].want)) << at[i].first << "," << at[i].second;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "game/stage/framework/framework.h"
+#include "game/stage/objects/pending.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/pack_builder.h"
@@ -104,6 +105,17 @@ inline constexpr Ps1Address kFoeRows = 0x8008FF80, kFoeDrops = 0x8008FFC0;
 inline constexpr Ps1Address kFoeModel = 0x80180000;
 inline constexpr u32 kFoeRow = 502;
 inline constexpr u16 kFoe = 0x8000 | 28 << 10 | 4 << 5 | 24;
+// On the fight disc the walker stands just ahead of the entry point at the
+// player's side, facing him, blind (its sight reaches nowhere) and without
+// wander weights, so it waits where it stands, and so never shoots; its life
+// is 16, two kicks of damage 8.
+inline constexpr i16 kFightFoeX = kEnterX + 70, kFightFoeZ = kEnterZ - 50;
+
+// The arm weapon (normal weapon 1) fires the kick: its action row names the
+// kick's kind in the main kind table. Its attack clip 0x60 has eight frames,
+// the kick leaving on keyframe 3, no follow-up.
+inline constexpr u32 kKickKind = 1;
+inline constexpr u8 kKickFireKey = 3, kKickClipFrames = 8;
 
 struct Stage {
   std::vector<std::string> boot;  // mkboot.py arguments
@@ -227,7 +239,20 @@ inline void lay_foe(KitStage& data) {
   for (u32 i = 0; i < 3; ++i) ps1_w32(model + offsetof(ModelSet, mesh) + 4 * i, mesh);
 }
 
-inline Ps1Address lay_stage(bool with_foe = false) {
+inline void lay_weapons() {
+  kit_words(kNormalWeaponRoutineTable,
+            {game_fn_addr(Weapon_step_normal_attack), game_fn_addr(Weapon_step_normal_attack)});
+  kit_words(kKickRoutineTable,
+            {game_fn_addr(Weapon_kick_init), game_fn_addr(Weapon_kick_step), game_fn_addr(Weapon_kick_finish)});
+  const Ps1Address row = kWeaponActionRows + 12 * 1;
+  const u8 arm[12] = {kKickFireKey, 5, 7, 0, 1, 0, 0, kKickKind, 0, 0, 0, 0};
+  kit_bytes(row, arm, sizeof arm);
+  ps1_w32(kMainKindTableAddr + 4 * kKickKind, game_fn_addr(Weapon_kick_dispatch));
+  // The kick's hit leaves a scaled sprite (effect kind 0x84).
+  ps1_w32(kMainEffectKindTableAddr + 4 * 0x84, game_fn_addr(StgFx_dispatch_scaled_sprite));
+}
+
+inline Ps1Address lay_stage(bool with_foe = false, bool fight = false) {
   KitStage data;  // meshes and models, from kKitStageData
   // Boot executable: stage 0's rows of the stage tables.
   ps1_w32(kStageSetupTable, game_fn_addr(st00::Stg_install_kind_handlers));
@@ -268,7 +293,16 @@ inline Ps1Address lay_stage(bool with_foe = false) {
   kit_box(kKitPlayerProbe, -20, 20, -20, 20, -120, 0);
   std::vector<KitPlayerClip> clips;
   for (u8 c = 0; c < 64; ++c) clips.push_back(kit_player_clip(c, 2));
-  kit_player_clips(clips);
+  for (u8 c = 0x60; c < 0x64; ++c) clips.push_back(kit_player_clip(c, kKickClipFrames));
+  {
+    // The attack clips go to the armed bank, where the game reads them with the arm weapon fitted.
+    PlayerRecord& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    const u8 held = p.normal_weapon;
+    p.normal_weapon = 1;
+    kit_player_clips(clips);
+    p.normal_weapon = held;
+  }
+  lay_weapons();
   for (u32 i = 0; i < 16; ++i) ps1_w16(kPadLayoutTableAddr + 2 * i, kPadLayout[i]);
   {
     // Wound to face +z, where the follow camera stands behind him.
@@ -321,6 +355,14 @@ inline Ps1Address lay_stage(bool with_foe = false) {
     foe.z = kFoeZ;
     foe.yaw_16 = 0x80;  // facing +z, toward the entry
     lay_foe(data);
+    if (fight) {
+      foe.x = kFightFoeX;
+      foe.z = kFightFoeZ;
+      const u8 sight[4] = {30, 30, 0, 0};
+      kit_bytes(kSightParamTableAddr + 4 * 6, sight, 4);
+      ps1_w8(kWalkerBlock + 0x68, 0);
+      for (u32 n = 0; n < 2; ++n) ps1_w8(kFoeRows + 16 * n + 8, 1);
+    }
   }
   ps1_w8(kArea1Spawns + (with_foe ? sizeof(AreaSpawnRow) : 0), 0xFF);
   ps1_w32(kEnvIndex + 4, 0);
@@ -369,11 +411,11 @@ inline Ps1Address lay_stage(bool with_foe = false) {
 }
 
 // The stage laid out in RAM and taken apart into boot bytes and packs.
-inline Stage build(bool with_foe = false) {
+inline Stage build(bool with_foe = false, bool fight = false) {
   // The title tables hold the sine table already.
   kit_sine_table();
   const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
-  const Ps1Address data_end = lay_stage(with_foe);
+  const Ps1Address data_end = lay_stage(with_foe || fight, fight);
   Stage s;
   s.boot = boot_bytes_args(before);
   s.overlay = bytes_of(PC_R4_STAGE_WINDOW, kOverlayEnd);
