@@ -498,6 +498,48 @@ QOR_AVX2 inline void fill_gains(int f, u32 len, i32 gl, i32 gr) {
   }
 }
 
+// The frames a run of level steps (see LevelSteps) keeps from level, its
+// first included: up to the step that would reach the stop or, watched, pass
+// 0x6000. ~0u where no step ends it (the level held at a clamp).
+inline u32 steps_to_break(i32 level, i32 delta, const LevelSteps& s) {
+  if (delta == 0) return level == s.stop ? 1u : ~0u;
+  u32 j = ~0u;
+  // The first step at which the level reaches t, upwards or downwards.
+  auto up = [&](i32 t) { j = std::min(j, t <= level ? 1u : static_cast<u32>((t - level + delta - 1) / delta)); };
+  auto down = [&](i32 t) { j = std::min(j, t >= level ? 1u : static_cast<u32>((level - t - delta - 1) / -delta)); };
+  if (delta > 0) {
+    if (s.stop == 0x7FFF) up(0x7FFF);
+    if (s.watch_6000 && level <= 0x6000) up(0x6001);
+  } else {
+    if (s.stop == 0) down(0);
+    if (s.watch_6000 && level > 0x6000) down(0x6000);
+  }
+  return j;
+}
+
+// The gains of m frames from f whose levels step by delta from level
+// (clamped as the ticks clamp them), eight at a time; whether any is not 0.
+QOR_AVX2 inline bool step_gains(int f, u32 m, i32 level, i32 delta, i32 left, i32 right) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i d = _mm256_set1_epi32(delta), top = _mm256_set1_epi32(0x7FFF), zero = _mm256_setzero_si256();
+  const __m256i l = _mm256_set1_epi32(left), r = _mm256_set1_epi32(right);
+  const __m256i group = _mm256_set1_epi32(8 * delta);
+  __m256i lv = _mm256_add_epi32(_mm256_set1_epi32(level), _mm256_mullo_epi32(lane, d));
+  __m256i seen = zero;
+  const __m256i count = _mm256_set1_epi32(static_cast<i32>(m));
+  for (u32 j = 0; j < m; j += 8, lv = _mm256_add_epi32(lv, group)) {
+    const __m256i at = _mm256_max_epi32(_mm256_min_epi32(lv, top), zero);
+    const __m256i gl = _mm256_srai_epi32(_mm256_mullo_epi32(at, l), 15);
+    const __m256i gr = _mm256_srai_epi32(_mm256_mullo_epi32(at, r), 15);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.gain[0] + f + j), gl);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.gain[1] + f + j), gr);
+    // Lanes past m are written (and later overwritten) but not counted.
+    const __m256i in = _mm256_cmpgt_epi32(count, _mm256_add_epi32(lane, _mm256_set1_epi32(static_cast<i32>(j))));
+    seen = _mm256_or_si256(seen, _mm256_and_si256(in, _mm256_or_si256(gl, gr)));
+  }
+  return !_mm256_testz_si256(seen, seen);
+}
+
 // What the first pass found of a block's gains.
 enum class Gains { silent, constant, per_frame };
 
@@ -523,19 +565,33 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
         i32 gl, gr;
         LevelSteps steps = level_steps(v, env);
         do {
-          gl = (v.env_level * left) >> 15;
-          gr = (v.env_level * right) >> 15;
-          scratch.gain[0][f] = gl;
-          scratch.gain[1][f] = gr;
-          any |= (gl | gr) != 0;
-          c += step;
-          ++f;
           if (steps.on) {
-            const i32 next = std::clamp(v.env_level + env.delta, 0, 0x7FFF);
-            if (next != steps.stop && (!steps.watch_6000 || (v.env_level > 0x6000) == (next > 0x6000))) {
-              v.env_level = env.level = next;
-              continue;
+            // The frames up to the step that breaks the run, or to the last
+            // one the loop may take, in one go.
+            const u32 to_block = step ? (BLOCK_END - 1 - c) / step : ~0u;
+            const u32 to_pos = std::min(static_cast<u32>(n - 1 - f), to_block);
+            const u32 to_level = steps_to_break(v.env_level, env.delta, steps);
+            const u32 m = std::min(to_level, to_pos);
+            const i32 level = v.env_level;
+            any |= step_gains(f, m, level, env.delta, left, right);
+            const i32 last = std::clamp(level + static_cast<i32>(m - 1) * env.delta, 0, 0x7FFF);
+            gl = (last * left) >> 15;
+            gr = (last * right) >> 15;
+            c += m * step;
+            f += static_cast<int>(m);
+            if (to_pos < to_level) {  // the loop ends with the level stepped once more
+              v.env_level = env.level = std::clamp(last + env.delta, 0, 0x7FFF);
+              break;
             }
+            v.env_level = env.level = last;
+          } else {
+            gl = (v.env_level * left) >> 15;
+            gr = (v.env_level * right) >> 15;
+            scratch.gain[0][f] = gl;
+            scratch.gain[1][f] = gr;
+            any |= (gl | gr) != 0;
+            c += step;
+            ++f;
           }
           if (!env_tick_kept(v, env)) env_tick_run_rated(v, env);
           steps = level_steps(v, env);

@@ -191,6 +191,7 @@ struct EventCase {
   bool repeat_start;  // the waveform loops from its third block
   u16 left, right;    // volume registers
   bool reverb;
+  i32 release_from = -1;  // where set, the voices start in release at this level
 };
 
 MixRun run_case(const EventCase& c, bool wide) {
@@ -223,6 +224,8 @@ MixRun run_case(const EventCase& c, bool wide) {
   }
   pc_spu_main_volume(0x3FFF, 0x3FFF);
   pc_spu_key_on(0xF);
+  if (c.release_from >= 0)
+    for (int v = 0; v < 4; ++v) voices[v].env_phase = PC_ENV_RELEASE, voices[v].env_level = c.release_from;
   MixRun r;
   static constexpr u32 lengths[] = {1, 7, 128, 300, 735, 129, 5, 735};
   for (int step = 0; step < 8; ++step) {
@@ -249,6 +252,16 @@ TEST_F(MixPaths, EventsInsideABlockMixAlikeOnBothPaths) {
        0x3FFF, true},
       {"sweeping volumes", 0x0A3F, 0xDF0A, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x8000 | 0x0040 | 0x10,
        0xE000 | 0x0020 | 0x05, true},
+      // Sustains whose every tick moves the level: up to the top and held
+      // there, down to 0 and held there, and exponentially up across 0x6000.
+      {"linear sustain rising into the clamp", 0x0002, 0x0000 | 0x1F,
+       PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x2000, false},
+      {"linear sustain falling into the clamp", 0x0007, 0x4000 | 7 << 8 | 0x1F, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3000,
+       0x3FFF, true},
+      {"linear release landing exactly on 0", 0x0000, 0x0007, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x3FFF,
+       false, 0x4000},
+      {"exponential sustain rising across 0x6000", 0x0001, 0x8000 | 2 << 8 | 0x1F,
+       PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x3FFF, true},
   };
   for (const EventCase& c : cases) {
     const MixRun plain = run_case(c, false);
