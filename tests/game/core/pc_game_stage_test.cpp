@@ -5,53 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/core/boot_disc.h"
-#include "tests/game/core/stage_disc.h"
-#include "tests/game/core/title_disc.h"
+#include "tests/game/core/stage_run.h"
 
 namespace {
 
-using namespace boot_disc;
+using namespace stage_run;
 
 class PcGameStage : public GameTest {};
-
-// The title disc with stage 0: the overlay image in the title pack, as the
-// opening scene leaves it in the window before the title shows.
-struct StageDisc {
-  explicit StageDisc(const stage_disc::Stage& st)
-      : disc(boot(st), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true, false, PC_R4_STAGE_WINDOW, st.overlay)},
-                        {stage_disc::kMapPack, "MAP00.PAK", 1000, st.map},
-                        {stage_disc::kAreaPack, "AREA00.PAK", 1100, st.area},
-                        {stage_disc::kHeadPack, "HEAD.PAK", 1200, st.head},
-                        {stage_disc::kBodyPack, "BODY.PAK", 1300, st.body}}) {}
-  static std::vector<std::string> boot(const stage_disc::Stage& st) {
-    std::vector<std::string> args = title_tables();
-    args.insert(args.end(), st.boot.begin(), st.boot.end());
-    return args;
-  }
-  BootDisc disc;
-};
-
-// Start, then Cross on the menu's first entry: a new game.
-const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--press", "pass:300", "CROSS"};
-
-// What a drawn pixel shows, told by its colour's channels: the sky left
-// black, the ground, the stripe across it, the player's body, the foe, the HUD.
-enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kOther };
-const char* name(Shows s) {
-  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "other"};
-  return names[static_cast<int>(s)];
-}
-Shows shows(u16 c) {
-  const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
-  if (r + g + b < 3) return Shows::kSky;
-  if (r > 20 && g > 20 && b < 12) return Shows::kHud;
-  if (r > g && g > b) return Shows::kGround;
-  if (g > b && b > r) return Shows::kStripe;
-  if (r > 2 * g && r > 2 * b) return Shows::kBody;
-  if (b > r && r > 2 * g) return Shows::kFoe;
-  return Shows::kOther;
-}
 
 // The new game on the stage disc, the stage's overlay in the window: the way
 // in with Cross, the area's fade-in, the player standing on the ground with
@@ -120,7 +80,7 @@ TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
 // overlay has no row for in this build: the run stops in the fatal error
 // naming the table entry.
 TEST_F(PcGameStage, TheAreasRuinWalkerStandsBesideThePlayerAndItsFirstShotFindsNoKindRow) {
-  StageDisc sd(stage_disc::build(true));
+  StageDisc sd(stage_disc::build({.foe = true}));
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:476", "build/foe.png", "--frames", "700"});
   int status = 0;
@@ -144,7 +104,7 @@ TEST_F(PcGameStage, TheAreasRuinWalkerStandsBesideThePlayerAndItsFirstShotFindsN
 // 0x84), whose routine is not built yet, so the run stops in the trap naming
 // it. (On open ground the same kick meets nothing: the walk above ends with one.)
 TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndStopsAtItsHitSprite) {
-  StageDisc sd(stage_disc::build(false, true));
+  StageDisc sd(stage_disc::build({.fight = true}));
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:556", "build/face.png", "--press",
                            "pass:560", "SQUARE", "--frames", "640"});

@@ -117,6 +117,12 @@ inline constexpr i16 kFightFoeX = kEnterX + 70, kFightFoeZ = kEnterZ - 50;
 inline constexpr u32 kKickKind = 1;
 inline constexpr u8 kKickFireKey = 3, kKickClipFrames = 8;
 
+// What the disc's stage holds beyond the open ground and the player.
+struct Layout {
+  bool foe = false;    // the ruin walker in area 1's spawn list
+  bool fight = false;  // the walker blind at the player's side (implies foe)
+};
+
 struct Stage {
   std::vector<std::string> boot;  // mkboot.py arguments
   std::vector<u8> overlay;        // the stage window's image
@@ -252,7 +258,8 @@ inline void lay_weapons() {
   ps1_w32(kMainEffectKindTableAddr + 4 * 0x84, game_fn_addr(StgFx_dispatch_scaled_sprite));
 }
 
-inline Ps1Address lay_stage(bool with_foe = false, bool fight = false) {
+inline Ps1Address lay_stage(const Layout& layout = {}) {
+  const bool with_foe = layout.foe || layout.fight, fight = layout.fight;
   KitStage data;  // meshes and models, from kKitStageData
   // Boot executable: stage 0's rows of the stage tables.
   ps1_w32(kStageSetupTable, game_fn_addr(st00::Stg_install_kind_handlers));
@@ -411,11 +418,11 @@ inline Ps1Address lay_stage(bool with_foe = false, bool fight = false) {
 }
 
 // The stage laid out in RAM and taken apart into boot bytes and packs.
-inline Stage build(bool with_foe = false, bool fight = false) {
+inline Stage build(const Layout& layout = {}) {
   // The title tables hold the sine table already.
   kit_sine_table();
   const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
-  const Ps1Address data_end = lay_stage(with_foe || fight, fight);
+  const Ps1Address data_end = lay_stage(layout);
   Stage s;
   s.boot = boot_bytes_args(before);
   s.overlay = bytes_of(PC_R4_STAGE_WINDOW, kOverlayEnd);

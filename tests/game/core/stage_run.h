@@ -1,0 +1,54 @@
+// pc_game runs on the written stage disc: the disc's files, the presses of
+// a new game and what a drawn pixel shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/game/core/boot_disc.h"
+#include "tests/game/core/stage_disc.h"
+#include "tests/game/core/title_disc.h"
+
+namespace stage_run {
+
+using namespace boot_disc;
+
+// The title disc with stage 0: the overlay image in the title pack, as the
+// opening scene leaves it in the window before the title shows.
+struct StageDisc {
+  explicit StageDisc(const stage_disc::Stage& st)
+      : disc(boot(st), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true, false, PC_R4_STAGE_WINDOW, st.overlay)},
+                        {stage_disc::kMapPack, "MAP00.PAK", 1000, st.map},
+                        {stage_disc::kAreaPack, "AREA00.PAK", 1100, st.area},
+                        {stage_disc::kHeadPack, "HEAD.PAK", 1200, st.head},
+                        {stage_disc::kBodyPack, "BODY.PAK", 1300, st.body}}) {}
+  static std::vector<std::string> boot(const stage_disc::Stage& st) {
+    std::vector<std::string> args = title_tables();
+    args.insert(args.end(), st.boot.begin(), st.boot.end());
+    return args;
+  }
+  BootDisc disc;
+};
+
+// Start, then Cross on the menu's first entry: a new game.
+inline const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--press", "pass:300", "CROSS"};
+
+// What a drawn pixel shows, told by its colour's channels: the sky left
+// black, the ground, the stripe across it, the player's body, the foe, the HUD.
+enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kOther };
+inline const char* name(Shows s) {
+  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "other"};
+  return names[static_cast<int>(s)];
+}
+inline Shows shows(u16 c) {
+  const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
+  if (r + g + b < 3) return Shows::kSky;
+  if (r > 20 && g > 20 && b < 12) return Shows::kHud;
+  if (r > g && g > b) return Shows::kGround;
+  if (g > b && b > r) return Shows::kStripe;
+  if (r > 2 * g && r > 2 * b) return Shows::kBody;
+  if (b > r && r > 2 * g) return Shows::kFoe;
+  return Shows::kOther;
+}
+
+}  // namespace stage_run
