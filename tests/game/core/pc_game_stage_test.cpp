@@ -18,18 +18,22 @@ class PcGameStage : public GameTest {};
 // the stripe ahead, the HUD's weapon gauge drawn; Up held walks him forward,
 // over the stripe, the follow camera behind; a kick of the arm weapon meets
 // nothing on open ground and play goes on. Both display buffers show it;
-// a second run gives the same RAM hashes and pictures.
+// a second run, from the disc's CHD, gives the same RAM hashes and pictures.
 TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
   StageDisc sd(stage_disc::build());
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:560", "build/stand.png", "--press",
                            "pass:570", "UP,12", "--dump-vram-at", "pass:620", "build/walk.png", "--press", "pass:622",
                            "SQUARE", "--frames", "660"});
+  // The second run reads the same disc as a CHD.
+  qor_test::make_chd(sd.disc.cue, sd.disc.t / "disc.chd");
   std::string err[2];
   std::vector<unsigned char> pictures[2];
   for (int i = 0; i < 2; ++i) {
     int status = 0;
-    err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
+    std::vector<std::string> extra = args;
+    if (i == 1) extra.insert(extra.end(), {"--chd", (sd.disc.t / "disc.chd").string()});
+    err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, extra);
     ASSERT_EQ(status, 0) << err[i];
     EXPECT_NE(err[i].find("pc_game: frames 660 reached"), std::string::npos) << err[i];
     EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
