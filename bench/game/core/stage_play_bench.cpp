@@ -4,6 +4,8 @@
 // of a frame: game logic (the play step's pool, player, contact and camera
 // work), geometry (its world and actor draws), rasteriser (the frame's
 // ordering table through the soft GPU) and sound (a frame's samples).
+// In-process and without the frame loop around the play step: the quick
+// one. pc_game_stage_bench measures the frame as pc_game runs it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,0 +1,235 @@
+// pc_game itself on the written stage disc, headless with a frame limit and
+// no window: a new game, Cross into stage 0's area 1, the player standing on
+// its ground with the stripe ahead, then frames of play. The sound output is
+// the null one (--no-audio), so that the mix runs as it does with a device.
+// Each measurement is two runs that differ only in the frame limit, so that
+// start-up, the title and the stage's entry cancel out:
+// - BM_PcGameStagePlay: play frames per second of the child's CPU time (user
+//   and system, from wait4) and the multiple of the console's 30;
+// - BM_PcGameStagePhases: each phase's share of those frames, from perf's
+//   samples of both runs told apart by call stack: sound (the mix and the
+//   sequencer), rasteriser (the soft GPU: ordering tables, the draw area's
+//   clear, image uploads), geometry (the world and actor draws), game logic
+//   (the rest: the play step's pool, player, contact and camera work and the
+//   frame loop around it). Skipped when perf is absent or refused.
+// The in-process stage_play_bench times the same frame's pieces directly and
+// is the quick one; this one is the frame as the player's binary runs it.
+//
+// Run pinned to one core (the pc_game runs inherit it); the benchmarks repeat
+// themselves and report medians:
+//   taskset -c 2 build/bench/game/core/pc_game_stage_bench
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/game/core/stage_run.h"
+
+namespace {
+
+using namespace stage_run;
+
+// The pass the play frames are counted from: the player stands by 560.
+constexpr unsigned kPlayFrom = 600;
+// Play frames per measurement.
+constexpr unsigned kPlayFrames = 6000;
+
+// The disc, written once: its data is laid in RAM with this build's routine
+// addresses and taken apart into the disc's bytes.
+const StageDisc& disc() {
+  static const std::unique_ptr<StageDisc> sd = [] {
+    std::memset(ps1ram, 0, sizeof ps1ram);
+    std::memset(g_scratch, 0, sizeof g_scratch);
+    pc_r4_install(&pc_r4_main_table);
+    pc_r4_install_overlays(&pc_r4_overlay_set);
+    pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
+    return std::make_unique<StageDisc>(stage_disc::build());
+  }();
+  return *sd;
+}
+
+struct Child {
+  int status = -1;
+  double cpu = 0;  // seconds, user and system
+  std::string err;
+};
+
+// `argv` run in the disc's directory with its own home; its standard error
+// and output go to `log`.
+Child run(const std::vector<std::string>& argv, const fs::path& log) {
+  const BootDisc& d = disc().disc;
+  Child c;
+  fs::create_directories(d.t / "home");
+  // An earlier run's picture must not pass for this one's.
+  fs::remove(d.root / "build/play.png");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::chdir(d.t.path.c_str()) != 0) ::_exit(127);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::setenv("HOME", (d.t / "home").c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return c;
+  rusage ru{};
+  if (::wait4(pid, &c.status, 0, &ru) != pid) return c;
+  c.cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+          static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+  const std::vector<unsigned char> text = qor_test::read_file(log);
+  c.err.assign(text.begin(), text.end());
+  return c;
+}
+
+// pc_game from a new game into the stage, `frames` passes in all, with a
+// null sound output (so that the mix runs as with a device). The picture at
+// the first play pass, dumped in every run, tells the frames measured are the
+// stage's.
+std::vector<std::string> pc_game(unsigned frames) {
+  const BootDisc& d = disc().disc;
+  std::vector<std::string> args = {QOR_BINARY_DIR "/pc_game", "--data-root", d.root.string(), "--exe-sha1", d.sha1,
+                                   "--cue", d.cue.string(), "--no-audio"};
+  args.insert(args.end(), kNewGame.begin(), kNewGame.end());
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:" + std::to_string(kPlayFrom),
+                           "build/play.png", "--frames", std::to_string(frames)});
+  return args;
+}
+
+// Why a run is not a measurement of the stage's play, or "".
+std::string refusal(const Child& c, unsigned frames) {
+  if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0) return "pc_game failed:\n" + c.err;
+  if (c.err.find("pc_game: frames " + std::to_string(frames) + " reached") == std::string::npos)
+    return "pc_game did not reach its frame limit:\n" + c.err;
+  if (c.err.find("pc_missing_func") != std::string::npos) return "pc_game stopped in a trap:\n" + c.err;
+  const std::vector<u16> got =
+      png_pixels(disc().disc.root / "build/play.png", {{160, 160}, {40, 215}, {160, 256 + 160}, {40, 256 + 215}});
+  if (got.size() != 4 || shows(got[0]) != Shows::kBody || shows(got[1]) != Shows::kGround ||
+      shows(got[2]) != Shows::kBody || shows(got[3]) != Shows::kGround)
+    return "the play frames do not show the player on the ground";
+  return "";
+}
+
+void BM_PcGameStagePlay(benchmark::State& state) {
+  const fs::path log = disc().disc.t / "play.log";
+  for (auto _ : state) {
+    Child c[2];
+    for (int i = 0; i < 2; ++i) {
+      const unsigned frames = kPlayFrom + (i ? kPlayFrames : 0);
+      c[i] = run(pc_game(frames), log);
+      const std::string why = refusal(c[i], frames);
+      if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+    }
+    const double play = c[1].cpu - c[0].cpu;
+    state.SetIterationTime(play / kPlayFrames);
+    state.counters["fps"] = kPlayFrames / play;
+    state.counters["x30"] = kPlayFrames / play / 30;
+  }
+}
+BENCHMARK(BM_PcGameStagePlay)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The phases of a sampled call stack: the first of sound, rasteriser and
+// geometry whose routines it passes through, else logic.
+enum Phase { kLogic, kGeometry, kRaster, kSound, kPhases };
+Phase phase_of(const std::vector<std::string>& stack) {
+  auto passes = [&](std::initializer_list<const char*> names) {
+    for (const std::string& f : stack)
+      for (const char* n : names)
+        if (f.rfind(n, 0) == 0 && (f.size() == std::strlen(n) || f[std::strlen(n)] == '(')) return true;
+    return false;
+  };
+  if (passes({"pc_spu_render", "pc_snd_seq_tick"})) return kSound;
+  // The soft GPU's command and ordering-table entries: drawing, the draw
+  // environment's clear and image uploads.
+  if (passes({"gpu_soft_gp0", "gpu_soft_gp1", "gpu_soft_gpuread", "gpu_walk_ot"})) return kRaster;
+  if (passes({"Scene_draw_step", "Backdrop_draw_layers", "Actor_draw_all", "Model_draw_jointed_pools"})) return kGeometry;
+  return kLogic;
+}
+
+// Samples per phase of a perf recording, or an empty vector.
+std::vector<double> phase_samples(const fs::path& data) {
+  const std::string cmd = "perf script -F ip,sym --no-inline -i " + quote(data.string()) + " 2>/dev/null";
+  std::FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return {};
+  std::vector<double> n(kPhases, 0);
+  std::vector<std::string> stack;
+  char line[4096];
+  while (std::fgets(line, sizeof line, p)) {
+    std::string l(line);
+    while (!l.empty() && (l.back() == '\n' || l.back() == ' ')) l.pop_back();
+    const std::size_t ip = l.find_first_not_of(" \t");
+    if (ip == std::string::npos) {
+      if (!stack.empty()) n[phase_of(stack)] += 1;
+      stack.clear();
+      continue;
+    }
+    const std::size_t sym = l.find(' ', ip);
+    stack.push_back(sym == std::string::npos ? "" : l.substr(sym + 1));
+  }
+  if (!stack.empty()) n[phase_of(stack)] += 1;
+  if (::pclose(p) != 0) return {};
+  return n;
+}
+
+void BM_PcGameStagePhases(benchmark::State& state) {
+  const BootDisc& d = disc().disc;
+  const fs::path probe = d.t / "probe.data";
+  int status = 0;
+  const std::string out = qor_test::shell("perf record -q -e task-clock -o " + quote(probe.string()) + " -- true", &status);
+  if (status != 0) {
+    state.SkipWithError(("the phase shares need perf's samples (linux-perf), and perf record fails here:\n" + out).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<double> n[2];
+    for (int i = 0; i < 2; ++i) {
+      const unsigned frames = kPlayFrom + (i ? kPlayFrames : 0);
+      const fs::path data = d.t / ("perf" + std::to_string(i) + ".data");
+      // Every quarter millisecond of the task's clock, the stack as it is.
+      std::vector<std::string> args = {"perf", "record", "-q",           "-e", "task-clock",   "-c", "250000",
+                                       "--call-graph", "dwarf,8192", "-o", data.string(), "--"};
+      const std::vector<std::string> game = pc_game(frames);
+      args.insert(args.end(), game.begin(), game.end());
+      const std::string why = refusal(run(args, d.t / "perf.log"), frames);
+      if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      n[i] = phase_samples(data);
+      fs::remove(data);
+      if (n[i].empty()) {
+        state.SkipWithError("perf script could not read the samples");
+        return;
+      }
+    }
+    double play[kPhases], all = 0;
+    for (int k = 0; k < kPhases; ++k) all += play[k] = n[1][k] - n[0][k];
+    state.counters["logic_%"] = 100 * play[kLogic] / all;
+    state.counters["geometry_%"] = 100 * play[kGeometry] / all;
+    state.counters["raster_%"] = 100 * play[kRaster] / all;
+    state.counters["sound_%"] = 100 * play[kSound] / all;
+  }
+}
+BENCHMARK(BM_PcGameStagePhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
