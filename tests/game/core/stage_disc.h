@@ -12,6 +12,7 @@
 #include "game/render/render.h"
 #include "game/stage/framework/framework.h"
 #include "game/stage/objects/pending.h"
+#include "game/stages/st00/pending.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/pack_builder.h"
@@ -121,6 +122,8 @@ inline constexpr u8 kKickFireKey = 3, kKickClipFrames = 8;
 struct Layout {
   bool foe = false;    // the ruin walker in area 1's spawn list
   bool fight = false;  // the walker blind at the player's side (implies foe)
+  bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
+  bool scene_starter = false;  // the stage's frame slot holds its scene starter
 };
 
 struct Stage {
@@ -256,6 +259,27 @@ inline void lay_weapons() {
   ps1_w32(kMainKindTableAddr + 4 * kKickKind, game_fn_addr(Weapon_kick_dispatch));
   // The kick's hit leaves a scaled sprite (effect kind 0x84).
   ps1_w32(kMainEffectKindTableAddr + 4 * 0x84, game_fn_addr(StgFx_dispatch_scaled_sprite));
+}
+
+// The scene disc: area 1's way out is a facing passage (opcode 2) over the
+// cell of the way in's end, its row facing where the player arrives facing;
+// the row's scene word 2 makes its first use start scene 24 in place of the
+// change, and the boot's scene table names the stage's ruin-exit scene for it.
+inline constexpr Ps1Address kArea1Exits = 0x80110500;
+inline constexpr u32 kSceneCell = 2, kSceneTile = 2, kSceneId = 24;
+inline constexpr i16 kSceneFacing = 0;
+
+inline void lay_scene(const Layout& layout, KitMap& map) {
+  if (layout.scene_starter) ps1_w32(kStageTriggerTable, game_fn_addr(st00::St00_start_transition_from_event));
+  if (!layout.scene) return;
+  ps1_w32(kExits + 4, kArea1Exits);
+  const i16 at = static_cast<i16>(512 * kSceneCell + 256);
+  ps1_rec<AreaExitRecord>(kArea1Exits) =
+      AreaExitRecord{0, 2, 0, 0, 0, at, 0, at, kSceneFacing, kPlayerX, -1, kPlayerZ, 0};
+  ps1_rec<AreaExitRecord>(kArea1Exits + sizeof(AreaExitRecord)).lock = -1;
+  map.tile_cell(kSceneCell, kSceneCell, kSceneTile, 0,
+                {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 2 << 8, 0}}}});
+  ps1_w32(kSceneRoutineTable + 4 * kSceneId, game_fn_addr(st00::St00_step_cd_scene_1_then_request_stage00_entry4));
 }
 
 inline Ps1Address lay_stage(const Layout& layout = {}) {
@@ -414,6 +438,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   // cell) centred on the player's start.
   map.tile_cell(kGridCells - 1, kGridCells - 1, 1, 0,
                 {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
+  lay_scene(layout, map);
   return data.next();
 }
 

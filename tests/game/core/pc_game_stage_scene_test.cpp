@@ -1,0 +1,128 @@
+// pc_game on the stage disc: the stage's cut scenes, started the ways the
+// game starts them, as far as this build reaches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/core/stage_run.h"
+
+namespace {
+
+using namespace stage_run;
+
+class PcGameStageScene : public GameTest {};
+
+// The trap line of a run's standard error: "pc_missing_func: NAME".
+std::string trap_of(const std::string& err) {
+  const std::size_t at = err.find("pc_missing_func: ");
+  return at == std::string::npos ? "" : err.substr(at, err.find(' ', at + 17) - at);
+}
+
+struct Spot {
+  u32 x, y;
+  Shows want;
+};
+
+// What both display buffers of a dump show at the spots.
+void expect_spots(const fs::path& png, const std::vector<Spot>& spots) {
+  std::vector<std::pair<u32, u32>> at;
+  for (u32 top : {0u, 256u})
+    for (const Spot& s : spots) at.emplace_back(s.x, top + s.y);
+  const std::vector<u16> got = png_pixels(png, at);
+  ASSERT_EQ(got.size(), at.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_STREQ(name(shows(got[i])), name(spots[i % spots.size()].want))
+        << png.filename() << " at " << at[i].first << "," << at[i].second;
+}
+
+// The scene disc: the way in's end in area 1 is a facing passage whose row
+// starts scene 24 in place of the change the first time it is used; the
+// boot's scene table names the stage's ruin-exit scene for it, whose handler
+// is stage-script code not built yet. Cross there, facing the row's way,
+// starts the scene, and the scene runner stops in the trap naming the
+// handler, alike in two runs. Turned past an eighth of a turn, the same Cross
+// finds no row: no scene, no change, play goes on.
+TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheChange) {
+  StageDisc sd(stage_disc::build({.scene = true}));
+  const struct {
+    const char* name;
+    std::vector<std::string> turn;
+    bool starts;
+    std::vector<Spot> spots;
+  } cases[] = {
+      // Facing -z as he arrived: the stripe ahead, the passage's cell (a map
+      // tile, no ground drawn) dark at his feet.
+      {"facing",
+       {},
+       true,
+       {{160, 160, Shows::kBody},
+        {40, 140, Shows::kGround},
+        {40, 170, Shows::kStripe},
+        {280, 170, Shows::kStripe},
+        {60, 210, Shows::kSky},
+        {260, 210, Shows::kSky},
+        {160, 40, Shows::kSky}}},
+      // Turned left: open ground where the stripe was.
+      {"turned",
+       {"--press", "pass:500", "LEFT,40"},
+       false,
+       {{160, 160, Shows::kBody},
+        {40, 170, Shows::kGround},
+        {280, 170, Shows::kGround},
+        {100, 210, Shows::kSky},
+        {160, 40, Shows::kSky}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = kNewGame;
+    args.insert(args.end(), {"--press", "pass:400", "CROSS"});
+    args.insert(args.end(), c.turn.begin(), c.turn.end());
+    args.insert(args.end(), {"--dump-vram-at", "pass:556", "build/" + std::string(c.name) + ".png", "--press",
+                             "pass:560", "CROSS", "--frames", "660"});
+    for (int i = 0; i < (c.starts ? 2 : 1); ++i) {
+      int status = 0;
+      const std::string err = sd.disc.run(c.name + std::to_string(i) + ".json", &status, args);
+      const std::size_t press = err.find("CROSS down at pass=560 "), trap = err.find("pc_missing_func: ");
+      ASSERT_NE(press, std::string::npos) << c.name << err;
+      if (c.starts) {
+        EXPECT_NE(status, 0);
+        EXPECT_GT(trap, press) << err;
+        EXPECT_EQ(trap_of(err), "pc_missing_func: St00_step_cd_scene_1_then_request_stage00_entry4") << err;
+        EXPECT_EQ(err.find("frames 660 reached"), std::string::npos) << err;
+      } else {
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_EQ(trap, std::string::npos) << err;
+        EXPECT_NE(err.find("pc_game: frames 660 reached"), std::string::npos) << err;
+      }
+    }
+    if (c.starts) {
+      const auto a = qor_test::read_file(sd.disc.root / "build/facing0.json"),
+                 b = qor_test::read_file(sd.disc.root / "build/facing1.json");
+      ASSERT_FALSE(a.empty());
+      EXPECT_TRUE(a == b);
+    }
+    expect_spots(sd.disc.root / "build" / (std::string(c.name) + ".png"), c.spots);
+  }
+}
+
+// The stage's own way into its scenes: its frame routine is the scene
+// starter, stage-script code not built yet, which would start the scene of
+// the first set flag of its list (the opening area's entry has just set flag
+// 0x604, the opening scene's). On the disc whose frame slot names it, the
+// new game stops in its trap on the first frame of play, before the way in.
+TEST_F(PcGameStageScene, TheStagesSceneStarterStopsTheFirstPlayFrameInItsTrap) {
+  StageDisc sd(stage_disc::build({.scene_starter = true}));
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--trace-state", "--frames", "500"});
+  int status = 0;
+  const std::string err = sd.disc.run("s.json", &status, args);
+  EXPECT_NE(status, 0);
+  const std::size_t play = err.find("pc_game: main state 3 step 0 at "), trap = err.find("pc_missing_func: ");
+  ASSERT_NE(play, std::string::npos) << err;
+  EXPECT_GT(trap, play) << err;
+  EXPECT_EQ(err.find("pc_game: main state", play + 1), std::string::npos) << err;
+  EXPECT_EQ(trap_of(err), "pc_missing_func: St00_start_transition_from_event") << err;
+  EXPECT_EQ(err.find("CROSS down at pass=400"), std::string::npos) << err;
+}
+
+}  // namespace
