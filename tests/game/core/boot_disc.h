@@ -14,6 +14,7 @@
 #include "game/core/core.h"
 #include "game/render/render.h"
 #include "tests/game/core/disc_game.h"
+#include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
 #include "tools/disc_fixture.h"
@@ -113,6 +114,19 @@ inline std::vector<std::string> boot_tables(u32 debug_trap) {
     args.insert(args.end(), {"--words", hex(t.at) + "=" + list});
   }
   return args;
+}
+
+// The save files' names and the card device prefixes, in boot data after
+// the card tables, where --save-at and the card screens read them.
+inline constexpr Ps1Address kSaveNameTexts = 0x8008FD40;
+inline void lay_save_names() {
+  for (u32 i = 0; i < kSaveSlots; ++i) {
+    kit_card_text(kSaveNameTexts + 32 * i, kit_save_name(i));
+    ps1_w32(kSaveFileNamesAddr + 4 * i, kSaveNameTexts + 32 * i);
+  }
+  kit_card_text(kSaveNameTexts + 0xA0, "bu00:");
+  kit_card_text(kSaveNameTexts + 0xA8, "bu10:");
+  kit_words(kCardDevicePrefixesAddr, {kSaveNameTexts + 0xA0, kSaveNameTexts + 0xA8});
 }
 
 inline std::string halves(const std::vector<i32>& hs) {

@@ -289,7 +289,7 @@ TEST_F(PcGameDisc, TheLauncherStartsTheTitleDiscAndItsWindowDrawsTheHeadlessRuns
 }
 
 // The save files' names, as the boot executable holds them.
-constexpr Ps1Address kNameTexts = 0x8008FD40;  // boot data after the card tables
+constexpr Ps1Address kNameTexts = kSaveNameTexts;
 std::string save_name(u32 slot) { return kit_save_name(slot); }
 
 std::vector<std::string> save_tables() {
@@ -336,13 +336,7 @@ ContinueDisc continue_disc() {
     ps1_w32(kCardMessageTableAddr + 4 * n, kCardTexts + 0x40 * n);
   }
   // The save at a moment reads the names before the title pack is in.
-  for (u32 i = 0; i < kSaveSlots; ++i) {
-    kit_card_text(kNameTexts + 32 * i, save_name(i));
-    ps1_w32(kSaveFileNamesAddr + 4 * i, kNameTexts + 32 * i);
-  }
-  kit_card_text(kNameTexts + 0xA0, "bu00:");
-  kit_card_text(kNameTexts + 0xA8, "bu10:");
-  kit_words(kCardDevicePrefixesAddr, {kNameTexts + 0xA0, kNameTexts + 0xA8});
+  lay_save_names();
   ps1_w8(kStageChoiceSlotBytes + 9, 0xFF);
   ContinueDisc d{game_tables(), title_disc::pack(true, false, kCardTexts, texts)};
   const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);

@@ -48,11 +48,7 @@ TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(a == b);
   EXPECT_TRUE(pictures[0] == pictures[1]);
-  const struct {
-    const char* png;
-    u32 x, y;
-    Shows want;
-  } spots[] = {
+  const std::vector<Spot> spots = {
       // Standing at the way in's end: his body at the centre, the ground at
       // his feet, the stripe beyond, the sky above the far edge of the grid.
       {"stand", 160, 160, Shows::kBody},   {"stand", 40, 215, Shows::kGround}, {"stand", 40, 165, Shows::kStripe},
@@ -62,20 +58,7 @@ TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
       // Walked forward: the stripe under the camera, him still ahead of it.
       {"walk", 40, 215, Shows::kStripe},   {"walk", 160, 160, Shows::kBody},   {"walk", 160, 40, Shows::kSky},
   };
-  for (const char* png : {"stand", "walk"}) {
-    std::vector<std::pair<u32, u32>> at;
-    std::vector<Shows> want;
-    for (const auto& s : spots)
-      if (s.png == std::string(png))
-        for (u32 top : {0u, 256u}) {
-          at.emplace_back(s.x, top + s.y);
-          want.push_back(s.want);
-        }
-    const std::vector<u16> got = png_pixels(sd.disc.root / "build" / (std::string(png) + ".png"), at);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-      EXPECT_STREQ(name(shows(got[i])), name(want[i])) << png << " at " << at[i].first << "," << at[i].second;
-  }
+  expect_spots(sd.disc.root, spots);
 }
 
 // The stage disc with the ruin walker in area 1: it stands beside the way

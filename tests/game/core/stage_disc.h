@@ -105,6 +105,7 @@ inline constexpr Ps1Address kKindParams = 0x8008EDC4;  // what the game start se
 inline constexpr Ps1Address kFoeRows = 0x8008FF80, kFoeDrops = 0x8008FFC0;
 inline constexpr Ps1Address kFoeModel = 0x80180000;
 inline constexpr u32 kFoeRow = 502;
+inline constexpr u8 kFoeContact = 12;  // the damage its body deals while it attacks
 inline constexpr u16 kFoe = 0x8000 | 28 << 10 | 4 << 5 | 24;
 // On the fight disc the walker stands just ahead of the entry point at the
 // player's side, facing him, blind (its sight reaches nowhere) and without
@@ -124,6 +125,7 @@ struct Layout {
   bool fight = false;  // the walker blind at the player's side (implies foe)
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
   bool scene_starter = false;  // the stage's frame slot holds its scene starter
+  bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
 };
 
 struct Stage {
@@ -198,12 +200,12 @@ inline void lay_foe(KitStage& data) {
   // The overlay's class-0x20 kind table: kind 4's routine list, its frame routine first.
   ps1_w32(0x8011A4D0 + 4 * kFoeKind, kFoeRoutines);
   ps1_w32(kFoeRoutines, game_fn_addr(st00::Stg_actor_frame_update));
-  // Its parameter rows 0 and 1: 4 hit points, knock-back at 20, contact 12,
-  // ledge contact 9, fire cool-down 40, sight row 6; each with a drop table.
+  // Its parameter rows 0 and 1: 4 hit points, knock-back at 20, contact
+  // kFoeContact, ledge contact 9, fire cool-down 40, sight row 6; each with a drop table.
   ps1_w32(kKindParams + 4 * kFoeKind, kFoeRows);
   for (u32 n = 0; n < 2; ++n) {
     ps1_w32(kFoeRows + 16 * n, kFoeDrops + 16 * n);
-    const u8 row[8] = {4, 20, 12, 9, 40, 0, 0, 6};
+    const u8 row[8] = {4, 20, kFoeContact, 9, 40, 0, 0, 6};
     kit_bytes(kFoeRows + 16 * n + 8, row, 8);
   }
   // Sight row 6: the probe travels 30 frames, holds a spotted player 30, within range 16 << 20.
@@ -248,6 +250,16 @@ inline void lay_foe(KitStage& data) {
   for (u32 i = 0; i < 3; ++i) ps1_w32(model + offsetof(ModelSet, mesh) + 4 * i, mesh);
 }
 
+// The attack disc: the walker stands where the fight disc has it, but sees.
+// The player is then close enough for its lunge (its body sphere carrying
+// the row's contact value), which it picks before any shot, and the foes'
+// sphere class (4) meets the player's body (class 0), so the lunge lands.
+inline void lay_attack(AreaSpawnRow& foe) {
+  foe.x = kFightFoeX;
+  foe.z = kFightFoeZ;
+  ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | 0x80);
+}
+
 inline void lay_weapons() {
   kit_words(kNormalWeaponRoutineTable,
             {game_fn_addr(Weapon_step_normal_attack), game_fn_addr(Weapon_step_normal_attack)});
@@ -283,7 +295,7 @@ inline void lay_scene(const Layout& layout, KitMap& map) {
 }
 
 inline Ps1Address lay_stage(const Layout& layout = {}) {
-  const bool with_foe = layout.foe || layout.fight, fight = layout.fight;
+  const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
   KitStage data;  // meshes and models, from kKitStageData
   // Boot executable: stage 0's rows of the stage tables.
   ps1_w32(kStageSetupTable, game_fn_addr(st00::Stg_install_kind_handlers));
@@ -394,6 +406,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
       ps1_w8(kWalkerBlock + 0x68, 0);
       for (u32 n = 0; n < 2; ++n) ps1_w8(kFoeRows + 16 * n + 8, 1);
     }
+    if (layout.attack) lay_attack(foe);
   }
   ps1_w8(kArea1Spawns + (with_foe ? sizeof(AreaSpawnRow) : 0), 0xFF);
   ps1_w32(kEnvIndex + 4, 0);

@@ -2,6 +2,7 @@
 // a new game and what a drawn pixel shows.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,33 @@ inline Shows shows(u16 c) {
   if (r > 2 * g && r > 2 * b) return Shows::kBody;
   if (b > r && r > 2 * g) return Shows::kFoe;
   return Shows::kOther;
+}
+
+// A spot of a frame dump: its picture's name under build/, where, what it shows.
+struct Spot {
+  const char* png;
+  u32 x, y;
+  Shows want;
+};
+// Every spot in both display buffers of its picture.
+inline void expect_spots(const fs::path& root, const std::vector<Spot>& spots) {
+  std::vector<std::string> pngs;
+  for (const Spot& s : spots)
+    if (std::find(pngs.begin(), pngs.end(), s.png) == pngs.end()) pngs.push_back(s.png);
+  for (const std::string& png : pngs) {
+    std::vector<std::pair<u32, u32>> at;
+    std::vector<Shows> want;
+    for (const Spot& s : spots)
+      if (s.png == png)
+        for (u32 top : {0u, 256u}) {
+          at.emplace_back(s.x, top + s.y);
+          want.push_back(s.want);
+        }
+    const std::vector<u16> got = png_pixels(root / "build" / (png + ".png"), at);
+    ASSERT_EQ(got.size(), want.size()) << png;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_STREQ(name(shows(got[i])), name(want[i])) << png << " at " << at[i].first << "," << at[i].second;
+  }
 }
 
 }  // namespace stage_run

@@ -1,0 +1,80 @@
+// pc_game on the stage disc whose ruin walker attacks the player.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/core/stage_run.h"
+
+namespace {
+
+using namespace stage_run;
+
+class PcGameStageAttack : public GameTest {};
+
+// The player's life read back from a save written at a moment: his current
+// and his maximum life.
+struct SavedLife {
+  i32 life, most;
+};
+SavedLife saved_life(const fs::path& card) {
+  const auto bytes = qor_test::read_file(card);
+  KitCard c;
+  EXPECT_EQ(bytes.size(), PC_CARD_IMAGE_SIZE) << card;
+  if (bytes.size() != PC_CARD_IMAGE_SIZE) return {};
+  std::memcpy(c.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
+  const std::vector<u8> image = c.file(kit_save_name(0), kSaveImageBytes);
+  return {static_cast<i16>(image[0x1CC] | image[0x1CD] << 8), static_cast<i16>(image[0x1CE] | image[0x1CF] << 8)};
+}
+
+// The attack disc: the ruin walker beside the way in's end sees the player
+// as the area fades in and lunges at him, its body sphere carrying its
+// contact damage. The first touch opens his closed life gauge and costs
+// nothing; the next two cost the damage each, and the stagger they add up
+// knocks him down (he blinks, and the lunge touches him no more). A save
+// written after it holds his life. The hit turned his body a quarter turn
+// (the side it came from): the picture just after it shows his body edge-on
+// beside the walker. Two runs give the same RAM hashes and pictures.
+TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
+  stage_disc::Stage st = stage_disc::build({.attack = true});
+  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
+  lay_save_names();
+  const std::vector<std::string> names = stage_disc::boot_bytes_args(before);
+  st.boot.insert(st.boot.end(), names.begin(), names.end());
+  StageDisc sd(st);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:500", "build/lunge.png",
+                           "--dump-vram-at", "pass:506", "build/hit.png", "--save-at", "pass:545", "0", "--save-card"});
+  std::string err[2];
+  std::vector<unsigned char> pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    const std::string run = i == 0 ? "a" : "b";
+    std::vector<std::string> with_card = args;
+    with_card.push_back(run + ".mcd");
+    err[i] = sd.disc.run(run + ".json", &status, with_card);
+    ASSERT_EQ(status, 0) << err[i];
+    EXPECT_NE(err[i].find("pc_game: saved " + kit_save_name(0) + " on card 1 at pass=545 "), std::string::npos)
+        << err[i];
+    EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
+    pictures[i] = qor_test::read_file(sd.disc.root / "build/hit.png");
+    const SavedLife l = saved_life(sd.disc.root / "build/pc/cards" / (run + ".mcd"));
+    EXPECT_GT(l.most, 2 * stage_disc::kFoeContact);
+    EXPECT_EQ(l.life, l.most - 2 * stage_disc::kFoeContact);
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  const std::vector<Spot> spots = {
+      // Lunging: the walker beside his body, broadside to the camera.
+      {"lunge", 100, 180, Shows::kFoe}, {"lunge", 160, 160, Shows::kBody}, {"lunge", 140, 200, Shows::kBody},
+      {"lunge", 40, 225, Shows::kGround}, {"lunge", 160, 40, Shows::kSky}, {"lunge", 287, 200, Shows::kHud},
+      // Hit: the walker where it was, his body turned edge-on; where it stood broadside, the ground and the stripe.
+      {"hit", 100, 180, Shows::kFoe}, {"hit", 160, 160, Shows::kBody}, {"hit", 140, 200, Shows::kGround},
+      {"hit", 185, 160, Shows::kStripe}, {"hit", 287, 200, Shows::kHud},
+  };
+  expect_spots(sd.disc.root, spots);
+}
+
+}  // namespace
