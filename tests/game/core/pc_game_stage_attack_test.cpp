@@ -12,21 +12,6 @@ using namespace stage_run;
 
 class PcGameStageAttack : public GameTest {};
 
-// The player's life read back from a save written at a moment: his current
-// and his maximum life.
-struct SavedLife {
-  i32 life, most;
-};
-SavedLife saved_life(const fs::path& card) {
-  const auto bytes = qor_test::read_file(card);
-  KitCard c;
-  EXPECT_EQ(bytes.size(), PC_CARD_IMAGE_SIZE) << card;
-  if (bytes.size() != PC_CARD_IMAGE_SIZE) return {};
-  std::memcpy(c.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
-  const std::vector<u8> image = c.file(kit_save_name(0), kSaveImageBytes);
-  return {static_cast<i16>(image[0x1CC] | image[0x1CD] << 8), static_cast<i16>(image[0x1CE] | image[0x1CF] << 8)};
-}
-
 // The attack disc: the ruin walker beside the way in's end sees the player
 // as the area fades in and lunges at him, its body sphere carrying its
 // contact damage. The first touch opens his closed life gauge and costs
@@ -37,10 +22,7 @@ SavedLife saved_life(const fs::path& card) {
 // beside the walker. Two runs give the same RAM hashes and pictures.
 TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
   stage_disc::Stage st = stage_disc::build({.attack = true});
-  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
-  lay_save_names();
-  const std::vector<std::string> names = stage_disc::boot_bytes_args(before);
-  st.boot.insert(st.boot.end(), names.begin(), names.end());
+  add_save_names(st);
   StageDisc sd(st);
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:500", "build/lunge.png",
@@ -58,9 +40,9 @@ TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
         << err[i];
     EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
     pictures[i] = qor_test::read_file(sd.disc.root / "build/hit.png");
-    const SavedLife l = saved_life(sd.disc.root / "build/pc/cards" / (run + ".mcd"));
-    EXPECT_GT(l.most, 2 * stage_disc::kFoeContact);
-    EXPECT_EQ(l.life, l.most - 2 * stage_disc::kFoeContact);
+    const SaveImage s = saved(sd.disc.root / "build/pc/cards" / (run + ".mcd"), 0);
+    EXPECT_GT(s.life_max, 2 * stage_disc::kFoeContact);
+    EXPECT_EQ(s.life, s.life_max - 2 * stage_disc::kFoeContact);
   }
   const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
   ASSERT_FALSE(a.empty());
@@ -74,7 +56,7 @@ TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
       {"hit", 100, 180, Shows::kFoe}, {"hit", 160, 160, Shows::kBody}, {"hit", 140, 200, Shows::kGround},
       {"hit", 185, 160, Shows::kStripe}, {"hit", 287, 200, Shows::kHud},
   };
-  expect_spots(sd.disc.root, spots);
+  expect_spots(sd.disc.root / "build", spots);
 }
 
 }  // namespace

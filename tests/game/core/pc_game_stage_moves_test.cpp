@@ -9,69 +9,12 @@
 #include <vector>
 
 #include "tests/game/core/stage_run.h"
-#include "tests/game/kit/card_kit.h"
 
 namespace {
 
 using namespace stage_run;
 
-// The save files' names and the card device prefixes, in free boot data:
-// what a save at a moment needs of the boot executable.
-constexpr Ps1Address kNameTexts = 0x8008FD40;
-void add_save_names(stage_disc::Stage& st) {
-  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
-  for (u32 i = 0; i < kSaveSlots; ++i) {
-    kit_card_text(kNameTexts + 32 * i, kit_save_name(i));
-    ps1_w32(kSaveFileNamesAddr + 4 * i, kNameTexts + 32 * i);
-  }
-  kit_card_text(kNameTexts + 0xA0, "bu00:");
-  kit_card_text(kNameTexts + 0xA8, "bu10:");
-  kit_words(kCardDevicePrefixesAddr, {kNameTexts + 0xA0, kNameTexts + 0xA8});
-  const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);
-  st.boot.insert(st.boot.end(), bytes.begin(), bytes.end());
-}
-
-// Save `index` of the card a run wrote.
-SaveImage saved(const fs::path& card, u32 index) {
-  const auto bytes = qor_test::read_file(card);
-  SaveImage s{};
-  if (bytes.size() != PC_CARD_IMAGE_SIZE) {
-    ADD_FAILURE() << card << " holds " << bytes.size() << " bytes";
-    return s;
-  }
-  KitCard c;
-  std::memcpy(c.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
-  const std::vector<u8> image = c.file(kit_save_name(index), kSaveImageBytes);
-  if (image.size() == sizeof s) std::memcpy(&s, image.data(), sizeof s);
-  return s;
-}
 i16 coord(const SaveImage& s, u32 axis) { return static_cast<i16>(s.position[2 * axis] | s.position[2 * axis + 1] << 8); }
-
-// What the pictures show at points of both display buffers.
-struct Spot {
-  const char* png;
-  u32 x, y;
-  Shows want;
-};
-void expect_spots(const fs::path& dir, const std::vector<Spot>& spots) {
-  std::vector<std::string> pngs;
-  for (const Spot& s : spots)
-    if (std::find(pngs.begin(), pngs.end(), s.png) == pngs.end()) pngs.push_back(s.png);
-  for (const std::string& png : pngs) {
-    std::vector<std::pair<u32, u32>> at;
-    std::vector<Shows> want;
-    for (const Spot& s : spots)
-      if (png == s.png)
-        for (u32 top : {0u, 256u}) {
-          at.emplace_back(s.x, top + s.y);
-          want.push_back(s.want);
-        }
-    const std::vector<u16> got = png_pixels(dir / (png + ".png"), at);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-      EXPECT_STREQ(name(shows(got[i])), name(want[i])) << png << " at " << at[i].first << "," << at[i].second;
-  }
-}
 
 class PcGameStageMoves : public GameTest {};
 

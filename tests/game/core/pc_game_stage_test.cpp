@@ -58,7 +58,7 @@ TEST_F(PcGameStage, ANewGameEntersTheStageAndUpWalksThePlayerForward) {
       // Walked forward: the stripe under the camera, him still ahead of it.
       {"walk", 40, 215, Shows::kStripe},   {"walk", 160, 160, Shows::kBody},   {"walk", 160, 40, Shows::kSky},
   };
-  expect_spots(sd.disc.root, spots);
+  expect_spots(sd.disc.root / "build", spots);
 }
 
 // The stage disc with the ruin walker in area 1: it stands beside the way

@@ -1,14 +1,16 @@
 // pc_game runs on the written stage disc: the disc's files, the presses of
-// a new game and what a drawn pixel shows.
+// a new game, what a drawn pixel shows, and saves written at moments.
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/game/core/boot_disc.h"
 #include "tests/game/core/stage_disc.h"
 #include "tests/game/core/title_disc.h"
+#include "tests/game/kit/card_kit.h"
 
 namespace stage_run {
 
@@ -52,14 +54,37 @@ inline Shows shows(u16 c) {
   return Shows::kOther;
 }
 
-// A spot of a frame dump: its picture's name under build/, where, what it shows.
+// The save files' names and the card device prefixes in the disc's boot
+// data: what a save at a moment (--save-at) needs of the boot executable.
+inline void add_save_names(stage_disc::Stage& st) {
+  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
+  lay_save_names();
+  const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);
+  st.boot.insert(st.boot.end(), bytes.begin(), bytes.end());
+}
+
+// Save `index` of the card a run wrote.
+inline SaveImage saved(const fs::path& card, u32 index) {
+  const auto bytes = qor_test::read_file(card);
+  SaveImage s{};
+  if (bytes.size() != PC_CARD_IMAGE_SIZE) {
+    ADD_FAILURE() << card << " holds " << bytes.size() << " bytes";
+    return s;
+  }
+  KitCard c;
+  std::memcpy(c.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
+  const std::vector<u8> image = c.file(kit_save_name(index), kSaveImageBytes);
+  if (image.size() == sizeof s) std::memcpy(&s, image.data(), sizeof s);
+  return s;
+}
+
+// What the pictures (PNG files in `dir`) show at points of both display buffers.
 struct Spot {
   const char* png;
   u32 x, y;
   Shows want;
 };
-// Every spot in both display buffers of its picture.
-inline void expect_spots(const fs::path& root, const std::vector<Spot>& spots) {
+inline void expect_spots(const fs::path& dir, const std::vector<Spot>& spots) {
   std::vector<std::string> pngs;
   for (const Spot& s : spots)
     if (std::find(pngs.begin(), pngs.end(), s.png) == pngs.end()) pngs.push_back(s.png);
@@ -67,12 +92,12 @@ inline void expect_spots(const fs::path& root, const std::vector<Spot>& spots) {
     std::vector<std::pair<u32, u32>> at;
     std::vector<Shows> want;
     for (const Spot& s : spots)
-      if (s.png == png)
+      if (png == s.png)
         for (u32 top : {0u, 256u}) {
           at.emplace_back(s.x, top + s.y);
           want.push_back(s.want);
         }
-    const std::vector<u16> got = png_pixels(root / "build" / (png + ".png"), at);
+    const std::vector<u16> got = png_pixels(dir / (png + ".png"), at);
     ASSERT_EQ(got.size(), want.size()) << png;
     for (std::size_t i = 0; i < got.size(); ++i)
       EXPECT_STREQ(name(shows(got[i])), name(want[i])) << png << " at " << at[i].first << "," << at[i].second;
