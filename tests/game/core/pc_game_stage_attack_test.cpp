@@ -19,7 +19,10 @@ class PcGameStageAttack : public GameTest {};
 // knocks him down (he blinks, and the lunge touches him no more). A save
 // written after it holds his life. The hit turned his body a quarter turn
 // (the side it came from): the picture just after it shows his body edge-on
-// beside the walker. Two runs give the same RAM hashes and pictures.
+// beside the walker. Two runs give the same RAM hashes and pictures. Played
+// on, the walker's next attack is its shot, whose kind (class 0x60, kind 6)
+// this overlay holds no row for: the run stops in the fatal error naming the
+// table entry.
 TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
   stage_disc::Stage st = stage_disc::build({.attack = true});
   add_save_names(st);
@@ -57,6 +60,15 @@ TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
       {"hit", 185, 160, Shows::kStripe}, {"hit", 287, 200, Shows::kHud},
   };
   expect_spots(sd.disc.root / "build", spots);
+  std::vector<std::string> on = kNewGame;
+  on.insert(on.end(), {"--press", "pass:400", "CROSS", "--frames", "900"});
+  int status = 0;
+  const std::string played = sd.disc.run("on.json", &status, on);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(played.find("ps1: class 0x60 kinds: entry 6 of the table at 0x8011A5D4 is 0"), std::string::npos)
+      << played;
+  EXPECT_EQ(played.find("pc_missing_func"), std::string::npos) << played;
+  EXPECT_EQ(played.find("frames 900 reached"), std::string::npos) << played;
 }
 
 }  // namespace
