@@ -133,13 +133,13 @@ struct Rate {
   i32 delta;
   i32 increment;
 };
-inline Rate rate_of(int shift, int step) {
+constexpr Rate rate_of(int shift, int step) {
   const int up = 11 - shift;
   return {up > 0 ? step * (1 << up) : step, 0x8000 >> (shift > 11 ? shift - 11 : 0)};
 }
 
 // Exponential increase slows down to a quarter above level 0x6000.
-inline void slow_above_6000(Rate& r, int shift) {
+constexpr void slow_above_6000(Rate& r, int shift) {
   if (shift <= 9) {
     r.increment = 0x8000;
     r.delta /= 4;
@@ -163,49 +163,72 @@ struct EnvRate {
   RateKind kind = RateKind::fixed;
   i32 base = 0;
 };
-EnvRate env_rate(const PcSpuVoice& v) {
-  int shift = 0, step = 0;
-  bool exponential = false, decreasing = false, still = false;
-  switch (v.env_phase) {
-    case PC_ENV_ATTACK:
-      shift = (v.adsr1 >> 10) & 0x1F;
-      step = 7 - ((v.adsr1 >> 8) & 3);
-      exponential = v.adsr1 >> 15;
-      still = ((v.adsr1 >> 8) & 0x7F) == 0x7F;
-      break;
-    case PC_ENV_DECAY:
-      shift = (v.adsr1 >> 4) & 0x0F;
-      step = -8;
-      exponential = decreasing = true;
-      break;
-    case PC_ENV_SUSTAIN:
-      shift = (v.adsr2 >> 8) & 0x1F;
-      exponential = v.adsr2 >> 15;
-      decreasing = (v.adsr2 >> 14) & 1;
-      step = decreasing ? ((v.adsr2 >> 6) & 3) - 8 : 7 - ((v.adsr2 >> 6) & 3);
-      still = ((v.adsr2 >> 6) & 0x7F) == 0x7F;
-      break;
-    case PC_ENV_RELEASE:
-      shift = v.adsr2 & 0x1F;
-      step = -8;
-      exponential = (v.adsr2 >> 5) & 1;
-      decreasing = true;
-      still = shift == 31;
-      break;
-    default:
-      return {0, 0, true};
-  }
-  if (still) return {0, 0, true};
+
+// A phase's rate as its register bits give it: delta is the base of a scaled
+// rate, the slow pair the rate of an exponential increase above 0x6000, and
+// an increment of 0 a phase that stands still.
+struct PhaseRate {
+  i16 delta;
+  u16 increment;
+  i16 slow_delta;
+  u16 slow_increment;
+  RateKind kind;
+};
+constexpr PhaseRate phase_rate(int shift, int step, bool exponential, bool decreasing, bool still) {
+  if (still) return {0, 0, 0, 0, RateKind::fixed};
   Rate r = rate_of(shift, step);
   if (r.increment < 1) r.increment = 1;
-  if (exponential && decreasing) {
-    const i32 base = r.delta;
-    r.delta = (base * v.env_level) >> 15;  // rounds toward minus infinity
-    return {r.delta, r.increment, false, RateKind::scaled, base};
+  const auto d = static_cast<i16>(r.delta);
+  const auto inc = static_cast<u16>(r.increment);
+  if (exponential && decreasing) return {d, inc, d, inc, RateKind::scaled};
+  if (!exponential) return {d, inc, d, inc, RateKind::fixed};
+  Rate slow = r;
+  slow_above_6000(slow, shift);
+  return {d, inc, static_cast<i16>(slow.delta), static_cast<u16>(slow.increment), RateKind::above_6000};
+}
+
+// Every setting of each phase's register bits, worked out once: the attack
+// from ADSR1 bits 8-15, the decay from bits 4-7, the sustain from ADSR2 bits
+// 6-15 and the release from bits 0-5.
+struct EnvRateTables {
+  PhaseRate attack[256];
+  PhaseRate decay[16];
+  PhaseRate sustain[1024];
+  PhaseRate release[64];
+};
+constexpr EnvRateTables make_env_rates() {
+  EnvRateTables t{};
+  for (u32 k = 0; k < 256; ++k) {
+    const u32 a1 = k << 8;
+    t.attack[k] = phase_rate((a1 >> 10) & 0x1F, 7 - ((a1 >> 8) & 3), a1 >> 15, false, ((a1 >> 8) & 0x7F) == 0x7F);
   }
-  if (!exponential) return {r.delta, r.increment, false};
-  if (v.env_level > 0x6000) slow_above_6000(r, shift);
-  return {r.delta, r.increment, false, RateKind::above_6000};
+  for (u32 k = 0; k < 16; ++k) t.decay[k] = phase_rate(static_cast<int>(k), -8, true, true, false);
+  for (u32 k = 0; k < 1024; ++k) {
+    const u32 a2 = k << 6;
+    const bool decreasing = (a2 >> 14) & 1;
+    const int step = decreasing ? static_cast<int>((a2 >> 6) & 3) - 8 : 7 - static_cast<int>((a2 >> 6) & 3);
+    t.sustain[k] = phase_rate((a2 >> 8) & 0x1F, step, a2 >> 15, decreasing, ((a2 >> 6) & 0x7F) == 0x7F);
+  }
+  for (u32 k = 0; k < 64; ++k) t.release[k] = phase_rate(k & 0x1F, -8, (k >> 5) & 1, true, (k & 0x1F) == 31);
+  return t;
+}
+constexpr EnvRateTables env_rates = make_env_rates();
+
+inline EnvRate env_rate(const PcSpuVoice& v) {
+  const PhaseRate* p;
+  switch (v.env_phase) {
+    case PC_ENV_ATTACK: p = &env_rates.attack[v.adsr1 >> 8]; break;
+    case PC_ENV_DECAY: p = &env_rates.decay[(v.adsr1 >> 4) & 0x0F]; break;
+    case PC_ENV_SUSTAIN: p = &env_rates.sustain[v.adsr2 >> 6]; break;
+    case PC_ENV_RELEASE: p = &env_rates.release[v.adsr2 & 0x3F]; break;
+    default: return {0, 0, true};
+  }
+  if (!p->increment) return {0, 0, true};
+  if (p->kind == RateKind::scaled)  // rounds toward minus infinity
+    return {(p->delta * v.env_level) >> 15, p->increment, false, RateKind::scaled, p->delta};
+  if (p->kind == RateKind::above_6000 && v.env_level > 0x6000)
+    return {p->slow_delta, p->slow_increment, false, RateKind::above_6000};
+  return {p->delta, p->increment, false, p->kind};
 }
 
 // Between two level changes an envelope tick only adds the increment to the
@@ -540,12 +563,45 @@ QOR_AVX2 inline bool step_gains(int f, u32 m, i32 level, i32 delta, i32 left, i3
   return !_mm256_testz_si256(seen, seen);
 }
 
+// An attack whose every tick moves the level (the counter wraps at each tick
+// and stays put) is known from its level alone: a step a tick up to 0x6000
+// and, for an exponential one, the slower step above, until the tick that
+// reaches the top and starts the decay.
+struct AttackSteps {
+  i32 level;  // before the first tick
+  i32 d, ds;  // the step while the level is at most 0x6000, and above
+  u32 fast;   // ticks at d (~0u where the steps are the same)
+  u32 ticks;  // up to the top
+};
+inline bool attack_steps(const PcSpuVoice& v, AttackSteps& a) {
+  if (v.env_phase != PC_ENV_ATTACK || v.env_counter >= 0x8000 || v.env_level < 0) return false;
+  const PhaseRate& p = env_rates.attack[v.adsr1 >> 8];
+  if (p.increment != 0x8000 || p.slow_increment != 0x8000) return false;
+  const i32 l = v.env_level, d = p.delta, ds = p.slow_delta;  // both above 0 here
+  a = {l, d, ds, ds == d ? ~0u : l > 0x6000 ? 0u : static_cast<u32>((0x6000 - l) / d + 1), 1};
+  if (l < 0x7FFF) a.ticks = static_cast<u32>((0x7FFF - l + d - 1) / d);
+  if (a.ticks > a.fast) {
+    const i32 at = l + static_cast<i32>(a.fast) * d;
+    a.ticks = a.fast + static_cast<u32>((0x7FFF - at + ds - 1) / ds);
+  }
+  return true;
+}
+// The level after t ticks (t at most ticks).
+inline i32 attack_level(const AttackSteps& a, u32 t) {
+  const i32 x = t <= a.fast ? a.level + static_cast<i32>(t) * a.d
+                            : a.level + static_cast<i32>(a.fast) * a.d + static_cast<i32>(t - a.fast) * a.ds;
+  return std::min(x, 0x7FFF);
+}
+
 // What the first pass found of a block's gains.
 enum class Gains { silent, constant, per_frame };
 
-// The gains of a run of frames are written out only once they change: a block
-// whose gains never change leaves them in run_l, run_r.
-QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env, u32 step, i32& run_l, i32& run_r) {
+// The gains of a run of frames are written out only once they change: the
+// gains of the block's last run (all of it where they never change) are left
+// in run_l, run_r, and where they change the frame that run starts from in
+// held_from, with the gains written out up to the next group of eight.
+QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env, u32 step, i32& run_l, i32& run_r,
+                          int& held_from) {
   std::memcpy(scratch.stream, v.buf, sizeof v.buf);
   i16* window = scratch.stream;
   u32 c = v.counter;
@@ -555,7 +611,39 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
   int f = 0;
   while (f < n) {
     u32 len = 1;
-    if (env.skip == 0) {
+    AttackSteps attack;
+    if (env.skip != 0) [[likely]] {
+      len = static_cast<u32>(n - f);
+      if (env.skip < len) len = env.skip;
+      if (step) {
+        const u32 to_end = (BLOCK_END - 1 - c) / step + 1;
+        if (to_end < len) len = to_end;
+      }
+      env.skip -= len;
+      v.env_counter += len * env.increment;
+    } else if (f + 1 < n && c + step < BLOCK_END && attack_steps(v, attack)) {
+      // The attack's frames in this block up to the one that reaches the top,
+      // all but the last (which goes on as below) written out at once.
+      if (f > from) fill_gains(from, static_cast<u32>(f - from), run_l, run_r);
+      const u32 in_block = step ? (BLOCK_END - 1 - c) / step + 1 : ~0u;
+      const u32 m = std::min({attack.ticks, static_cast<u32>(n - f), in_block});
+      const u32 written = m - 1, first = std::min(attack.fast, written);
+      if (first) any |= step_gains(f, first, attack.level + attack.d, attack.d, left, right);
+      if (written > first)
+        any |= step_gains(f + static_cast<int>(first), written - first, attack_level(attack, first + 1), attack.ds,
+                          left, right);
+      v.env_level = attack_level(attack, m);
+      if (m == attack.ticks) {
+        v.env_phase = PC_ENV_DECAY;
+        v.env_counter = 0;
+      }
+      env.rated = false;  // the next tick runs in full
+      c += written * step;
+      f += static_cast<int>(written);
+      from = f;
+      run_l = (v.env_level * left) >> 15;
+      run_r = (v.env_level * right) >> 15;
+    } else {
       if (!env_tick_kept(v, env)) env_tick_run_rated(v, env);
       if (env.skip == 0 && f + 1 < n && c + step < BLOCK_END) {
         // Ticks that change the level frame after frame (an attack, a fast
@@ -600,15 +688,6 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
         run_l = gl;
         run_r = gr;
       }
-    } else {
-      len = static_cast<u32>(n - f);
-      if (env.skip < len) len = env.skip;
-      if (step) {
-        const u32 to_end = (BLOCK_END - 1 - c) / step + 1;
-        if (to_end < len) len = to_end;
-      }
-      env.skip -= len;
-      v.env_counter += len * env.increment;
     }
     const i32 gl = (v.env_level * left) >> 15;
     const i32 gr = (v.env_level * right) >> 15;
@@ -631,7 +710,8 @@ QOR_AVX2 Gains wide_steps(PcSpuVoice& v, i32 left, i32 right, int n, EnvRun& env
   std::memcpy(v.buf, window, sizeof v.buf);
   if (!any) return Gains::silent;
   if (from == 0) return Gains::constant;
-  fill_gains(from, static_cast<u32>(n - from), run_l, run_r);
+  held_from = std::min((from + 7) & ~7, n);
+  if (held_from > from) fill_gains(from, static_cast<u32>(held_from - from), run_l, run_r);
   return Gains::per_frame;
 }
 
@@ -726,10 +806,16 @@ __attribute__((noinline)) QOR_AVX2 void render_voice_fixed_wide(PcSpuVoice& v, i
   const u32 step = pitch_step(v);
   const u32 c0 = v.counter;
   BlockGains g{0, 0, scratch.gain[0], scratch.gain[1]};
-  switch (wide_steps(v, left, right, n, env, step, g.left, g.right)) {
+  int held = 0;
+  switch (wide_steps(v, left, right, n, env, step, g.left, g.right, held)) {
     case Gains::silent: break;
     case Gains::constant: wide_mix<false, true>(scratch.stream, c0, step, n, sum, g); break;
-    case Gains::per_frame: wide_mix<false, false>(scratch.stream, c0, step, n, sum, g); break;
+    case Gains::per_frame:
+      // Frames from the last run's first whole group of eight on take its
+      // gains held.
+      wide_mix<false, false>(scratch.stream, c0, step, held, sum, g);
+      if (held < n) wide_mix<false, true>(scratch.stream, c0 + static_cast<u32>(held) * step, step, n - held, sum + held, g);
+      break;
   }
 }
 

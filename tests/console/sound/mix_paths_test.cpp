@@ -192,6 +192,8 @@ struct EventCase {
   u16 left, right;    // volume registers
   bool reverb;
   i32 release_from = -1;  // where set, the voices start in release at this level
+  i32 attack_from = -1;   // where set, the voices start their attack at this level
+  u32 key_on_again = 0;   // voices keyed on again after the second render
 };
 
 MixRun run_case(const EventCase& c, bool wide) {
@@ -226,9 +228,12 @@ MixRun run_case(const EventCase& c, bool wide) {
   pc_spu_key_on(0xF);
   if (c.release_from >= 0)
     for (int v = 0; v < 4; ++v) voices[v].env_phase = PC_ENV_RELEASE, voices[v].env_level = c.release_from;
+  if (c.attack_from >= 0)
+    for (int v = 0; v < 4; ++v) voices[v].env_level = c.attack_from;
   MixRun r;
   static constexpr u32 lengths[] = {1, 7, 128, 300, 735, 129, 5, 735};
   for (int step = 0; step < 8; ++step) {
+    if (step == 2) pc_spu_key_on(c.key_on_again);
     if (step == 4) pc_spu_key_off(0x5);
     const size_t old = r.out.size();
     r.out.resize(old + 2 * lengths[step]);
@@ -262,6 +267,24 @@ TEST_F(MixPaths, EventsInsideABlockMixAlikeOnBothPaths) {
        false, 0x4000},
       {"exponential sustain rising across 0x6000", 0x0001, 0x8000 | 2 << 8 | 0x1F,
        PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x3FFF, true},
+      // Attacks whose every tick moves the level, over many blocks and
+      // renders: keyed off part way, keyed on again part way, from a level
+      // whose steps land exactly on 0x6000, from above 0x6000, and one whose
+      // exponential part above 0x6000 ticks every other frame.
+      {"linear attack keyed off part way", 11 << 10 | 0x3F, 0x000A, PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF,
+       0x2000, true},
+      {"exponential attack keyed on again part way", 0x8000 | 9 << 10 | 0x0F, 0xDF0A, PC_ADPCM_END | PC_ADPCM_REPEAT,
+       true, 0x3FFF, 0x3FFF, false, -1, -1, 0x6},
+      {"fast attack keyed on again in its sustain", 0x0000 | 1 << 8 | 0x3F, 0x0A05, PC_ADPCM_END | PC_ADPCM_REPEAT,
+       false, 0x3000, 0x3FFF, true, -1, -1, 0xF},
+      {"exponential attack landing on 0x6000", 0x8000 | 9 << 10 | 0x0F, 0x1F00 | 0x1F, PC_ADPCM_END | PC_ADPCM_REPEAT,
+       false, 0x3FFF, 0x3FFF, true, -1, 0x6000 - 28 * 100},
+      {"exponential attack from above 0x6000 onto the top", 0x8000 | 4 << 10 | 2 << 8 | 0x3F, 0x8300 | 0x0A,
+       PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x2000, false, -1, 0x7FFF - 160 * 25},
+      {"exponential attack slowing to every other tick", 0x8000 | 10 << 10 | 0x0F, 0x1F00 | 0x1F,
+       PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x3FFF, true, -1, 0x5800},
+      {"one-shot ends inside an attack", 0x8000 | 8 << 10 | 0x0F, 0x1F00 | 0x1F, PC_ADPCM_END, false, 0x3FFF, 0x3FFF,
+       false},
   };
   for (const EventCase& c : cases) {
     const MixRun plain = run_case(c, false);
