@@ -1,7 +1,9 @@
 // pc_game on the stage disc: the stage's cut scenes, started the ways the
-// game starts them, as far as this build reaches.
+// game starts them, as far as this build reaches, and the sounds of its
+// play from the stage's own bank.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,76 @@ TEST_F(PcGameStageScene, TheStagesSceneStarterStopsTheFirstPlayFrameInItsTrap) {
   EXPECT_EQ(err.find("pc_game: main state", play + 1), std::string::npos) << err;
   EXPECT_EQ(trap_of(err), "pc_missing_func: St00_start_transition_from_event") << err;
   EXPECT_EQ(err.find("CROSS down at pass=400"), std::string::npos) << err;
+}
+
+// The vertical blanks at which voice 16 is keyed on, from a --trace-sound run.
+std::vector<u32> step_key_ons(const std::string& err) {
+  static const std::regex on("pc_game: snd key vblank=(\\d+) [^\\n]* on mask=0x([0-9a-f]+)");
+  std::vector<u32> at;
+  for (std::sregex_iterator m(err.begin(), err.end(), on), end; m != end; ++m)
+    if (std::stoul((*m)[2].str(), nullptr, 16) & (1u << stage_disc::kStepVoice))
+      at.push_back(std::stoul((*m)[1].str()));
+  return at;
+}
+
+// Whether a WAV file's samples hold anything but silence.
+bool wav_sounds(const fs::path& wav) {
+  const std::vector<unsigned char> b = qor_test::read_file(wav);
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const u32 n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<u32>(b[at + 7]) << 24;
+    if (std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4) ==
+        "data") {
+      for (std::size_t i = at + 8; i < at + 8 + n && i < b.size(); ++i)
+        if (b[i] != 0) return true;
+      return false;
+    }
+    at += 8 + n;
+  }
+  ADD_FAILURE() << wav << " has no data chunk";
+  return false;
+}
+
+// The stage's sounds: the disc whose area pack carries the stage's bank, the
+// run's footfalls on its loop's frames 1 and 5 naming a voice of that bank.
+// Up held runs the player forward: from his first footfall on, voice 16 is
+// keyed on every fourth frame (eight vertical blanks), none before the press,
+// and the run's audio is not silent; two runs give the same RAM hashes. The
+// same run on a disc whose packs hold no bank starts nothing and stays silent.
+TEST_F(PcGameStageScene, TheRunsFootfallsPlayTheToneOfTheStageBankInItsAreaPack) {
+  for (const bool bank : {true, false}) {
+    // Each disc is laid out from zeroed RAM, as the game test starts.
+    std::fill(ps1ram, ps1ram + PS1_RAM_SIZE, 0);
+    StageDisc sd(stage_disc::build({.footsteps = true, .sound_bank = bank}));
+    std::vector<std::string> args = kNewGame;
+    args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:570", "UP,30", "--trace-sound",
+                             "--audio-wav", "build/run.wav", "--frames", "660"});
+    for (int i = 0; i < (bank ? 2 : 1); ++i) {
+      int status = 0;
+      const std::string err = sd.disc.run("run" + std::to_string(i) + ".json", &status, args);
+      ASSERT_EQ(status, 0) << err;
+      EXPECT_NE(err.find("pc_game: frames 660 reached"), std::string::npos) << err;
+      static const std::regex press("UP down at pass=570 [^\\n]* vblank=(\\d+)");
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(err, m, press)) << err;
+      const u32 pressed = static_cast<u32>(std::stoul(m[1].str()));
+      const std::vector<u32> ons = step_key_ons(err);
+      if (bank) {
+        ASSERT_GE(ons.size(), 2u) << err;
+        EXPECT_GT(ons[0], pressed);
+        EXPECT_EQ(ons[1], ons[0] + 8);
+        EXPECT_TRUE(wav_sounds(sd.disc.root / "build/run.wav"));
+      } else {
+        EXPECT_TRUE(ons.empty()) << err;
+        EXPECT_FALSE(wav_sounds(sd.disc.root / "build/run.wav"));
+      }
+    }
+    if (bank) {
+      const auto a = qor_test::read_file(sd.disc.root / "build/run0.json"),
+                 b = qor_test::read_file(sd.disc.root / "build/run1.json");
+      ASSERT_FALSE(a.empty());
+      EXPECT_TRUE(a == b);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/sound/snd_test_util.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
@@ -126,6 +127,8 @@ struct Layout {
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
   bool scene_starter = false;  // the stage's frame slot holds its scene starter
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
+  bool footsteps = false;      // the run's footfalls and their sound id row
+  bool sound_bank = false;     // the stage's sound bank in its area pack
 };
 
 struct Stage {
@@ -294,6 +297,33 @@ inline void lay_scene(const Layout& layout, KitMap& map) {
   ps1_w32(kSceneRoutineTable + 4 * kSceneId, game_fn_addr(st00::St00_step_cd_scene_1_then_request_stage00_entry4));
 }
 
+// The stage's sounds: the run's loop (clip 1) of eight frames puts a
+// footfall cue on frames 1 and 5 and starts again after the eighth, and the
+// run's footfall sound (id 145) keys voice 16 on with tone 0 of the stage's
+// bank (bank id 9 in slot 1, its body in sound RAM from 0x4000): one
+// square-wave tone played at its centre note.
+inline constexpr u32 kStepSound = 145, kStepVoice = 16, kBankSlot = 1, kBankId = 9, kBankBodyAt = 0x4000;
+
+inline void lay_footsteps(const Layout& layout, std::vector<KitPlayerClip>& clips) {
+  if (!layout.footsteps) return;
+  KitPlayerClip& run = clips[1];
+  run = kit_player_clip(1, 8);
+  for (u32 f : {1u, 5u}) run.frames[f].cue = 0x80;
+  run.frames[7].control = 0x80;
+  // Handler 2 (voices) of the bank, tone 0 at priority 3, voice 16 alone.
+  const u8 row[4] = {static_cast<u8>(0x80 | kBankId), 0, 0x03, kStepVoice};
+  kit_bytes(kSoundIdTableAddr + 4 * kStepSound, row, 4);
+}
+
+inline void add_sound_bank(const Layout& layout, kit::PackBuilder& pack) {
+  if (!layout.sound_bank) return;
+  snd_test::ProgramSpec program;
+  program.tones[0].volume = 100;
+  program.tones[0].low = 60;
+  const snd_test::Bytes vab = snd_test::vab_file({program}, {32}, snd_test::square_wave());
+  pack.bank(kBankSlot, kBankId, kBankBodyAt, vab, static_cast<u32>(vab.size()) - 32);
+}
+
 inline Ps1Address lay_stage(const Layout& layout = {}) {
   const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
   KitStage data;  // meshes and models, from kKitStageData
@@ -337,6 +367,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   std::vector<KitPlayerClip> clips;
   for (u8 c = 0; c < 64; ++c) clips.push_back(kit_player_clip(c, 2));
   for (u8 c = 0x60; c < 0x64; ++c) clips.push_back(kit_player_clip(c, kKickClipFrames));
+  lay_footsteps(layout, clips);
   {
     // The attack clips go to the armed bank, where the game reads them with the arm weapon fitted.
     PlayerRecord& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
@@ -485,7 +516,10 @@ inline Stage build(const Layout& layout = {}) {
               .image(kChunkImage, 0, kHudRow, 16, 1, hud_palette)
               .image(kChunkImage, 0, kFoeRow, 16, 1, foe_palette)
               .end();
-  s.area = kit::PackBuilder().raw(kMapEnd, std::vector<u8>(16)).end();
+  kit::PackBuilder area;
+  area.raw(kMapEnd, std::vector<u8>(16));
+  add_sound_bank(layout, area);
+  s.area = area.end();
   s.head = kit::PackBuilder().raw(0x80170000, std::vector<u8>(16)).end();
   kit::PackBuilder body;
   add_runs(body, before, 0x800D9D00, 0x80100000);
