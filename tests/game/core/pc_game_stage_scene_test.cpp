@@ -21,32 +21,19 @@ std::string trap_of(const std::string& err) {
   return at == std::string::npos ? "" : err.substr(at, err.find(' ', at + 17) - at);
 }
 
-struct Spot {
-  u32 x, y;
-  Shows want;
-};
-
-// What both display buffers of a dump show at the spots.
-void expect_spots(const fs::path& png, const std::vector<Spot>& spots) {
-  std::vector<std::pair<u32, u32>> at;
-  for (u32 top : {0u, 256u})
-    for (const Spot& s : spots) at.emplace_back(s.x, top + s.y);
-  const std::vector<u16> got = png_pixels(png, at);
-  ASSERT_EQ(got.size(), at.size());
-  for (std::size_t i = 0; i < got.size(); ++i)
-    EXPECT_STREQ(name(shows(got[i])), name(spots[i % spots.size()].want))
-        << png.filename() << " at " << at[i].first << "," << at[i].second;
-}
-
 // The scene disc: the way in's end in area 1 is a facing passage whose row
 // starts scene 24 in place of the change the first time it is used; the
 // boot's scene table names the stage's ruin-exit scene for it, whose handler
 // is stage-script code not built yet. Cross there, facing the row's way,
 // starts the scene, and the scene runner stops in the trap naming the
 // handler, alike in two runs. Turned past an eighth of a turn, the same Cross
-// finds no row: no scene, no change, play goes on.
+// finds no row: no scene, no change, play goes on. Saves written just before
+// and just after the press show story flag 40, the row's first-use mark:
+// clear before, and after it set only where the scene started.
 TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheChange) {
-  StageDisc sd(stage_disc::build({.scene = true}));
+  stage_disc::Stage st = stage_disc::build({.scene = true});
+  add_save_names(st);
+  StageDisc sd(st);
   const struct {
     const char* name;
     std::vector<std::string> turn;
@@ -58,29 +45,44 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
       {"facing",
        {},
        true,
-       {{160, 160, Shows::kBody},
-        {40, 140, Shows::kGround},
-        {40, 170, Shows::kStripe},
-        {280, 170, Shows::kStripe},
-        {60, 210, Shows::kSky},
-        {260, 210, Shows::kSky},
-        {160, 40, Shows::kSky}}},
+       {{"facing", 160, 160, Shows::kBody},
+        {"facing", 40, 140, Shows::kGround},
+        {"facing", 40, 170, Shows::kStripe},
+        {"facing", 280, 170, Shows::kStripe},
+        {"facing", 60, 210, Shows::kSky},
+        {"facing", 260, 210, Shows::kSky},
+        {"facing", 160, 40, Shows::kSky}}},
       // Turned left: open ground where the stripe was.
       {"turned",
        {"--press", "pass:500", "LEFT,40"},
        false,
-       {{160, 160, Shows::kBody},
-        {40, 170, Shows::kGround},
-        {280, 170, Shows::kGround},
-        {100, 210, Shows::kSky},
-        {160, 40, Shows::kSky}}},
+       {{"turned", 160, 160, Shows::kBody},
+        {"turned", 40, 170, Shows::kGround},
+        {"turned", 280, 170, Shows::kGround},
+        {"turned", 100, 210, Shows::kSky},
+        {"turned", 160, 40, Shows::kSky}}},
   };
+  // Story flag 40 marks the row's scene as started: its first use only.
+  const auto flag_40 = [](const SaveImage& s) { return (s.story_flags[40 / 8] & (0x80 >> (40 % 8))) != 0; };
   for (const auto& c : cases) {
     std::vector<std::string> args = kNewGame;
     args.insert(args.end(), {"--press", "pass:400", "CROSS"});
     args.insert(args.end(), c.turn.begin(), c.turn.end());
-    args.insert(args.end(), {"--dump-vram-at", "pass:556", "build/" + std::string(c.name) + ".png", "--press",
-                             "pass:560", "CROSS", "--frames", "660"});
+    args.insert(args.end(), {"--press", "pass:560", "CROSS"});
+    {
+      // The saves end the run once written, before the scene's handler runs.
+      std::vector<std::string> saves = args;
+      const std::string card = std::string(c.name) + ".mcd";
+      saves.insert(saves.end(), {"--save-at", "pass:559", "0", "--save-at", "pass:561", "1", "--save-card", card});
+      int status = 0;
+      const std::string err = sd.disc.run(std::string(c.name) + "-saves.json", &status, saves);
+      ASSERT_EQ(status, 0) << err;
+      EXPECT_NE(err.find("pc_game: saved " + kit_save_name(1) + " on card 1 at pass=561 "), std::string::npos) << err;
+      const fs::path at = sd.disc.root / "build/pc/cards" / card;
+      EXPECT_FALSE(flag_40(saved(at, 0))) << c.name;
+      EXPECT_EQ(flag_40(saved(at, 1)), c.starts) << c.name;
+    }
+    args.insert(args.end(), {"--dump-vram-at", "pass:556", "build/" + std::string(c.name) + ".png", "--frames", "660"});
     for (int i = 0; i < (c.starts ? 2 : 1); ++i) {
       int status = 0;
       const std::string err = sd.disc.run(c.name + std::to_string(i) + ".json", &status, args);
@@ -103,7 +105,7 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
       ASSERT_FALSE(a.empty());
       EXPECT_TRUE(a == b);
     }
-    expect_spots(sd.disc.root / "build" / (std::string(c.name) + ".png"), c.spots);
+    expect_spots(sd.disc.root / "build", c.spots);
   }
 }
 
