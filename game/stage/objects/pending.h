@@ -8,7 +8,9 @@ u32 func_8003AC24(u32 id);
 // Pickup drops of a defeated foe
 void Stage_pickup_drop_first(Ps1Address record, Ps1Address position);
 void Stage_pickup_drop_row(Ps1Address record, Ps1Address position, i32 n);
-// Effect kinds of the main executable: the scaled sprite's (kind 0x84) frame routine
+// Effect kinds of the main executable: the frame routines of the generic
+// effect (kind 0x80: explosions, blasts, impact bursts) and of the scaled sprite (kind 0x84)
+void StgFx_dispatch_effect(Ps1Address effect);
 void StgFx_dispatch_scaled_sprite(Ps1Address effect);
 // Debris sprays
 i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table);

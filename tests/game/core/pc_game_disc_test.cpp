@@ -325,16 +325,7 @@ ContinueDisc continue_disc() {
   const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
   kit_text_tables();
   kit_card_tables();
-  std::vector<u8> texts(0x40 * kKitCardMessages);
-  for (u32 n = 0; n < kKitCardMessages; ++n) {
-    std::vector<u8> t = {0x8C, 16, 0, static_cast<u8>(20 + 40 * (n % 4)), 0, 10, 2};
-    if (n == 32 || n == 22 || n == 33)
-      t.insert(t.end(), {0x96, 0, 0, 0xED, 1, 0xD9});
-    else
-      t.insert(t.end(), {static_cast<u8>(n), 0x84, 0xFF, 0x7F});
-    std::copy(t.begin(), t.end(), texts.begin() + 0x40 * n);
-    ps1_w32(kCardMessageTableAddr + 4 * n, kCardTexts + 0x40 * n);
-  }
+  const std::vector<u8> texts = kit_card_screen_texts(kCardTexts);
   // The save at a moment reads the names before the title pack is in.
   lay_save_names();
   ps1_w8(kStageChoiceSlotBytes + 9, 0xFF);

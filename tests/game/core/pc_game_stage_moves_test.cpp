@@ -9,10 +9,26 @@
 #include <vector>
 
 #include "tests/game/core/stage_run.h"
+#include "tests/game/kit/text_kit.h"
 
 namespace {
 
 using namespace stage_run;
+
+// The card screen of a continue besides: this build's text and card
+// handlers and the save names in the boot executable, and the screen's texts
+// in free space of the overlay image that the title pack brings.
+constexpr Ps1Address kCardTexts = 0x80114000;
+void add_card_screen(stage_disc::Stage& st) {
+  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
+  kit_text_tables();
+  kit_card_tables();
+  const std::vector<u8> texts = kit_card_screen_texts(kCardTexts);
+  std::copy(texts.begin(), texts.end(), st.overlay.begin() + (kCardTexts - PC_R4_STAGE_WINDOW));
+  lay_save_names();
+  const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);
+  st.boot.insert(st.boot.end(), bytes.begin(), bytes.end());
+}
 
 i16 coord(const SaveImage& s, u32 axis) { return static_cast<i16>(s.position[2 * axis] | s.position[2 * axis + 1] << 8); }
 
@@ -89,6 +105,108 @@ TEST_F(PcGameStageMoves, CircleJumpsThePlayerAndLeftAndRightTurnHimInPlace) {
                    {"m4", 280, 138, Shows::kStripe},
                    {"m4", 280, 170, Shows::kGround},
                });
+}
+
+// A continue of a game saved in area 1 whose player holds the fan weapon
+// (special weapon 6, as the support screen gives it): the area entry queues
+// the weapon's pack, which brings shot overlay 06 into the shot window. R2
+// held enters the aim, Down pitches it up (the aim view's camera closes in
+// below his line of sight); Triangle fires: the attack clip reaches its fire
+// keyframe, the shot record of the row's kind (0x86) is set up by the
+// overlay, one energy of the 12 is spent, and the three shots of the fan fly
+// out past his sides, drawn as the overlay's sprites, falling, until they
+// meet the ground: their impact effect (kind 0x80) is a routine not built
+// yet, and the run stops in the trap naming it.
+TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactStopTheRun) {
+  stage_disc::Stage st = stage_disc::build({.fan = true});
+  add_card_screen(st);
+  StageDisc sd(st);
+  // A game saved in area 1, its weapon bytes then given the fan weapon and sealed again.
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--save-at", "pass:565", "0", "--save-card", "first.mcd"});
+  int status = 0;
+  const std::string first = sd.disc.run("first.json", &status, args);
+  ASSERT_EQ(status, 0) << first;
+  const auto card_bytes = qor_test::read_file(sd.disc.root / "build/pc/cards/first.mcd");
+  ASSERT_EQ(card_bytes.size(), PC_CARD_IMAGE_SIZE);
+  KitCard card;
+  std::memcpy(card.image->bytes, card_bytes.data(), PC_CARD_IMAGE_SIZE);
+  std::vector<u8> image = card.file(kit_save_name(0), kSaveImageBytes);
+  ASSERT_EQ(image.size(), kSaveImageBytes);
+  SaveImage& saved_game = ps1_rec<SaveImage>(kSaveImageAddr);
+  kit_bytes(kSaveImageAddr, image.data(), kSaveImageBytes);
+  const u8 weapons[4] = {stage_disc::kFanWeapon, 1, stage_disc::kFanWeapon, 1};  // special, normal, selected, +0x173
+  std::copy(weapons, weapons + 4, saved_game.weapons);
+  saved_game.player_44e = 0x0101;  // the player record's arming bytes: armed, with the special weapon
+  Save_image_seal();
+  ASSERT_EQ(Save_image_check(), kSaveIntact);
+  image.assign(ps1_ptr<u8>(kSaveImageAddr), ps1_ptr<u8>(kSaveImageAddr) + kSaveImageBytes);
+  card.overwrite(kit_save_name(0), image);
+  const fs::path fan_card = sd.disc.t / "fan.mcd";
+  qor_test::write_file(fan_card, std::vector<unsigned char>(card.image->bytes, card.image->bytes + PC_CARD_IMAGE_SIZE));
+
+  // Start, Down to the continue entry, Cross; Cross for the card screen's
+  // questions; in area 1 from pass 505: aim, pitch up, fire.
+  std::string script = "pass:200 START\npass:260 DOWN\npass:290 CROSS\n";
+  for (u32 p = 360; p <= 480; p += 30) script += "pass:" + std::to_string(p) + " CROSS\n";
+  script += "pass:530 R2,60\npass:532 DOWN,5\npass:550 TRIANGLE,4\n";
+  const fs::path presses = sd.disc.t / "presses.txt";
+  qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+
+  // The weapon's energy before the shot and while the fan flies.
+  const std::string energy =
+      sd.disc.run("energy.json", &status,
+                  {"--press-file", presses.string(), "--save-card", "energy.mcd", "--save-card-from", fan_card.string(),
+                   "--save-at", "pass:548", "1", "--save-at", "pass:562", "2", "--frames", "640"});
+  ASSERT_EQ(status, 0) << energy;
+  const fs::path energy_card = sd.disc.root / "build/pc/cards/energy.mcd";
+  const SaveImage aiming = saved(energy_card, 1), fired = saved(energy_card, 2);
+  auto fan_energy = [](const SaveImage& s) {
+    return static_cast<i16>(s.weapon_slots[8 * stage_disc::kFanWeapon + 6] | s.weapon_slots[8 * stage_disc::kFanWeapon + 7] << 8);
+  };
+  EXPECT_EQ(aiming.weapons[0], stage_disc::kFanWeapon) << "the area entry arms the special weapon";
+  EXPECT_EQ(fan_energy(aiming), stage_disc::kFanEnergy);
+  EXPECT_EQ(fan_energy(fired), stage_disc::kFanEnergy - 1);
+
+  const std::string err = sd.disc.run("fan.json", &status,
+                                      {"--press-file", presses.string(), "--card1", fan_card.string(), "--dump-vram-at",
+                                       "pass:528", "build/stand.png", "--dump-vram-at", "pass:548", "build/aim.png",
+                                       "--dump-vram-at", "pass:562", "build/fly1.png", "--dump-vram-at", "pass:567",
+                                       "build/fly2.png", "--frames", "640"});
+  EXPECT_NE(status, 0);
+  const std::size_t press = err.find("TRIANGLE down at pass=550 "), trap = err.find("pc_missing_func: ");
+  ASSERT_NE(press, std::string::npos) << err;
+  ASSERT_NE(trap, std::string::npos) << err;
+  EXPECT_GT(trap, press);
+  EXPECT_EQ(err.substr(trap, err.find(' ', trap + 17) - trap), "pc_missing_func: StgFx_dispatch_effect") << err;
+  EXPECT_NE(err.find("pc_game: dumped moment pass:567 "), std::string::npos) << err;
+  EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
+  expect_spots(sd.disc.root / "build",
+               {
+                   // Standing after the continue, as on the new game's way in, nothing
+                   // over the picture (the HUD's sprite records as the disc holds them).
+                   {"stand", 160, 160, Shows::kBody},
+                   {"stand", 40, 140, Shows::kGround},
+                   {"stand", 100, 140, Shows::kGround},
+                   {"stand", 100, 60, Shows::kSky},
+                   {"stand", 40, 200, Shows::kGround},
+                   // The aim view, pitched up: the ground lower on the screen, him before it.
+                   {"aim", 160, 200, Shows::kBody},
+                   {"aim", 40, 140, Shows::kSky},
+                   {"aim", 40, 200, Shows::kStripe},
+                   {"aim", 194, 176, Shows::kSky},
+                   {"aim", 201, 188, Shows::kGround},
+               });
+  // The fan's right shot past his side, then further out and lower (the
+  // pictures' first display buffer, the frame just drawn).
+  const std::vector<u16> got = png_pixels(sd.disc.root / "build/fly1.png", {{194, 176}, {201, 188}});
+  const std::vector<u16> later = png_pixels(sd.disc.root / "build/fly2.png", {{194, 176}, {201, 188}});
+  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(later.size(), 2u);
+  EXPECT_STREQ(name(shows(got[0])), "shot");
+  EXPECT_STREQ(name(shows(got[1])), "ground");
+  EXPECT_STREQ(name(shows(later[0])), "sky");
+  EXPECT_STREQ(name(shows(later[1])), "shot");
 }
 
 }  // namespace

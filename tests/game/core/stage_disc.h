@@ -3,6 +3,7 @@
 // kind and area tables, the area's map grid and tiles), then taken as the
 // boot executable's bytes and as the stage's data packs.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -120,6 +121,27 @@ inline constexpr i16 kFightFoeX = kEnterX + 70, kFightFoeZ = kEnterZ - 50;
 inline constexpr u32 kKickKind = 1;
 inline constexpr u8 kKickFireKey = 3, kKickClipFrames = 8;
 
+// The fan of lobbed shots, special weapon 6: its action row names the shot
+// kind 0x86 (the kinds 0x80 + weapon count the weapons' live shots), whose
+// main-table routine is the shot window's entry, at most a fan of three
+// shots at special level 0 (five, seven from levels 1, 2); its attack clip
+// 0x40 has eight frames, the shot leaving on keyframe 3, no follow-up; its own
+// level rows give 12 energy and a range of 40 (the fan's speed, units a frame).
+// The shot overlay 06 comes in the weapon's pack: the window's id word, the
+// overlay's mode table, probe record and sprite cells, and the sprite's texels
+// and palette in video memory. Its shots end in an impact effect (kind 0x80).
+inline constexpr u32 kFanWeapon = 6, kShotKind = 0x80 + kFanWeapon, kShotPack = 44;
+inline constexpr u8 kFanFireKey = 3, kFanClipFrames = 8;
+inline constexpr i16 kFanEnergy = 12, kFanRange = 40;
+inline constexpr Ps1Address kFanLevelRows = 0x8008FE00;
+inline constexpr Ps1Address kShotOverlayEnd = 0x800D9100;
+// The shots' sprite: page 14 (x 896, y 0) of 4-bit texels of index 1 under
+// palette 0x3D48 (x 128, y 245), whose entry 1 is the shot's colour.
+inline constexpr u16 kShot = 0x8000 | 31 << 10 | 31 << 5 | 31;
+// The special muzzle (joint 4) at shoulder height ahead of the body: the
+// pose build puts a joint an eighth of its skeleton offset from the record.
+inline constexpr i16 kMuzzleUp = 100, kMuzzleAhead = 40;
+
 // What the disc's stage holds beyond the open ground and the player.
 struct Layout {
   bool foe = false;    // the ruin walker in area 1's spawn list
@@ -129,6 +151,7 @@ struct Layout {
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
   bool footsteps = false;      // the run's footfalls and their sound id row
   bool sound_bank = false;     // the stage's sound bank in its area pack
+  bool fan = false;    // special weapon 6 and its shot overlay's pack
 };
 
 struct Stage {
@@ -136,6 +159,7 @@ struct Stage {
   std::vector<u8> overlay;        // the stage window's image
   std::vector<u8> map, area;      // the stage's packs
   std::vector<u8> head, body;     // the player's packs
+  std::vector<u8> shot;           // the fan weapon's pack (with Layout::fan)
 };
 
 // mkboot.py arguments for the boot data that differs from `before`: one
@@ -324,6 +348,31 @@ inline void add_sound_bank(const Layout& layout, kit::PackBuilder& pack) {
   pack.bank(kBankSlot, kBankId, kBankBodyAt, vab, static_cast<u32>(vab.size()) - 32);
 }
 
+inline void lay_fan() {
+  ps1_w32(kSpecialWeaponRoutineTable + 4 * kFanWeapon, game_fn_addr(Weapon_step_special_attack));
+  const u8 row[12] = {kFanFireKey, 5, 7, 0, 1, 0, 0, kShotKind, 0, 0, 0, 0};
+  kit_bytes(kWeaponActionRows + 12 * kFanWeapon, row, sizeof row);
+  ps1_w32(kMainKindTableAddr + 4 * kShotKind, kShotEntryAddr);
+  for (u32 level = 0; level < 4; ++level) ps1_w8(kShotLimitTableAddr + 16 * level + kFanWeapon, c_u8(3 + 2 * std::min(level, 2u)));
+  ps1_w32(kMainEffectKindTableAddr + 4 * 0x80, game_fn_addr(StgFx_dispatch_effect));
+  // Records drawn with draw method 0 are camera-facing sprites.
+  ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
+  for (u32 level = 0; level < 8; ++level) {
+    const Ps1Address r = kFanLevelRows + 8 * level;
+    ps1_w16(r, 10);
+    ps1_w16(r + 2, static_cast<u16>(kFanEnergy));
+    ps1_w16(r + 4, static_cast<u16>(kFanRange));
+    ps1_w16(r + 6, 0);
+  }
+  ps1_w32(kWeaponLevelTables + 4 * kFanWeapon, kFanLevelRows);
+  ps1_w16(kWeaponPacks + 2 * kFanWeapon, static_cast<u16>(kShotPack));
+  // The shot window: overlay 06's id, its mode table, its probe record and six sprite cells.
+  ps1_w32(PC_R4_SHOT_WINDOW, kFanWeapon + 3);
+  kit_words(kShl06ModeTable, {game_fn_addr(shl_06::Shl06_initialize_spread_shots), game_fn_addr(shl_06::Shl06_update_shot)});
+  kit_box(kShl06Probe, -8, 8, -8, 8, -8, 8);
+  for (u32 f = 0; f < 6; ++f) kit_words(kShl06CellFrames + 8 * f, {32u * (f % 2), 0});
+}
+
 inline Ps1Address lay_stage(const Layout& layout = {}) {
   const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
   KitStage data;  // meshes and models, from kKitStageData
@@ -368,15 +417,26 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   for (u8 c = 0; c < 64; ++c) clips.push_back(kit_player_clip(c, 2));
   for (u8 c = 0x60; c < 0x64; ++c) clips.push_back(kit_player_clip(c, kKickClipFrames));
   lay_footsteps(layout, clips);
+  if (layout.fan)
+    for (u8 c = 0x40; c < 0x44; ++c) clips.push_back(kit_player_clip(c, kFanClipFrames));
   {
-    // The attack clips go to the armed bank, where the game reads them with the arm weapon fitted.
+    // The attack clips go to the armed banks, where the game reads them with the weapons fitted.
     PlayerRecord& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
     const u8 held = p.normal_weapon;
+    const i8 special = p.special_weapon;
     p.normal_weapon = 1;
+    if (layout.fan) p.special_weapon = kFanWeapon;
     kit_player_clips(clips);
     p.normal_weapon = held;
+    p.special_weapon = special;
   }
   lay_weapons();
+  if (layout.fan) {
+    lay_fan();
+    // The arm of joints 2-4 from the root up to the shoulder, then ahead to the muzzle.
+    ps1_store<i16>(ps1_r32(kPlayerSkeletonAddr) + 8 * 2 + 2, static_cast<i16>(-8 * kMuzzleUp));
+    ps1_store<i16>(ps1_r32(kPlayerSkeletonAddr) + 8 * 4 + 4, static_cast<i16>(-8 * kMuzzleAhead));
+  }
   for (u32 i = 0; i < 16; ++i) ps1_w16(kPadLayoutTableAddr + 2 * i, kPadLayout[i]);
   {
     // Wound to face +z, where the follow camera stands behind him.
@@ -525,6 +585,15 @@ inline Stage build(const Layout& layout = {}) {
   add_runs(body, before, 0x800D9D00, 0x80100000);
   add_runs(body, before, kKitPlayerClips, kBodyMesh + 0x1000);
   s.body = body.end();
+  if (layout.fan) {
+    std::vector<u16> shot_texels(64 * 32, 0x1111), shot_palette(16, 0);
+    shot_palette[1] = kShot;
+    s.shot = kit::PackBuilder()
+                 .raw(PC_R4_SHOT_WINDOW, bytes_of(PC_R4_SHOT_WINDOW, kShotOverlayEnd))
+                 .image(kChunkImage, 896, 0, 64, 32, shot_texels)
+                 .image(kChunkImage, 128, 245, 16, 1, shot_palette)
+                 .end();
+  }
   return s;
 }
 

@@ -20,11 +20,16 @@ using namespace boot_disc;
 // opening scene leaves it in the window before the title shows.
 struct StageDisc {
   explicit StageDisc(const stage_disc::Stage& st)
-      : disc(boot(st), {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true, false, PC_R4_STAGE_WINDOW, st.overlay)},
-                        {stage_disc::kMapPack, "MAP00.PAK", 1000, st.map},
-                        {stage_disc::kAreaPack, "AREA00.PAK", 1100, st.area},
-                        {stage_disc::kHeadPack, "HEAD.PAK", 1200, st.head},
-                        {stage_disc::kBodyPack, "BODY.PAK", 1300, st.body}}) {}
+      : disc(boot(st), packs(st)) {}
+  static std::vector<BootDisc::Pack> packs(const stage_disc::Stage& st) {
+    std::vector<BootDisc::Pack> p = {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true, false, PC_R4_STAGE_WINDOW, st.overlay)},
+                                     {stage_disc::kMapPack, "MAP00.PAK", 1000, st.map},
+                                     {stage_disc::kAreaPack, "AREA00.PAK", 1100, st.area},
+                                     {stage_disc::kHeadPack, "HEAD.PAK", 1200, st.head},
+                                     {stage_disc::kBodyPack, "BODY.PAK", 1300, st.body}};
+    if (!st.shot.empty()) p.push_back({stage_disc::kShotPack, "SHOT06.PAK", 1400, st.shot});
+    return p;
+  }
   static std::vector<std::string> boot(const stage_disc::Stage& st) {
     std::vector<std::string> args = title_tables();
     args.insert(args.end(), st.boot.begin(), st.boot.end());
@@ -37,15 +42,17 @@ struct StageDisc {
 inline const std::vector<std::string> kNewGame = {"--press", "pass:200", "START", "--press", "pass:300", "CROSS"};
 
 // What a drawn pixel shows, told by its colour's channels: the sky left
-// black, the ground, the stripe across it, the player's body, the foe, the HUD.
-enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kOther };
+// black, the ground, the stripe across it, the player's body, the foe, the
+// HUD, a shot's sprite (grey).
+enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kShot, kOther };
 inline const char* name(Shows s) {
-  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "other"};
+  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "shot", "other"};
   return names[static_cast<int>(s)];
 }
 inline Shows shows(u16 c) {
   const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
   if (r + g + b < 3) return Shows::kSky;
+  if (r > 12 && r == g && g == b) return Shows::kShot;
   if (r > 20 && g > 20 && b < 12) return Shows::kHud;
   if (r > g && g > b) return Shows::kGround;
   if (g > b && b > r) return Shows::kStripe;

@@ -4,6 +4,7 @@
 // place names, labels, default time and digits), the card events opened and
 // a card in slot 0, and the TextStatusWord answers the text engine leaves.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,24 @@ inline void kit_card_tables() {
   }
   for (u32 k = 0; k < kTimeTextBytes; ++k) ps1_w8(kDefaultTimeText + k, kKitDefaultTime);
   for (u32 d = 0; d <= kSaveSlots; ++d) ps1_w8(kSlotDigitGlyphs - 1 + d, static_cast<u8>('0' + d));
+}
+
+// For a written disc: the card screen's messages as texts 0x40 bytes apart
+// from `at` (their bytes returned, for a pack to bring there) and the message
+// table pointing to them: a window with one glyph that stays or, for the
+// card, slot and yes/no questions (messages 22, 32, 33), one answer waiting for Cross.
+inline std::vector<u8> kit_card_screen_texts(Ps1Address at) {
+  std::vector<u8> texts(0x40 * kKitCardMessages);
+  for (u32 n = 0; n < kKitCardMessages; ++n) {
+    std::vector<u8> t = {0x8C, 16, 0, static_cast<u8>(20 + 40 * (n % 4)), 0, 10, 2};
+    if (n == 32 || n == 22 || n == 33)
+      t.insert(t.end(), {0x96, 0, 0, 0xED, 1, 0xD9});
+    else
+      t.insert(t.end(), {static_cast<u8>(n), 0x84, 0xFF, 0x7F});
+    std::copy(t.begin(), t.end(), texts.begin() + 0x40 * n);
+    ps1_w32(kCardMessageTableAddr + 4 * n, at + 0x40 * n);
+  }
+  return texts;
 }
 
 // A formatted card image (fresh unless given bytes), with helpers to look

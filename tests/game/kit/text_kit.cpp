@@ -4,6 +4,7 @@
 
 #include "console/gpu/gpu.h"
 #include "console/gpu/libgpu.h"
+#include "game/render/hud.h"
 
 namespace {
 
@@ -153,7 +154,9 @@ void kit_text_tables() {
   for (u32 k = 0; k < 3; ++k) ps1_w8(kBlankGlyphTable + k, kKitBlank[k]);
   const u32 div[6] = {100000, 10000, 1000, 100, 10, 1};
   for (u32 i = 0; i < 6; ++i) ps1_w32(kDigitDivisorTable + 4 * i, div[i]);
-  for (u32 n = 0; n < 64; ++n) ps1_w32(kTextVariableTable + 4 * n, 0x800D0000 + n);
+  // The variable table ends where the HUD's sprite records begin: entries
+  // past it would overwrite the first sprites' words.
+  for (u32 n = 0; n < (kHudSpritesAddr - kTextVariableTable) / 4; ++n) ps1_w32(kTextVariableTable + 4 * n, 0x800D0000 + n);
   for (u32 i = 0; i < 9; ++i) ps1_w8(kFrameColourSetTable + i, static_cast<u8>(i % 5));
   for (u32 i = 0; i < 30; ++i) ps1_w8(kFrameColourTable + i, static_cast<u8>(16 * i + 8));
   ps1_w32(kCurrentDisplayBuffer, kDisplayBuffersAddr);
