@@ -168,12 +168,21 @@ TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactS
   EXPECT_EQ(fan_energy(aiming), stage_disc::kFanEnergy);
   EXPECT_EQ(fan_energy(fired), stage_disc::kFanEnergy - 1);
 
-  const std::string err = sd.disc.run("fan.json", &status,
-                                      {"--press-file", presses.string(), "--card1", fan_card.string(), "--dump-vram-at",
-                                       "pass:528", "build/stand.png", "--dump-vram-at", "pass:548", "build/aim.png",
-                                       "--dump-vram-at", "pass:562", "build/fly1.png", "--dump-vram-at", "pass:567",
-                                       "build/fly2.png", "--frames", "640"});
+  // Two runs to the stop: the same RAM hashes and the same flight.
+  const std::vector<std::string> fan = {"--press-file",  presses.string(),  "--card1",         fan_card.string(),
+                                        "--dump-vram-at", "pass:528",        "build/stand.png", "--dump-vram-at",
+                                        "pass:548",       "build/aim.png",   "--dump-vram-at",  "pass:562",
+                                        "build/fly1.png", "--dump-vram-at",  "pass:567",        "build/fly2.png",
+                                        "--frames",       "640"};
+  const std::string again = sd.disc.run("again.json", &status, fan);
   EXPECT_NE(status, 0);
+  const auto flight = qor_test::read_file(sd.disc.root / "build/fly2.png");
+  const std::string err = sd.disc.run("fan.json", &status, fan);
+  EXPECT_NE(status, 0);
+  const auto hashes = qor_test::read_file(sd.disc.root / "build/fan.json");
+  ASSERT_FALSE(hashes.empty());
+  EXPECT_TRUE(hashes == qor_test::read_file(sd.disc.root / "build/again.json"));
+  EXPECT_TRUE(flight == qor_test::read_file(sd.disc.root / "build/fly2.png"));
   const std::size_t press = err.find("TRIANGLE down at pass=550 "), trap = err.find("pc_missing_func: ");
   ASSERT_NE(press, std::string::npos) << err;
   ASSERT_NE(trap, std::string::npos) << err;
