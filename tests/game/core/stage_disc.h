@@ -547,6 +547,8 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
 }
 
 // The stage laid out in RAM and taken apart into boot bytes and packs.
+// The boot bytes are what the lay-out changes in RAM: a second disc in one
+// test must start from RAM cleared again, or it lacks what the first laid.
 inline Stage build(const Layout& layout = {}) {
   // The title tables hold the sine table already.
   kit_sine_table();
