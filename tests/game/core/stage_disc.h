@@ -152,6 +152,7 @@ struct Layout {
   bool footsteps = false;      // the run's footfalls and their sound id row
   bool sound_bank = false;     // the stage's sound bank in its area pack
   bool fan = false;    // special weapon 6 and its shot overlay's pack
+  bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
 };
 
 struct Stage {
@@ -275,6 +276,22 @@ inline void lay_foe(KitStage& data) {
   body.tex_word = (kFoeRow << 6) << 16 | kTileTexturePage;
   const Ps1Address mesh = kit_model_set_mesh(data, {body});
   for (u32 i = 0; i < 3; ++i) ps1_w32(model + offsetof(ModelSet, mesh) + 4 * i, mesh);
+}
+
+// The life gauge: in every set (closed, opening, open) only its segments
+// are drawn, each 8 x 4 pixels ending on its row, full ones in the HUD's
+// palette, the part-filled top one in the stripe's, so a picture tells the
+// player's life to the segment.
+inline constexpr i32 kLifeGaugeX = 8, kLifeGaugeY = 136, kLifeSegmentStep = 5;
+inline void lay_life_gauge() {
+  for (u32 set = 0; set <= kHudLifeOpenSet; ++set) {
+    const auto sprite = [set](HudLifePart k) -> HudSprite& {
+      return ps1_rec<HudSprite>(hud_sprite_addr(set * kHudLifeSetSprites + k));
+    };
+    sprite(kLifeSegment) = HudSprite{0x2C808080, 0, -4, 8, 4, 0, 0, static_cast<u16>(kHudRow << 6), kTileTexturePage, {}};
+    sprite(kLifePartial) =
+        HudSprite{0x2C808080, 0, -4, 8, 4, 0, 0, static_cast<u16>(kStripeRow << 6), kTileTexturePage, {}};
+  }
 }
 
 // The attack disc: the walker stands where the fight disc has it, but sees.
@@ -466,6 +483,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   // the ground's page in palette row 503.
   HudSprite& endless = ps1_rec<HudSprite>(hud_sprite_addr(kHudWeaponEndlessSprite));
   endless = HudSprite{0x2C808080, 0, 0, 16, 24, 0, 0, static_cast<u16>(kHudRow << 6), kTileTexturePage, {}};
+  if (layout.life_gauge) lay_life_gauge();
 
   // The overlay: its id, then area 0's rows.
   ps1_w32(PC_R4_STAGE_WINDOW, 0x13);
