@@ -183,11 +183,7 @@ TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactS
   ASSERT_FALSE(hashes.empty());
   EXPECT_TRUE(hashes == qor_test::read_file(sd.disc.root / "build/again.json"));
   EXPECT_TRUE(flight == qor_test::read_file(sd.disc.root / "build/fly2.png"));
-  const std::size_t press = err.find("TRIANGLE down at pass=550 "), trap = err.find("pc_missing_func: ");
-  ASSERT_NE(press, std::string::npos) << err;
-  ASSERT_NE(trap, std::string::npos) << err;
-  EXPECT_GT(trap, press);
-  EXPECT_EQ(err.substr(trap, err.find(' ', trap + 17) - trap), "pc_missing_func: StgFx_dispatch_effect") << err;
+  expect_trap_after(err, "TRIANGLE down at pass=550 ", "StgFx_dispatch_effect");
   EXPECT_NE(err.find("pc_game: dumped moment pass:567 "), std::string::npos) << err;
   EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
   expect_spots(sd.disc.root / "build",

@@ -15,12 +15,6 @@ using namespace stage_run;
 
 class PcGameStageScene : public GameTest {};
 
-// The trap line of a run's standard error: "pc_missing_func: NAME".
-std::string trap_of(const std::string& err) {
-  const std::size_t at = err.find("pc_missing_func: ");
-  return at == std::string::npos ? "" : err.substr(at, err.find(' ', at + 17) - at);
-}
-
 // The scene disc: the way in's end in area 1 is a facing passage whose row
 // starts scene 24 in place of the change the first time it is used; the
 // boot's scene table names the stage's ruin-exit scene for it, whose handler
@@ -86,16 +80,14 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
     for (int i = 0; i < (c.starts ? 2 : 1); ++i) {
       int status = 0;
       const std::string err = sd.disc.run(c.name + std::to_string(i) + ".json", &status, args);
-      const std::size_t press = err.find("CROSS down at pass=560 "), trap = err.find("pc_missing_func: ");
-      ASSERT_NE(press, std::string::npos) << c.name << err;
+      ASSERT_NE(err.find("CROSS down at pass=560 "), std::string::npos) << c.name << err;
       if (c.starts) {
         EXPECT_NE(status, 0);
-        EXPECT_GT(trap, press) << err;
-        EXPECT_EQ(trap_of(err), "pc_missing_func: St00_step_cd_scene_1_then_request_stage00_entry4") << err;
+        expect_trap_after(err, "CROSS down at pass=560 ", "St00_step_cd_scene_1_then_request_stage00_entry4");
         EXPECT_EQ(err.find("frames 660 reached"), std::string::npos) << err;
       } else {
         EXPECT_EQ(status, 0) << err;
-        EXPECT_EQ(trap, std::string::npos) << err;
+        EXPECT_EQ(trap_of(err), "") << err;
         EXPECT_NE(err.find("pc_game: frames 660 reached"), std::string::npos) << err;
       }
     }
@@ -121,11 +113,9 @@ TEST_F(PcGameStageScene, TheStagesSceneStarterStopsTheFirstPlayFrameInItsTrap) {
   int status = 0;
   const std::string err = sd.disc.run("s.json", &status, args);
   EXPECT_NE(status, 0);
-  const std::size_t play = err.find("pc_game: main state 3 step 0 at "), trap = err.find("pc_missing_func: ");
-  ASSERT_NE(play, std::string::npos) << err;
-  EXPECT_GT(trap, play) << err;
+  expect_trap_after(err, "pc_game: main state 3 step 0 at ", "St00_start_transition_from_event");
+  const std::size_t play = err.find("pc_game: main state 3 step 0 at ");
   EXPECT_EQ(err.find("pc_game: main state", play + 1), std::string::npos) << err;
-  EXPECT_EQ(trap_of(err), "pc_missing_func: St00_start_transition_from_event") << err;
   EXPECT_EQ(err.find("CROSS down at pass=400"), std::string::npos) << err;
 }
 

@@ -98,11 +98,7 @@ TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndStopsAtItsHitSprite) {
   int status = 0;
   const std::string err = sd.disc.run("k.json", &status, args);
   EXPECT_NE(status, 0);
-  const std::size_t press = err.find("SQUARE down at pass=560 "), trap = err.find("pc_missing_func: ");
-  ASSERT_NE(press, std::string::npos) << err;
-  ASSERT_NE(trap, std::string::npos) << err;
-  EXPECT_GT(trap, press);
-  EXPECT_EQ(err.substr(trap, err.find(' ', trap + 17) - trap), "pc_missing_func: StgFx_dispatch_scaled_sprite") << err;
+  expect_trap_after(err, "SQUARE down at pass=560 ", "StgFx_dispatch_scaled_sprite");
   EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
   // Just before the kick: the walker beside the player's body, both on the
   // ground, in both display buffers.

@@ -111,4 +111,21 @@ inline void expect_spots(const fs::path& dir, const std::vector<Spot>& spots) {
   }
 }
 
+// The trap line of a run's standard error: "pc_missing_func: NAME", or
+// nothing when the run met no trap.
+inline std::string trap_of(const std::string& err) {
+  const std::size_t at = err.find("pc_missing_func: ");
+  return at == std::string::npos ? "" : err.substr(at, err.find(' ', at + 17) - at);
+}
+
+// A run that stops in the trap naming `name` after the line `after` (a
+// press, a state step) was written.
+inline void expect_trap_after(const std::string& err, const std::string& after, const std::string& name) {
+  const std::size_t mark = err.find(after), trap = err.find("pc_missing_func: ");
+  ASSERT_NE(mark, std::string::npos) << err;
+  ASSERT_NE(trap, std::string::npos) << err;
+  EXPECT_GT(trap, mark) << err;
+  EXPECT_EQ(trap_of(err), "pc_missing_func: " + name) << err;
+}
+
 }  // namespace stage_run
