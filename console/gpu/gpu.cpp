@@ -3,6 +3,7 @@
 #include "console/gpu/gpu.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -369,8 +370,8 @@ void upload_pixel(u16 value) {
   d = value | (g_gpu.set_mask ? 0x8000 : 0);
 }
 
-// Stores upload data from the buffer; returns the words consumed.
-u32 upload_words(const u32* w, u32 left) {
+// The reference: a pixel at a time. Returns the words consumed.
+u32 upload_words_per_pixel(const u32* w, u32 left) {
   const u32 total = g_gpu.up_w * g_gpu.up_h;
   u32 used = 0;
   while (used < left && g_gpu.up_active) {
@@ -379,6 +380,77 @@ u32 upload_words(const u32* w, u32 left) {
     if (g_gpu.up_index < total) upload_pixel(static_cast<u16>(word >> 16));
     if (g_gpu.up_index >= total) g_gpu.up_active = 0;
   }
+  return used;
+}
+
+// The words' bytes are the pixel stream, low half first.
+static_assert(std::endian::native == std::endian::little);
+
+// n pixels into one row, none past x 1023. No pixel of an upload lands on
+// another's spot, so the order they are stored in does not matter.
+template <bool check>
+void upload_piece(u16* d, const u8* src, u32 n, u16 set) {
+  if (!check && !set) {
+    std::memcpy(d, src, 2 * std::size_t{n});
+    return;
+  }
+  // Four pixels a step in a 64-bit word; with the check, the lanes whose
+  // target has the mask bit keep the target.
+  constexpr u64 kLanes = 0x0001000100010001u;
+  const u64 set4 = set * kLanes;
+  u32 i = 0;
+  for (; i + 4 <= n; i += 4) {
+    u64 v, old;
+    std::memcpy(&v, src + 2 * i, 8);
+    std::memcpy(&old, d + i, 8);
+    u64 out = v | set4;
+    if (check) {
+      const u64 keep = ((old >> 15) & kLanes) * 0xFFFF;
+      out = (old & keep) | (out & ~keep);
+    }
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < n; ++i) {
+    u16 v;
+    std::memcpy(&v, src + 2 * i, 2);
+    const u16 old = d[i];
+    d[i] = check && (old & 0x8000) ? old : static_cast<u16>(v | set);
+  }
+}
+
+// Stores upload data a row piece at a time; returns the words consumed.
+u32 upload_words(const u32* w, u32 left) {
+  if (gpu_raster_reference()) return upload_words_per_pixel(w, left);
+  if (!g_gpu.up_active) return 0;
+  const u32 width = g_gpu.up_w, total = width * g_gpu.up_h;
+  u32 n = total - g_gpu.up_index;
+  if (u64{left} * 2 < n) n = left * 2;
+  const u32 used = (n + 1) / 2;  // a last odd pixel takes a word's low half
+  const u16 set = g_gpu.set_mask ? 0x8000 : 0;
+  const bool check = g_gpu.check_mask != 0;
+  const u8* src = reinterpret_cast<const u8*>(w);
+  u32 col = g_gpu.up_index % width, row = g_gpu.up_index / width;
+  g_gpu.up_index += n;
+  while (n) {
+    u32 run = std::min(width - col, n);
+    n -= run;
+    u16* line = vram + ((g_gpu.up_y + row) & 511) * PC_VRAM_WIDTH;
+    u32 x = (g_gpu.up_x + col) & 1023;
+    col += run;
+    if (col == width) {
+      col = 0;
+      ++row;
+    }
+    while (run) {  // a row that passes x 1023 goes on at x 0
+      const u32 piece = std::min(run, PC_VRAM_WIDTH - x);
+      if (check) upload_piece<true>(line + x, src, piece, set);
+      else upload_piece<false>(line + x, src, piece, set);
+      src += 2 * piece;
+      run -= piece;
+      x = 0;
+    }
+  }
+  if (g_gpu.up_index >= total) g_gpu.up_active = 0;
   return used;
 }
 

@@ -70,7 +70,8 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
 
 // The plain per-pixel path (QOR_GPU_REFERENCE=1 in the environment picks it
 // at start and when the soft GPU is installed): every pixel of a triangle is
-// edge-tested and shaded on its own. Both paths must give the same pixels.
+// edge-tested and shaded on its own, and uploads store a pixel at a time.
+// Both paths must give the same pixels.
 void gpu_raster_use_reference(int on);
 void gpu_raster_select_from_env();
 int gpu_raster_reference();

@@ -92,8 +92,9 @@ i32 LoadImage(const VramRect* rect, const void* data) {
   u32 chunk[256];
   for (u32 done = 0; done < n;) {
     const u32 len = n - done < 1024 ? n - done : 1024;
-    std::memset(chunk, 0, sizeof chunk);
     std::memcpy(chunk, src + done, len);
+    // An odd pixel count ends in half a word: its high half goes as 0.
+    if (len & 3) std::memset(reinterpret_cast<u8*>(chunk) + len, 0, 4 - (len & 3));
     gpu_soft_gp0(chunk, (len + 3) / 4);
     done += len;
   }

@@ -1,5 +1,6 @@
 // The command processor: transfers, fills, copies, lines, rectangles, GP1,
 // the status word, the tap and the ordering-table walk.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -109,6 +110,86 @@ TEST_F(Gpu, UploadSpansBuffersAndHonoursMask) {
   gp0({0xA0000000, xy(0, 0), xy(2, 2)});
   gpu_soft_gp1(0x01000000);
   EXPECT_FALSE(gpu_soft_xfer_pending());
+}
+
+// An upload split over calls as a case says, on one path: what video memory,
+// the transfer state, the calls' results and the tap are left with.
+struct UploadCase {
+  const char* what;
+  u32 pos, size, mask;  // the A0 words and the E6 bits
+  u32 first, every;     // words in the first call (the four set-up words and data) and each later one; 0: the rest
+  bool cancel;          // a GP1 word after the first call, then a command
+  u32 gp1;
+};
+struct UploadRun {
+  std::vector<u16> vram;
+  u32 index = 0, active = 0, status = 0;
+  std::vector<u32> executed, pending;
+  TapLog log;
+};
+
+UploadRun run_upload(const UploadCase& c, int reference) {
+  gpu_fresh();
+  gpu_raster_use_reference(reference);
+  for (u32 i = 0; i < PC_VRAM_PIXELS; ++i) vram[i] = static_cast<u16>((i * 2654435761u) >> 11);
+  UploadRun out;
+  gpu_soft_set_tap(record_tap, &out.log);
+  const u32 w = ((c.size - 1) & 0x3FF) + 1, h = (((c.size >> 16) - 1) & 0x1FF) + 1;
+  std::vector<u32> stream = {0xE6000000 | c.mask, 0xA0000000, c.pos, c.size};
+  for (u32 i = 0; i < (w * h + 1) / 2; ++i) stream.push_back((i + 1) * 0x9E3779B9u);
+  stream.push_back(0x1F000000);  // the command after the data
+  auto call = [&](const u32* words, u32 n) {
+    out.executed.push_back(gpu_soft_gp0(words, n));
+    out.pending.push_back(static_cast<u32>(gpu_soft_xfer_pending()));
+  };
+  const u32 total = static_cast<u32>(stream.size());
+  u32 at = 0;
+  for (u32 n = c.first ? c.first : total; at < total; n = c.every ? c.every : total) {
+    n = std::min(n, total - at);
+    call(stream.data() + at, n);
+    at += n;
+    if (c.cancel) {
+      gpu_soft_gp1(c.gp1);
+      call(&stream.back(), 1);
+      break;
+    }
+  }
+  gpu_soft_set_tap(nullptr, nullptr);
+  out.vram.assign(vram, vram + PC_VRAM_PIXELS);
+  out.index = g_gpu.up_index;
+  out.active = g_gpu.up_active;
+  out.status = gpu_soft_status();
+  return out;
+}
+
+// The row path stores what the per-pixel one does, however the data is split.
+TEST_F(Gpu, UploadRowsMatchThePerPixelPath) {
+  const UploadCase cases[] = {
+      {"palette block in one call", xy(0, 480), xy(256, 16), 0, 0, 0, false, 0},
+      {"odd width past x 1023, set mask, split mid-row", xy(1022, 7), xy(3, 5), 1, 5, 3, false, 0},
+      {"texture past both edges, check mask, 7 words a call", xy(960, 300), xy(64, 256), 2, 11, 7, false, 0},
+      {"all of video memory from the last pixel, both bits", 0xFFFFFFFF, 0, 3, 100005, 0, false, 0},
+      {"one pixel", xy(5, 5), xy(1, 1), 3, 0, 0, false, 0},
+      {"odd count ending mid-word, the command in the same call", xy(100, 100), xy(5, 3), 3, 0, 0, false, 0},
+      {"full-width row, split at 3 then 500 data words", xy(17, 3), xy(0, 1), 0, 7, 500, false, 0},
+      {"a word a call, odd width past x 1023, check mask", xy(1021, 0), xy(7, 3), 2, 5, 1, false, 0},
+      {"cancelled by GP1 01 mid-row", xy(200, 200), xy(10, 10), 0, 17, 0, true, 0x01000000},
+      {"reset by GP1 00 mid-upload", xy(1020, 510), xy(8, 4), 3, 9, 0, true, 0x00000000},
+  };
+  const int saved = gpu_raster_reference();
+  for (const auto& c : cases) {
+    const UploadRun ref = run_upload(c, 1), rows = run_upload(c, 0);
+    const auto diff = std::mismatch(ref.vram.begin(), ref.vram.end(), rows.vram.begin());
+    EXPECT_TRUE(diff.first == ref.vram.end())
+        << c.what << ": pixel " << (diff.first - ref.vram.begin()) << " is " << *diff.second << ", not " << *diff.first;
+    EXPECT_EQ(rows.index, ref.index) << c.what;
+    EXPECT_EQ(rows.active, ref.active) << c.what;
+    EXPECT_EQ(rows.status, ref.status) << c.what;
+    EXPECT_EQ(rows.executed, ref.executed) << c.what;
+    EXPECT_EQ(rows.pending, ref.pending) << c.what;
+    EXPECT_EQ(rows.log.calls, ref.log.calls) << c.what;
+  }
+  gpu_raster_use_reference(saved);
 }
 
 TEST_F(Gpu, DownloadTwoPixelsAWordThenTheLatch) {

@@ -232,6 +232,12 @@ TEST_F(Lib, LoadImageWordsAndRoundTrip) {
   LoadImage(&big, ps1ram);
   EXPECT_EQ(w_.count(PC_GPU_TAP_UPLOAD), 2u);
   EXPECT_EQ(w_.calls.back().second.size(), 16u);
+  // An odd pixel count: the last word's high half goes as 0, not the pixel after the image.
+  w_.calls.clear();
+  const VramRect three{200, 20, 3, 1};
+  LoadImage(&three, src);
+  EXPECT_EQ(w_.calls.back().first, PC_GPU_TAP_UPLOAD);
+  EXPECT_EQ(w_.calls.back().second, (std::vector<u32>{0x10011000, 0x00001002}));
   // StoreImage reads it back, two pixels a word; an odd count ends in a half word.
   u16* dst = ram<u16>(0x2000);
   std::memset(dst, 0xAB, 16);
