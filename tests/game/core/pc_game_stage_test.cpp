@@ -116,4 +116,35 @@ TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndStopsAtItsHitSprite) {
     EXPECT_STREQ(name(shows(got[i])), name(spots[i % 5].want)) << at[i].first << "," << at[i].second;
 }
 
+// The walker waits further ahead: from the way in's end it stands small
+// beyond the player; Up held walks him up to it, past the stripe, until it
+// looms at his side, and Square's kick meets it and stops the run in the
+// trap of its hit sprite. Without the walk the same kick meets nothing.
+TEST_F(PcGameStage, ThePlayerWalksUpToTheWaitingWalkerAndKicksIt) {
+  StageDisc sd(stage_disc::build({.fight = true, .fight_ahead = 300}));
+  for (const bool walk : {true, false}) {
+    std::vector<std::string> args = kNewGame;
+    args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:556", "build/far.png"});
+    if (walk) args.insert(args.end(), {"--press", "pass:560", "UP,12", "--dump-vram-at", "pass:598", "build/near.png"});
+    args.insert(args.end(), {"--press", "pass:600", "SQUARE", "--frames", "700"});
+    int status = 0;
+    const std::string err = sd.disc.run(walk ? "walk.json" : "stay.json", &status, args);
+    if (walk) {
+      EXPECT_NE(status, 0);
+      expect_trap_after(err, "SQUARE down at pass=600 ", "StgFx_dispatch_scaled_sprite");
+    } else {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(trap_of(err), "") << err;
+      EXPECT_NE(err.find("pc_game: frames 700 reached"), std::string::npos) << err;
+    }
+  }
+  expect_spots(sd.disc.root / "build",
+               {// From the way in's end: the walker small beyond him, the stripe and the ground at its side.
+                {"far", 115, 150, Shows::kFoe}, {"far", 95, 150, Shows::kStripe}, {"far", 95, 200, Shows::kGround},
+                {"far", 160, 160, Shows::kBody}, {"far", 40, 200, Shows::kGround}, {"far", 160, 40, Shows::kSky},
+                // Walked up: the walker large at his side, the stripe under the camera.
+                {"near", 115, 150, Shows::kFoe}, {"near", 95, 150, Shows::kFoe}, {"near", 95, 200, Shows::kFoe},
+                {"near", 160, 160, Shows::kBody}, {"near", 40, 200, Shows::kStripe}, {"near", 160, 40, Shows::kSky}});
+}
+
 }  // namespace

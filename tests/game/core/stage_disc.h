@@ -146,6 +146,7 @@ inline constexpr i16 kMuzzleUp = 100, kMuzzleAhead = 40;
 struct Layout {
   bool foe = false;    // the ruin walker in area 1's spawn list
   bool fight = false;  // the walker blind at the player's side (implies foe)
+  i16 fight_ahead = 0;  // with fight: the walker this much further ahead of the way in's end
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
   bool scene_starter = false;  // the stage's frame slot holds its scene starter
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
@@ -509,7 +510,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     lay_foe(data);
     if (fight) {
       foe.x = kFightFoeX;
-      foe.z = kFightFoeZ;
+      foe.z = static_cast<i16>(kFightFoeZ - layout.fight_ahead);
       const u8 sight[4] = {30, 30, 0, 0};
       kit_bytes(kSightParamTableAddr + 4 * 6, sight, 4);
       ps1_w8(kWalkerBlock + 0x68, 0);
