@@ -7,6 +7,9 @@ PC_R4_FN(func_8003AC24, 0x8003AC24)
 PC_R4_FN(Stage_pickup_drop_first, PLACEHOLDER)
 [[gnu::weak]] void Stage_pickup_drop_row(Ps1Address, Ps1Address, i32) { GAME_PENDING(); }
 PC_R4_FN(Stage_pickup_drop_row, PLACEHOLDER)
+// Dropped pickups' effect kind (0x87): its frame routine
+[[gnu::weak]] void Stage_pickup_update(Ps1Address) { GAME_PENDING(); }
+PC_R4_FN(Stage_pickup_update, 0x8004602C)
 // Effect kinds of the main executable: the generic effect's (kind 0x80) and the scaled sprite's (kind 0x84) frame routines
 [[gnu::weak]] void StgFx_dispatch_effect(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(StgFx_dispatch_effect, 0x80043F34)

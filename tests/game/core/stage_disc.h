@@ -154,6 +154,7 @@ struct Layout {
   bool sound_bank = false;     // the stage's sound bank in its area pack
   bool fan = false;    // special weapon 6 and its shot overlay's pack
   bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
+  bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
 };
 
 struct Stage {
@@ -391,6 +392,24 @@ inline void lay_fan() {
   for (u32 f = 0; f < 6; ++f) kit_words(kShl06CellFrames + 8 * f, {32u * (f % 2), 0});
 }
 
+// The pickup disc: a life pickup (effect kind 0x87, subtype 1) that area 1's
+// spawn list lays on the ground ahead of the way in's end, where Up walks
+// the player; the main effect kind table names its kind's frame routine.
+inline constexpr u32 kPickupKind = 0x87, kLifePickup = 1;
+inline constexpr i16 kPickupX = kEnterX, kPickupZ = kEnterZ - 200;
+
+inline void lay_pickup(Ps1Address row_at) {
+  ps1_w32(kMainEffectKindTableAddr + 4 * kPickupKind, game_fn_addr(Stage_pickup_update));
+  AreaSpawnRow& pickup = ps1_rec<AreaSpawnRow>(row_at);
+  pickup.flags = 0x19;  // live, drawn by draw routine 6
+  pickup.pool_class = 0x80;
+  pickup.kind = kPickupKind;
+  pickup.subtype = kLifePickup;
+  pickup.x = kPickupX;
+  pickup.y = 0;
+  pickup.z = kPickupZ;
+}
+
 inline Ps1Address lay_stage(const Layout& layout = {}) {
   const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
   KitStage data;  // meshes and models, from kKitStageData
@@ -518,7 +537,12 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     }
     if (layout.attack) lay_attack(foe);
   }
-  ps1_w8(kArea1Spawns + (with_foe ? sizeof(AreaSpawnRow) : 0), 0xFF);
+  Ps1Address spawns_end = kArea1Spawns + (with_foe ? sizeof(AreaSpawnRow) : 0);
+  if (layout.pickup) {
+    lay_pickup(spawns_end);
+    spawns_end += sizeof(AreaSpawnRow);
+  }
+  ps1_w8(spawns_end, 0xFF);
   ps1_w32(kEnvIndex + 4, 0);
   ps1_rec<StageEnvironment>(kEnvRecords + 40).fog_near = 1000;
   ps1_w32(kAutomap + 4, 0);
