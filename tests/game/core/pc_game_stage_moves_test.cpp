@@ -9,26 +9,10 @@
 #include <vector>
 
 #include "tests/game/core/stage_run.h"
-#include "tests/game/kit/text_kit.h"
 
 namespace {
 
 using namespace stage_run;
-
-// The card screen of a continue besides: this build's text and card
-// handlers and the save names in the boot executable, and the screen's texts
-// in free space of the overlay image that the title pack brings.
-constexpr Ps1Address kCardTexts = 0x80114000;
-void add_card_screen(stage_disc::Stage& st) {
-  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
-  kit_text_tables();
-  kit_card_tables();
-  const std::vector<u8> texts = kit_card_screen_texts(kCardTexts);
-  std::copy(texts.begin(), texts.end(), st.overlay.begin() + (kCardTexts - PC_R4_STAGE_WINDOW));
-  lay_save_names();
-  const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);
-  st.boot.insert(st.boot.end(), bytes.begin(), bytes.end());
-}
 
 i16 coord(const SaveImage& s, u32 axis) { return static_cast<i16>(s.position[2 * axis] | s.position[2 * axis + 1] << 8); }
 
@@ -127,28 +111,16 @@ TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactS
   int status = 0;
   const std::string first = sd.disc.run("first.json", &status, args);
   ASSERT_EQ(status, 0) << first;
-  const auto card_bytes = qor_test::read_file(sd.disc.root / "build/pc/cards/first.mcd");
-  ASSERT_EQ(card_bytes.size(), PC_CARD_IMAGE_SIZE);
-  KitCard card;
-  std::memcpy(card.image->bytes, card_bytes.data(), PC_CARD_IMAGE_SIZE);
-  std::vector<u8> image = card.file(kit_save_name(0), kSaveImageBytes);
-  ASSERT_EQ(image.size(), kSaveImageBytes);
-  SaveImage& saved_game = ps1_rec<SaveImage>(kSaveImageAddr);
-  kit_bytes(kSaveImageAddr, image.data(), kSaveImageBytes);
-  const u8 weapons[4] = {stage_disc::kFanWeapon, 1, stage_disc::kFanWeapon, 1};  // special, normal, selected, +0x173
-  std::copy(weapons, weapons + 4, saved_game.weapons);
-  saved_game.player_44e = 0x0101;  // the player record's arming bytes: armed, with the special weapon
-  Save_image_seal();
-  ASSERT_EQ(Save_image_check(), kSaveIntact);
-  image.assign(ps1_ptr<u8>(kSaveImageAddr), ps1_ptr<u8>(kSaveImageAddr) + kSaveImageBytes);
-  card.overwrite(kit_save_name(0), image);
   const fs::path fan_card = sd.disc.t / "fan.mcd";
-  qor_test::write_file(fan_card, std::vector<unsigned char>(card.image->bytes, card.image->bytes + PC_CARD_IMAGE_SIZE));
+  ASSERT_NO_FATAL_FAILURE(write_edited_save(sd.disc.root / "build/pc/cards/first.mcd", fan_card, [](SaveImage& saved_game) {
+    const u8 weapons[4] = {stage_disc::kFanWeapon, 1, stage_disc::kFanWeapon, 1};  // special, normal, selected, +0x173
+    std::copy(weapons, weapons + 4, saved_game.weapons);
+    saved_game.player_44e = 0x0101;  // the player record's arming bytes: armed, with the special weapon
+  }));
 
   // Start, Down to the continue entry, Cross; Cross for the card screen's
   // questions; in area 1 from pass 505: aim, pitch up, fire.
-  std::string script = "pass:200 START\npass:260 DOWN\npass:290 CROSS\n";
-  for (u32 p = 360; p <= 480; p += 30) script += "pass:" + std::to_string(p) + " CROSS\n";
+  std::string script = continue_presses();
   script += "pass:530 R2,60\npass:532 DOWN,5\npass:550 TRIANGLE,4\n";
   const fs::path presses = sd.disc.t / "presses.txt";
   qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));

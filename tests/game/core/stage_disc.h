@@ -142,6 +142,30 @@ inline constexpr u16 kShot = 0x8000 | 31 << 10 | 31 << 5 | 31;
 // pose build puts a joint an eighth of its skeleton offset from the record.
 inline constexpr i16 kMuzzleUp = 100, kMuzzleAhead = 40;
 
+// The stage overlay the disc's stage runs: its stage number, the routines the
+// stage tables and the walker's lists name, and where its data puts the area
+// tables, the class-0x20 kind table and the walker's data block. Stage 0's by
+// default; `lists` is free overlay space for the area's lists.
+struct Overlay {
+  u32 stage;
+  u32 install, entry_setup;
+  Ps1Address backgrounds, exits, spawns, env_records, env_index, env_base, automap;  // 0: none
+  Ps1Address kinds20, walker_block, lists;
+  u32 walker_frame, walker_modes[3], walker_states[11];
+};
+inline Overlay overlay_00() {
+  return {0, game_fn_addr(st00::Stg_install_kind_handlers), game_fn_addr(st00::Stg_entry_setup),
+          kBackgrounds, kExits, kSpawns, kEnvRecords, kEnvIndex, kEnvBase, kAutomap, 0x8011A4D0, kWalkerBlock,
+          kLayerList, game_fn_addr(st00::Stg_actor_frame_update),
+          {game_fn_addr(st00::Stg_actor_setup), game_fn_addr(st00::Stg_actor_mode_update), game_fn_addr(func_80031824)},
+          {game_fn_addr(st00::Stg_actor_wait_or_wake), game_fn_addr(st00::Stg_actor_turn_to_player),
+           game_fn_addr(st00::Stg_actor_wander_walk), game_fn_addr(st00::Stg_actor_charge_at_player),
+           game_fn_addr(st00::Stg_actor_back_off_and_fire), game_fn_addr(st00::Stg_bounce_update),
+           game_fn_addr(st00::Stg_actor_drop_to_floor), game_fn_addr(st00::Stg_actor_hops_back),
+           game_fn_addr(st00::Stg_actor_hops_forward), game_fn_addr(st00::Stg_actor_approach_pick_attack),
+           game_fn_addr(st00::Stg_actor_walk_at_player_timed)}};
+}
+
 // What the disc's stage holds beyond the open ground and the player.
 struct Layout {
   bool foe = false;    // the ruin walker in area 1's spawn list
@@ -150,11 +174,13 @@ struct Layout {
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
   bool scene_starter = false;  // the stage's frame slot holds its scene starter
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
+  i16 attack_ahead = 0, attack_aside = 0;  // with attack: the walker this much further ahead and to +x
   bool footsteps = false;      // the run's footfalls and their sound id row
   bool sound_bank = false;     // the stage's sound bank in its area pack
   bool fan = false;    // special weapon 6 and its shot overlay's pack
   bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
+  Overlay (*overlay)() = overlay_00;  // the stage and overlay the disc holds
 };
 
 struct Stage {
@@ -207,29 +233,22 @@ inline std::vector<u8> bytes_of(Ps1Address first, Ps1Address end) {
   return std::vector<u8>(p, p + (end - first));
 }
 
-inline void lay_foe(KitStage& data) {
+inline void lay_foe(KitStage& data, const Overlay& o) {
   // The walker's data block: its mode routines, its eleven state routines,
   // its body box, hop tables of five hops (start 6, peak 3), wander weights.
-  kit_words(kWalkerBlock, {game_fn_addr(st00::Stg_actor_setup), game_fn_addr(st00::Stg_actor_mode_update),
-                           game_fn_addr(func_80031824)});
-  const u32 states[11] = {
-      game_fn_addr(st00::Stg_actor_wait_or_wake),      game_fn_addr(st00::Stg_actor_turn_to_player),
-      game_fn_addr(st00::Stg_actor_wander_walk),       game_fn_addr(st00::Stg_actor_charge_at_player),
-      game_fn_addr(st00::Stg_actor_back_off_and_fire), game_fn_addr(st00::Stg_bounce_update),
-      game_fn_addr(st00::Stg_actor_drop_to_floor),     game_fn_addr(st00::Stg_actor_hops_back),
-      game_fn_addr(st00::Stg_actor_hops_forward),      game_fn_addr(st00::Stg_actor_approach_pick_attack),
-      game_fn_addr(st00::Stg_actor_walk_at_player_timed)};
-  for (u32 i = 0; i < 11; ++i) ps1_w32(kWalkerBlock + 0x0C + 4 * i, states[i]);
-  kit_box(kWalkerBlock + 0x38, -40, 40, -40, 40, -100, 0);
+  const Ps1Address block = o.walker_block, routines = o.lists + (kFoeRoutines - kLayerList);
+  kit_words(block, {o.walker_modes[0], o.walker_modes[1], o.walker_modes[2]});
+  for (u32 i = 0; i < 11; ++i) ps1_w32(block + 0x0C + 4 * i, o.walker_states[i]);
+  kit_box(block + 0x38, -40, 40, -40, 40, -100, 0);
   for (u32 t = 0; t < 3; ++t)
     for (u32 hop = 0; hop < 5; ++hop) {
-      ps1_w8(kWalkerBlock + 0x44 + 12 * t + 2 * hop, 6);
-      ps1_w8(kWalkerBlock + 0x45 + 12 * t + 2 * hop, 3);
+      ps1_w8(block + 0x44 + 12 * t + 2 * hop, 6);
+      ps1_w8(block + 0x45 + 12 * t + 2 * hop, 3);
     }
-  ps1_w8(kWalkerBlock + 0x68, 16);
+  ps1_w8(block + 0x68, 16);
   // The overlay's class-0x20 kind table: kind 4's routine list, its frame routine first.
-  ps1_w32(0x8011A4D0 + 4 * kFoeKind, kFoeRoutines);
-  ps1_w32(kFoeRoutines, game_fn_addr(st00::Stg_actor_frame_update));
+  ps1_w32(o.kinds20 + 4 * kFoeKind, routines);
+  ps1_w32(routines, o.walker_frame);
   // Its parameter rows 0 and 1: 4 hit points, knock-back at 20, contact
   // kFoeContact, ledge contact 9, fire cool-down 40, sight row 6; each with a drop table.
   ps1_w32(kKindParams + 4 * kFoeKind, kFoeRows);
@@ -300,9 +319,9 @@ inline void lay_life_gauge() {
 // The player is then close enough for its lunge (its body sphere carrying
 // the row's contact value), which it picks before any shot, and the foes'
 // sphere class (4) meets the player's body (class 0), so the lunge lands.
-inline void lay_attack(AreaSpawnRow& foe) {
-  foe.x = kFightFoeX;
-  foe.z = kFightFoeZ;
+inline void lay_attack(AreaSpawnRow& foe, i16 ahead, i16 aside) {
+  foe.x = static_cast<i16>(kFightFoeX + aside);
+  foe.z = static_cast<i16>(kFightFoeZ - ahead);
   ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | 0x80);
 }
 
@@ -412,18 +431,23 @@ inline void lay_pickup(Ps1Address row_at) {
 
 inline Ps1Address lay_stage(const Layout& layout = {}) {
   const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
+  const Overlay o = layout.overlay();
+  const u32 row = 4 * o.stage;
+  const Ps1Address layer_list = o.lists, exit_rows = o.lists + (kExitRows - kLayerList),
+                   spawn_rows = o.lists + (kSpawnRows - kLayerList), area1_spawns = o.lists + (kArea1Spawns - kLayerList);
   KitStage data;  // meshes and models, from kKitStageData
-  // Boot executable: stage 0's rows of the stage tables.
-  ps1_w32(kStageSetupTable, game_fn_addr(st00::Stg_install_kind_handlers));
-  ps1_w32(kStageEntryTable, game_fn_addr(Stage_idle_entry_setup));
-  ps1_w32(kStageAreaTable, game_fn_addr(st00::Stg_entry_setup));
-  // Stage 0's overlay has no area handler runner: its frame slot does nothing.
-  ps1_w32(kStageTriggerTable, game_fn_addr(Stage_idle_entry_setup));
-  ps1_w32(kStagePackLists, kPackList);
+  // Boot executable: the stage's rows of the stage tables.
+  ps1_w32(kStageSetupTable + row, o.install);
+  ps1_w32(kStageEntryTable + row, game_fn_addr(Stage_idle_entry_setup));
+  ps1_w32(kStageAreaTable + row, o.entry_setup);
+  // The stage's area handler runner would need area handlers of its own
+  // (stage 0's overlay has none): its frame slot does nothing.
+  ps1_w32(kStageTriggerTable + row, game_fn_addr(Stage_idle_entry_setup));
+  ps1_w32(kStagePackLists + row, kPackList);
   ps1_w16(kPackList, kMapPack);
   ps1_w16(kPackList + 2, kAreaPack);
   ps1_w16(kPackList + 4, kAreaPack);
-  ps1_w8(kStageChoiceSlotBytes, 0xFF);
+  ps1_w8(kStageChoiceSlotBytes + o.stage, 0xFF);
   // The player's packs by headgear and size byte (both 0 at a new game).
   ps1_w16(kHeadgearPacks, kHeadPack);
   ps1_w16(kSizePacks, kBodyPack);
@@ -506,19 +530,19 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   if (layout.life_gauge) lay_life_gauge();
 
   // The overlay: its id, then area 0's rows.
-  ps1_w32(PC_R4_STAGE_WINDOW, 0x13);
-  ps1_w32(kBackgrounds, kLayerList);  // no layers
-  ps1_w32(kExits, kExitRows);
+  ps1_w32(PC_R4_STAGE_WINDOW, 0x13 + o.stage);
+  if (o.backgrounds) ps1_w32(o.backgrounds, layer_list);  // no layers
+  ps1_w32(o.exits, exit_rows);
   // The way in: exit row 0 at the trigger's point, into area 0 at the entry point.
-  ps1_rec<AreaExitRecord>(kExitRows) =
-      AreaExitRecord{0, 0, 0, 0, 1, kPlayerX, 0, kPlayerZ, 0, kEnterX, -1, kEnterZ, 0};
-  ps1_rec<AreaExitRecord>(kExitRows + sizeof(AreaExitRecord)).lock = -1;
+  ps1_rec<AreaExitRecord>(exit_rows) =
+      AreaExitRecord{0, 0, 0, c_u8(o.stage), 1, kPlayerX, 0, kPlayerZ, 0, kEnterX, -1, kEnterZ, 0};
+  ps1_rec<AreaExitRecord>(exit_rows + sizeof(AreaExitRecord)).lock = -1;
   // Area 1: the same grid, layers, environment and way out; its own spawns.
-  ps1_w32(kBackgrounds + 4, kLayerList);
-  ps1_w32(kExits + 4, kExitRows);
-  ps1_w32(kSpawns + 4, kArea1Spawns);
+  if (o.backgrounds) ps1_w32(o.backgrounds + 4, layer_list);
+  ps1_w32(o.exits + 4, exit_rows);
+  ps1_w32(o.spawns + 4, area1_spawns);
   if (with_foe) {
-    AreaSpawnRow& foe = ps1_rec<AreaSpawnRow>(kArea1Spawns);
+    AreaSpawnRow& foe = ps1_rec<AreaSpawnRow>(area1_spawns);
     foe.flags = 1;
     foe.pool_class = 0x20;
     foe.kind = kFoeKind;
@@ -526,38 +550,38 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     foe.y = -1;
     foe.z = kFoeZ;
     foe.yaw_16 = 0x80;  // facing +z, toward the entry
-    lay_foe(data);
+    lay_foe(data, o);
     if (fight) {
       foe.x = kFightFoeX;
       foe.z = static_cast<i16>(kFightFoeZ - layout.fight_ahead);
       const u8 sight[4] = {30, 30, 0, 0};
       kit_bytes(kSightParamTableAddr + 4 * 6, sight, 4);
-      ps1_w8(kWalkerBlock + 0x68, 0);
+      ps1_w8(o.walker_block + 0x68, 0);
       for (u32 n = 0; n < 2; ++n) ps1_w8(kFoeRows + 16 * n + 8, 1);
     }
-    if (layout.attack) lay_attack(foe);
+    if (layout.attack) lay_attack(foe, layout.attack_ahead, layout.attack_aside);
   }
-  Ps1Address spawns_end = kArea1Spawns + (with_foe ? sizeof(AreaSpawnRow) : 0);
+  Ps1Address spawns_end = area1_spawns + (with_foe ? sizeof(AreaSpawnRow) : 0);
   if (layout.pickup) {
     lay_pickup(spawns_end);
     spawns_end += sizeof(AreaSpawnRow);
   }
   ps1_w8(spawns_end, 0xFF);
-  ps1_w32(kEnvIndex + 4, 0);
-  ps1_rec<StageEnvironment>(kEnvRecords + 40).fog_near = 1000;
-  ps1_w32(kAutomap + 4, 0);
-  ps1_w32(kSpawns, kSpawnRows);
-  AreaSpawnRow& player = ps1_rec<AreaSpawnRow>(kSpawnRows);
+  ps1_w32(o.env_index + 4, 0);
+  ps1_rec<StageEnvironment>(o.env_records + 40).fog_near = 1000;
+  if (o.automap) ps1_w32(o.automap + 4, 0);
+  ps1_w32(o.spawns, spawn_rows);
+  AreaSpawnRow& player = ps1_rec<AreaSpawnRow>(spawn_rows);
   player.flags = 1;
   player.pool_class = 0;
   player.x = kPlayerX;
   player.y = -1;
   player.z = kPlayerZ;
-  ps1_w8(kSpawnRows + sizeof(AreaSpawnRow), 0xFF);
-  ps1_w32(kEnvIndex, 0);
-  StageEnvironment& env = ps1_rec<StageEnvironment>(kEnvRecords);
+  ps1_w8(spawn_rows + sizeof(AreaSpawnRow), 0xFF);
+  ps1_w32(o.env_index, 0);
+  StageEnvironment& env = ps1_rec<StageEnvironment>(o.env_records);
   env.fog_near = 1000;
-  ps1_w32(kAutomap, 0);
+  if (o.automap) ps1_w32(o.automap, 0);
 
   // The renderers' tables: models, subdivision, depth limits.
   kit_render_boot_tables();
@@ -571,8 +595,8 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   kit_words(kDefaultTileMeshSetAddr, {0, 0, 0, 0, 0, 0, meshes[0], meshes[1], meshes[2]});
   // Area 0's texture table is the env base's first row: entry 0 the ground's
   // palette, texture cell 0.
-  ps1_w32(kEnvBase, (kGroundRow << 6) << 16);
-  ps1_w32(kEnvBase + 8, (kStripeRow << 6) << 16);
+  ps1_w32(o.env_base, (kGroundRow << 6) << 16);
+  ps1_w32(o.env_base + 8, (kStripeRow << 6) << 16);
 
   // The map: open ground.
   for (u32 a = 0; a < 2; ++a)

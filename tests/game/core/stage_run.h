@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tests/game/core/stage_disc.h"
 #include "tests/game/core/title_disc.h"
 #include "tests/game/kit/card_kit.h"
+#include "tests/game/kit/text_kit.h"
 
 namespace stage_run {
 
@@ -70,6 +72,21 @@ inline void add_save_names(stage_disc::Stage& st) {
   st.boot.insert(st.boot.end(), bytes.begin(), bytes.end());
 }
 
+// The card screen of a continue besides: this build's text and card
+// handlers and the save names in the boot executable, and the screen's texts
+// in free space of the overlay image that the title pack brings.
+inline constexpr Ps1Address kCardTexts = 0x80114000;
+inline void add_card_screen(stage_disc::Stage& st, Ps1Address at = kCardTexts) {
+  const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
+  kit_text_tables();
+  kit_card_tables();
+  const std::vector<u8> texts = kit_card_screen_texts(at);
+  std::copy(texts.begin(), texts.end(), st.overlay.begin() + (at - PC_R4_STAGE_WINDOW));
+  lay_save_names();
+  const std::vector<std::string> bytes = stage_disc::boot_bytes_args(before);
+  st.boot.insert(st.boot.end(), bytes.begin(), bytes.end());
+}
+
 // Save `index` of the card a run wrote.
 inline SaveImage saved(const fs::path& card, u32 index) {
   const auto bytes = qor_test::read_file(card);
@@ -83,6 +100,33 @@ inline SaveImage saved(const fs::path& card, u32 index) {
   const std::vector<u8> image = c.file(kit_save_name(index), kSaveImageBytes);
   if (image.size() == sizeof s) std::memcpy(&s, image.data(), sizeof s);
   return s;
+}
+
+// A press file's lines that continue a game from the title: Start, Down to
+// the continue entry, Cross; Cross for the card screen's questions (card 1,
+// the first slot, yes). The continued game is in its area from pass 494.
+inline std::string continue_presses() {
+  std::string script = "pass:200 START\npass:260 DOWN\npass:290 CROSS\n";
+  for (u32 p = 360; p <= 480; p += 30) script += "pass:" + std::to_string(p) + " CROSS\n";
+  return script;
+}
+
+// The card `from` with its save 0 changed by `edit` and sealed again as the
+// game seals it, written to `to`.
+inline void write_edited_save(const fs::path& from, const fs::path& to, const std::function<void(SaveImage&)>& edit) {
+  const auto bytes = qor_test::read_file(from);
+  ASSERT_EQ(bytes.size(), PC_CARD_IMAGE_SIZE) << from;
+  KitCard card;
+  std::memcpy(card.image->bytes, bytes.data(), PC_CARD_IMAGE_SIZE);
+  std::vector<u8> image = card.file(kit_save_name(0), kSaveImageBytes);
+  ASSERT_EQ(image.size(), kSaveImageBytes);
+  kit_bytes(kSaveImageAddr, image.data(), kSaveImageBytes);
+  edit(ps1_rec<SaveImage>(kSaveImageAddr));
+  Save_image_seal();
+  ASSERT_EQ(Save_image_check(), kSaveIntact);
+  image.assign(ps1_ptr<u8>(kSaveImageAddr), ps1_ptr<u8>(kSaveImageAddr) + kSaveImageBytes);
+  card.overwrite(kit_save_name(0), image);
+  qor_test::write_file(to, std::vector<unsigned char>(card.image->bytes, card.image->bytes + PC_CARD_IMAGE_SIZE));
 }
 
 // What the pictures (PNG files in `dir`) show at points of both display buffers.

@@ -1,0 +1,113 @@
+// pc_game on the stage disc of a stage whose overlay holds the enemy shot
+// kind (stage 0x14): a continued game in its area 1, where the ruin walker
+// fires at the player.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/core/stage_disc_shot.h"
+#include "tests/game/core/stage_run.h"
+
+namespace {
+
+using namespace stage_run;
+
+constexpr u16 kLife = 80;
+
+// A game saved in stage 0x14's area 1 at the way in's end, facing on, with
+// life 80 of 80, on a card; and the presses that continue it.
+struct Continue {
+  fs::path card, presses;
+};
+void continue_in_area_1(StageDisc& sd, Continue* out) {
+  int status = 0;
+  const std::string first = sd.disc.run(
+      "first.json", &status,
+      {"--save-at", "pass:3", "0", "--save-card", "first.mcd", "--save-stage", std::to_string(stage_disc_shot::kStage),
+       "--save-entry", "1", "--save-pos",
+       std::to_string(stage_disc::kEnterX) + ",0," + std::to_string(stage_disc::kEnterZ) + ",0"});
+  ASSERT_EQ(status, 0) << first;
+  out->card = sd.disc.t / "continue.mcd";
+  ASSERT_NO_FATAL_FAILURE(
+      write_edited_save(sd.disc.root / "build/pc/cards/first.mcd", out->card, [](SaveImage& s) { s.life_max = kLife; }));
+  const std::string script = continue_presses();
+  out->presses = sd.disc.t / "presses.txt";
+  qor_test::write_file(out->presses, std::vector<unsigned char>(script.begin(), script.end()));
+}
+
+class PcGameStageShot : public GameTest {};
+
+// The walker ahead of the player, off his left, sees him: it walks at him
+// and, in front of him, too far for its lunge, backs off and fires its shot,
+// a class-0x60 record of the walker's shot kind, whose routine in this
+// overlay's kind table is the stage's enemy-shot glue, not built yet: the
+// run stops in the trap naming it, the player untouched (a save at the
+// moment of the picture just before it holds his full life) and the walker
+// in sight beside him. Two runs give the same RAM hashes and pictures.
+TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotsGlueStopsTheRun) {
+  stage_disc::Stage st = stage_disc_shot::build();
+  add_card_screen(st, stage_disc_shot::kCardTexts);
+  StageDisc sd(st);
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_in_area_1(sd, &c));
+  std::string err[2];
+  std::vector<unsigned char> pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string run = i == 0 ? "a" : "b";
+    int status = 0;
+    err[i] = sd.disc.run(run + ".json", &status,
+                         {"--press-file", c.presses.string(), "--card1", c.card.string(), "--dump-vram-at",
+                          "pass:572", "build/aim.png", "--frames", "900"});
+    EXPECT_NE(status, 0);
+    expect_trap_after(err[i], "pc_game: dumped moment pass:572 ", "St14_dispatch_enemy_shot");
+    EXPECT_EQ(err[i].find("frames 900 reached"), std::string::npos) << err[i];
+    pictures[i] = qor_test::read_file(sd.disc.root / "build/aim.png");
+  }
+  int status = 0;
+  const std::string saving =
+      sd.disc.run("save.json", &status,
+                  {"--press-file", c.presses.string(), "--save-card-from", c.card.string(), "--save-card", "aim.mcd",
+                   "--save-at", "pass:572", "0"});
+  ASSERT_EQ(status, 0) << saving;
+  const SaveImage s = saved(sd.disc.root / "build/pc/cards/aim.mcd", 0);
+  EXPECT_EQ(s.life_max, kLife);
+  EXPECT_EQ(s.life, kLife);
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  ASSERT_FALSE(pictures[0].empty());
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+  expect_spots(sd.disc.root / "build",
+               {
+                   // The walker ahead off his left, the sky above it; his body; the ground.
+                   {"aim", 75, 140, Shows::kFoe},
+                   {"aim", 75, 100, Shows::kSky},
+                   {"aim", 155, 160, Shows::kBody},
+                   {"aim", 110, 140, Shows::kGround},
+                   {"aim", 40, 225, Shows::kGround},
+                   {"aim", 250, 100, Shows::kSky},
+                   // The life gauge's five full segments.
+                   {"aim", 12, 133, Shows::kHud},
+                   {"aim", 12, 113, Shows::kHud},
+               });
+}
+
+// The same walker blind (its sight reaches nowhere) waits where it stands
+// and never fires: the continued game plays on to the frame limit.
+TEST_F(PcGameStageShot, TheLakeRuinWalkerThatCannotSeeThePlayerNeverFires) {
+  stage_disc::Stage st = stage_disc_shot::build({.fight = true, .fight_ahead = stage_disc_shot::kFoeAhead});
+  add_card_screen(st, stage_disc_shot::kCardTexts);
+  StageDisc sd(st);
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_in_area_1(sd, &c));
+  int status = 0;
+  const std::string err =
+      sd.disc.run("blind.json", &status,
+                  {"--press-file", c.presses.string(), "--card1", c.card.string(), "--frames", "900"});
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_NE(err.find("pc_game: frames 900 reached"), std::string::npos) << err;
+  EXPECT_EQ(err.find("pc_missing_func"), std::string::npos) << err;
+}
+
+}  // namespace
