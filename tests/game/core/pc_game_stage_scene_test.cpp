@@ -3,7 +3,6 @@
 // play from the stage's own bank.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,13 +118,23 @@ TEST_F(PcGameStageScene, TheStagesSceneStarterStopsTheFirstPlayFrameInItsTrap) {
   EXPECT_EQ(err.find("CROSS down at pass=400"), std::string::npos) << err;
 }
 
+// The number after `key` on the line at `at` (0 when it has none).
+u32 field(const std::string& err, std::size_t at, const std::string& key) {
+  const std::size_t end = err.find('\n', at), f = err.find(key, at);
+  if (f == std::string::npos || f > end) return 0;
+  return static_cast<u32>(std::stoul(err.substr(f + key.size()), nullptr, key.back() == 'x' ? 16 : 10));
+}
+
 // The vertical blanks at which voice 16 is keyed on, from a --trace-sound run.
 std::vector<u32> step_key_ons(const std::string& err) {
-  static const std::regex on("pc_game: snd key vblank=(\\d+) [^\\n]* on mask=0x([0-9a-f]+)");
   std::vector<u32> at;
-  for (std::sregex_iterator m(err.begin(), err.end(), on), end; m != end; ++m)
-    if (std::stoul((*m)[2].str(), nullptr, 16) & (1u << stage_disc::kStepVoice))
-      at.push_back(std::stoul((*m)[1].str()));
+  for (std::size_t line = err.find("pc_game: snd key vblank="); line != std::string::npos;
+       line = err.find("pc_game: snd key vblank=", line + 1)) {
+    const std::size_t end = err.find('\n', line);
+    const std::size_t on = err.find(" on mask=0x", line);
+    if (on == std::string::npos || on > end) continue;
+    if (field(err, line, " on mask=0x") & (1u << stage_disc::kStepVoice)) at.push_back(field(err, line, "vblank="));
+  }
   return at;
 }
 
@@ -165,10 +174,10 @@ TEST_F(PcGameStageScene, TheRunsFootfallsPlayTheToneOfTheStageBankInItsAreaPack)
       const std::string err = sd.disc.run("run" + std::to_string(i) + ".json", &status, args);
       ASSERT_EQ(status, 0) << err;
       EXPECT_NE(err.find("pc_game: frames 660 reached"), std::string::npos) << err;
-      static const std::regex press("UP down at pass=570 [^\\n]* vblank=(\\d+)");
-      std::smatch m;
-      ASSERT_TRUE(std::regex_search(err, m, press)) << err;
-      const u32 pressed = static_cast<u32>(std::stoul(m[1].str()));
+      const std::size_t down = err.find("UP down at pass=570 ");
+      ASSERT_NE(down, std::string::npos) << err;
+      const u32 pressed = field(err, down, " vblank=");
+      ASSERT_NE(pressed, 0u) << err;
       const std::vector<u32> ons = step_key_ons(err);
       if (bank) {
         ASSERT_GE(ons.size(), 2u) << err;
