@@ -864,6 +864,75 @@ __attribute__((noinline)) void render_voice_unfixed(PcSpuVoice& v, PcSpuSide& l,
   render_voice_sweeping<Send>(v, l, r, n, dry, wet, env);
 }
 
+// A voice at level 0 whose envelope is off or in release adds nothing until it
+// is keyed on again (a release never raises the level), and key-on starts its
+// decode afresh: the vector path only walks its block flags and pitch
+// counter, which the registers show, and leaves its samples and decode
+// history where they are.
+inline bool idle(const PcSpuVoice& v) {
+  return v.active && v.env_level == 0 && (v.env_phase == PC_ENV_OFF || v.env_phase == PC_ENV_RELEASE);
+}
+
+// m envelope ticks as env_tick_run gives them. A release at level 0 ends at
+// its first full tick; off, a tick only counts the run down (and, at its end,
+// starts the standing one).
+inline void idle_ticks(PcSpuVoice& v, EnvRun& e, u32 m) {
+  for (; m && v.env_phase != PC_ENV_OFF; --m) env_tick_run(v, e);
+  if (!m) return;
+  if (m <= e.skip) {
+    e.skip -= m;
+    v.env_counter += m * e.increment;
+    return;
+  }
+  v.env_counter += e.skip * e.increment;
+  m -= e.skip + 1;
+  e = {~0u, 0};
+  e.skip -= m;
+}
+
+// The block step of next_block without the decode: the flags are the
+// block's second byte (never past the top of sound RAM).
+inline bool walk_block(PcSpuVoice& v) {
+  bool muted = false;
+  if (v.flags & PC_ADPCM_END) {
+    v.end_reached = 1;
+    v.current = v.repeat_in_use;
+    if (!(v.flags & PC_ADPCM_REPEAT)) {
+      mute_at_end(v);
+      muted = true;
+    }
+  } else {
+    v.current = (v.current + 16) & RAM_MASK;
+  }
+  v.flags = spu_ram[v.current + 1];
+  if (v.flags & PC_ADPCM_REPEAT_START) v.repeat_in_use = v.current;
+  return muted;
+}
+
+__attribute__((noinline)) void render_voice_idle(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, EnvRun& env) {
+  // A sweeping volume still moves every frame (a fixed one is set at once).
+  const bool fixed = !(l.reg & 0x8000) && !(r.reg & 0x8000);
+  for (int f = 0; f < (fixed ? 1 : n); ++f) {
+    vol_tick(l);
+    vol_tick(r);
+  }
+  const u32 step = pitch_step(v);
+  u32 c = v.counter;
+  u32 left = static_cast<u32>(n);
+  while (left) {
+    u32 len = left;
+    if (step) len = std::min(len, (BLOCK_END - 1 - c) / step + 1);
+    idle_ticks(v, env, len);
+    c += len * step;
+    left -= len;
+    if (c >= BLOCK_END) {
+      c -= BLOCK_END;
+      if (walk_block(v)) env.skip = 0;  // the muted envelope's next tick runs in full
+    }
+  }
+  v.counter = c;
+}
+
 template <bool Send>
 void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
   PcSpuVoice& v = voices[vi];
@@ -893,6 +962,10 @@ bool render_voices_wide(i32* dry, i32* wet, int n) {
     // dry ones: one sum a frame less for each of them.
     bool sent = false;
     for (int i = 0; i < PC_SPU_VOICES; ++i) {
+      if (voices[i].env_level == 0 && idle(voices[i])) [[unlikely]] {
+        render_voice_idle(voices[i], mix.voice[i][0], mix.voice[i][1], n, env_runs[i]);
+        continue;
+      }
       sent |= voices[i].send != 0;
       render_voice<false>(i, n, voices[i].send ? wet : dry, nullptr, env_runs[i]);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "console/sound/reverb.h"
@@ -18,6 +19,23 @@ struct MixRun {
   std::vector<i16> out;
   std::vector<u8> state;  // voices and the reverb record after the run
 };
+
+// The voices as they stand, but for the samples and decode history of a voice
+// at level 0 with its envelope off or in release: the vector path leaves
+// those behind (they are never heard, and key-on clears them), the plain one
+// decodes on.
+std::vector<u8> voice_state() {
+  PcSpuVoice v[PC_SPU_VOICES];
+  std::memcpy(v, voices, sizeof v);
+  for (PcSpuVoice& x : v)
+    if (x.active && x.env_level == 0 && (x.env_phase == PC_ENV_OFF || x.env_phase == PC_ENV_RELEASE)) {
+      x.hist1 = x.hist2 = 0;
+      std::memset(x.buf, 0, sizeof x.buf);
+    }
+  std::vector<u8> out(sizeof v);
+  std::memcpy(out.data(), v, sizeof v);
+  return out;
+}
 
 // Waveforms of every filter and shift with looping, one-shot (muting) and
 // mid-waveform repeat points; voices at pitches from 0 to past the cap, with
@@ -113,10 +131,20 @@ MixRun run_script(u32 seed, bool wide) {
       default: break;
     }
   }
+  r.state = voice_state();
   r.state.resize(sizeof voices + sizeof rv);
-  std::memcpy(r.state.data(), voices, sizeof voices);
   std::memcpy(r.state.data() + sizeof voices, &rv, sizeof rv);
   return r;
+}
+
+// Where two states part: the voice and the byte within it, or the reverb's byte.
+std::string first_difference(const std::vector<u8>& a, const std::vector<u8>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) {
+      if (i >= sizeof voices) return "reverb byte " + std::to_string(i - sizeof voices);
+      return "voice " + std::to_string(i / sizeof(PcSpuVoice)) + " byte " + std::to_string(i % sizeof(PcSpuVoice));
+    }
+  return a.size() == b.size() ? "none" : "size";
 }
 
 class MixPaths : public ::testing::Test {
@@ -138,7 +166,7 @@ TEST_F(MixPaths, VectorMixEqualsPlainMix) {
     ASSERT_EQ(plain.out.size(), fast.out.size());
     for (size_t i = 0; i < plain.out.size(); ++i)
       ASSERT_EQ(plain.out[i], fast.out[i]) << "seed " << seed << " frame " << i / 2 << " side " << i % 2;
-    ASSERT_TRUE(plain.state == fast.state) << "seed " << seed;
+    ASSERT_TRUE(plain.state == fast.state) << "seed " << seed << ": " << first_difference(plain.state, fast.state);
     for (i16 s : plain.out) sounding += s != 0;
   }
   EXPECT_GT(sounding, 100000);  // the runs are not silence
@@ -239,8 +267,7 @@ MixRun run_case(const EventCase& c, bool wide) {
     r.out.resize(old + 2 * lengths[step]);
     pc_spu_render(&r.out[old], lengths[step]);
   }
-  r.state.resize(sizeof voices);
-  std::memcpy(r.state.data(), voices, sizeof voices);
+  r.state = voice_state();
   return r;
 }
 
@@ -285,6 +312,18 @@ TEST_F(MixPaths, EventsInsideABlockMixAlikeOnBothPaths) {
        PC_ADPCM_END | PC_ADPCM_REPEAT, false, 0x3FFF, 0x3FFF, true, -1, 0x5800},
       {"one-shot ends inside an attack", 0x8000 | 8 << 10 | 0x0F, 0x1F00 | 0x1F, PC_ADPCM_END, false, 0x3FFF, 0x3FFF,
        false},
+      // Voices released from level 0 fall silent at their first tick and keep
+      // walking their blocks: looping, ending a one-shot (muted into release
+      // and off again), under sweeping volumes, with reverb; some are keyed on
+      // again part way through a block, and voice 0 of those released again
+      // down to silence.
+      {"silent voices looping", 0x000F, 0x1F00, PC_ADPCM_END | PC_ADPCM_REPEAT, true, 0x3FFF, 0x2000, true, 0, -1,
+       0x3},
+      {"silent voices ending a one-shot", 0x000F, 0x1F00, PC_ADPCM_END, false, 0x3FFF, 0x3FFF, false, 0, -1, 0x9},
+      {"silent voices ending a one-shot past a repeat start", 0x000F, 0x1F00, PC_ADPCM_END, true, 0x2000, 0x3FFF,
+       true, 0, -1, 0x1},
+      {"silent voices under a sweeping volume", 0x000F, 0x1F00, PC_ADPCM_END, true, 0x8000 | 0x0040 | 0x10, 0x3FFF,
+       false, 0, -1, 0x3},
   };
   for (const EventCase& c : cases) {
     const MixRun plain = run_case(c, false);
@@ -295,7 +334,7 @@ TEST_F(MixPaths, EventsInsideABlockMixAlikeOnBothPaths) {
       ASSERT_EQ(plain.out[i], fast.out[i]) << c.name << ": frame " << i / 2 << " side " << i % 2;
       sounding += plain.out[i] != 0;
     }
-    EXPECT_TRUE(plain.state == fast.state) << c.name;
+    EXPECT_TRUE(plain.state == fast.state) << c.name << ": " << first_difference(plain.state, fast.state);
     EXPECT_GT(sounding, 200) << c.name << ": the case sounds";
   }
 }
