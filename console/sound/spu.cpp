@@ -848,29 +848,13 @@ bool wide_from_env() {
 }
 bool g_wide = wide_from_env();
 
-// Voices that are silent or sweep.
-template <bool Send>
-__attribute__((noinline)) void render_voice_unfixed(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry,
-                                                    i32* wet, EnvRun& env) {
-  if (!v.active) {
-    // Silent, but a sweeping volume still moves (a fixed one is set at once).
-    const bool fixed = !(l.reg & 0x8000) && !(r.reg & 0x8000);
-    for (int f = 0; f < (fixed ? 1 : n); ++f) {
-      vol_tick(l);
-      vol_tick(r);
-    }
-    return;
-  }
-  render_voice_sweeping<Send>(v, l, r, n, dry, wet, env);
-}
-
 // A voice at level 0 whose envelope is off or in release adds nothing until it
 // is keyed on again (a release never raises the level), and key-on starts its
 // decode afresh: the vector path only walks its block flags and pitch
 // counter, which the registers show, and leaves its samples and decode
 // history where they are.
 inline bool idle(const PcSpuVoice& v) {
-  return v.active && v.env_level == 0 && (v.env_phase == PC_ENV_OFF || v.env_phase == PC_ENV_RELEASE);
+  return v.env_level == 0 && v.active && (v.env_phase == PC_ENV_OFF || v.env_phase == PC_ENV_RELEASE);
 }
 
 // m envelope ticks as env_tick_run gives them. A release at level 0 ends at
@@ -909,13 +893,8 @@ inline bool walk_block(PcSpuVoice& v) {
   return muted;
 }
 
-__attribute__((noinline)) void render_voice_idle(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, EnvRun& env) {
-  // A sweeping volume still moves every frame (a fixed one is set at once).
-  const bool fixed = !(l.reg & 0x8000) && !(r.reg & 0x8000);
-  for (int f = 0; f < (fixed ? 1 : n); ++f) {
-    vol_tick(l);
-    vol_tick(r);
-  }
+// The voice steps of n frames of an idle voice (its volumes are the caller's).
+__attribute__((noinline)) void walk_idle(PcSpuVoice& v, int n, EnvRun& env) {
   const u32 step = pitch_step(v);
   u32 c = v.counter;
   u32 left = static_cast<u32>(n);
@@ -933,6 +912,30 @@ __attribute__((noinline)) void render_voice_idle(PcSpuVoice& v, PcSpuSide& l, Pc
   v.counter = c;
 }
 
+// Voices that are silent or sweep.
+template <bool Send>
+__attribute__((noinline)) void render_voice_unfixed(PcSpuVoice& v, PcSpuSide& l, PcSpuSide& r, int n, i32* dry,
+                                                    i32* wet, EnvRun& env) {
+  if (!v.active) {
+    // Silent, but a sweeping volume still moves (a fixed one is set at once).
+    const bool fixed = !(l.reg & 0x8000) && !(r.reg & 0x8000);
+    for (int f = 0; f < (fixed ? 1 : n); ++f) {
+      vol_tick(l);
+      vol_tick(r);
+    }
+    return;
+  }
+  if (g_wide && idle(v)) {
+    for (int f = 0; f < n; ++f) {
+      vol_tick(l);
+      vol_tick(r);
+    }
+    walk_idle(v, n, env);
+    return;
+  }
+  render_voice_sweeping<Send>(v, l, r, n, dry, wet, env);
+}
+
 template <bool Send>
 void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
   PcSpuVoice& v = voices[vi];
@@ -946,8 +949,14 @@ void render_voice(int vi, int n, i32* dry, i32* wet, EnvRun& env) {
   vol_tick(r);
 #ifdef QOR_SPU_WIDE
   if (!Send && g_wide) {
-    if (!render_voice_held_wide(v, l.level, r.level, n, dry, env))
-      render_voice_fixed_wide(v, l.level, r.level, n, dry, env);
+    // An idle voice inside its block takes the held path (it adds nothing
+    // there); across blocks it is walked.
+    if (!render_voice_held_wide(v, l.level, r.level, n, dry, env)) {
+      if (idle(v))
+        walk_idle(v, n, env);
+      else
+        render_voice_fixed_wide(v, l.level, r.level, n, dry, env);
+    }
     return;
   }
 #endif
@@ -962,10 +971,6 @@ bool render_voices_wide(i32* dry, i32* wet, int n) {
     // dry ones: one sum a frame less for each of them.
     bool sent = false;
     for (int i = 0; i < PC_SPU_VOICES; ++i) {
-      if (voices[i].env_level == 0 && idle(voices[i])) [[unlikely]] {
-        render_voice_idle(voices[i], mix.voice[i][0], mix.voice[i][1], n, env_runs[i]);
-        continue;
-      }
       sent |= voices[i].send != 0;
       render_voice<false>(i, n, voices[i].send ? wet : dry, nullptr, env_runs[i]);
     }
