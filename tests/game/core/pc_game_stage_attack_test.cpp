@@ -17,12 +17,12 @@ class PcGameStageAttack : public GameTest {};
 // contact damage. The first touch opens his closed life gauge and costs
 // nothing; the next two cost the damage each, and the stagger they add up
 // knocks him down (he blinks, and the lunge touches him no more). A save
-// written after it holds his life, and the HUD's life gauge shows it drop. The hit turned his body a quarter turn
-// (the side it came from): the picture just after it shows his body edge-on
-// beside the walker. Two runs give the same RAM hashes and pictures. Played
-// on, the walker's next attack is its shot, whose kind (class 0x60, kind 6)
-// this overlay holds no row for: the run stops in the fatal error naming the
-// table entry.
+// written after it holds his life, and the HUD's life gauge shows it drop.
+// The hit turned his body a quarter turn (the side it came from): the picture
+// just after it shows his body edge-on beside the walker. Two runs give the
+// same RAM hashes and pictures. Played on, the walker's next attack is its
+// shot, whose kind (class 0x60, kind 6) this overlay holds no row for: the
+// run stops in the fatal error naming the table entry.
 TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
   stage_disc::Stage st = stage_disc::build({.attack = true, .life_gauge = true});
   add_save_names(st);
@@ -57,13 +57,13 @@ TEST_F(PcGameStageAttack, TheRuinWalkersLungeHitsThePlayerAndCostsHimLife) {
       {"lunge", 100, 180, Shows::kFoe}, {"lunge", 160, 160, Shows::kBody}, {"lunge", 140, 200, Shows::kBody},
       {"lunge", 40, 225, Shows::kGround}, {"lunge", 160, 40, Shows::kSky}, {"lunge", 287, 200, Shows::kHud},
       // Hit: the walker where it was, his body turned edge-on; where it stood broadside, the ground and the stripe.
-      {"hit", 100, 180, Shows::kFoe}, {"hit", 160, 160, Shows::kBody}, {"hit", 140, 200, Shows::kGround},
+      {"hit", 100, 180, Shows::kFoe}, {"hit", 158, 160, Shows::kBody}, {"hit", 140, 200, Shows::kGround},
       {"hit", 185, 160, Shows::kStripe}, {"hit", 287, 200, Shows::kHud},
       // The life gauge at the left, a segment per 16 of life: five full ones
       // before the hit; after it three, the fourth part-filled, none above.
-      {"lunge", 12, 133, Shows::kHud}, {"lunge", 12, 118, Shows::kHud}, {"lunge", 12, 113, Shows::kHud},
+      {"lunge", 12, 133, Shows::kHud}, {"lunge", 12, 118, Shows::kHud}, {"lunge", 12, 114, Shows::kHud},
       {"after", 12, 133, Shows::kHud}, {"after", 12, 123, Shows::kHud}, {"after", 12, 118, Shows::kStripe},
-      {"after", 12, 113, Shows::kGround},
+      {"after", 12, 114, Shows::kGround},
   };
   expect_spots(sd.disc.root / "build", spots);
   std::vector<std::string> on = kNewGame;

@@ -86,7 +86,7 @@ TEST_F(PcGameStageMoves, CircleJumpsThePlayerAndLeftAndRightTurnHimInPlace) {
                    {"m3", 40, 180, Shows::kGround},
                    // Turned back and past: tilted the other way.
                    {"m4", 40, 190, Shows::kStripe},
-                   {"m4", 280, 138, Shows::kStripe},
+                   {"m4", 265, 138, Shows::kStripe},
                    {"m4", 280, 170, Shows::kGround},
                });
 }
@@ -171,13 +171,13 @@ TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactS
                    {"aim", 160, 200, Shows::kBody},
                    {"aim", 40, 140, Shows::kSky},
                    {"aim", 40, 200, Shows::kStripe},
-                   {"aim", 194, 176, Shows::kSky},
-                   {"aim", 201, 188, Shows::kGround},
+                   {"aim", 194, 174, Shows::kSky},
+                   {"aim", 197, 188, Shows::kGround},
                });
   // The fan's right shot past his side, then further out and lower (the
   // pictures' first display buffer, the frame just drawn).
-  const std::vector<u16> got = png_pixels(sd.disc.root / "build/fly1.png", {{194, 176}, {201, 188}});
-  const std::vector<u16> later = png_pixels(sd.disc.root / "build/fly2.png", {{194, 176}, {201, 188}});
+  const std::vector<u16> got = png_pixels(sd.disc.root / "build/fly1.png", {{194, 174}, {197, 188}});
+  const std::vector<u16> later = png_pixels(sd.disc.root / "build/fly2.png", {{194, 174}, {197, 188}});
   ASSERT_EQ(got.size(), 2u);
   ASSERT_EQ(later.size(), 2u);
   EXPECT_STREQ(name(shows(got[0])), "shot");

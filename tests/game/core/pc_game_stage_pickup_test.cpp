@@ -16,8 +16,9 @@ i16 saved_i16(const u8* at) { return static_cast<i16>(at[0] | at[1] << 8); }
 
 // The pickup disc: area 1's spawn list lays a life pickup (effect kind 0x87)
 // on the ground ahead of the way in's end. A save written as the area fades
-// in holds the player at the way in's end, his life full and no money: the
-// area change is done and nothing is taken yet. The pickup's frame routine,
+// in, the run ending with it before the pickup's first frame, holds the
+// player at the way in's end, his life full and no money: the area change is
+// done. The pickup's frame routine,
 // which takes a pickup the player touches and pays its reward, is not built
 // yet: in the area's first frame the main effect walk reaches it and the run
 // stops in the trap naming it, before Up (pressed later) walks him onto it.

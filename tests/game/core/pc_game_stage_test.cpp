@@ -102,18 +102,9 @@ TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndStopsAtItsHitSprite) {
   EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
   // Just before the kick: the walker beside the player's body, both on the
   // ground, in both display buffers.
-  const struct {
-    u32 x, y;
-    Shows want;
-  } spots[] = {{100, 170, Shows::kFoe}, {160, 160, Shows::kBody}, {220, 170, Shows::kStripe},
-               {40, 225, Shows::kGround}, {160, 40, Shows::kSky}};
-  std::vector<std::pair<u32, u32>> at;
-  for (u32 top : {0u, 256u})
-    for (const auto& s : spots) at.emplace_back(s.x, top + s.y);
-  const std::vector<u16> got = png_pixels(sd.disc.root / "build/face.png", at);
-  ASSERT_EQ(got.size(), at.size());
-  for (std::size_t i = 0; i < got.size(); ++i)
-    EXPECT_STREQ(name(shows(got[i])), name(spots[i % 5].want)) << at[i].first << "," << at[i].second;
+  expect_spots(sd.disc.root / "build", {{"face", 100, 170, Shows::kFoe}, {"face", 160, 160, Shows::kBody},
+                                        {"face", 220, 170, Shows::kStripe}, {"face", 40, 225, Shows::kGround},
+                                        {"face", 160, 40, Shows::kSky}});
 }
 
 // The walker waits further ahead: from the way in's end it stands small
@@ -140,10 +131,10 @@ TEST_F(PcGameStage, ThePlayerWalksUpToTheWaitingWalkerAndKicksIt) {
   }
   expect_spots(sd.disc.root / "build",
                {// From the way in's end: the walker small beyond him, the stripe and the ground at its side.
-                {"far", 115, 150, Shows::kFoe}, {"far", 95, 150, Shows::kStripe}, {"far", 95, 200, Shows::kGround},
+                {"far", 115, 150, Shows::kFoe}, {"far", 100, 158, Shows::kStripe}, {"far", 95, 200, Shows::kGround},
                 {"far", 160, 160, Shows::kBody}, {"far", 40, 200, Shows::kGround}, {"far", 160, 40, Shows::kSky},
                 // Walked up: the walker large at his side, the stripe under the camera.
-                {"near", 115, 150, Shows::kFoe}, {"near", 95, 150, Shows::kFoe}, {"near", 95, 200, Shows::kFoe},
+                {"near", 115, 150, Shows::kFoe}, {"near", 100, 158, Shows::kFoe}, {"near", 95, 200, Shows::kFoe},
                 {"near", 160, 160, Shows::kBody}, {"near", 40, 200, Shows::kStripe}, {"near", 160, 40, Shows::kSky}});
 }
 

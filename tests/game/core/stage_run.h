@@ -104,7 +104,8 @@ inline SaveImage saved(const fs::path& card, u32 index) {
 
 // A press file's lines that continue a game from the title: Start, Down to
 // the continue entry, Cross; Cross for the card screen's questions (card 1,
-// the first slot, yes). The continued game is in its area from pass 494.
+// the first slot, yes). The continued game plays in its area from pass 494,
+// later when the area entry loads a weapon's pack besides.
 inline std::string continue_presses() {
   std::string script = "pass:200 START\npass:260 DOWN\npass:290 CROSS\n";
   for (u32 p = 360; p <= 480; p += 30) script += "pass:" + std::to_string(p) + " CROSS\n";
