@@ -62,21 +62,27 @@ void mute_at_end(PcSpuVoice& v) {
   v.env_counter = 0;
 }
 
-// Moves to the next block and decodes it into out; returns whether the
+// Leaves the current block for the next one by its flags; returns whether the
 // envelope was muted.
-template <BlockDecoder Decode = pc_spu_adpcm_decode>
-inline bool next_block(PcSpuVoice& v, i16* out) {
-  bool muted = false;
+inline bool leave_block(PcSpuVoice& v) {
   if (v.flags & PC_ADPCM_END) {
     v.end_reached = 1;
     v.current = v.repeat_in_use;
     if (!(v.flags & PC_ADPCM_REPEAT)) {
       mute_at_end(v);
-      muted = true;
+      return true;
     }
-  } else {
-    v.current = (v.current + 16) & RAM_MASK;
+    return false;
   }
+  v.current = (v.current + 16) & RAM_MASK;
+  return false;
+}
+
+// Moves to the next block and decodes it into out; returns whether the
+// envelope was muted.
+template <BlockDecoder Decode = pc_spu_adpcm_decode>
+inline bool next_block(PcSpuVoice& v, i16* out) {
+  const bool muted = leave_block(v);
   decode_current<Decode>(v, out);
   return muted;
 }
@@ -877,17 +883,7 @@ inline void idle_ticks(PcSpuVoice& v, EnvRun& e, u32 m) {
 // The block step of next_block without the decode: the flags are the
 // block's second byte (never past the top of sound RAM).
 inline bool walk_block(PcSpuVoice& v) {
-  bool muted = false;
-  if (v.flags & PC_ADPCM_END) {
-    v.end_reached = 1;
-    v.current = v.repeat_in_use;
-    if (!(v.flags & PC_ADPCM_REPEAT)) {
-      mute_at_end(v);
-      muted = true;
-    }
-  } else {
-    v.current = (v.current + 16) & RAM_MASK;
-  }
+  const bool muted = leave_block(v);
   v.flags = spu_ram[v.current + 1];
   if (v.flags & PC_ADPCM_REPEAT_START) v.repeat_in_use = v.current;
   return muted;
