@@ -12,7 +12,8 @@ function(qor_module name)
     list(APPEND M_SOURCES ${_globbed})
   endif()
   add_library(${name} STATIC ${M_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  # generated/: the overlays' binding headers (bind/OVL.h).
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${M_DEPS})
   set(abs "")
   foreach(s IN LISTS M_SOURCES)
@@ -31,6 +32,7 @@ function(qor_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_dependencies(${name} qor_bind_headers)
   # GoogleTest's assertions are built to stand safely after an unbraced if;
   # GCC still suggests braces around them.
   target_compile_options(${name} PRIVATE -Wno-dangling-else)

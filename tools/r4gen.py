@@ -17,14 +17,14 @@ import os
 import re
 import sys
 
+import ovlbind
+
 # The boot executable's game code, then its SDK libraries: a placeholder row of
 # the console platform (console/) lies among the SDK's, any other among the game's.
 GAME_RANGE = (0x80011C90, 0x80068DAC)
 SDK_RANGE = (0x80069994, 0x80080320)
 # The overlays each window can hold, in table order; shl_NN has id NN + 3, stNN 0x13 + NN.
-SHOT = "shl_02 shl_03 shl_04 shl_05 shl_06 shl_07 shl_08 shl_09 shl_0a shl_0b shl_0c shl_0d".split()
-STAGE = ("st00 st01 st02 st03 st04 st05 st06 st07 st08 st09 st0a st0b st0c st0d st0e st0f "
-         "st10 st11 st12 st13 st14 st15 st16 st17 st18 st19 st1a st1b st1c st1d st1e").split()
+SHOT, STAGE = ovlbind.SHOT, ovlbind.STAGE
 WINDOWS = [
     ("shot", 0x800D8800, 0x80100000, [(n, int(n[4:], 16) + 3) for n in SHOT]),
     ("stage", 0x80100000, 0x801D8000, [(n, 0x13 + int(n[2:], 16)) for n in STAGE]),
@@ -37,11 +37,6 @@ ID = r"([A-Za-z_][A-Za-z0-9_]*)"
 RE_FN = re.compile(r"^\s*PC_R4_FN\(\s*" + ID + r"\s*,\s*" + ADDR + r"\s*\)", re.M)
 RE_FN_NAMED = re.compile(r'^\s*PC_R4_FN_NAMED\(\s*' + ID + r'\s*,\s*"([^"]+)"\s*,\s*' + ADDR + r"\s*\)", re.M)
 RE_OVL = re.compile(r"^\s*PC_R4_OVL\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,\s*" + ADDR + r"\s*\)", re.M)
-# A bound overlay row (game/stage/framework/binding.h): a placeholder row of
-# the overlay, keyed like PC_R4_OVL.
-RE_OVL_BIND = re.compile(r"^\s*PC_R4_OVL_BIND_[A-Z]+\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,", re.M)
-# The same with the row's address given (an overlay's entry at a fixed address).
-RE_OVL_BIND_AT = re.compile(r"^\s*PC_R4_OVL_BIND_REC_AT\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,\s*" + ADDR + r"\s*,", re.M)
 RE_TWIN = re.compile(r"^\s*PC_R4_TWIN\(\s*" + ID + r"\s*,\s*(\d+)\s*,\s*" + ID + r"\s*\)", re.M)
 RE_OVL_TWIN = re.compile(r"^\s*PC_R4_OVL_TWIN\(\s*" + ID + r"\s*,\s*" + ID + r"\s*,\s*(\d+)\s*,\s*" + ID + r"\s*\)", re.M)
 RE_MISSING = re.compile(r'^\s*PC_R4_SDK_MISSING\(\s*(0x[0-9A-Fa-f]{1,8})\s*,\s*"([^"]+)"\s*\)', re.M)
@@ -75,6 +70,7 @@ def source_group(path, root):
 
 def gather(files, root):
     rows, twins, missing, errors = [], [], [], []
+    families = ovlbind.load_families(ovlbind.find_manifests(root), errors)
     for path in files:
         try:
             text = open(path, encoding="utf-8").read()
@@ -95,16 +91,10 @@ def gather(files, root):
                 errors.append(f"{line_of(m)}: unknown overlay {m[1]}")
                 continue
             rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", m[3], line_of(m), group))
-        for m in RE_OVL_BIND.finditer(text):
-            if m[1] not in OVERLAYS:
-                errors.append(f"{line_of(m)}: unknown overlay {m[1]}")
-                continue
-            rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", "PLACEHOLDER", line_of(m), group))
-        for m in RE_OVL_BIND_AT.finditer(text):
-            if m[1] not in OVERLAYS:
-                errors.append(f"{line_of(m)}: unknown overlay {m[1]}")
-                continue
-            rows.append(Row(m[1], f"{m[1]}__{m[2]}", f"{m[1]}:{m[2]}", m[3], line_of(m), group))
+        # Bound overlay rows (game/stage/framework/binding.h): a family's rows
+        # as each binding line makes them, and an overlay's own bound rows.
+        for b in ovlbind.gather([path], families, errors):
+            rows.append(Row(b.ovl, f"{b.ovl}__{b.name}", f"{b.ovl}:{b.name}", b.addr, b.where, group))
         for m in RE_TWIN.finditer(text):
             twins.append((f"main__{m[1]}", int(m[2]), f"twin__{m[3]}", line_of(m)))
         for m in RE_OVL_TWIN.finditer(text):

@@ -29,18 +29,20 @@ namespace stg {
 // One copy of the family: its 40-entry routine table (the collision vector
 // lies 12 bytes before it), the call forms its copy passes, the instance's
 // numbers and the routines of the same overlay it runs at once.
+// The defaults are the values most copies share; a copy's constant names
+// what differs: `stg::Patrol{.table = 0x80118480, .lunge = ..., ...}`.
 struct Patrol {
   Ps1Address table;
-  u32 mode_form;  // mode routines and withdraw steps; the other entries use form 1
-  u8 bind_kind;   // 0: the record's own kind; else bound under it and then `kind`
-  u8 kind;
-  i16 scale, walk_speed, run_speed, gravity;
-  i32 body_radius;
-  u32 far_dist, close_dist, lunge_dist;
-  i16 strike_y, strike_z;
-  i32 strike_radius;
-  i16 knock_speed;
-  bool lunge_sound;
+  u32 mode_form = 1;  // mode routines and withdraw steps; the other entries use form 1
+  u8 bind_kind = 0;   // 0: the record's own kind; else bound under it and then `kind`
+  u8 kind = 0;
+  i16 scale = 256, walk_speed = 80, run_speed = 480, gravity = 48;
+  i32 body_radius = 80;
+  u32 far_dist = 0x80000, close_dist = 124999, lunge_dist = 79999;
+  i16 strike_y = 1232, strike_z = -32;
+  i32 strike_radius = 40;
+  i16 knock_speed = 192;
+  bool lunge_sound = true;
   StgRoutine* lunge;      // the lunge step run at once
   StgRoutine* give_up;    // the give-up step run at once
   StgRoutine* turn_back;  // the wall turn of the walk

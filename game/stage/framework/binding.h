@@ -38,41 +38,46 @@ inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) 
 
 }  // namespace stg
 
-// One row of overlay `ovl`: defines ovl::Name, which runs `body` with the
-// record and the overlay's binding, and gives it its placeholder row in the
-// overlay's window. tools/r4gen.py reads these lines as PC_R4_OVL rows.
-#define PC_R4_OVL_BIND_REC(ovl, Name, body, ...)                                    \
-  namespace ovl {                                                                   \
-  i32 Name(Ps1Address record) { return body(record, __VA_ARGS__); }                \
-  }                                                                                 \
-  PC_R4_OVL(ovl, Name, PLACEHOLDER)
-// The same at a fixed address of the overlay (a shot overlay's entry).
-#define PC_R4_OVL_BIND_REC_AT(ovl, Name, addr, body, ...)                           \
-  namespace ovl {                                                                   \
-  i32 Name(Ps1Address record) { return body(record, __VA_ARGS__); }                \
-  }                                                                                 \
+// A family of shared routines bound into overlay `ovl` with its constant K,
+// naming only the overlay's exceptions: skip(Name) for a routine its copy does
+// not link, body(Name, stg::Other) for a different body, at(Name, 0x801.....)
+// for the row's console address. The family's manifest (game/**/FAMILY.rows)
+// lists the routines; tools/ovlbind.py writes the entries into the overlay's
+// generated header "bind/OVL.h", which the binding's source includes, and
+// tools/r4gen.py reads the same line for the rows.
+#define PC_R4_OVL_FAMILY(ovl, family, K, ...) PC_R4_FAMILY_##ovl##_##family(K)
+
+// An overlay's own bound row at `addr` (a console address, or PLACEHOLDER):
+// defines ovl::Name, which runs `body` with the record and any constants.
+#define PC_R4_OVL_REC(ovl, Name, addr, body, ...)                                     \
+  namespace ovl {                                                                     \
+  i32 Name(Ps1Address record) { return body(record __VA_OPT__(, ) __VA_ARGS__); }    \
+  }                                                                                   \
   PC_R4_OVL(ovl, Name, addr)
-// The same for a routine that takes no overlay constant.
-#define PC_R4_OVL_BIND_PLAIN(ovl, Name, body)                  \
-  namespace ovl {                                               \
-  i32 Name(Ps1Address record) { return body(record); }          \
-  }                                                             \
-  PC_R4_OVL(ovl, Name, PLACEHOLDER)
 // The same for a routine that takes the record and one number.
-#define PC_R4_OVL_BIND_PAIR(ovl, Name, body)                             \
-  namespace ovl {                                                         \
-  i32 Name(Ps1Address record, i32 n) { return body(record, n); }          \
-  }                                                                       \
-  PC_R4_OVL(ovl, Name, PLACEHOLDER)
+#define PC_R4_OVL_PAIR(ovl, Name, addr, body)                   \
+  namespace ovl {                                               \
+  i32 Name(Ps1Address record, i32 n) { return body(record, n); } \
+  }                                                             \
+  PC_R4_OVL(ovl, Name, addr)
 // The same for a routine that takes the record and two numbers.
-#define PC_R4_OVL_BIND_TRIPLE(ovl, Name, body)                                        \
-  namespace ovl {                                                                      \
-  i32 Name(Ps1Address record, i32 a, i32 b) { return body(record, a, b); }             \
-  }                                                                                    \
-  PC_R4_OVL(ovl, Name, PLACEHOLDER)
+#define PC_R4_OVL_TRIPLE(ovl, Name, addr, body)                                \
+  namespace ovl {                                                              \
+  i32 Name(Ps1Address record, i32 a, i32 b) { return body(record, a, b); }     \
+  }                                                                            \
+  PC_R4_OVL(ovl, Name, addr)
 // The same for a routine without arguments (installers, set-ups, runners).
-#define PC_R4_OVL_BIND_VOID(ovl, Name, body, ...) \
-  namespace ovl {                                 \
-  void Name() { body(__VA_ARGS__); }              \
-  }                                               \
-  PC_R4_OVL(ovl, Name, PLACEHOLDER)
+#define PC_R4_OVL_VOID(ovl, Name, addr, body, ...) \
+  namespace ovl {                                  \
+  void Name() { body(__VA_ARGS__); }               \
+  }                                                \
+  PC_R4_OVL(ovl, Name, addr)
+
+// The first form, one line per row at a placeholder address; being replaced by
+// the forms above.
+#define PC_R4_OVL_BIND_REC(ovl, Name, body, ...) PC_R4_OVL_REC(ovl, Name, PLACEHOLDER, body, __VA_ARGS__)
+#define PC_R4_OVL_BIND_REC_AT(ovl, Name, addr, body, ...) PC_R4_OVL_REC(ovl, Name, addr, body, __VA_ARGS__)
+#define PC_R4_OVL_BIND_PLAIN(ovl, Name, body) PC_R4_OVL_REC(ovl, Name, PLACEHOLDER, body)
+#define PC_R4_OVL_BIND_PAIR(ovl, Name, body) PC_R4_OVL_PAIR(ovl, Name, PLACEHOLDER, body)
+#define PC_R4_OVL_BIND_TRIPLE(ovl, Name, body) PC_R4_OVL_TRIPLE(ovl, Name, PLACEHOLDER, body)
+#define PC_R4_OVL_BIND_VOID(ovl, Name, body, ...) PC_R4_OVL_VOID(ovl, Name, PLACEHOLDER, body, __VA_ARGS__)

@@ -1,5 +1,6 @@
 // Stage overlay 0x03: what other folders reach of it.
 #pragma once
+#include "bind/st03.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st03/pending.h"
 

@@ -1,4 +1,5 @@
 // Stage overlay 0x0A: what other folders reach of it.
 #pragma once
+#include "bind/st0a.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st0a/pending.h"

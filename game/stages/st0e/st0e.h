@@ -1,5 +1,6 @@
 // Stage overlay 0x0E: what other folders reach of it.
 #pragma once
+#include "bind/st0e.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st0e/pending.h"
 

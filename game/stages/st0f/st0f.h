@@ -1,4 +1,5 @@
 // Stage overlay 0x0F: what other folders reach of it.
 #pragma once
+#include "bind/st0f.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st0f/pending.h"

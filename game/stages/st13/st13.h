@@ -1,5 +1,6 @@
 // Stage overlay 0x13: what other folders reach of it.
 #pragma once
+#include "bind/st13.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st13/pending.h"
 

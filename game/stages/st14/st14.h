@@ -1,5 +1,6 @@
 // Stage overlay 0x14: what other folders reach of it.
 #pragma once
+#include "bind/st14.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st14/pending.h"
 
