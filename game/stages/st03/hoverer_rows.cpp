@@ -7,11 +7,4 @@ namespace st03 {
 inline constexpr stg::Hoverer kHoverer{0x8011743C};
 }  // namespace st03
 
-PC_R4_OVL_BIND_REC(st03, Stg_hoverer_run, stg::Stg_hoverer_run, st03::kHoverer)
-PC_R4_OVL_BIND_REC(st03, Stg_hoverer_init, stg::Stg_hoverer_init, st03::kHoverer)
-PC_R4_OVL_BIND_REC(st03, Stg_hoverer_step, stg::Stg_hoverer_step, st03::kHoverer)
-PC_R4_OVL_BIND_PLAIN(st03, Stg_hoverer_idle, stg::Stg_hoverer_idle)
-PC_R4_OVL_BIND_PLAIN(st03, Stg_hoverer_chase_player, stg::Stg_hoverer_chase_player)
-PC_R4_OVL_BIND_PLAIN(st03, Stg_hoverer_spin_then_release, stg::Stg_hoverer_spin_then_release)
-PC_R4_OVL_BIND_PLAIN(st03, Stg_hoverer_chase_step_nonzero, stg::Stg_hoverer_chase_step_nonzero)
-PC_R4_OVL_BIND_PLAIN(st03, Stg_hoverer_chase_step_zero, stg::Stg_hoverer_chase_step_zero)
+PC_R4_OVL_FAMILY(st03, hoverer, st03::kHoverer)
