@@ -118,6 +118,8 @@ u32 cursor_direction(MessageWindow& w) {
     // The first repeat 13 frames after the press, then every second frame.
     w.cursor_timer = c_u16(w.cursor_timer + 1);
     if (w.cursor_timer > 12) {
+      // QUIRK: set back to 11, not 12: only so does the held cursor move every
+      // second frame after the first repeat, as the menus are told to.
       w.cursor_timer = 11;
       return w.held & kDirs & (0u - (w.held & kDirs));
     }
@@ -214,11 +216,11 @@ i32 answer_element(Ps1Address wa, u32 len, u32 kind_flags) {
 void set_chosen(u32 answer, u32 bit) { status() = (status() & ~TextStatus::kAnswer) | (answer & 0xFF) | bit; }
 
 // The shared wait of the answer commands: flag 22 cleared, a 5-frame settle.
-bool settled(MessageWindow& w) {
+bool settled(MessageWindow& w, i16 frames = 5) {
   w.flags &= ~kAnswersTyping;
   w.flags |= kStop;
   if (!(w.flags & kStarted)) {
-    w.delay = 5;
+    w.delay = frames;
     w.flags |= kStarted;
   }
   if (w.delay > 0) {
@@ -575,11 +577,14 @@ i32 Moji_cmd_A5_aim_camera(Ps1Address wa) {
     auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
     const PlayerRecord& p = player();
     const i32 bearing = Math_heading_xz(cam.look_at[0], cam.look_at[2], p.pos[0], p.pos[2]);
+    // The text's word is the camera record's scene halfword: the mode byte and
+    // the follow variant after it. The move form below reads the new mode.
+    ps1_w16(kCameraRecordAddr + 0x04, c_u16(op16(w, 1)));
     Ps1Address point = kLocalTextCameraPoint;
     ps1_w32(point, static_cast<u32>(cam.look_at[0]));
     ps1_w32(point + 4, static_cast<u32>(c_add(cam.look_at[1], op16(w, 9))));
     ps1_w32(point + 8, static_cast<u32>(cam.look_at[2]));
-    const i32 yaw = c_add(bearing, op16(w, 5)), pitch = c_add(cam.pitch, op16(w, 7));
+    const i32 yaw = c_add(bearing, op16(w, 5)), pitch = c_add(Camera_get_shot_pitch(), op16(w, 7));
     if (cam.mode == 3)
       Camera_move_start(point, op16(w, 3), yaw, pitch);
     else
@@ -873,7 +878,9 @@ i32 Moji_cmd_CA_flag_count_jump(Ps1Address wa) {
   const u32 n = list_set_bits(kFlagByteCA, 1);
   ps1_w8(kAnswerListAddr + n, 8);
   ps1_w32(kAnswerListCount, n);
-  return jump_or_advance(w, op8(w, 1 + n), 9);
+  // QUIRK: the target is byte n of the command, so with no bit set it is the
+  // command byte itself (message 0xCA); the eight targets serve 1 to 8 bits.
+  return jump_or_advance(w, op8(w, n), 9);
 }
 PC_R4_FN(Moji_cmd_CA_flag_count_jump, PLACEHOLDER)
 
@@ -936,8 +943,9 @@ i32 Moji_cmd_CE_name_entry(Ps1Address wa) {
     return advance(w, 2);
   }
   entry_shades(w, n, 80);
-  const u32 t = ps1_r32(kTextFrameCounter) % 24;
-  ps1_w8(entry_glyph(w, n, static_cast<u32>(w.entry_index)) - 1, c_u8(t < 12 ? 96 + 4 * t : 144 - 4 * (t - 12)));
+  // The edited character pulses between 96 and 144, 2 a frame.
+  const u32 t = ps1_r32(kTextFrameCounter) % 48;
+  ps1_w8(entry_glyph(w, n, static_cast<u32>(w.entry_index)) - 1, c_u8(t < 24 ? 96 + 2 * t : 144 - 2 * (t - 24)));
   return 0;
 }
 PC_R4_FN(Moji_cmd_CE_name_entry, PLACEHOLDER)
@@ -1060,7 +1068,7 @@ PC_R4_FN(Moji_cmd_DA_call_if_flag, PLACEHOLDER)
 i32 Moji_cmd_DC_list_choice_answer(Ps1Address wa) {
   auto& w = win(wa);
   const u32 e = list_under_cursor(w);
-  if (!settled(w)) {
+  if (!settled(w, 4)) {
     ps1_w32(kAnswerNoticeWord, e == 0xFF ? 0xFF : e + 64);
     return 0;
   }

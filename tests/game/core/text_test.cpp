@@ -3,6 +3,8 @@
 // per frame, and the glyph sprites each frame draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -307,7 +309,9 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
          ps1_w8(kAnswerListBase, 3);
        },
        0, 0, {{kAnswerListBase, 1, 1}, {kAnswerListMarked, 1, 255}}},
-      {"list answer: confirm after the settle takes entry + 64", {R({0xDC})}, at(6, 6, {0, kConfirm}),
+      {"list answer: a confirm in the fourth frame is not taken", {R({0xDC})}, at(4, 4, {0, kConfirm}),
+       [] { answer_list({3}); }, 0xFF | TextStatus::kChosen, 0, {{kAnswerNoticeWord, 4, 67}}},
+      {"list answer: confirm after the four-frame settle takes entry + 64", {R({0xDC})}, at(5, 5, {0, kConfirm}),
        [] {
          answer_list({3});
          for (u32 n : {0u, 1u, 2u}) ps1_w8(screen_fx_slot_addr(n), 1);
@@ -356,7 +360,8 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
          ps1_w8(kFlagBytesDF + 1, 0x01);
        },
        0, 0, {{kAnswerListAddr, 4, 0xFF0F0200}, {kAnswerListCount, 4, 3}, {kAnswerListBase, 1, 0}}},
-      {"flag bits listed and counted into a jump", {R({0xCA, 9, 9, 2, 9, 9, 9, 9, 9}), {}, tail2}, frames(1),
+      {"flag bits listed and counted into a jump to byte 2", {R({0xCA, 9, 2, 9, 9, 9, 9, 9, 9}), {}, tail2},
+       frames(1),
        [] { ps1_w8(kFlagByteCA, 0x41); }, 0, 0, {{kAnswerListAddr, 4, 0x00080701}, {kAnswerListCount, 4, 2}}, line(16, 20, {3})},
       {"the chosen answer through the list", {R({0xCB, 0x85})}, frames(1),
        [] {
@@ -416,12 +421,36 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
        {{screen_fx_slot_addr(2), 2, 0x0101}, {screen_fx_slot_addr(2) + 5, 1, 2}}},
       {"screen effect stop", {R({0xA7, 1, 0, 3, 0, 0, 0, 0, 0, 0x85})}, frames(1),
        [] { ps1_w8(screen_fx_slot_addr(3), 1); }, 0, 0, {{screen_fx_slot_addr(3), 1, 0}}},
+      // The word 0x0401 is follow mode 1, variant 4; the player straight ahead
+      // along +z is bearing 2048; the normal view's shot pitch is 0, whatever the
+      // camera's own pitch.
       {"camera aim holds the scene, starts the move and waits while it runs",
-       {R({0xA5, 0, 0, 0, 2, 0, 0, 0, 0, 10, 0, 1, 0x85})}, frames(3),
-       [] { ps1_rec<CameraRecord>(kCameraRecordAddr).look_at[1] = -50; }, 0, 0,
-       {{kSceneWorkAddr, 1, 1}, {kSceneWorkAddr + 1, 1, 0xFF}, {kCameraRecordAddr + 0x0A, 1, 64},
-        {kCameraRecordAddr + 0x3C, 4, 512}, {kCameraRecordAddr + 0x8C, 4, static_cast<u32>(-40)}},
+       {R({0xA5, 0x01, 0x04, 0, 2, 0x00, 0xFF, 40, 0, 10, 0, 1, 0x85})}, frames(3),
+       [] {
+         kit_math_tables();
+         auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+         cam.look_at[1] = -50;
+         cam.pitch = 300;
+         cam.mode = 3;
+         ps1_rec<PlayerRecord>(kPlayerRecordAddr).pos[2] = 1000;
+       },
+       0, 0,
+       {{kSceneWorkAddr, 1, 1}, {kSceneWorkAddr + 1, 1, 0xFF}, {kCameraRecordAddr + 0x04, 2, 0x0401},
+        {kCameraRecordAddr + 0x0A, 1, 64}, {kCameraRecordAddr + 0x3C, 4, 512}, {kCameraRecordAddr + 0x40, 4, 0x700},
+        {kCameraRecordAddr + 0x44, 4, 40}, {kCameraRecordAddr + 0x8C, 4, static_cast<u32>(-40)}},
        std::vector<KitGlyph>{}},
+      {"camera aim in the aim view adds to its pitch; a scene-camera word moves without holding the scene",
+       {R({0xA5, 0x03, 0x00, 0, 2, 0, 0, 0xF0, 0xFF, 0, 0, 1, 0x85})}, frames(1),
+       [] {
+         kit_math_tables();
+         auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+         cam.pitch = 300;
+         cam.view_kind = 3;
+         ps1_rec<PlayerRecord>(kPlayerRecordAddr).pos[2] = 1000;
+       },
+       0, 0,
+       {{kSceneWorkAddr, 1, 0}, {kSceneWorkAddr + 1, 1, 0}, {kCameraRecordAddr + 0x04, 1, 3},
+        {kCameraRecordAddr + 0x44, 4, 284}}},
       {"the aim's end gives the scene back and returns the camera behind the player", {R({0xA9, 1, 0x85})},
        frames(1),
        [] {
@@ -739,6 +768,28 @@ TEST_F(Text, AHeldDirectionRepeatsAfterThirteenFramesThenEverySecond) {
     cursor.push_back(message_window(0).cursor);
   }
   EXPECT_EQ(cursor, (std::vector<u32>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 4}));
+}
+
+// The edited character of a name pulses between 96 and 144, 2 a frame, round
+// and round; the others stay at 80.
+TEST_F(Text, TheEditedNameCharacterPulses) {
+  kit_bank({R({0xB0, 128, 30, 0xB0, 128, 40, 0xCE, 2, 0x85})});
+  ps1_w32(kTextParam, 1);
+  func_8005382C(0, kBank, 0);
+  const Ps1Address shade0 = kBank + 2 + 7 + 1, shade1 = shade0 + 3;
+  for (int f = 0; f < 3; ++f) kit_text_frame(0, 0);  // typed up to the entry
+  std::vector<i32> seen;
+  for (int f = 0; f < 100; ++f) {
+    kit_text_frame(0, 0);
+    seen.push_back(ps1_r8(shade0));
+    ASSERT_EQ(ps1_r8(shade1), 80u) << f;
+  }
+  EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 96);
+  EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 144);
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_EQ(std::abs(seen[i] - seen[i - 1]), 2) << i;
+    if (i >= 48) EXPECT_EQ(seen[i], seen[i - 48]) << i;
+  }
 }
 
 TEST_F(Text, NumberGlyphWriters) {
