@@ -553,8 +553,9 @@ void Camera_set_shake_from_distance(i32 amount, i32 near, i32 far, Ps1Address po
   }
   // MENDED: the squares were summed in 32 bits, where a far point wrapped
   // round to a near one or stopped SquareRoot0; a sum beyond the far limit
-  // (or beyond what SquareRoot0 takes) is simply far.
-  if (q > static_cast<i64>(far) * far || q > 0x7FFFFFFF) return;
+  // (or beyond what SquareRoot0 takes) is simply far. Below (far + 1)^2 the
+  // root is at most far, which gives shake 0.
+  if (q >= (static_cast<i64>(far) + 1) * (static_cast<i64>(far) + 1) || q > 0x7FFFFFFF) return;
   const i32 d = SquareRoot0(static_cast<i32>(q));
   if (d > far) return;
   const u32 v = c_divu(static_cast<u32>(c_mul(c_sub(far, d), amount)), static_cast<u32>(c_sub(far, near)));

@@ -286,25 +286,29 @@ TEST_F(CameraTest, ShakeByDistanceScalesTheAmountAndDecaysByTenAFrame) {
   place_player(0, 0, 0, 0);
   Camera_scene_reset();
   const Ps1Address point = 0x80120000;
+  // kKeep: the shake is left as it was (nothing is stored).
+  constexpr i32 kKeep = 99;
   struct Case {
-    i32 amount, near, far, dz;
-    u8 want;
+    i32 amount, near, far, dz, dx, dy;
+    i32 want;
   } cases[] = {
-      {30, 1000, 5000, 5001, 0}, {30, 1000, 5000, 3000, 15}, {30, 1000, 5000, 0, 37},
-      {0, 1000, 5000, 0, 0},     {-5, 1000, 5000, 0, 0},     {16, 1024, 8192, 4096, 9},
+      {30, 1000, 5000, 5001, 0, 0, kKeep}, {30, 1000, 5000, 3000, 0, 0, 15}, {30, 1000, 5000, 0, 0, 0, 37},
+      {0, 1000, 5000, 0, 0, 0, kKeep},     {-5, 1000, 5000, 0, 0, 0, kKeep}, {16, 1024, 8192, 4096, 0, 0, 9},
+      // Past far but below (far + 1)^2: the root is far, and the shake becomes 0.
+      {30, 1000, 5000, 0, 5000, 1, 0}, {30, 1000, 5000, 0, 5000, 100, 0}, {30, 1000, 5000, 0, 5001, 0, kKeep},
       // Far beyond the limit, where the squares pass 32 bits: far, not wrapped round.
-      {30, 1000, 5000, 65535, 0},
+      {30, 1000, 5000, 65535, 0, 0, kKeep},
   };
   for (const Case& c : cases) {
-    cam().shake = 0;
+    cam().shake = kKeep;
     scratch<i16>(kScratchEye) = 0;
     scratch<i16>(kScratchEye + 2) = 0;
     scratch<i16>(kScratchEye + 4) = c_s16(-32768);
-    ps1_w16(point, 0);
-    ps1_w16(point + 2, 0);
+    ps1_w16(point, c_u16(c.dx));
+    ps1_w16(point + 2, c_u16(c.dy));
     ps1_w16(point + 4, c_u16(-32768 + c.dz));
     Camera_set_shake_from_distance(c.amount, c.near, c.far, point);
-    EXPECT_EQ(cam().shake, c.want) << c.amount << " at " << c.dz;
+    EXPECT_EQ(cam().shake, c.want) << c.amount << " at " << c.dx << ", " << c.dy << ", " << c.dz;
   }
   // The shake lowers the look-at, then fades by 10 a frame.
   step();
