@@ -19,11 +19,13 @@ void shot_setup(Ps1Address shot, u8 flags, Ps1Address probe) {
 }
 
 void shot_release_marker(Ps1Address shot) {
-  const i32 slot = shot_rec(shot).marker;
-  // MENDED: a failed marker take leaves -1 here; the mask clear would shift
-  // by 32 and drop slot 31's bit. No slot was taken, so none is given back.
-  if (slot < 0) return;
-  Nearobj_mask_clear(slot);
+  ShotRecord& s = shot_rec(shot);
+  // MENDED: the console gave back +0x0D whatever it held; a shot fired without
+  // a target holds 0 there (slot 0 may be another shot's) and a failed take
+  // -1 (slot 31's bit). Only a shot holding a slot gives it back, once.
+  if (!(s.subtype & kShotHoldsMarker) || s.marker < 0) return;
+  Nearobj_mask_clear(s.marker);
+  s.subtype = c_u8(s.subtype & ~kShotHoldsMarker);
 }
 
 GteVectorLong shot_direction(i32 pitch, i32 yaw, GteMatrix* m) {

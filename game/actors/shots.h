@@ -126,7 +126,7 @@ inline constexpr u8 kShotImpactKind = 0x80, kShotTrailKind = 0x83;
 // Set-up: flags |= `flags`, enable |= 0x20, the first 8 bytes of the HitWord
 // cleared and the probe record named.
 void shot_setup(Ps1Address shot, u8 flags, Ps1Address probe);
-// Gives the lock-on marker back (a shot without a target gives slot 0 back).
+// Gives the lock-on marker slot back when the shot holds one (subtype bit 7).
 void shot_release_marker(Ps1Address shot);
 // The unit direction (length 4096) of (0, 0, -4096) turned by pitch and yaw
 // AND 0xFFF; `m`, when given, receives the rotation.

@@ -26,12 +26,14 @@ class ArmDrill : public ShotScene {
 
 TEST_F(ArmDrill, ItTurnsAtTheMuzzleAndHitsWhatItsTipTouchesWhileEnergyLasts) {
   const Ps1Address near = foe(0, -100, -100, 40), far = foe(1, -400, -100, 40);
-  ps1_w32(kMarkerMaskAddr, 0x800000FFu);  // slot 0 held: a shot without a target gives it back
+  // Slot 0 is another shot's: the drill, fired without a target, leaves it.
+  ps1_w32(kMarkerMaskAddr, 0x800000FFu);
+  ps1_w32(kMarkerTableAddr, 0x80120000);
   const Ps1Address d = fire(kDrillWeapon, {0, 0, 0, 0, 0}, 3);
   ASSERT_NE(d, 0u);
   EXPECT_EQ(energy(), 3);  // a held weapon spends nothing when it is created
   frame();
-  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFu);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x800000FFu);
   EXPECT_EQ(ps1_r8(d + 0x08), 1);
   EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kDrillStartSound});
   EXPECT_EQ(energy(), 3);

@@ -375,11 +375,11 @@ TEST_F(Attraction, ItPullsThePickupsWithinItsRangeTowardThePlayerEachFrame) {
     slots.push_back(pickup(2 * i + 1, k.dx, k.dy, k.dz, k.kind, k.mode));
   }
   const Ps1Address a = start(1);
-  // Slot 0 held by another follower: made without a target, the attraction still gives it back.
+  // Slot 0 held by another follower: made without a target, the attraction leaves it.
   ps1_w32(kMarkerTableAddr, 0x80122000);
   ps1_w32(kMarkerMaskAddr, 0x800000FFu);
   frame();
-  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFu);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x800000FFu);
   EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kAttractionStartSound});
   EXPECT_EQ(energy(), 10);  // made without spending; the frames spend it
   for (int fr = 2; fr <= 4; ++fr) {

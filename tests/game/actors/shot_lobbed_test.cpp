@@ -328,9 +328,9 @@ TEST_F(Lobbed, NoMarkerSlotTakenMeansNoneGivenBack) {
   const Ps1Address shell = fire(1000, -50, 1000, kEast, -1);
   shl_0a::Shl_initialize_ballistic_shell(shell);
   EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFFFFFFFu);
-  const Ps1Address other = fire(1000, -50, 1000, kEast, 0);  // fired without a target: slot 0 goes back
+  const Ps1Address other = fire(1000, -50, 1000, kEast, 0);  // fired without a target: slot 0 stays another's
   shl_0b::Shl_initialize_timed_effect(other);
-  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x7FFFFFFFu);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFFFFFFFu);
 }
 
 TEST_F(Lobbed, TheMinesSetUpWritesOnlyTheRotationPartOfItsMatrix) {

@@ -164,14 +164,15 @@ TEST_F(ShotScene, AcceleratingShotStopsGainingSpeedAfterFifteenFrames) {
   place(kX, kShotY, 300, 2048);  // toward +z, across open ground
   frame(true);
   EXPECT_EQ(energy(3), kWeaponEnergyEndless);
-  // No lock-on target: no marker held, and the set-up still gives slot 0 back.
+  // No lock-on target: no marker held, so the set-up gives no slot back (slot
+  // 0 here is another shot's).
   EXPECT_EQ(first().subtype, 0);
   EXPECT_EQ(first().marker, 0);
   ps1_w32(kMarkerMaskAddr, 0x80000001u);
-  ps1_w32(kMarkerTableAddr, live_shots()[0]);
-  ps1_w32(kMarkerTableAddr + 4 * 31, live_shots()[0]);
+  ps1_w32(kMarkerTableAddr, 0x80120000);
+  ps1_w32(kMarkerTableAddr + 4 * 31, 0x80120000);
   frame();
-  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 1u);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x80000001u);
   for (u32 f = 2; f <= 18; ++f) frame();
   EXPECT_EQ(first().vel[2], 2048 * kShl03Accelerations);
   EXPECT_EQ(first().accel[2], 2048);

@@ -76,19 +76,35 @@ TEST_F(Shots, AStaleOverlaysRoutinesNeverAnswer) {
   EXPECT_DEATH(pc_ps1_fn(kShotEntryAddr), "which has nothing loaded");
 }
 
-TEST_F(Shots, TheMarkerGoesBackUnlessNoneWasTaken) {
-  struct Case {
-    i8 marker;
-    u32 mask_after;
+// Only a shot that took a marker slot gives one back, and only once: a shot
+// fired without a target (+0x0D 0) or when none was free (-1) leaves the
+// slot another shot holds.
+TEST_F(Shots, OnlyTheShotThatTookAMarkerSlotGivesItBack) {
+  const Ps1Address target_hits = 0x80120000;
+  const Ps1Address a = shot(), b = shot(), c = shot();
+  auto take = [&](Ps1Address s) {
+    const i32 slot = Nearobj_slot_take(s, target_hits);
+    ps1_store<i8>(s + 0x0D, c_s8(slot));
+    if (slot >= 0) ps1_w8(s + 3, kShotHoldsMarker);
   };
-  for (const Case& c : {Case{0, 0x7FFFFFFFu}, Case{5, 0xFBFFFFFFu}, Case{-1, 0xFFFFFFFFu}}) {
-    SCOPED_TRACE(static_cast<int>(c.marker));
-    const Ps1Address s = shot();
-    ps1_store<i8>(s + 0x0D, c.marker);
-    ps1_w32(kMarkerMaskAddr, 0xFFFFFFFFu);
-    shot_release_marker(s);
-    EXPECT_EQ(ps1_r32(kMarkerMaskAddr), c.mask_after);
-  }
+  ps1_w32(kMarkerMaskAddr, 0xFF);
+  take(a);
+  ASSERT_EQ(ps1_load<i8>(a + 0x0D), 0);
+  shot_release_marker(b);  // fired without a target
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x800000FFu);
+  shot_release_marker(a);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFu);
+  EXPECT_EQ(ps1_r8(a + 3) & kShotHoldsMarker, 0);
+  take(c);  // slot 0 again
+  shot_release_marker(a);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0x800000FFu) << "a second give-back of a's slot";
+  // None free: the take leaves -1 and no slot to give back.
+  ps1_w32(kMarkerMaskAddr, 0xFFFFFFFFu);
+  const Ps1Address d = shot();
+  take(d);
+  ASSERT_EQ(ps1_load<i8>(d + 0x0D), -1);
+  shot_release_marker(d);
+  EXPECT_EQ(ps1_r32(kMarkerMaskAddr), 0xFFFFFFFFu);
 }
 
 TEST_F(Shots, DirectionTurnsStraightAheadByPitchAndTwelveBitsOfYaw) {
