@@ -139,7 +139,8 @@ i32 Stg_actor_variant_run(Ps1Address r, const Patrol& p) {
   if (g) or_b(r, 0, 2);
   call({p.table, p.mode_form}, b(r, kRecMode), r, "ruin patrol mode table");
   if (g) {
-    // The appear and vanish sounds play once each as the red channel crosses 0.
+    // MENDED: the appear sound plays once as red rises above 0, as the shown
+    // flag is for; queued every frame red is above 0 it would restart each frame.
     if (b(r, kShown) && b(r, kRed) == 0) {
       func_8001A050(kSoundGhostVanishes, r + 0x14);
       set_b(r, kShown, 0);
