@@ -105,7 +105,7 @@ void Support_screen_state(Ps1Address block) {
       break;
   }
 }
-PC_R4_FN(Support_screen_state, PLACEHOLDER)
+PC_R4_FN(Support_screen_state, 0x80016160)
 
 void pc_hook_support_init() { game_fn<void()>(kSupportInitEntry, "support overlay init")(); }
 PC_R4_FN(pc_hook_support_init, PLACEHOLDER)

@@ -186,6 +186,20 @@ class GameStates : public GameTest {
   KitRows rows_;
 };
 
+// The disc's state table holds the handlers' console entry addresses: each
+// must be the row of its handler, or the state stops in the function-table trap.
+TEST_F(GameStates, TheStateHandlersSitAtTheirConsoleAddresses) {
+  struct Row {
+    void (*handler)(Ps1Address);
+    Ps1Address at;
+  } rows[] = {
+      {Game_init_state, 0x80015634},      {Game_entry_state, 0x80015734}, {Game_spawn_state, 0x80015840},
+      {Game_play_state, 0x800158F0},      {Start_menu_state, 0x80015FE8}, {Support_screen_state, 0x80016160},
+      {Game_save_state, 0x800164B4},      {Game_over_state, 0x80016798},  {Game_over_alt_state, 0x800169AC},
+  };
+  for (const Row& r : rows) EXPECT_EQ(game_fn_addr(r.handler), r.at) << std::hex << r.at;
+}
+
 TEST_F(GameStates, PlayOpensTheMenuAndMapScreensOnlyWhenThePlayerIsFree) {
   struct Case {
     const char* what;

@@ -326,7 +326,7 @@ TEST_F(CameraTest, ShakeByDistanceScalesTheAmountAndDecaysByTenAFrame) {
 
 TEST_F(CameraTest, ShakeWithNearEqualToFarStopsInTheDivisionTrap) {
   const Ps1Address point = 0x80120000;
-  EXPECT_DEATH(Camera_set_shake_from_distance(30, 1000, 1000, point), "");
+  EXPECT_DEATH(Camera_set_shake_from_distance(30, 1000, 1000, point), "break 7, 0");
 }
 
 TEST_F(CameraTest, TheAimViewMovesInOver8FramesAndBackOut) {
