@@ -31,6 +31,11 @@ struct Hopper {
 struct HopperHit {
   Ps1Address defeat_joints;
 };
+// One copy of the module: its state table and its hit routine's joints.
+struct HopperCopy {
+  Hopper hopper;
+  HopperHit hit;
+};
 
 i32 Stg_hopper_init(Ps1Address r, const Hopper& h);
 i32 Stg_actor_shadow_step(Ps1Address r, const Hopper& h);

@@ -1,5 +1,5 @@
 // Shot overlay 02's copies of the aimed-shot module's sphere and effect routines.
+#include "bind/shl_02.h"
 #include "game/stage/enemies/enemy_shots.h"
 
-PC_R4_OVL_BIND_PLAIN(shl_02, Stg_near_obj_register, stg::Stg_near_obj_register)
-PC_R4_OVL_BIND_PAIR(shl_02, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+PC_R4_OVL_FAMILY(shl_02, aimed_shot, 0, skip(Stg_shot_init), skip(Stg_update_aimed_shot))

@@ -10,7 +10,4 @@ i32 Stg_near_obj_register(Ps1Address shot);
 inline constexpr stg::AimedShot kAimedShot{0x801323F4, &Stg_shot_fx_spawn, &Stg_near_obj_register};
 }  // namespace st05
 
-PC_R4_OVL_BIND_REC(st05, Stg_shot_init, stg::Stg_shot_init, st05::kAimedShot)
-PC_R4_OVL_BIND_REC(st05, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st05::kAimedShot)
-PC_R4_OVL_BIND_PLAIN(st05, Stg_near_obj_register, stg::Stg_near_obj_register)
-PC_R4_OVL_BIND_PAIR(st05, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+PC_R4_OVL_FAMILY(st05, aimed_shot, st05::kAimedShot)

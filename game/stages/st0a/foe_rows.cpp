@@ -13,41 +13,12 @@ i32 Stg_near_obj_register(Ps1Address shot);
 inline constexpr stg::AimedShot kAimedShot{0x80116560, &Stg_shot_fx_spawn, &Stg_near_obj_register};
 }  // namespace st0a
 
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_enemy_shot_init, stg::Stg_enemy_shot_init)
-PC_R4_OVL_BIND_REC(st0a, Stg_enemy_shot_fly_aimed, stg::Stg_enemy_shot_fly_aimed, st0a::kEnemyShot)
-PC_R4_OVL_BIND_REC(st0a, Stg_enemy_shot_fly_kind1, stg::Stg_enemy_shot_fly_kind1, st0a::kEnemyShot)
-PC_R4_OVL_BIND_REC(st0a, Stg_enemy_shot_fly_kind2, stg::Stg_enemy_shot_fly_kind1, st0a::kEnemyShot)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_enemy_shot_release, stg::Stg_enemy_shot_release)
-PC_R4_OVL_BIND_REC(st0a, Stg_shot_init, stg::Stg_shot_init, st0a::kAimedShot)
-PC_R4_OVL_BIND_REC(st0a, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st0a::kAimedShot)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_near_obj_register, stg::Stg_near_obj_register)
-PC_R4_OVL_BIND_PAIR(st0a, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+PC_R4_OVL_FAMILY(st0a, enemy_shot, st0a::kEnemyShot)
+PC_R4_OVL_FAMILY(st0a, aimed_shot, st0a::kAimedShot)
 
 namespace st0a {
 inline constexpr stg::TurningModule kTurning{0x80116188, 0x80116194};
 }  // namespace st0a
 
-PC_R4_OVL_BIND_REC(st0a, Stg_turning_actor_run, stg::Stg_turning_actor_run, st0a::kTurning)
-PC_R4_OVL_BIND_REC(st0a, Stg_turning_actor_init, stg::Stg_turning_actor_init, st0a::kTurning)
-PC_R4_OVL_BIND_REC(st0a, Stg_turning_actor_update, stg::Stg_turning_actor_update, st0a::kTurning)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_wait, stg::Stg_turning_actor_wait)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_step, stg::Stg_turning_actor_step)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_approach, stg::Stg_turning_actor_approach)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_fire_burst, stg::Stg_turning_actor_fire_burst)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_recoil, stg::Stg_turning_actor_recoil)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_timed_retreat_step, stg::Stg_timed_retreat_step)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_launch_from_second_point, stg::Stg_launch_from_second_point)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_launch_from_third_point, stg::Stg_launch_from_third_point)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_check_attack, stg::Stg_turning_actor_check_attack)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_turning_actor_throw_fragments, stg::Stg_turning_actor_throw_fragments)
-PC_R4_OVL_BIND_REC(st0a, Stg_shooter_run, stg::Stg_shooter_run, st0a::kTurning)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_shooter_init, stg::Stg_shooter_init)
-PC_R4_OVL_BIND_REC(st0a, Stg_shooter_step, stg::Stg_shooter_step, st0a::kTurning)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_shooter_watch, stg::Stg_shooter_watch)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_shooter_fire, stg::Stg_shooter_fire)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_shooter_wait_next_shot, stg::Stg_shooter_wait_next_shot)
-PC_R4_OVL_BIND_PLAIN(st0a, Stg_track_player_pitch, stg::Stg_track_player_pitch)
-PC_R4_OVL_BIND_TRIPLE(st0a, Stg_retarget_angle_away, stg::Stg_retarget_angle_away)
-PC_R4_OVL_BIND_TRIPLE(st0a, Stg_retarget_angle_toward, stg::Stg_retarget_angle_toward)
-PC_R4_OVL_BIND_TRIPLE(st0a, Stg_step_angle_away, stg::Stg_step_angle_away)
-PC_R4_OVL_BIND_TRIPLE(st0a, Stg_step_angle_toward, stg::Stg_step_angle_toward)
+PC_R4_OVL_FAMILY(st0a, turning_actor, st0a::kTurning)
+PC_R4_OVL_FAMILY(st0a, shooter, st0a::kTurning)

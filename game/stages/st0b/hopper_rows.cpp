@@ -3,4 +3,4 @@
 #include "game/stage/enemies/hopper.h"
 #include "game/stages/st0b/st0b.h"
 
-PC_R4_OVL_BIND_PLAIN(st0b, Stg_actor_faces_player, stg::Stg_actor_faces_player)
+PC_R4_OVL_FAMILY(st0b, script_actor, 0, skip(Stg_actor_init_with_anim_f0E), skip(Stg_actor_step_shadow_and_hit))

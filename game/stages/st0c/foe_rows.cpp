@@ -12,36 +12,11 @@ i32 Stg_near_obj_register(Ps1Address shot);
 inline constexpr stg::AimedShot kAimedShot{0x8010D7C4, &Stg_shot_fx_spawn, &Stg_near_obj_register};
 }  // namespace st0c
 
-PC_R4_OVL_BIND_REC(st0c, Stg_shot_init, stg::Stg_shot_init, st0c::kAimedShot)
-PC_R4_OVL_BIND_REC(st0c, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st0c::kAimedShot)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_near_obj_register, stg::Stg_near_obj_register)
-PC_R4_OVL_BIND_PAIR(st0c, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+PC_R4_OVL_FAMILY(st0c, aimed_shot, st0c::kAimedShot)
 
 namespace st0c {
 inline constexpr stg::TurningModule kTurning{0x8010D668, 0x8010D674};
 }  // namespace st0c
 
-PC_R4_OVL_BIND_REC(st0c, Stg_turning_actor_run, stg::Stg_turning_actor_run, st0c::kTurning)
-PC_R4_OVL_BIND_REC(st0c, Stg_turning_actor_init, stg::Stg_turning_actor_init, st0c::kTurning)
-PC_R4_OVL_BIND_REC(st0c, Stg_turning_actor_update, stg::Stg_turning_actor_update, st0c::kTurning)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_wait, stg::Stg_turning_actor_wait)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_step, stg::Stg_turning_actor_step)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_approach, stg::Stg_turning_actor_approach)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_fire_burst, stg::Stg_turning_actor_fire_burst)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_recoil, stg::Stg_turning_actor_recoil)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_timed_retreat_step, stg::Stg_timed_retreat_step)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_launch_from_second_point, stg::Stg_launch_from_second_point)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_launch_from_third_point, stg::Stg_launch_from_third_point)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_check_attack, stg::Stg_turning_actor_check_attack)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_turning_actor_throw_fragments, stg::Stg_turning_actor_throw_fragments)
-PC_R4_OVL_BIND_REC(st0c, Stg_shooter_run, stg::Stg_shooter_run, st0c::kTurning)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_shooter_init, stg::Stg_shooter_init)
-PC_R4_OVL_BIND_REC(st0c, Stg_shooter_step, stg::Stg_shooter_step, st0c::kTurning)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_shooter_watch, stg::Stg_shooter_watch)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_shooter_fire, stg::Stg_shooter_fire)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_shooter_wait_next_shot, stg::Stg_shooter_wait_next_shot)
-PC_R4_OVL_BIND_PLAIN(st0c, Stg_track_player_pitch, stg::Stg_track_player_pitch)
-PC_R4_OVL_BIND_TRIPLE(st0c, Stg_retarget_angle_away, stg::Stg_retarget_angle_away)
-PC_R4_OVL_BIND_TRIPLE(st0c, Stg_retarget_angle_toward, stg::Stg_retarget_angle_toward)
-PC_R4_OVL_BIND_TRIPLE(st0c, Stg_step_angle_away, stg::Stg_step_angle_away)
-PC_R4_OVL_BIND_TRIPLE(st0c, Stg_step_angle_toward, stg::Stg_step_angle_toward)
+PC_R4_OVL_FAMILY(st0c, turning_actor, st0c::kTurning)
+PC_R4_OVL_FAMILY(st0c, shooter, st0c::kTurning)

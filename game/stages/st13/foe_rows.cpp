@@ -13,9 +13,5 @@ inline constexpr stg::Patrol kPatrol{.table = 0x80118480,
                                     .turn_back = &Stg_actor_patrol_turn_back};
 }  // namespace st13
 
-PC_R4_OVL_BIND_PLAIN(st13, Stg_enemy_shot_init, stg::Stg_enemy_shot_init)
-PC_R4_OVL_BIND_REC(st13, Stg_enemy_shot_fly_aimed, stg::Stg_enemy_shot_fly_aimed, st13::kEnemyShot)
-PC_R4_OVL_BIND_REC(st13, Stg_enemy_shot_fly_kind1, stg::Stg_enemy_shot_fly_kind1, st13::kEnemyShot)
-PC_R4_OVL_BIND_REC(st13, Stg_enemy_shot_fly_kind2, stg::Stg_enemy_shot_fly_kind1, st13::kEnemyShot)
-PC_R4_OVL_BIND_PLAIN(st13, Stg_enemy_shot_release, stg::Stg_enemy_shot_release)
+PC_R4_OVL_FAMILY(st13, enemy_shot, st13::kEnemyShot)
 PC_R4_OVL_FAMILY(st13, ruin_patrol, st13::kPatrol)

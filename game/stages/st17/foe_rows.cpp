@@ -10,7 +10,4 @@ i32 Stg_near_obj_register(Ps1Address shot);
 inline constexpr stg::AimedShot kAimedShot{0x8011C23C, &Stg_shot_fx_spawn, &Stg_near_obj_register};
 }  // namespace st17
 
-PC_R4_OVL_BIND_REC(st17, Stg_shot_init, stg::Stg_shot_init, st17::kAimedShot)
-PC_R4_OVL_BIND_REC(st17, Stg_update_aimed_shot, stg::Stg_update_aimed_shot, st17::kAimedShot)
-PC_R4_OVL_BIND_PLAIN(st17, Stg_near_obj_register, stg::Stg_near_obj_register)
-PC_R4_OVL_BIND_PAIR(st17, Stg_shot_fx_spawn, stg::Stg_shot_fx_spawn)
+PC_R4_OVL_FAMILY(st17, aimed_shot, st17::kAimedShot)
