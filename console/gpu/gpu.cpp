@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "console/gpu/gpu_internal.h"
 #include "console/memory/fatal.h"
 #include "console/memory/memory.h"
@@ -35,6 +39,43 @@ inline void tap(u32 kind, const u32* words, u32 count) {
 }
 
 inline u16& px(u32 x, u32 y) { return vram[(y & 511) * PC_VRAM_WIDTH + (x & 1023)]; }
+
+// Rows y.. (wrapping at the bottom) of `blocks` 16-pixel blocks from column
+// x, the ones past the right edge wrapped to column 0: first the blocks up to
+// the edge, then the rest. x is a multiple of 16.
+template <class Store>
+[[gnu::always_inline]] inline void fill_rows(u32 x, u32 y, u32 blocks, u32 height, Store store) {
+  const u32 first = std::min(blocks, (PC_VRAM_WIDTH - x) / 16), rest = blocks - first;
+  for (u32 j = 0; j < height; ++j) {
+    u16* row = vram + ((y + j) & 511) * PC_VRAM_WIDTH;
+    store(row + x, first);
+    store(row, rest);
+  }
+}
+
+#if defined(__x86_64__)
+// A 32-byte store a block (rows and x are 32-byte aligned).
+__attribute__((target("avx2"))) void fill_rows_wide(u32 x, u32 y, u32 blocks, u32 height, u16 colour) {
+  const __m256i c = _mm256_set1_epi16(static_cast<i16>(colour));
+  fill_rows(x, y, blocks, height, [c](u16* p, u32 n) __attribute__((target("avx2"))) {
+    auto* q = reinterpret_cast<__m256i*>(p);
+    if (n < 4) {
+      for (u32 k = 0; k < n; ++k) _mm256_store_si256(q + k, c);
+      return;
+    }
+    // Four at a turn, the last four ending at the run's end (they may
+    // overlap the turn before).
+    auto four = [c](__m256i* at) __attribute__((target("avx2"))) {
+      _mm256_store_si256(at, c);
+      _mm256_store_si256(at + 1, c);
+      _mm256_store_si256(at + 2, c);
+      _mm256_store_si256(at + 3, c);
+    };
+    for (__m256i* at = q; at < q + n - 4; at += 4) four(at);
+    four(q + n - 4);
+  });
+}
+#endif
 
 inline i32 sext11(u32 v) { return static_cast<i32>(v << 21) >> 21; }
 
@@ -87,8 +128,20 @@ void cmd_fill(const u32* w) {
   const u32 y = w[1] >> 16;
   const u32 width = ((w[2] & 0x3FF) + 15) & ~15u;
   const u32 height = (w[2] >> 16) & 0x1FF;
-  for (u32 j = 0; j < height; ++j)
-    for (u32 i = 0; i < width; ++i) px(x + i, y + j) = colour;
+  if (gpu_raster_reference()) {
+    for (u32 j = 0; j < height; ++j)
+      for (u32 i = 0; i < width; ++i) px(x + i, y + j) = colour;
+    return;
+  }
+  // x and width are whole 16-pixel blocks: a row is at most two runs of
+  // blocks, the one up to the right edge and the one wrapped to column 0.
+#if defined(__x86_64__)
+  if (gpu_raster_wide()) {  // the span path's choice: off, the plain stores are tested too
+    fill_rows_wide(x, y, width / 16, height, colour);
+    return;
+  }
+#endif
+  fill_rows(x, y, width / 16, height, [colour](u16* p, u32 n) { std::fill_n(p, n * 16, colour); });
 }
 
 void cmd_copy(const u32* w) {

@@ -175,6 +175,16 @@ void frame(benchmark::State& state, int reference) {
   walk(state, f);
 }
 void BM_Frame320x240(benchmark::State& s) { frame(s, 0); }
+
+// The draw area's clear alone: GP0(02h) over 320 x 240.
+void BM_Fill320x240(benchmark::State& state) {
+  gpu_prepare(0, 0);
+  Frame f;
+  f.add({0x02204060, xy(0, 0), xy(320, 240)});
+  f.area += 320.0 * 240;
+  f.finish();
+  walk(state, f);
+}
 void BM_Frame320x240Reference(benchmark::State& s) { frame(s, 1); }
 
 }  // namespace
@@ -201,3 +211,4 @@ QOR_RECTS(BM_Tile);
 QOR_RECTS(BM_TileSemi);
 BENCHMARK(BM_Frame320x240)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame320x240Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fill320x240)->Unit(benchmark::kMicrosecond);

@@ -46,6 +46,42 @@ TEST_F(Gpu, FillRoundsToColumnsAndIgnoresAreaAndMask) {
   EXPECT_EQ(pix(1007, 511), 0);
 }
 
+// The row fill against the pixel-at-a-time one on every path, over fills
+// that wrap at the right and bottom edges, cover whole rows, round their width
+// up, or carry bits above the fields they use.
+TEST_F(Gpu, FillMatchesThePlainPathOverEdgesAndWraps) {
+  const struct {
+    u32 pos, size;
+  } cases[] = {
+      {xy(0, 0), xy(320, 240)},         {xy(17, 3), xy(1, 1)},          {xy(1008, 0), xy(32, 2)},
+      {xy(992, 505), xy(100, 20)},      {xy(0, 0), xy(1023, 511)},      {xy(512, 300), xy(1024, 3)},
+      {0xFFFFFFFF, 0xFFFFFFFF},         {xy(48, 700), xy(0x7F0, 0xE05)}, {xy(64, 10), xy(15, 0)},
+  };
+  const int saved = gpu_raster_reference(), saved_wide = gpu_raster_wide();
+  std::vector<u16> want(PC_VRAM_PIXELS);
+  for (const auto& c : cases) {
+    for (int path = 1; path >= 0; --path) {
+      for (int wide = 0; wide < (path ? 1 : 2); ++wide) {
+        gpu_fresh();
+        gp0({0xE6000003});  // both mask flags: the fill ignores them
+        gpu_raster_use_reference(path);
+        gpu_raster_use_wide(wide);
+        for (u32 i = 0; i < PC_VRAM_PIXELS; ++i) vram[i] = static_cast<u16>(i * 2654435761u >> 16);
+        gp0({0x02123456, c.pos, c.size});
+        if (path) {
+          std::copy(vram, vram + PC_VRAM_PIXELS, want.begin());
+          continue;
+        }
+        const auto bad = std::mismatch(want.begin(), want.end(), vram).first;
+        EXPECT_EQ(bad, want.end()) << std::hex << c.pos << " " << c.size << " wide " << wide << ": pixel "
+                                   << std::dec << (bad - want.begin()) % 1024 << "," << (bad - want.begin()) / 1024;
+      }
+    }
+  }
+  gpu_raster_use_reference(saved);
+  gpu_raster_use_wide(saved_wide);
+}
+
 TEST_F(Gpu, CopyOverlappingShiftsRowsAndHonoursMask) {
   // Sideways over itself the block shifts cleanly either way: a row runs
   // right to left when the destination is to the right of the source.
