@@ -419,9 +419,57 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
   rv.current = plan.base + rel;
 }
 
+// Whether n bytes from p are all zero.
+QOR_AVX2 bool all_zero(const u8* p, u32 n) {
+  auto at = [p](u32 k) QOR_AVX2 { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k)); };
+  u32 k = 0;
+  for (; k + 512 <= n; k += 512) {
+    __m256i any = at(k);
+#pragma GCC unroll 15
+    for (u32 j = 32; j < 512; j += 32) any = _mm256_or_si256(any, at(k + j));
+    if (!_mm256_testz_si256(any, any)) return false;
+  }
+  __m256i any = _mm256_setzero_si256();
+  for (; k + 32 <= n; k += 32) any = _mm256_or_si256(any, at(k));
+  u64 rest = 0;
+  for (; k + 8 <= n; k += 8) {
+    u64 w;
+    std::memcpy(&w, p + k, 8);
+    rest |= w;
+  }
+  for (; k < n; ++k) rest |= p[k];
+  return _mm256_testz_si256(any, any) && rest == 0;
+}
+
+// The frames from f0 on whose input is silent while the histories and the
+// work area hold only zeros: each of them reads zeros, writes zeros over
+// zeros and puts out zeros, so only the positions move. Returns the first
+// frame left to run.
+QOR_AVX2 int skip_silence(const i32* wet_l, const i32* wet_r, int f0, int n) {
+  int k = f0;
+  while (k < n && (wet_l[k] | wet_r[k]) == 0) ++k;
+  if (k == f0) return f0;
+  if (!all_zero(reinterpret_cast<const u8*>(rv.in_hist), sizeof rv.in_hist) ||
+      !all_zero(reinterpret_cast<const u8*>(rv.out_hist), sizeof rv.out_hist) ||
+      !all_zero(spu_ram + plan.base, plan.span))
+    return f0;
+  const u32 frames = static_cast<u32>(k - f0);
+  const u32 rights = (frames + (rv.count & 1)) / 2;  // the current address moves on each right frame
+  rv.index = (rv.index + frames) % PC_REVERB_TAPS;
+  rv.count += frames;
+  rv.current = plan.base + static_cast<u32>((u64{rv.current - plan.base} + u64{rights} * 2) % plan.span);
+  return k;
+}
+
 // Registers do not change within a render: the plan is checked once, and the
 // current address, once inside the area, stays inside it from frame to frame.
 QOR_AVX2 void reverb_mix_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i32* dry_r, int n) {
+  if (n > RUN_FRAMES && rv.current == rv.base + current_rel()) {
+    // Silence at the start of the render is skipped in one go: the area is
+    // looked at once, not for every run of frames.
+    const int f = skip_silence(wet_l, wet_r, 0, n);
+    wet_l += f, wet_r += f, dry_l += f, dry_r += f, n -= f;
+  }
   for (; n > RUN_FRAMES;
        n -= RUN_FRAMES, wet_l += RUN_FRAMES, wet_r += RUN_FRAMES, dry_l += RUN_FRAMES, dry_r += RUN_FRAMES)
     reverb_mix_wide(wet_l, wet_r, dry_l, dry_r, RUN_FRAMES);
@@ -432,6 +480,7 @@ QOR_AVX2 void reverb_mix_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
     dry_l[f] += o[0];
     dry_r[f] += o[1];
   }
+  f = skip_silence(wet_l, wet_r, f, n);
   if (f == n) return;
   if (rv.write_enable)
     reverb_run_wide<true>(wet_l, wet_r, dry_l, dry_r, f, n);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/sound/spu.h"
 #include "console/sound/spu_internal.h"
@@ -226,6 +229,80 @@ TEST_F(Reverb, WorkAreaAccessWrapsInsideTheArea) {
   EXPECT_EQ(sample_at(0x7F000 + 0x80 + 18), 0);
   // The first left frame read 12345 from the top of the area (the frame's output history).
   EXPECT_EQ(rv.out_hist[0][1], static_cast<i16>((12345 * 0x7FFF) >> 15));
+}
+
+// The vector path skips frames whose input is silent while the histories and
+// the work area hold only zeros. Over a run of silence, sound starting inside
+// a block, its tail (which settles into a residue of -1s and never dies out),
+// the area cleared by a transfer, and a stray sample stored into it later, it
+// puts out what the plain path does and leaves the same record and work area
+// after every block. Over areas of two sizes, writes on and off.
+TEST_F(Reverb, SilenceMatchesThePlainPathBeforeAndAfterSound) {
+  const int saved = pc_spu_wide();
+  pc_spu_use_wide(1);
+  if (!pc_spu_wide()) GTEST_SKIP() << "no vector path on this processor";
+  struct Run {
+    std::vector<i32> out;
+    std::vector<std::vector<u8>> states;  // the record and the area after each block
+    std::vector<bool> zero;               // the area held only zeros after the block
+  };
+  for (const u32 mode : {1u, 9u})
+    for (const bool write : {true, false}) {
+      auto run = [&](bool wide) {
+        pc_spu_reset();
+        pc_spu_use_wide(wide);
+        u16 regs[RV_COUNT], start;
+        EXPECT_EQ(pc_spu_reverb_preset(mode, regs, &start), 0);
+        for (int r = 0; r < RV_COUNT; ++r) reg(r, regs[r]);
+        pc_spu_reverb_reg_write(0x184, 0x6000);
+        pc_spu_reverb_reg_write(0x186, 0x5000);
+        pc_spu_reverb_reg_write(0x1AA, write ? 0x80 : 0);
+        pc_spu_reverb_reg_write(0x1A2, start);
+        if (!write) put_sample(PC_SPU_RAM_SIZE - 64, 777);  // without writes the area keeps it
+        const u32 base = static_cast<u32>(start) * 8;
+        Run r;
+        u32 seed = 5;
+        for (int block = 0; block < 150; ++block) {
+          if (block == 80) {
+            const std::vector<u8> zeros(PC_SPU_RAM_SIZE - base);
+            pc_spu_write(base, zeros.data(), static_cast<u32>(zeros.size()));
+          }
+          if (block == 120) put_sample(PC_SPU_RAM_SIZE - 2 * static_cast<u32>(block), -3);
+          const int n = block % 3 == 0 ? 735 : 128 + block;
+          std::vector<i32> wl(n), wr(n), dl(n, 1), dr(n, -1);
+          for (int f = 0; f < n; ++f) {
+            seed = seed * 1664525u + 1013904223u;
+            const bool sound = (block == 10 && f >= n / 2) || (block > 10 && block < 14);
+            wl[f] = sound ? static_cast<i16>(seed >> 16) : 0;
+            wr[f] = sound ? static_cast<i16>(seed) * 3 : 0;  // past 16 bits: clamped
+          }
+          pc_spu_reverb_mix(wl.data(), wr.data(), dl.data(), dr.data(), n);
+          for (int f = 0; f < n; ++f) r.out.insert(r.out.end(), {dl[f], dr[f]});
+          std::vector<u8> st(sizeof rv + PC_SPU_RAM_SIZE - base);
+          std::memcpy(st.data(), &rv, sizeof rv);
+          std::memcpy(st.data() + sizeof rv, spu_ram + base, PC_SPU_RAM_SIZE - base);
+          r.zero.push_back(std::all_of(st.begin() + sizeof rv, st.end(), [](u8 b) { return b == 0; }));
+          r.states.push_back(std::move(st));
+        }
+        return r;
+      };
+      const Run plain = run(false), fast = run(true);
+      const std::string what = "mode " + std::to_string(mode) + (write ? " writing" : " not writing");
+      ASSERT_EQ(plain.out.size(), fast.out.size());
+      for (size_t i = 0; i < plain.out.size(); ++i)
+        ASSERT_EQ(plain.out[i], fast.out[i]) << what << " frame " << i / 2 << " side " << i % 2;
+      for (size_t b = 0; b < plain.states.size(); ++b)
+        ASSERT_TRUE(plain.states[b] == fast.states[b]) << what << " block " << b;
+      // The area is silent after the clear until the stray sample; writing,
+      // also before the sound (never in its tail) and again once the stray
+      // sample's echoes have died out; without writes, the samples stay.
+      for (int b = 0; b <= 120; ++b) {
+        const bool want = (b >= 80 && b < 120) || (write && b < 10);
+        EXPECT_EQ(plain.zero[b], want) << what << " block " << b;
+      }
+      EXPECT_EQ(plain.zero.back(), write) << what;
+    }
+  pc_spu_use_wide(saved);
 }
 
 }  // namespace
