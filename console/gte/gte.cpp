@@ -202,6 +202,160 @@ inline void color_times_ir(i64 values[3]) {
   finish_color(w, values);
 }
 
+// The commands' common case without a test per step: a translation or far
+// colour v with |v| <= 2^31 - 2^20 makes v << 12 plus three products of
+// 16-bit values (each at most 2^30 in size), or plus a colour value of 28
+// bits, stay inside 44 bits at every step, so the sums are exact and raise no
+// accumulator flag. Other values take the stepwise path above.
+inline bool fits_shifted(u32 v) { return v + 0x7FF00000u <= 0xFFE00000u; }
+inline bool fits_shifted3(u32 base) { return fits_shifted(cr(base)) & fits_shifted(cr(base + 1)) & fits_shifted(cr(base + 2)); }
+
+// v clamped to lo..hi, flagging the clamp with `bit`.
+inline i32 sat(Work& w, i32 v, i32 lo, i32 hi, u32 bit) {
+  const i32 c = v < lo ? lo : v > hi ? hi : v;
+  w.flag |= u64{c != v} << bit;
+  return c;
+}
+
+inline void push_color_fast(Work& w, const i32 m[3]) {
+  const u32 r = static_cast<u32>(sat(w, m[0] >> 4, 0, 0xFF, 21));
+  const u32 g = static_cast<u32>(sat(w, m[1] >> 4, 0, 0xFF, 20));
+  const u32 b = static_cast<u32>(sat(w, m[2] >> 4, 0, 0xFF, 19));
+  dr(GTE_RGB0) = dr(GTE_RGB1);
+  dr(GTE_RGB1) = dr(GTE_RGB2);
+  dr(GTE_RGB2) = r | g << 8 | b << 16 | (dr(GTE_RGBC) & 0xFF000000u);
+}
+
+// MAC and IR 1..3 from exact sums.
+inline void mac_ir_fast(Work& w, const i64 sum[3], i32 out_ir[3]) {
+  const i32 lo = w.lm ? 0 : -0x8000;
+  for (int i = 0; i < 3; ++i) {
+    const i32 m = static_cast<i32>(sum[i] >> w.shift);
+    set_mac(i + 1, m);
+    out_ir[i] = sat(w, m, lo, 0x7FFF, 24 - i);
+    set_ir(i + 1, out_ir[i]);
+  }
+}
+
+// t << 12 (t the three registers from tbase, or none) plus m times vec.
+inline void mat_vec_fast(const Mat& m, const i32 vec[3], const i64 t[3], i64 sum[3]) {
+  for (int i = 0; i < 3; ++i) sum[i] = t[i] + i64(m.m[i][0]) * vec[0] + i64(m.m[i][1]) * vec[1] + i64(m.m[i][2]) * vec[2];
+}
+
+inline void shifted3(u32 base, i64 out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = i64(static_cast<i32>(cr(base + i))) << 12;
+}
+
+// The colour matrix times IR plus the back colour; false (nothing done) when
+// the back colour needs the stepwise path.
+inline bool mvmva_fast(Work& w, u32 mx, u32 v, u32 cv) {
+  static constexpr u32 TBASE[3] = {GTE_TRX, GTE_RBK, GTE_RFC};
+  i64 t[3] = {0, 0, 0};
+  if (cv != 3) {
+    if (!fits_shifted3(TBASE[cv])) return false;
+    shifted3(TBASE[cv], t);
+  }
+  const Mat m = load_matrix(mx);
+  i32 vec[3];
+  load_vector(v, vec);
+  i64 sum[3];
+  if (cv == 2) {
+    // The far colour with the first column is flagged as IR would be, then lost.
+    for (int i = 0; i < 3; ++i) {
+      const i32 lost = static_cast<i32>((t[i] + i64(m.m[i][0]) * vec[0]) >> w.shift);
+      sat(w, lost, -0x8000, 0x7FFF, 24 - i);
+      sum[i] = i64(m.m[i][1]) * vec[1] + i64(m.m[i][2]) * vec[2];
+    }
+  } else {
+    mat_vec_fast(m, vec, t, sum);
+  }
+  i32 irs[3];
+  mac_ir_fast(w, sum, irs);
+  return true;
+}
+
+// The lighting commands' last part on the colour-matrix result ir (mode 1:
+// times the colour; mode 2: then towards the far colour by IR0), as
+// finish_color and interpolate have it; fc the far colour << 12.
+template <int Mode>
+[[gnu::always_inline]] inline void colour_finish_fast(Work& w, const i32 ir_in[3], const i64 fc[3]) {
+  const u32 c = dr(GTE_RGBC);
+  const i64 ir0 = ir(0);
+  const i32 lo = w.lm ? 0 : -0x8000;
+  i32 m[3];
+  for (int i = 0; i < 3; ++i) {
+    i64 value = (i64((c >> (8 * i)) & 0xFF) * ir_in[i]) << 4;
+    if constexpr (Mode == 2) {
+      const i32 d = sat(w, static_cast<i32>((fc[i] - value) >> w.shift), -0x8000, 0x7FFF, 24 - i);
+      value += i64(d) * ir0;
+    }
+    m[i] = static_cast<i32>(value >> w.shift);
+    set_mac(i + 1, m[i]);
+  }
+  push_color_fast(w, m);
+  for (int i = 0; i < 3; ++i) set_ir(i + 1, sat(w, m[i], lo, 0x7FFF, 24 - i));
+}
+
+// Vertex n lit: the light matrix times the normal, the colour matrix times
+// that plus the back colour (bk << 12), then mode 0 the colour as it is.
+template <int Mode>
+[[gnu::always_inline]] inline void lit_vertex_fast(Work& w, u32 n, const Mat& light, const Mat& colour, const i64 bk[3],
+                                                   const i64 fc[3]) {
+  const i32 lo = w.lm ? 0 : -0x8000;
+  i32 vec[3];
+  load_vector(n, vec);
+  static constexpr i64 kNone[3] = {0, 0, 0};
+  i64 sum[3];
+  mat_vec_fast(light, vec, kNone, sum);
+  i32 lit[3];
+  for (int i = 0; i < 3; ++i) lit[i] = sat(w, static_cast<i32>(sum[i] >> w.shift), lo, 0x7FFF, 24 - i);
+  mat_vec_fast(colour, lit, bk, sum);
+  if constexpr (Mode == 0) {
+    i32 m[3];
+    for (int i = 0; i < 3; ++i) {
+      m[i] = static_cast<i32>(sum[i] >> w.shift);
+      set_mac(i + 1, m[i]);
+      set_ir(i + 1, sat(w, m[i], lo, 0x7FFF, 24 - i));
+    }
+    push_color_fast(w, m);
+  } else {
+    i32 irs[3];
+    for (int i = 0; i < 3; ++i) irs[i] = sat(w, static_cast<i32>(sum[i] >> w.shift), lo, 0x7FFF, 24 - i);
+    colour_finish_fast<Mode>(w, irs, fc);
+  }
+}
+
+// NCS, NCT, NCCS, NCCT, NCDS and NCDT over `count` vertices; false (nothing
+// done) when the back or far colour needs the stepwise path.
+template <int Mode>
+inline bool lit_fast(Work& w, u32 count) {
+  if (!fits_shifted3(GTE_RBK) || (Mode == 2 && !fits_shifted3(GTE_RFC))) return false;
+  const Mat light = load_matrix(1), colour = load_matrix(2);
+  i64 bk[3], fc[3] = {0, 0, 0};
+  shifted3(GTE_RBK, bk);
+  if constexpr (Mode == 2) shifted3(GTE_RFC, fc);
+  for (u32 n = 0; n < count; ++n) lit_vertex_fast<Mode>(w, n, light, colour, bk, fc);
+  return true;
+}
+
+// CC (mode 1) and CDP (mode 2): the colour matrix times IR plus the back
+// colour, then the colour steps.
+template <int Mode>
+inline bool colour_fast(Work& w) {
+  if (!fits_shifted3(GTE_RBK) || (Mode == 2 && !fits_shifted3(GTE_RFC))) return false;
+  i64 bk[3], fc[3] = {0, 0, 0};
+  shifted3(GTE_RBK, bk);
+  if constexpr (Mode == 2) shifted3(GTE_RFC, fc);
+  const i32 vec[3] = {ir(1), ir(2), ir(3)};
+  i64 sum[3];
+  mat_vec_fast(load_matrix(2), vec, bk, sum);
+  const i32 lo = w.lm ? 0 : -0x8000;
+  i32 irs[3];
+  for (int i = 0; i < 3; ++i) irs[i] = sat(w, static_cast<i32>(sum[i] >> w.shift), lo, 0x7FFF, 24 - i);
+  colour_finish_fast<Mode>(w, irs, fc);
+  return true;
+}
+
 inline u32 divide(u32 h, u32 sz, bool& overflow) {
   if (h >= sz * 2) {
     overflow = true;
@@ -401,14 +555,14 @@ void pc_gte_cmd(u32 word) {
     case 0x0C: cmd_op(w); break;
     case 0x10: cmd_dpcs(w, dr(GTE_RGBC)); break;
     case 0x11: cmd_intpl(w); break;
-    case 0x12: mvmva_core(w, f.mx, f.v, f.cv); break;
-    case 0x13: lit_vertex(w, 0, 2); break;
-    case 0x14: mvmva_core(w, 2, 3, 1), cmd_dpcl(w); break;
-    case 0x16: for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 2); break;
-    case 0x1B: lit_vertex(w, 0, 1); break;
-    case 0x1C: cmd_cc(w); break;
-    case 0x1E: lit_vertex(w, 0, 0); break;
-    case 0x20: for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 0); break;
+    case 0x12: if (!mvmva_fast(w, f.mx, f.v, f.cv)) mvmva_core(w, f.mx, f.v, f.cv); break;
+    case 0x13: if (!lit_fast<2>(w, 1)) lit_vertex(w, 0, 2); break;
+    case 0x14: if (!colour_fast<2>(w)) mvmva_core(w, 2, 3, 1), cmd_dpcl(w); break;
+    case 0x16: if (!lit_fast<2>(w, 3)) for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 2); break;
+    case 0x1B: if (!lit_fast<1>(w, 1)) lit_vertex(w, 0, 1); break;
+    case 0x1C: if (!colour_fast<1>(w)) cmd_cc(w); break;
+    case 0x1E: if (!lit_fast<0>(w, 1)) lit_vertex(w, 0, 0); break;
+    case 0x20: if (!lit_fast<0>(w, 3)) for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 0); break;
     case 0x28: cmd_sqr(w); break;
     case 0x29: cmd_dpcl(w); break;
     case 0x2A: for (int n = 0; n < 3; ++n) cmd_dpcs(w, dr(GTE_RGB0)); break;
@@ -422,7 +576,7 @@ void pc_gte_cmd(u32 word) {
       break;
     case 0x3D: cmd_gp(w, false); break;
     case 0x3E: cmd_gp(w, true); break;
-    case 0x3F: for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 1); break;
+    case 0x3F: if (!lit_fast<1>(w, 3)) for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 1); break;
     default: return;  // no such command: nothing changes, FLAG included
   }
   cr(GTE_FLAG) = flag_word(static_cast<u32>(w.flag));

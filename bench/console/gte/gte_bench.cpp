@@ -69,6 +69,8 @@ static void BM_ncdt(benchmark::State& s) { run(s, 0x0F80416, false); }
 static void BM_cc(benchmark::State& s) { run(s, 0x138041C, false); }
 static void BM_cdp(benchmark::State& s) { run(s, 0x1280414, false); }
 static void BM_dpcs(benchmark::State& s) { run(s, 0x0780010, false); }
+// Rotation times V0 plus the translation, as a renderer moves a point.
+static void BM_mvmva(benchmark::State& s) { run(s, 0x0480012, false); }
 BENCHMARK(BM_rtpt);
 BENCHMARK(BM_rtps);
 BENCHMARK(BM_ncs);
@@ -80,3 +82,4 @@ BENCHMARK(BM_ncdt);
 BENCHMARK(BM_cc);
 BENCHMARK(BM_cdp);
 BENCHMARK(BM_dpcs);
+BENCHMARK(BM_mvmva);
