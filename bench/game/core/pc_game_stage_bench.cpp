@@ -6,6 +6,8 @@
 // start-up, the title and the stage's entry cancel out:
 // - BM_PcGameStagePlay: play frames per second of the child's CPU time (user
 //   and system, from wait4) and the multiple of the console's 30;
+// - BM_PcGameStageInstructions: instructions per play frame, counted by
+//   callgrind (the figure to compare before and after a change);
 // - BM_PcGameStagePhases: each phase's share of those frames, from perf's
 //   samples of both runs told apart by call stack: sound (the mix and the
 //   sequencer), rasteriser (the soft GPU: ordering tables, the draw area's
@@ -147,6 +149,56 @@ BENCHMARK(BM_PcGameStagePlay)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Instructions per play frame, from callgrind's counts of two runs that
+// differ in the frame limit by kCountedFrames (fewer than the timed runs:
+// under callgrind a frame takes some fifty times as long). Skipped when
+// valgrind is absent.
+constexpr unsigned kCountedFrames = 300;
+
+// The instructions callgrind counted in a run, or -1.
+double counted_instructions(const fs::path& out) {
+  const std::vector<unsigned char> text = qor_test::read_file(out);
+  const std::string s(text.begin(), text.end());
+  for (const char* key : {"\nsummary: ", "\ntotals: "}) {
+    const std::size_t at = s.find(key);
+    if (at != std::string::npos) return std::strtod(s.c_str() + at + std::strlen(key), nullptr);
+  }
+  return -1;
+}
+
+void BM_PcGameStageInstructions(benchmark::State& state) {
+  const BootDisc& d = disc().disc;
+  int status = 0;
+  const std::string out = qor_test::shell("valgrind --tool=callgrind --version", &status);
+  if (status != 0) {
+    state.SkipWithError(("the instruction counts need callgrind (valgrind), and it fails here:\n" + out).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    double n[2];
+    for (int i = 0; i < 2; ++i) {
+      const unsigned frames = kPlayFrom + (i ? kCountedFrames : 0);
+      const fs::path data = d.t / ("callgrind" + std::to_string(i) + ".out");
+      std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + data.string()};
+      const std::vector<std::string> game = pc_game(frames);
+      args.insert(args.end(), game.begin(), game.end());
+      const std::string why = refusal(run(args, d.t / "callgrind.log"), frames);
+      if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      n[i] = counted_instructions(data);
+      fs::remove(data);
+      if (n[i] < 0) {
+        state.SkipWithError("callgrind wrote no instruction count");
+        return;
+      }
+    }
+    state.counters["instructions_per_frame"] = (n[1] - n[0]) / kCountedFrames;
+  }
+}
+BENCHMARK(BM_PcGameStageInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The phases of a sampled call stack: the first of sound, rasteriser and
 // geometry whose routines it passes through, else logic.
