@@ -35,13 +35,13 @@ namespace shl_0d {
 inline constexpr stg::Pick kDispatchState{kRecMode, {0x800D92B4, 1}};
 }  // namespace shl_0d
 
-PC_R4_OVL_BIND_REC_AT(shl_02, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_02::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC_AT(shl_03, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_03::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC_AT(shl_04, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_04::kDispatchState)
-PC_R4_OVL_BIND_REC_AT(shl_06, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_06::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC_AT(shl_07, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_07::kDispatchState)
-PC_R4_OVL_BIND_REC_AT(shl_08, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_08::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC_AT(shl_0a, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_0a::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC_AT(shl_0b, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_0b::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC_AT(shl_0c, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_0c::kDispatchState)
-PC_R4_OVL_BIND_REC_AT(shl_0d, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_0d::kDispatchState)
+PC_R4_OVL_REC(shl_02, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_02::kDispatchAndQueueContact)
+PC_R4_OVL_REC(shl_03, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_03::kDispatchAndQueueContact)
+PC_R4_OVL_REC(shl_04, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_04::kDispatchState)
+PC_R4_OVL_REC(shl_06, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_06::kDispatchAndQueueContact)
+PC_R4_OVL_REC(shl_07, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_07::kDispatchState)
+PC_R4_OVL_REC(shl_08, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_08::kDispatchAndQueueContact)
+PC_R4_OVL_REC(shl_0a, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_0a::kDispatchAndQueueContact)
+PC_R4_OVL_REC(shl_0b, Stg_dispatch_and_queue_contact, 0x800D8804, stg::Stg_dispatch_and_queue_contact, shl_0b::kDispatchAndQueueContact)
+PC_R4_OVL_REC(shl_0c, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_0c::kDispatchState)
+PC_R4_OVL_REC(shl_0d, Stg_dispatch_state, 0x800D8804, stg::Stg_dispatch_state, shl_0d::kDispatchState)

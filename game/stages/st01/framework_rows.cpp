@@ -18,5 +18,5 @@ inline constexpr stg::AreaSetup kAreaSetup{0x80100D5C, 0x80100DA4, 0x80100D88, 0
 
 }  // namespace st01
 
-PC_R4_OVL_BIND_VOID(st01, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st01::kKindTables)
-PC_R4_OVL_BIND_VOID(st01, Stg_entry_setup, stg::Stg_entry_setup, st01::kAreaSetup)
+PC_R4_OVL_VOID(st01, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st01::kKindTables)
+PC_R4_OVL_VOID(st01, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st01::kAreaSetup)

@@ -7,4 +7,4 @@
 namespace st01 {
 }  // namespace st01
 
-PC_R4_OVL_BIND_PLAIN(st01, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st01, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)

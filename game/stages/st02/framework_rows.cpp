@@ -25,12 +25,12 @@ inline constexpr stg::AreaSetup kAreaSetup{0x801068E0, 0x80106968, 0x80106940, 0
 
 }  // namespace st02
 
-PC_R4_OVL_BIND_VOID(st02, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st02::kKindTables)
-PC_R4_OVL_BIND_REC(st02, Stg_dispatch_state, stg::Stg_dispatch_state, st02::kDispatchState)
-PC_R4_OVL_BIND_REC(st02, Stg_dispatch_state_b, stg::Stg_dispatch_state, st02::kDispatchStateB)
-PC_R4_OVL_BIND_REC(st02, Stg_dispatch_state_c, stg::Stg_dispatch_state, st02::kDispatchStateC)
-PC_R4_OVL_BIND_REC(st02, Stg_dispatch_state_d, stg::Stg_dispatch_state, st02::kDispatchStateD)
-PC_R4_OVL_BIND_REC(st02, Stg_dispatch_state_e, stg::Stg_dispatch_state, st02::kDispatchStateE)
-PC_R4_OVL_BIND_REC(st02, Stg_dispatch_subtype, stg::Stg_dispatch_state, st02::kDispatchSubtype)
-PC_R4_OVL_BIND_REC(st02, Stg_actor_run_step_and_animate, stg::Stg_actor_run_step_and_animate, st02::kActorRunStepAndAnimate)
-PC_R4_OVL_BIND_VOID(st02, Stg_entry_setup, stg::Stg_entry_setup, st02::kAreaSetup)
+PC_R4_OVL_VOID(st02, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st02::kKindTables)
+PC_R4_OVL_REC(st02, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st02::kDispatchState)
+PC_R4_OVL_REC(st02, Stg_dispatch_state_b, PLACEHOLDER, stg::Stg_dispatch_state, st02::kDispatchStateB)
+PC_R4_OVL_REC(st02, Stg_dispatch_state_c, PLACEHOLDER, stg::Stg_dispatch_state, st02::kDispatchStateC)
+PC_R4_OVL_REC(st02, Stg_dispatch_state_d, PLACEHOLDER, stg::Stg_dispatch_state, st02::kDispatchStateD)
+PC_R4_OVL_REC(st02, Stg_dispatch_state_e, PLACEHOLDER, stg::Stg_dispatch_state, st02::kDispatchStateE)
+PC_R4_OVL_REC(st02, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st02::kDispatchSubtype)
+PC_R4_OVL_REC(st02, Stg_actor_run_step_and_animate, PLACEHOLDER, stg::Stg_actor_run_step_and_animate, st02::kActorRunStepAndAnimate)
+PC_R4_OVL_VOID(st02, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st02::kAreaSetup)

@@ -33,7 +33,7 @@ i32 Stg_start_sequence_a(Ps1Address record, i32 index) { return stg::Stg_start_s
 i32 Stg_start_sequence_b(Ps1Address record, i32 index) { return stg::Stg_start_sequence_b(record, index, kSequences); }
 }  // namespace st02
 
-PC_R4_OVL_BIND_PLAIN(st02, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st02, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
 PC_R4_OVL(st02, Stg_start_animation_0, PLACEHOLDER)
 PC_R4_OVL(st02, Stg_start_animation_0_a, PLACEHOLDER)
 PC_R4_OVL(st02, Stg_start_animation_0_b, PLACEHOLDER)
@@ -56,9 +56,9 @@ PC_R4_OVL(st02, Stg_start_animation_17, PLACEHOLDER)
 PC_R4_OVL(st02, Stg_start_animation_18, PLACEHOLDER)
 PC_R4_OVL(st02, Stg_start_animation_19, PLACEHOLDER)
 PC_R4_OVL(st02, Stg_scene_start_animation_16, PLACEHOLDER)
-PC_R4_OVL_BIND_PLAIN(st02, Stg_scene_actor_slide_neg_z, stg::Stg_scene_actor_slide_neg_z)
-PC_R4_OVL_BIND_REC(st02, Stg_scene_actor_run_states_round_pos, stg::Stg_scene_actor_run_states_round_pos, st02::kSceneActorSteps)
+PC_R4_OVL_REC(st02, Stg_scene_actor_slide_neg_z, PLACEHOLDER, stg::Stg_scene_actor_slide_neg_z)
+PC_R4_OVL_REC(st02, Stg_scene_actor_run_states_round_pos, PLACEHOLDER, stg::Stg_scene_actor_run_states_round_pos, st02::kSceneActorSteps)
 PC_R4_OVL(st02, Stg_start_sequence_a, PLACEHOLDER)
 PC_R4_OVL(st02, Stg_start_sequence_b, PLACEHOLDER)
-PC_R4_OVL_BIND_REC(st02, Stg_step_sequences_ab, stg::Stg_step_sequences_ab, st02::kSequences)
-PC_R4_OVL_BIND_REC(st02, Stg_step_sequence_triggers_ab, stg::Stg_step_sequence_triggers_ab, st02::kSequences)
+PC_R4_OVL_REC(st02, Stg_step_sequences_ab, PLACEHOLDER, stg::Stg_step_sequences_ab, st02::kSequences)
+PC_R4_OVL_REC(st02, Stg_step_sequence_triggers_ab, PLACEHOLDER, stg::Stg_step_sequence_triggers_ab, st02::kSequences)

@@ -37,13 +37,13 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x8010AEEC, 0x8010AF2C, 0, 1};
 
 }  // namespace st04
 
-PC_R4_OVL_BIND_VOID(st04, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st04::kKindTables)
-PC_R4_OVL_BIND_REC(st04, Stg_dispatch_f04, stg::Stg_dispatch_state, st04::kDispatchF04)
-PC_R4_OVL_BIND_REC(st04, Stg_kind_dispatch_frame_update_a, stg::Stg_kind_dispatch_frame_update, st04::kKindDispatchFrameUpdateA)
-PC_R4_OVL_BIND_REC(st04, Stg_kind_dispatch_frame_update_b, stg::Stg_kind_dispatch_frame_update, st04::kKindDispatchFrameUpdateB)
-PC_R4_OVL_BIND_PLAIN(st04, Stg_flag_1FF_set, stg::Stg_flag_1FF_set)
-PC_R4_OVL_BIND_PLAIN(st04, Stg_area_step_mark_done, stg::Stg_area_step_mark_done)
-PC_R4_OVL_BIND_REC(st04, Stg_area_spawn_list_18_once, stg::Stg_area_spawn_list_18_once, st04::kSpawnLists)
-PC_R4_OVL_BIND_REC(st04, Stg_area_spawn_list_20_once, stg::Stg_area_spawn_list_20_once, st04::kSpawnLists)
-PC_R4_OVL_BIND_VOID(st04, Stg_entry_setup, stg::Stg_entry_setup, st04::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st04, Stg_area_handler_run, stg::Stg_area_handler_run, st04::kAreaHandlers)
+PC_R4_OVL_VOID(st04, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st04::kKindTables)
+PC_R4_OVL_REC(st04, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st04::kDispatchF04)
+PC_R4_OVL_REC(st04, Stg_kind_dispatch_frame_update_a, PLACEHOLDER, stg::Stg_kind_dispatch_frame_update, st04::kKindDispatchFrameUpdateA)
+PC_R4_OVL_REC(st04, Stg_kind_dispatch_frame_update_b, PLACEHOLDER, stg::Stg_kind_dispatch_frame_update, st04::kKindDispatchFrameUpdateB)
+PC_R4_OVL_REC(st04, Stg_flag_1FF_set, PLACEHOLDER, stg::Stg_flag_1FF_set)
+PC_R4_OVL_REC(st04, Stg_area_step_mark_done, PLACEHOLDER, stg::Stg_area_step_mark_done)
+PC_R4_OVL_REC(st04, Stg_area_spawn_list_18_once, PLACEHOLDER, stg::Stg_area_spawn_list_18_once, st04::kSpawnLists)
+PC_R4_OVL_REC(st04, Stg_area_spawn_list_20_once, PLACEHOLDER, stg::Stg_area_spawn_list_20_once, st04::kSpawnLists)
+PC_R4_OVL_VOID(st04, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st04::kAreaSetup)
+PC_R4_OVL_VOID(st04, Stg_area_handler_run, PLACEHOLDER, stg::Stg_area_handler_run, st04::kAreaHandlers)

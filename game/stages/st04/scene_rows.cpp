@@ -15,4 +15,4 @@ i32 Stg_spawn_queue_run_slot(i32 slot) { return stg::Stg_run_queued_obj_slot(slo
 PC_R4_OVL(st04, Stg_spawn_list_by_index, PLACEHOLDER)
 PC_R4_OVL(st04, Stg_run_queued_obj_handlers, PLACEHOLDER)
 PC_R4_OVL(st04, Stg_spawn_queue_run_slot, PLACEHOLDER)
-PC_R4_OVL_BIND_VOID(st04, Stg_step_camera_and_scene_scripts, stg::Stg_step_camera_and_scene_scripts)
+PC_R4_OVL_VOID(st04, Stg_step_camera_and_scene_scripts, PLACEHOLDER, stg::Stg_step_camera_and_scene_scripts)

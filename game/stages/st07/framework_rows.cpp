@@ -26,10 +26,10 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80105B40, 0, 0, 0};
 
 }  // namespace st07
 
-PC_R4_OVL_BIND_VOID(st07, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st07::kKindTables)
-PC_R4_OVL_BIND_REC(st07, Stg_dispatch_subtype, stg::Stg_dispatch_state, st07::kDispatchSubtype)
-PC_R4_OVL_BIND_REC(st07, Stg_dispatch_f04, stg::Stg_dispatch_state, st07::kDispatchF04)
-PC_R4_OVL_BIND_PLAIN(st07, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_PLAIN(st07, Stg_request_stage_7_entry, stg::Stg_request_stage_7_entry)
-PC_R4_OVL_BIND_VOID(st07, Stg_entry_setup, stg::Stg_entry_setup, st07::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st07, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st07::kAreaHandlers)
+PC_R4_OVL_VOID(st07, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st07::kKindTables)
+PC_R4_OVL_REC(st07, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st07::kDispatchSubtype)
+PC_R4_OVL_REC(st07, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st07::kDispatchF04)
+PC_R4_OVL_REC(st07, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_REC(st07, Stg_request_stage_7_entry, PLACEHOLDER, stg::Stg_request_stage_7_entry)
+PC_R4_OVL_VOID(st07, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st07::kAreaSetup)
+PC_R4_OVL_VOID(st07, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st07::kAreaHandlers)

@@ -28,7 +28,7 @@ i32 Stg_start_animation_18(Ps1Address record) { return stg::Stg_start_animation(
 i32 Stg_start_animation_19(Ps1Address record) { return stg::Stg_start_animation(record, 0x19); }
 }  // namespace st07
 
-PC_R4_OVL_BIND_PLAIN(st07, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st07, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
 PC_R4_OVL(st07, Stg_start_animation_0, PLACEHOLDER)
 PC_R4_OVL(st07, Stg_start_animation_0_a, PLACEHOLDER)
 PC_R4_OVL(st07, Stg_start_animation_0_b, PLACEHOLDER)

@@ -7,4 +7,4 @@
 namespace st08 {
 }  // namespace st08
 
-PC_R4_OVL_BIND_PLAIN(st08, Stg_scene_run_until_fade_done, stg::Stg_scene_run_until_fade_done)
+PC_R4_OVL_REC(st08, Stg_scene_run_until_fade_done, PLACEHOLDER, stg::Stg_scene_run_until_fade_done)

@@ -53,24 +53,24 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x8011DD20, 0, 1, 1};
 
 }  // namespace st09
 
-PC_R4_OVL_BIND_VOID(st09, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st09::kKindTables)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_state, stg::Stg_dispatch_state, st09::kDispatchState)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_state_b, stg::Stg_dispatch_state, st09::kDispatchStateB)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_f04, stg::Stg_dispatch_state, st09::kDispatchF04)
-PC_R4_OVL_BIND_REC(st09, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st09::kRunStateClearF35c)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_zero_or_other_state, stg::Stg_dispatch_zero_or_other_state_call, st09::kZeroOrOther)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_zero_or_other_state_b, stg::Stg_dispatch_zero_or_other_state_rise, st09::kZeroOrOtherB)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_zero_or_other_state_c, stg::Stg_dispatch_zero_or_other_state_turn, st09::kZeroOrOtherC)
-PC_R4_OVL_BIND_REC(st09, Stg_dispatch_zero_or_other_state_d, stg::Stg_dispatch_zero_or_other_state_call, st09::kZeroOrOtherD)
-PC_R4_OVL_BIND_REC(st09, Stg_actor_slot_run, stg::Stg_actor_slot_run, st09::kActorSlotRun)
-PC_R4_OVL_BIND_PLAIN(st09, Stg_take_top_classE0_slot_and_free, stg::Stg_take_top_classE0_slot_and_free)
+PC_R4_OVL_VOID(st09, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st09::kKindTables)
+PC_R4_OVL_REC(st09, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st09::kDispatchState)
+PC_R4_OVL_REC(st09, Stg_dispatch_state_b, PLACEHOLDER, stg::Stg_dispatch_state, st09::kDispatchStateB)
+PC_R4_OVL_REC(st09, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st09::kDispatchF04)
+PC_R4_OVL_REC(st09, Stg_run_state_clear_f35C, PLACEHOLDER, stg::Stg_run_state_clear_f35C, st09::kRunStateClearF35c)
+PC_R4_OVL_REC(st09, Stg_dispatch_zero_or_other_state, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_call, st09::kZeroOrOther)
+PC_R4_OVL_REC(st09, Stg_dispatch_zero_or_other_state_b, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_rise, st09::kZeroOrOtherB)
+PC_R4_OVL_REC(st09, Stg_dispatch_zero_or_other_state_c, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_turn, st09::kZeroOrOtherC)
+PC_R4_OVL_REC(st09, Stg_dispatch_zero_or_other_state_d, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_call, st09::kZeroOrOtherD)
+PC_R4_OVL_REC(st09, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st09::kActorSlotRun)
+PC_R4_OVL_REC(st09, Stg_take_top_classE0_slot_and_free, PLACEHOLDER, stg::Stg_take_top_classE0_slot_and_free)
 namespace st09 {
 // The stage-object call form of the fade step: it only calls it.
 i32 st09_Stg_actor_update_fade_stg(Ps1Address record) { return Stg_actor_update_fade(record); }
 }  // namespace st09
 PC_R4_OVL(st09, st09_Stg_actor_update_fade_stg, PLACEHOLDER)
 PC_R4_OVL_TWIN(st09, Stg_actor_update_fade, 1, st09_Stg_actor_update_fade_stg)
-PC_R4_OVL_BIND_PLAIN(st09, Stg_area_start_transition_0_on_flag_7B0, stg::Stg_area_start_transition_0_on_flag_7B0)
-PC_R4_OVL_BIND_PLAIN(st09, Stg_door_open_on_flag_7B1_at_tile, stg::Stg_door_open_on_flag_7B1_at_tile)
-PC_R4_OVL_BIND_VOID(st09, Stg_entry_setup, stg::Stg_entry_setup, st09::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st09, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st09::kAreaHandlers)
+PC_R4_OVL_REC(st09, Stg_area_start_transition_0_on_flag_7B0, PLACEHOLDER, stg::Stg_area_start_transition_0_on_flag_7B0)
+PC_R4_OVL_REC(st09, Stg_door_open_on_flag_7B1_at_tile, PLACEHOLDER, stg::Stg_door_open_on_flag_7B1_at_tile)
+PC_R4_OVL_VOID(st09, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st09::kAreaSetup)
+PC_R4_OVL_VOID(st09, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st09::kAreaHandlers)

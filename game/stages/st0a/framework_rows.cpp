@@ -36,13 +36,13 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80114B08, 0, 1, 1};
 
 }  // namespace st0a
 
-PC_R4_OVL_BIND_VOID(st0a, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0a::kKindTables)
-PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_subtype, stg::Stg_dispatch_state, st0a::kDispatchSubtype)
-PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_f04, stg::Stg_dispatch_state, st0a::kDispatchF04)
-PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st0a::kDispatchF04B)
-PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_fading_particle_state, stg::Stg_dispatch_state, st0a::kDispatchFadingParticleState)
-PC_R4_OVL_BIND_REC(st0a, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st0a::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC(st0a, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st0a::kRunStateClearF35c)
-PC_R4_OVL_BIND_REC(st0a, Stg_actor_slot_run, stg::Stg_actor_slot_run, st0a::kActorSlotRun)
-PC_R4_OVL_BIND_VOID(st0a, Stg_entry_setup, stg::Stg_entry_setup, st0a::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st0a, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0a::kAreaHandlers)
+PC_R4_OVL_VOID(st0a, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st0a::kKindTables)
+PC_R4_OVL_REC(st0a, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st0a::kDispatchSubtype)
+PC_R4_OVL_REC(st0a, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st0a::kDispatchF04)
+PC_R4_OVL_REC(st0a, Stg_dispatch_f04_b, PLACEHOLDER, stg::Stg_dispatch_state, st0a::kDispatchF04B)
+PC_R4_OVL_REC(st0a, Stg_dispatch_fading_particle_state, PLACEHOLDER, stg::Stg_dispatch_state, st0a::kDispatchFadingParticleState)
+PC_R4_OVL_REC(st0a, Stg_dispatch_and_queue_contact, PLACEHOLDER, stg::Stg_dispatch_and_queue_contact, st0a::kDispatchAndQueueContact)
+PC_R4_OVL_REC(st0a, Stg_run_state_clear_f35C, PLACEHOLDER, stg::Stg_run_state_clear_f35C, st0a::kRunStateClearF35c)
+PC_R4_OVL_REC(st0a, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st0a::kActorSlotRun)
+PC_R4_OVL_VOID(st0a, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st0a::kAreaSetup)
+PC_R4_OVL_VOID(st0a, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st0a::kAreaHandlers)

@@ -38,11 +38,11 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80119814, 0, 1, 1};
 
 }  // namespace st0b
 
-PC_R4_OVL_BIND_VOID(st0b, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0b::kKindTables)
-PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_f04, stg::Stg_dispatch_state, st0b::kDispatchF04)
-PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st0b::kDispatchF04B)
-PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_f04_c, stg::Stg_dispatch_state, st0b::kDispatchF04C)
-PC_R4_OVL_BIND_REC(st0b, Stg_dispatch_fading_particle_state, stg::Stg_dispatch_state, st0b::kDispatchFadingParticleState)
-PC_R4_OVL_BIND_PLAIN(st0b, Stg_health_bar_lock_if_alive, stg::Stg_health_bar_lock_if_alive)
-PC_R4_OVL_BIND_VOID(st0b, Stg_entry_setup, stg::Stg_entry_setup, st0b::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st0b, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0b::kAreaHandlers)
+PC_R4_OVL_VOID(st0b, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st0b::kKindTables)
+PC_R4_OVL_REC(st0b, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchF04)
+PC_R4_OVL_REC(st0b, Stg_dispatch_f04_b, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchF04B)
+PC_R4_OVL_REC(st0b, Stg_dispatch_f04_c, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchF04C)
+PC_R4_OVL_REC(st0b, Stg_dispatch_fading_particle_state, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchFadingParticleState)
+PC_R4_OVL_REC(st0b, Stg_health_bar_lock_if_alive, PLACEHOLDER, stg::Stg_health_bar_lock_if_alive)
+PC_R4_OVL_VOID(st0b, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st0b::kAreaSetup)
+PC_R4_OVL_VOID(st0b, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st0b::kAreaHandlers)

@@ -34,9 +34,9 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x8010C3FC, 0, 1, 1};
 
 }  // namespace st0d
 
-PC_R4_OVL_BIND_VOID(st0d, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0d::kKindTables)
-PC_R4_OVL_BIND_REC(st0d, Stg_dispatch_f04, stg::Stg_dispatch_state, st0d::kDispatchF04)
-PC_R4_OVL_BIND_REC(st0d, Stg_dispatch_f04_b, stg::Stg_dispatch_state, st0d::kDispatchF04B)
-PC_R4_OVL_BIND_REC(st0d, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st0d::kLockList)
-PC_R4_OVL_BIND_VOID(st0d, Stg_entry_setup, stg::Stg_entry_setup, st0d::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st0d, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0d::kAreaHandlers)
+PC_R4_OVL_VOID(st0d, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st0d::kKindTables)
+PC_R4_OVL_REC(st0d, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st0d::kDispatchF04)
+PC_R4_OVL_REC(st0d, Stg_dispatch_f04_b, PLACEHOLDER, stg::Stg_dispatch_state, st0d::kDispatchF04B)
+PC_R4_OVL_REC(st0d, Stg_entry_finish_tracking_and_flags, PLACEHOLDER, stg::Stg_entry_finish_tracking_and_flags, st0d::kLockList)
+PC_R4_OVL_VOID(st0d, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st0d::kAreaSetup)
+PC_R4_OVL_VOID(st0d, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st0d::kAreaHandlers)

@@ -11,5 +11,5 @@ inline constexpr stg::OscillatingActor kOscillatingActor{&stg::oscillating_actor
 }  // namespace st0d
 
 PC_R4_OVL(st0d, Stg_step_oscillating_actor, PLACEHOLDER)
-PC_R4_OVL_BIND_REC(st0d, Stg_oscillating_actor_frame_update, stg::Stg_oscillating_actor_frame_update, st0d::kOscillatingActor)
-PC_R4_OVL_BIND_REC(st0d, Stg_step_scene_model_scripts_and_animation, stg::Stg_step_scene_model_scripts_and_animation, st0d::kSceneModelScripts)
+PC_R4_OVL_REC(st0d, Stg_oscillating_actor_frame_update, PLACEHOLDER, stg::Stg_oscillating_actor_frame_update, st0d::kOscillatingActor)
+PC_R4_OVL_REC(st0d, Stg_step_scene_model_scripts_and_animation, PLACEHOLDER, stg::Stg_step_scene_model_scripts_and_animation, st0d::kSceneModelScripts)

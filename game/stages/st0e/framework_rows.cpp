@@ -41,25 +41,25 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x8010FF04, 0, 1, 1};
 
 }  // namespace st0e
 
-PC_R4_OVL_BIND_VOID(st0e, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st0e::kKindTables)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_state, stg::Stg_dispatch_state, st0e::kDispatchState)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_subtype, stg::Stg_dispatch_state, st0e::kDispatchSubtype)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_subtype_b, stg::Stg_dispatch_state, st0e::kDispatchSubtypeB)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_f04, stg::Stg_dispatch_state, st0e::kDispatchF04)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_zero_or_other_state, stg::Stg_dispatch_zero_or_other_state_rise, st0e::kZeroOrOther)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_zero_or_other_state_b, stg::Stg_dispatch_zero_or_other_state_turn, st0e::kZeroOrOtherB)
-PC_R4_OVL_BIND_REC(st0e, Stg_dispatch_zero_or_other_state_c, stg::Stg_dispatch_zero_or_other_state_call, st0e::kZeroOrOtherC)
-PC_R4_OVL_BIND_REC(st0e, Stg_actor_slot_run, stg::Stg_actor_slot_run, st0e::kActorSlotRun)
-PC_R4_OVL_BIND_PLAIN(st0e, Stg_take_top_classE0_slot_and_free, stg::Stg_take_top_classE0_slot_and_free)
+PC_R4_OVL_VOID(st0e, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st0e::kKindTables)
+PC_R4_OVL_REC(st0e, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchState)
+PC_R4_OVL_REC(st0e, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchSubtype)
+PC_R4_OVL_REC(st0e, Stg_dispatch_subtype_b, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchSubtypeB)
+PC_R4_OVL_REC(st0e, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchF04)
+PC_R4_OVL_REC(st0e, Stg_dispatch_zero_or_other_state, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_rise, st0e::kZeroOrOther)
+PC_R4_OVL_REC(st0e, Stg_dispatch_zero_or_other_state_b, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_turn, st0e::kZeroOrOtherB)
+PC_R4_OVL_REC(st0e, Stg_dispatch_zero_or_other_state_c, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_call, st0e::kZeroOrOtherC)
+PC_R4_OVL_REC(st0e, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st0e::kActorSlotRun)
+PC_R4_OVL_REC(st0e, Stg_take_top_classE0_slot_and_free, PLACEHOLDER, stg::Stg_take_top_classE0_slot_and_free)
 namespace st0e {
 // The stage-object call form of the fade step: it only calls it.
 i32 st0e_Stg_actor_update_fade_stg(Ps1Address record) { return Stg_actor_update_fade(record); }
 }  // namespace st0e
 PC_R4_OVL(st0e, st0e_Stg_actor_update_fade_stg, PLACEHOLDER)
 PC_R4_OVL_TWIN(st0e, Stg_actor_update_fade, 1, st0e_Stg_actor_update_fade_stg)
-PC_R4_OVL_BIND_PLAIN(st0e, Stg_area_start_transition_0_on_flag_7B0_1, stg::Stg_area_start_transition_0_on_flag_7B0)
-PC_R4_OVL_BIND_PLAIN(st0e, Stg_area_start_transition_0_on_flag_7B0_2, stg::Stg_area_start_transition_0_on_flag_7B0)
-PC_R4_OVL_BIND_PLAIN(st0e, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_PLAIN(st0e, Stg_door_open_on_flag_7B1_at_tile, stg::Stg_door_open_on_flag_7B1_at_tile)
-PC_R4_OVL_BIND_VOID(st0e, Stg_entry_setup, stg::Stg_entry_setup, st0e::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st0e, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st0e::kAreaHandlers)
+PC_R4_OVL_REC(st0e, Stg_area_start_transition_0_on_flag_7B0_1, PLACEHOLDER, stg::Stg_area_start_transition_0_on_flag_7B0)
+PC_R4_OVL_REC(st0e, Stg_area_start_transition_0_on_flag_7B0_2, PLACEHOLDER, stg::Stg_area_start_transition_0_on_flag_7B0)
+PC_R4_OVL_REC(st0e, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_REC(st0e, Stg_door_open_on_flag_7B1_at_tile, PLACEHOLDER, stg::Stg_door_open_on_flag_7B1_at_tile)
+PC_R4_OVL_VOID(st0e, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st0e::kAreaSetup)
+PC_R4_OVL_VOID(st0e, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st0e::kAreaHandlers)

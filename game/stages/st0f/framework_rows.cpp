@@ -33,10 +33,10 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80104DE4, 0x80104E24, 0, 2};
 
 }  // namespace st0f
 
-PC_R4_OVL_BIND_VOID(st0f, Stg_install_object_tables, stg::Stg_install_object_tables, st0f::kKindTables)
-PC_R4_OVL_BIND_REC(st0f, Stg_kind_dispatch_frame_update, stg::Stg_kind_dispatch_frame_update, st0f::kKindDispatchFrameUpdate)
-PC_R4_OVL_BIND_REC(st0f, Stg_state_dispatch_frame_update, stg::Stg_state_dispatch_frame_update, st0f::kStateDispatchFrameUpdate)
-PC_R4_OVL_BIND_PLAIN(st0f, Stg_flag_1FF_set, stg::Stg_flag_1FF_set)
-PC_R4_OVL_BIND_REC(st0f, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st0f::kLockList)
-PC_R4_OVL_BIND_VOID(st0f, Stg_entry_setup, stg::Stg_entry_setup, st0f::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st0f, Stg_area_handler_run, stg::Stg_area_handler_run, st0f::kAreaHandlers)
+PC_R4_OVL_VOID(st0f, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st0f::kKindTables)
+PC_R4_OVL_REC(st0f, Stg_kind_dispatch_frame_update, PLACEHOLDER, stg::Stg_kind_dispatch_frame_update, st0f::kKindDispatchFrameUpdate)
+PC_R4_OVL_REC(st0f, Stg_state_dispatch_frame_update, PLACEHOLDER, stg::Stg_state_dispatch_frame_update, st0f::kStateDispatchFrameUpdate)
+PC_R4_OVL_REC(st0f, Stg_flag_1FF_set, PLACEHOLDER, stg::Stg_flag_1FF_set)
+PC_R4_OVL_REC(st0f, Stg_entry_finish_tracking_and_flags, PLACEHOLDER, stg::Stg_entry_finish_tracking_and_flags, st0f::kLockList)
+PC_R4_OVL_VOID(st0f, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st0f::kAreaSetup)
+PC_R4_OVL_VOID(st0f, Stg_area_handler_run, PLACEHOLDER, stg::Stg_area_handler_run, st0f::kAreaHandlers)

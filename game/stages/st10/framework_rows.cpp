@@ -49,12 +49,12 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x8010FA04, 0x8010FA44, 0, 0};
 
 }  // namespace st10
 
-PC_R4_OVL_BIND_VOID(st10, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st10::kKindTables)
-PC_R4_OVL_BIND_REC(st10, Stg_dispatch_f04, stg::Stg_dispatch_state, st10::kDispatchF04)
-PC_R4_OVL_BIND_REC(st10, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st10::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC(st10, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st10::kRunStateClearF35c)
-PC_R4_OVL_BIND_REC(st10, Stg_run_state_clear_f48, stg::Stg_run_state_clear_f48, st10::kRunStateClearF48)
-PC_R4_OVL_BIND_REC(st10, Stg_actor_slot_run, stg::Stg_actor_slot_run, st10::kActorSlotRun)
-PC_R4_OVL_BIND_PLAIN(st10, Stg_area_step_mark_done, stg::Stg_area_step_mark_done)
-PC_R4_OVL_BIND_VOID(st10, Stg_entry_setup, stg::Stg_entry_setup, st10::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st10, Stg_area_handler_run, stg::Stg_area_handler_run, st10::kAreaHandlers)
+PC_R4_OVL_VOID(st10, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st10::kKindTables)
+PC_R4_OVL_REC(st10, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st10::kDispatchF04)
+PC_R4_OVL_REC(st10, Stg_dispatch_and_queue_contact, PLACEHOLDER, stg::Stg_dispatch_and_queue_contact, st10::kDispatchAndQueueContact)
+PC_R4_OVL_REC(st10, Stg_run_state_clear_f35C, PLACEHOLDER, stg::Stg_run_state_clear_f35C, st10::kRunStateClearF35c)
+PC_R4_OVL_REC(st10, Stg_run_state_clear_f48, PLACEHOLDER, stg::Stg_run_state_clear_f48, st10::kRunStateClearF48)
+PC_R4_OVL_REC(st10, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st10::kActorSlotRun)
+PC_R4_OVL_REC(st10, Stg_area_step_mark_done, PLACEHOLDER, stg::Stg_area_step_mark_done)
+PC_R4_OVL_VOID(st10, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st10::kAreaSetup)
+PC_R4_OVL_VOID(st10, Stg_area_handler_run, PLACEHOLDER, stg::Stg_area_handler_run, st10::kAreaHandlers)

@@ -8,6 +8,6 @@ namespace st10 {
 inline constexpr stg::PlayerCues kPlayerCues{0x801101E0};
 }  // namespace st10
 
-PC_R4_OVL_BIND_PLAIN(st10, Stg_run_row_handler, stg::Stg_run_row_handler)
-PC_R4_OVL_BIND_VOID(st10, Stg_step_camera_and_scene_scripts, stg::Stg_step_camera_and_scene_scripts)
-PC_R4_OVL_BIND_REC(st10, Stg_cue_player_run, stg::Stg_cue_player_run, st10::kPlayerCues)
+PC_R4_OVL_REC(st10, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
+PC_R4_OVL_VOID(st10, Stg_step_camera_and_scene_scripts, PLACEHOLDER, stg::Stg_step_camera_and_scene_scripts)
+PC_R4_OVL_REC(st10, Stg_cue_player_run, PLACEHOLDER, stg::Stg_cue_player_run, st10::kPlayerCues)

@@ -35,11 +35,11 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80109904, 0x80109944, 1, 1};
 
 }  // namespace st11
 
-PC_R4_OVL_BIND_VOID(st11, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st11::kKindTables)
-PC_R4_OVL_BIND_REC(st11, Stg_dispatch_and_queue_contact, stg::Stg_dispatch_and_queue_contact, st11::kDispatchAndQueueContact)
-PC_R4_OVL_BIND_REC(st11, Stg_run_state_clear_f35C, stg::Stg_run_state_clear_f35C, st11::kRunStateClearF35c)
-PC_R4_OVL_BIND_REC(st11, Stg_run_state_clear_f48, stg::Stg_run_state_clear_f48, st11::kRunStateClearF48)
-PC_R4_OVL_BIND_REC(st11, Stg_actor_slot_run, stg::Stg_actor_slot_run, st11::kActorSlotRun)
-PC_R4_OVL_BIND_REC(st11, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st11::kLockList)
-PC_R4_OVL_BIND_VOID(st11, Stg_entry_setup, stg::Stg_entry_setup, st11::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st11, Stg_area_handler_run, stg::Stg_area_handler_run, st11::kAreaHandlers)
+PC_R4_OVL_VOID(st11, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st11::kKindTables)
+PC_R4_OVL_REC(st11, Stg_dispatch_and_queue_contact, PLACEHOLDER, stg::Stg_dispatch_and_queue_contact, st11::kDispatchAndQueueContact)
+PC_R4_OVL_REC(st11, Stg_run_state_clear_f35C, PLACEHOLDER, stg::Stg_run_state_clear_f35C, st11::kRunStateClearF35c)
+PC_R4_OVL_REC(st11, Stg_run_state_clear_f48, PLACEHOLDER, stg::Stg_run_state_clear_f48, st11::kRunStateClearF48)
+PC_R4_OVL_REC(st11, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st11::kActorSlotRun)
+PC_R4_OVL_REC(st11, Stg_entry_finish_tracking_and_flags, PLACEHOLDER, stg::Stg_entry_finish_tracking_and_flags, st11::kLockList)
+PC_R4_OVL_VOID(st11, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st11::kAreaSetup)
+PC_R4_OVL_VOID(st11, Stg_area_handler_run, PLACEHOLDER, stg::Stg_area_handler_run, st11::kAreaHandlers)

@@ -32,9 +32,9 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x801083D0, 0x80108410, 0, 1};
 
 }  // namespace st12
 
-PC_R4_OVL_BIND_VOID(st12, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st12::kKindTables)
-PC_R4_OVL_BIND_REC(st12, Stg_dispatch_subtype, stg::Stg_dispatch_state, st12::kDispatchSubtype)
-PC_R4_OVL_BIND_REC(st12, Stg_actor_slot_run, stg::Stg_actor_slot_run, st12::kActorSlotRun)
-PC_R4_OVL_BIND_PLAIN(st12, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_VOID(st12, Stg_entry_setup, stg::Stg_entry_setup, st12::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st12, Stg_area_handler_run, stg::Stg_area_handler_run, st12::kAreaHandlers)
+PC_R4_OVL_VOID(st12, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st12::kKindTables)
+PC_R4_OVL_REC(st12, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st12::kDispatchSubtype)
+PC_R4_OVL_REC(st12, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st12::kActorSlotRun)
+PC_R4_OVL_REC(st12, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_VOID(st12, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st12::kAreaSetup)
+PC_R4_OVL_VOID(st12, Stg_area_handler_run, PLACEHOLDER, stg::Stg_area_handler_run, st12::kAreaHandlers)

@@ -32,11 +32,11 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80102778, 0, 1, 1};
 
 }  // namespace st15
 
-PC_R4_OVL_BIND_VOID(st15, Stg_install_kind_handlers, stg::Stg_install_kind_handlers, st15::kKindTables)
-PC_R4_OVL_BIND_REC(st15, Stg_actor_run_step_and_animate_a, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateA)
-PC_R4_OVL_BIND_REC(st15, Stg_actor_run_step_and_animate_b, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateB)
-PC_R4_OVL_BIND_REC(st15, Stg_actor_run_step_and_animate_c, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateC)
-PC_R4_OVL_BIND_PLAIN(st15, Stg_actor_move_forward_fast, stg::Stg_actor_move_forward_fast)
-PC_R4_OVL_BIND_PLAIN(st15, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_VOID(st15, Stg_entry_setup, stg::Stg_entry_setup, st15::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st15, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st15::kAreaHandlers)
+PC_R4_OVL_VOID(st15, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st15::kKindTables)
+PC_R4_OVL_REC(st15, Stg_actor_run_step_and_animate_a, PLACEHOLDER, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateA)
+PC_R4_OVL_REC(st15, Stg_actor_run_step_and_animate_b, PLACEHOLDER, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateB)
+PC_R4_OVL_REC(st15, Stg_actor_run_step_and_animate_c, PLACEHOLDER, stg::Stg_actor_run_step_and_animate, st15::kActorRunStepAndAnimateC)
+PC_R4_OVL_REC(st15, Stg_actor_move_forward_fast, PLACEHOLDER, stg::Stg_actor_move_forward_fast)
+PC_R4_OVL_REC(st15, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_VOID(st15, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st15::kAreaSetup)
+PC_R4_OVL_VOID(st15, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st15::kAreaHandlers)

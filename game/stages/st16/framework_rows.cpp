@@ -29,7 +29,7 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x801036BC, 0, 1, 1};
 
 }  // namespace st16
 
-PC_R4_OVL_BIND_VOID(st16, Stg_install_object_tables, stg::Stg_install_object_tables, st16::kKindTables)
-PC_R4_OVL_BIND_PLAIN(st16, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_VOID(st16, Stg_entry_setup, stg::Stg_entry_setup, st16::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st16, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st16::kAreaHandlers)
+PC_R4_OVL_VOID(st16, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st16::kKindTables)
+PC_R4_OVL_REC(st16, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_VOID(st16, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st16::kAreaSetup)
+PC_R4_OVL_VOID(st16, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st16::kAreaHandlers)

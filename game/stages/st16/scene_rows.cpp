@@ -7,4 +7,4 @@
 namespace st16 {
 }  // namespace st16
 
-PC_R4_OVL_BIND_PLAIN(st16, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st16, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)

@@ -12,7 +12,7 @@ i32 Stg_init_script_pair_cursor(Ps1Address owner, Ps1Address cursor, u32 index) 
 i32 Stg_select_halfword_script_pair(Ps1Address owner, Ps1Address cursor, u32 index) { return stg::Stg_select_halfword_script_pair(owner, cursor, index, kHalfwordScripts); }
 }  // namespace st17
 
-PC_R4_OVL_BIND_PLAIN(st17, Stg_run_scene_script, stg::Stg_run_scene_script)
+PC_R4_OVL_REC(st17, Stg_run_scene_script, PLACEHOLDER, stg::Stg_run_scene_script)
 PC_R4_OVL(st17, Stg_init_script_pair_cursor, PLACEHOLDER)
 PC_R4_OVL(st17, Stg_select_halfword_script_pair, PLACEHOLDER)
-PC_R4_OVL_BIND_REC(st17, Stg_step_scene_model_scripts_and_animation, stg::Stg_step_scene_model_scripts_and_animation, st17::kSceneModelScripts)
+PC_R4_OVL_REC(st17, Stg_step_scene_model_scripts_and_animation, PLACEHOLDER, stg::Stg_step_scene_model_scripts_and_animation, st17::kSceneModelScripts)

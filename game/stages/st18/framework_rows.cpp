@@ -29,7 +29,7 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x801020E8, 0, 1, 1};
 
 }  // namespace st18
 
-PC_R4_OVL_BIND_VOID(st18, Stg_install_object_tables, stg::Stg_install_object_tables, st18::kKindTables)
-PC_R4_OVL_BIND_PLAIN(st18, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_VOID(st18, Stg_entry_setup, stg::Stg_entry_setup, st18::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st18, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st18::kAreaHandlers)
+PC_R4_OVL_VOID(st18, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st18::kKindTables)
+PC_R4_OVL_REC(st18, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_VOID(st18, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st18::kAreaSetup)
+PC_R4_OVL_VOID(st18, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st18::kAreaHandlers)

@@ -46,12 +46,12 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80116C20, 0, 1, 1};
 
 }  // namespace st19
 
-PC_R4_OVL_BIND_VOID(st19, Stg_install_object_tables, stg::Stg_install_object_tables, st19::kKindTables)
-PC_R4_OVL_BIND_REC(st19, Stg_dispatch_subtype, stg::Stg_dispatch_state, st19::kDispatchSubtype)
-PC_R4_OVL_BIND_REC(st19, Stg_dispatch_subtype_b, stg::Stg_dispatch_state, st19::kDispatchSubtypeB)
-PC_R4_OVL_BIND_REC(st19, Stg_dispatch_f04, stg::Stg_dispatch_state, st19::kDispatchF04)
-PC_R4_OVL_BIND_REC(st19, Stg_actor_phase_update, stg::Stg_actor_phase_update, st19::kActorPhaseUpdate)
-PC_R4_OVL_BIND_REC(st19, Stg_entry_finish_tracking_and_flags, stg::Stg_entry_finish_tracking_and_flags, st19::kLockList)
-PC_R4_OVL_BIND_PLAIN(st19, Stg_request_stage_7_entry, stg::Stg_request_stage_7_entry)
-PC_R4_OVL_BIND_VOID(st19, Stg_entry_setup, stg::Stg_entry_setup, st19::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st19, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st19::kAreaHandlers)
+PC_R4_OVL_VOID(st19, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st19::kKindTables)
+PC_R4_OVL_REC(st19, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st19::kDispatchSubtype)
+PC_R4_OVL_REC(st19, Stg_dispatch_subtype_b, PLACEHOLDER, stg::Stg_dispatch_state, st19::kDispatchSubtypeB)
+PC_R4_OVL_REC(st19, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st19::kDispatchF04)
+PC_R4_OVL_REC(st19, Stg_actor_phase_update, PLACEHOLDER, stg::Stg_actor_phase_update, st19::kActorPhaseUpdate)
+PC_R4_OVL_REC(st19, Stg_entry_finish_tracking_and_flags, PLACEHOLDER, stg::Stg_entry_finish_tracking_and_flags, st19::kLockList)
+PC_R4_OVL_REC(st19, Stg_request_stage_7_entry, PLACEHOLDER, stg::Stg_request_stage_7_entry)
+PC_R4_OVL_VOID(st19, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st19::kAreaSetup)
+PC_R4_OVL_VOID(st19, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st19::kAreaHandlers)

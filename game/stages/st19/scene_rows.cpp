@@ -11,6 +11,6 @@ i32 Stg_init_script_pair_cursor(Ps1Address owner, Ps1Address cursor, u32 index) 
 i32 Stg_select_halfword_script_pair(Ps1Address owner, Ps1Address cursor, u32 index) { return stg::Stg_select_halfword_script_pair(owner, cursor, index, kHalfwordScripts); }
 }  // namespace st19
 
-PC_R4_OVL_BIND_PLAIN(st19, Stg_run_row_handler, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st19, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
 PC_R4_OVL(st19, Stg_init_script_pair_cursor, PLACEHOLDER)
 PC_R4_OVL(st19, Stg_select_halfword_script_pair, PLACEHOLDER)

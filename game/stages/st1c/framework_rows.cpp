@@ -30,8 +30,8 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80103C84, 0, 1, 1};
 
 }  // namespace st1c
 
-PC_R4_OVL_BIND_VOID(st1c, Stg_install_object_tables, stg::Stg_install_object_tables, st1c::kKindTables)
-PC_R4_OVL_BIND_REC(st1c, Stg_actor_run_state_queue_shadow, stg::Stg_actor_run_state_queue_shadow, st1c::kActorRunStateQueueShadow)
-PC_R4_OVL_BIND_PLAIN(st1c, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_VOID(st1c, Stg_entry_setup, stg::Stg_entry_setup, st1c::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st1c, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st1c::kAreaHandlers)
+PC_R4_OVL_VOID(st1c, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st1c::kKindTables)
+PC_R4_OVL_REC(st1c, Stg_actor_run_state_queue_shadow, PLACEHOLDER, stg::Stg_actor_run_state_queue_shadow, st1c::kActorRunStateQueueShadow)
+PC_R4_OVL_REC(st1c, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_VOID(st1c, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st1c::kAreaSetup)
+PC_R4_OVL_VOID(st1c, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st1c::kAreaHandlers)

@@ -30,9 +30,9 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x8010440C, 0, 1, 1};
 
 }  // namespace st1e
 
-PC_R4_OVL_BIND_VOID(st1e, Stg_install_object_tables, stg::Stg_install_object_tables, st1e::kKindTables)
-PC_R4_OVL_BIND_REC(st1e, Stg_actor_run_step_and_animate, stg::Stg_actor_run_step_and_animate, st1e::kActorRunStepAndAnimate)
-PC_R4_OVL_BIND_PLAIN(st1e, Stg_actor_move_forward_fast, stg::Stg_actor_move_forward_fast)
-PC_R4_OVL_BIND_PLAIN(st1e, Stg_clear_entry_word, stg::Stg_clear_entry_word)
-PC_R4_OVL_BIND_VOID(st1e, Stg_entry_setup, stg::Stg_entry_setup, st1e::kAreaSetup)
-PC_R4_OVL_BIND_VOID(st1e, Stg_area_row_handler_run, stg::Stg_area_row_handler_run, st1e::kAreaHandlers)
+PC_R4_OVL_VOID(st1e, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st1e::kKindTables)
+PC_R4_OVL_REC(st1e, Stg_actor_run_step_and_animate, PLACEHOLDER, stg::Stg_actor_run_step_and_animate, st1e::kActorRunStepAndAnimate)
+PC_R4_OVL_REC(st1e, Stg_actor_move_forward_fast, PLACEHOLDER, stg::Stg_actor_move_forward_fast)
+PC_R4_OVL_REC(st1e, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)
+PC_R4_OVL_VOID(st1e, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st1e::kAreaSetup)
+PC_R4_OVL_VOID(st1e, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st1e::kAreaHandlers)
