@@ -186,6 +186,70 @@ QOR_AT(EffectSlot, pos_b, 0x38);
 QOR_AT(EffectSlot, collision_vec, 0x44);
 QOR_SIZE(EffectSlot, 72);
 
+// The 20-byte camera-facing sprite the billboard draw routine reads as a
+// record's draw part (+0x14 of an effect slot, +0x88 of a 268-byte record).
+struct BillboardSprite {
+  /* 0x00 */ u16 tpage;
+  /* 0x02 */ u16 clut;
+  /* 0x04 */ u32 colour;  // red, green, blue, GPU command byte
+  /* 0x08 */ i16 pos[3];
+  /* 0x0E */ u8 cell[2];  // texel u, v of the 32 x 32 cell
+  /* 0x10 */ i16 half_size;
+  /* 0x12 */ u16 angle;   // 64 steps a turn, with flags bit 5
+};
+QOR_AT(BillboardSprite, tpage, 0x00);
+QOR_AT(BillboardSprite, clut, 0x02);
+QOR_AT(BillboardSprite, colour, 0x04);
+QOR_AT(BillboardSprite, pos, 0x08);
+QOR_AT(BillboardSprite, cell, 0x0E);
+QOR_AT(BillboardSprite, half_size, 0x10);
+QOR_AT(BillboardSprite, angle, 0x12);
+QOR_SIZE(BillboardSprite, 20);
+
+// The two ways the main effect kinds lay out an effect slot past its head.
+// Models (kinds 0x80, 0x81, 0x86, 0x87): the bound model, its matrix, motion
+// and size; `data` is the kind's own word (growth speed and acceleration,
+// a model word, or the colour row the model draws with).
+struct EffectModelSlot {
+  QOR_OBJECT_HEADER_FIELDS
+  /* 0x14 */ u32 model;
+  /* 0x18 */ i16 matrix[9];  // 4096 = 1.0, row by row
+  /* 0x2A */ u8 pad_2a[2];
+  /* 0x2C */ i16 vel[3];     // y grows downward
+  /* 0x32 */ i16 accel[3];
+  /* 0x38 */ i16 pos[3];
+  /* 0x3E */ i16 size;       // the scale on the matrix diagonal
+  /* 0x40 */ u32 colour;
+  /* 0x44 */ u32 data;
+};
+QOR_AT(EffectModelSlot, model, 0x14);
+QOR_AT(EffectModelSlot, matrix, 0x18);
+QOR_AT(EffectModelSlot, vel, 0x2C);
+QOR_AT(EffectModelSlot, accel, 0x32);
+QOR_AT(EffectModelSlot, pos, 0x38);
+QOR_AT(EffectModelSlot, size, 0x3E);
+QOR_AT(EffectModelSlot, colour, 0x40);
+QOR_AT(EffectModelSlot, data, 0x44);
+QOR_SIZE(EffectModelSlot, 72);
+
+// Sprites (kinds 0x82 to 0x85): the billboard draw part, then the shot
+// effect's motion and launch angle.
+struct EffectSpriteSlot {
+  QOR_OBJECT_HEADER_FIELDS
+  /* 0x14 */ BillboardSprite sprite;
+  /* 0x28 */ i16 accel[3];
+  /* 0x2E */ u8 pad_2e[2];
+  /* 0x30 */ i16 vel[3];
+  /* 0x36 */ u8 pad_36[10];
+  /* 0x40 */ u32 launch_angle;  // 12-bit; 0xFFFF: no launch
+  /* 0x44 */ u8 pad_44[4];
+};
+QOR_AT(EffectSpriteSlot, sprite, 0x14);
+QOR_AT(EffectSpriteSlot, accel, 0x28);
+QOR_AT(EffectSpriteSlot, vel, 0x30);
+QOR_AT(EffectSpriteSlot, launch_angle, 0x40);
+QOR_SIZE(EffectSpriteSlot, 72);
+
 struct PropRecord {
   QOR_EFFECT_FIELDS
   /* 0x48 */ u8 pad_48[8];

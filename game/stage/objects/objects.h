@@ -2,6 +2,7 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/objects/launched_motion.h"
+#include "game/stage/objects/main_effects.h"
 #include "game/stage/objects/pending.h"
 #include "game/stage/objects/position_effects.h"
 #include "game/stage/objects/script_cursors.h"

@@ -10,11 +10,6 @@ PC_R4_FN(Stage_pickup_drop_row, PLACEHOLDER)
 // Dropped pickups' effect kind (0x87): its frame routine
 [[gnu::weak]] void Stage_pickup_update(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Stage_pickup_update, 0x8004602C)
-// Effect kinds of the main executable: the generic effect's (kind 0x80) and the scaled sprite's (kind 0x84) frame routines
-[[gnu::weak]] void StgFx_dispatch_effect(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(StgFx_dispatch_effect, 0x80043F34)
-[[gnu::weak]] void StgFx_dispatch_scaled_sprite(Ps1Address) { GAME_PENDING(); }
-PC_R4_FN(StgFx_dispatch_scaled_sprite, 0x80045074)
 // Debris sprays
 [[gnu::weak]] i32 StgFx_spray(Ps1Address, i32, u32, i32) { GAME_PENDING(); }
 PC_R4_FN(StgFx_spray, 0x80045CE8)

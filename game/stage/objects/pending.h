@@ -11,9 +11,5 @@ void Stage_pickup_drop_row(Ps1Address record, Ps1Address position, i32 n);
 // Dropped pickups' effect kind (0x87): its frame routine, which also takes
 // a pickup the player touches and pays its reward
 void Stage_pickup_update(Ps1Address effect);
-// Effect kinds of the main executable: the frame routines of the generic
-// effect (kind 0x80: explosions, blasts, impact bursts) and of the scaled sprite (kind 0x84)
-void StgFx_dispatch_effect(Ps1Address effect);
-void StgFx_dispatch_scaled_sprite(Ps1Address effect);
 // Debris sprays
 i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table);

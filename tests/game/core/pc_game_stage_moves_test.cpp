@@ -99,9 +99,9 @@ TEST_F(PcGameStageMoves, CircleJumpsThePlayerAndLeftAndRightTurnHimInPlace) {
 // keyframe, the shot record of the row's kind (0x86) is set up by the
 // overlay, one energy of the 12 is spent, and the three shots of the fan fly
 // out past his sides, drawn as the overlay's sprites, falling, until they
-// meet the ground: their impact effect (kind 0x80) is a routine not built
-// yet, and the run stops in the trap naming it.
-TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactStopTheRun) {
+// meet the ground: each leaves its impact effect (kind 0x80), a square that
+// grows, turning, and fades out, and play goes on.
+TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimAndItsShotsImpactsGrowAndFade) {
   stage_disc::Stage st = stage_disc::build({.fan = true});
   add_card_screen(st);
   StageDisc sd(st);
@@ -140,24 +140,27 @@ TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactS
   EXPECT_EQ(fan_energy(aiming), stage_disc::kFanEnergy);
   EXPECT_EQ(fan_energy(fired), stage_disc::kFanEnergy - 1);
 
-  // Two runs to the stop: the same RAM hashes and the same flight.
-  const std::vector<std::string> fan = {"--press-file",  presses.string(),  "--card1",         fan_card.string(),
-                                        "--dump-vram-at", "pass:528",        "build/stand.png", "--dump-vram-at",
-                                        "pass:548",       "build/aim.png",   "--dump-vram-at",  "pass:562",
-                                        "build/fly1.png", "--dump-vram-at",  "pass:567",        "build/fly2.png",
-                                        "--frames",       "640"};
+  // Two runs: the same RAM hashes, the same flight and the same impacts.
+  std::vector<std::string> fan = {"--press-file", presses.string(), "--card1", fan_card.string()};
+  for (const auto& [pass, png] : std::vector<std::pair<const char*, const char*>>{
+           {"pass:528", "stand"}, {"pass:548", "aim"}, {"pass:562", "fly1"}, {"pass:567", "fly2"},
+           {"pass:578", "hit1"}, {"pass:582", "hit2"}, {"pass:586", "hit3"}, {"pass:594", "hit4"}})
+    fan.insert(fan.end(), {"--dump-vram-at", pass, std::string("build/") + png + ".png"});
+  fan.insert(fan.end(), {"--frames", "640"});
   const std::string again = sd.disc.run("again.json", &status, fan);
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, 0) << again;
   const auto flight = qor_test::read_file(sd.disc.root / "build/fly2.png");
+  const auto impacts = qor_test::read_file(sd.disc.root / "build/hit3.png");
   const std::string err = sd.disc.run("fan.json", &status, fan);
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, 0) << err;
   const auto hashes = qor_test::read_file(sd.disc.root / "build/fan.json");
   ASSERT_FALSE(hashes.empty());
   EXPECT_TRUE(hashes == qor_test::read_file(sd.disc.root / "build/again.json"));
   EXPECT_TRUE(flight == qor_test::read_file(sd.disc.root / "build/fly2.png"));
-  expect_trap_after(err, "TRIANGLE down at pass=550 ", "StgFx_dispatch_effect");
-  EXPECT_NE(err.find("pc_game: dumped moment pass:567 "), std::string::npos) << err;
-  EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
+  EXPECT_TRUE(impacts == qor_test::read_file(sd.disc.root / "build/hit3.png"));
+  EXPECT_EQ(trap_of(err), "") << err;
+  EXPECT_NE(err.find("pc_game: dumped moment pass:594 "), std::string::npos) << err;
+  EXPECT_NE(err.find("pc_game: frames 640 reached"), std::string::npos) << err;
   expect_spots(sd.disc.root / "build",
                {
                    // Standing after the continue, as on the new game's way in, nothing
@@ -184,6 +187,21 @@ TEST_F(PcGameStageMoves, TriangleFiresTheFanWeaponFromTheAimUntilItsShotsImpactS
   EXPECT_STREQ(name(shows(got[1])), "ground");
   EXPECT_STREQ(name(shows(later[0])), "sky");
   EXPECT_STREQ(name(shows(later[1])), "shot");
+  // The impacts over the sky, far and dim in the fog: grey, at one point
+  // reached only once they have grown, at another fading, then gone.
+  const auto grey = [&](const char* png, u32 x, u32 y) {
+    const u16 c = png_pixels(sd.disc.root / "build" / (std::string(png) + ".png"), {{x, y}}).at(0);
+    const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
+    EXPECT_TRUE(r == g && g == b) << png << " at " << x << "," << y << ": " << c;
+    return r;
+  };
+  EXPECT_EQ(grey("hit1", 160, 100), 0u);
+  EXPECT_GT(grey("hit2", 160, 100), 0u);
+  const u32 grown = grey("hit2", 100, 120), fading = grey("hit3", 100, 120);
+  EXPECT_GT(grown, fading);
+  EXPECT_GT(fading, 0u);
+  EXPECT_EQ(grey("hit4", 100, 120), 0u);
+  EXPECT_EQ(grey("hit4", 160, 100), 0u);
 }
 
 }  // namespace

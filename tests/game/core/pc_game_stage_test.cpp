@@ -88,46 +88,48 @@ TEST_F(PcGameStage, TheAreasRuinWalkerStandsBesideThePlayerAndItsFirstShotFindsN
 // The fight disc: the ruin walker waits just ahead of the way in's end, at
 // the player's side, facing him. Square fires the arm weapon, whose row names
 // the kick: the kick meets the walker and leaves its hit sprite (effect kind
-// 0x84), whose routine is not built yet, so the run stops in the trap naming
-// it. (On open ground the same kick meets nothing: the walk above ends with one.)
-TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndStopsAtItsHitSprite) {
+// 0x84), a flash that grows and shrinks over six cells at his feet, and play
+// goes on. (On open ground the same kick meets nothing: the walk above ends
+// with one.)
+TEST_F(PcGameStage, TheArmWeaponsKickHitsTheRuinWalkerAndLeavesItsHitSprite) {
   StageDisc sd(stage_disc::build({.fight = true}));
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:556", "build/face.png", "--press",
-                           "pass:560", "SQUARE", "--frames", "640"});
+                           "pass:560", "SQUARE", "--dump-vram-at", "pass:566", "build/kick.png", "--dump-vram-at",
+                           "pass:572", "build/hit.png", "--dump-vram-at", "pass:578", "build/after.png", "--frames", "640"});
   int status = 0;
   const std::string err = sd.disc.run("k.json", &status, args);
-  EXPECT_NE(status, 0);
-  expect_trap_after(err, "SQUARE down at pass=560 ", "StgFx_dispatch_scaled_sprite");
-  EXPECT_EQ(err.find("frames 640 reached"), std::string::npos) << err;
+  EXPECT_EQ(status, 0) << err;
+  EXPECT_EQ(trap_of(err), "") << err;
+  EXPECT_NE(err.find("pc_game: frames 640 reached"), std::string::npos) << err;
   // Just before the kick: the walker beside the player's body, both on the
-  // ground, in both display buffers.
+  // ground, in both display buffers. The kick's flash at his feet, and gone.
   expect_spots(sd.disc.root / "build", {{"face", 100, 170, Shows::kFoe}, {"face", 160, 160, Shows::kBody},
                                         {"face", 220, 170, Shows::kStripe}, {"face", 40, 225, Shows::kGround},
-                                        {"face", 160, 40, Shows::kSky}});
+                                        {"face", 160, 40, Shows::kSky}, {"kick", 205, 232, Shows::kGround},
+                                        {"hit", 205, 232, Shows::kFlash}, {"hit", 160, 160, Shows::kBody},
+                                        {"after", 205, 232, Shows::kGround}});
 }
 
 // The walker waits further ahead: from the way in's end it stands small
 // beyond the player; Up held walks him up to it, past the stripe, until it
-// looms at his side, and Square's kick meets it and stops the run in the
-// trap of its hit sprite. Without the walk the same kick meets nothing.
+// looms at his side, and Square's kick meets it. With or without the walk
+// play goes on to the frame limit.
 TEST_F(PcGameStage, ThePlayerWalksUpToTheWaitingWalkerAndKicksIt) {
   StageDisc sd(stage_disc::build({.fight = true, .fight_ahead = 300}));
   for (const bool walk : {true, false}) {
     std::vector<std::string> args = kNewGame;
     args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:556", "build/far.png"});
-    if (walk) args.insert(args.end(), {"--press", "pass:560", "UP,12", "--dump-vram-at", "pass:598", "build/near.png"});
+    if (walk)
+      args.insert(args.end(), {"--press", "pass:560", "UP,12", "--dump-vram-at", "pass:598", "build/near.png",
+                               "--dump-vram-at", "pass:606", "build/kicked.png", "--dump-vram-at", "pass:612",
+                               "build/struck.png"});
     args.insert(args.end(), {"--press", "pass:600", "SQUARE", "--frames", "700"});
     int status = 0;
     const std::string err = sd.disc.run(walk ? "walk.json" : "stay.json", &status, args);
-    if (walk) {
-      EXPECT_NE(status, 0);
-      expect_trap_after(err, "SQUARE down at pass=600 ", "StgFx_dispatch_scaled_sprite");
-    } else {
-      EXPECT_EQ(status, 0) << err;
-      EXPECT_EQ(trap_of(err), "") << err;
-      EXPECT_NE(err.find("pc_game: frames 700 reached"), std::string::npos) << err;
-    }
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(trap_of(err), "") << err;
+    EXPECT_NE(err.find("pc_game: frames 700 reached"), std::string::npos) << err;
   }
   expect_spots(sd.disc.root / "build",
                {// From the way in's end: the walker small beyond him, the stripe and the ground at its side.
@@ -135,7 +137,9 @@ TEST_F(PcGameStage, ThePlayerWalksUpToTheWaitingWalkerAndKicksIt) {
                 {"far", 160, 160, Shows::kBody}, {"far", 40, 200, Shows::kGround}, {"far", 160, 40, Shows::kSky},
                 // Walked up: the walker large at his side, the stripe under the camera.
                 {"near", 115, 150, Shows::kFoe}, {"near", 100, 158, Shows::kFoe}, {"near", 95, 200, Shows::kFoe},
-                {"near", 160, 160, Shows::kBody}, {"near", 40, 200, Shows::kStripe}, {"near", 160, 40, Shows::kSky}});
+                {"near", 160, 160, Shows::kBody}, {"near", 40, 200, Shows::kStripe}, {"near", 160, 40, Shows::kSky},
+                // The kick's flash over the stripe at his feet.
+                {"kicked", 190, 232, Shows::kStripe}, {"struck", 190, 232, Shows::kFlash}});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "game/stage/objects/pending.h"
 #include "game/stages/st00/pending.h"
 #include "tests/game/kit/anim_kit.h"
+#include "tests/game/kit/effect_kit.h"
 #include "tests/game/kit/map_kit.h"
 #include "tests/game/kit/pack_builder.h"
 #include "tests/game/kit/player_kit.h"
@@ -334,8 +335,6 @@ inline void lay_weapons() {
   const u8 arm[12] = {kKickFireKey, 5, 7, 0, 1, 0, 0, kKickKind, 0, 0, 0, 0};
   kit_bytes(row, arm, sizeof arm);
   ps1_w32(kMainKindTableAddr + 4 * kKickKind, game_fn_addr(Weapon_kick_dispatch));
-  // The kick's hit leaves a scaled sprite (effect kind 0x84).
-  ps1_w32(kMainEffectKindTableAddr + 4 * 0x84, game_fn_addr(StgFx_dispatch_scaled_sprite));
 }
 
 // The scene disc: area 1's way out is a facing passage (opcode 2) over the
@@ -392,9 +391,6 @@ inline void lay_fan() {
   kit_bytes(kWeaponActionRows + 12 * kFanWeapon, row, sizeof row);
   ps1_w32(kMainKindTableAddr + 4 * kShotKind, kShotEntryAddr);
   for (u32 level = 0; level < 4; ++level) ps1_w8(kShotLimitTableAddr + 16 * level + kFanWeapon, c_u8(3 + 2 * std::min(level, 2u)));
-  ps1_w32(kMainEffectKindTableAddr + 4 * 0x80, game_fn_addr(StgFx_dispatch_effect));
-  // Records drawn with draw method 0 are camera-facing sprites.
-  ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
   for (u32 level = 0; level < 8; ++level) {
     const Ps1Address r = kFanLevelRows + 8 * level;
     ps1_w16(r, 10);
@@ -409,6 +405,44 @@ inline void lay_fan() {
   kit_words(kShl06ModeTable, {game_fn_addr(shl_06::Shl06_initialize_spread_shots), game_fn_addr(shl_06::Shl06_update_shot)});
   kit_box(kShl06Probe, -8, 8, -8, 8, -8, 8);
   for (u32 f = 0; f < 6; ++f) kit_words(kShl06CellFrames + 8 * f, {32u * (f % 2), 0});
+}
+
+// The main executable's effect kinds as the boot executable holds them: the
+// main effect table, the kinds' mode and state tables and their data. The
+// kick's hit leaves a scaled sprite (kind 0x84) of six cells, one frame
+// each but the last, in the shots' texture page and palette (which the map
+// pack brings when no weapon pack does); the fan's shots end in an impact
+// (kind 0x80, subtype 2, group 1), a white upright square that grows about
+// 22 frames and fades once it passes 1200, drawn by the model routine.
+// Draw method 0 draws camera-facing sprites, 1 placed models.
+inline constexpr u32 kImpactKind = 0x80;
+inline void lay_effects(KitStage& data) {
+  kit_main_effect_tables();
+  ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
+  ps1_w32(kDrawRoutineTableAddr + 4, game_fn_addr(Model_draw_placed));
+  const u8 durations[6] = {1, 1, 1, 1, 1, 2};
+  kit_bytes(kScaledSpriteDurationsAddr, durations, 6);
+  const u8 sizes[8] = {64, 80, 96, 112, 128, 112, 96, 80};
+  kit_bytes(kScaledSpriteSizesAddr, sizes, 8);
+  for (u32 entry = 0; entry < 3; ++entry) {
+    ps1_store<i16>(kEffectGrowthRowsAddr + 16 * 2 + 4 * entry, 330);
+    ps1_store<i16>(kEffectGrowthRowsAddr + 16 * 2 + 4 * entry + 2, -15);
+    ps1_store<i16>(kFadeRowsC + 8 * entry, 1200);
+    ps1_w8(kFadeRowsC + 8 * entry + 2, 8);
+  }
+  ps1_w8(kEffectModelKindBytesAddr + 1, kImpactKind);
+  KitSection square;
+  square.verts = {{-240, -480, 0}, {240, -480, 0}, {-240, 0, 0}, {240, 0, 0}};
+  square.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
+                  KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
+  square.tex_word = 0x3D48u << 16 | kTileTexturePage;
+  const Ps1Address mesh = kit_model_set_mesh(data, {square});
+  const Ps1Address model = kit_model_set(data, {mesh, mesh, mesh});
+  const u32 rows = ps1_r32(kStageModelEntryTableAddr);
+  for (u32 variant = 0; variant < 2; ++variant)
+    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * (rows + variant)) =
+        ModelEntryRow{0x80, kImpactKind, c_u8(variant), 0, model, 0, 0};
+  ps1_w32(kStageModelEntryTableAddr, rows + 2);
 }
 
 // The pickup disc: a life pickup (effect kind 0x87, subtype 1) that area 1's
@@ -610,6 +644,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   map.tile_cell(kGridCells - 1, kGridCells - 1, 1, 0,
                 {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
   lay_scene(layout, map);
+  lay_effects(data);
   return data.next();
 }
 
@@ -632,19 +667,24 @@ inline Stage build(const Layout& layout = {}) {
   stripe_palette[1] = kStripe;
   foe_palette[1] = kFoe;
   hud_palette[1] = kHud;
-  s.map = kit::PackBuilder()
-              .raw(kMapFirst, bytes_of(kMapFirst, kMapEnd))
+  kit::PackBuilder map;
+  map.raw(kMapFirst, bytes_of(kMapFirst, kMapEnd))
               .raw(kKitStageData, bytes_of(kKitStageData, data_end))
               .raw(kDefaultTileMeshSetAddr, bytes_of(kDefaultTileMeshSetAddr, kDefaultTileMeshSetAddr + 36))
-              .raw(kStageModelEntryTableAddr, bytes_of(kStageModelEntryTableAddr, kStageModelEntryTableAddr + 20))
+              .raw(kStageModelEntryTableAddr,
+                   bytes_of(kStageModelEntryTableAddr, kStageModelEntryTableAddr + 4 + 16 * ps1_r32(kStageModelEntryTableAddr)))
               .raw(kFoeModel, bytes_of(kFoeModel, kFoeModel + 0x3000))
               .tiled(832, 256, 2, 8, texels)
               .image(kChunkImage, 0, kGroundRow, 16, 1, palette)
               .image(kChunkImage, 0, kBodyRow, 16, 1, body_palette)
               .image(kChunkImage, 0, kStripeRow, 16, 1, stripe_palette)
               .image(kChunkImage, 0, kHudRow, 16, 1, hud_palette)
-              .image(kChunkImage, 0, kFoeRow, 16, 1, foe_palette)
-              .end();
+              .image(kChunkImage, 0, kFoeRow, 16, 1, foe_palette);
+  std::vector<u16> shot_texels(64 * 32, 0x1111), shot_palette(16, 0);
+  shot_palette[1] = kShot;
+  // The shots' texels and palette for the effect sprites, unless the weapon's pack brings them.
+  if (!layout.fan) map.image(kChunkImage, 896, 0, 64, 32, shot_texels).image(kChunkImage, 128, 245, 16, 1, shot_palette);
+  s.map = map.end();
   kit::PackBuilder area;
   area.raw(kMapEnd, std::vector<u8>(16));
   add_sound_bank(layout, area);
@@ -655,8 +695,6 @@ inline Stage build(const Layout& layout = {}) {
   add_runs(body, before, kKitPlayerClips, kBodyMesh + 0x1000);
   s.body = body.end();
   if (layout.fan) {
-    std::vector<u16> shot_texels(64 * 32, 0x1111), shot_palette(16, 0);
-    shot_palette[1] = kShot;
     s.shot = kit::PackBuilder()
                  .raw(PC_R4_SHOT_WINDOW, bytes_of(PC_R4_SHOT_WINDOW, kShotOverlayEnd))
                  .image(kChunkImage, 896, 0, 64, 32, shot_texels)

@@ -45,10 +45,11 @@ inline const std::vector<std::string> kNewGame = {"--press", "pass:200", "START"
 
 // What a drawn pixel shows, told by its colour's channels: the sky left
 // black, the ground, the stripe across it, the player's body, the foe, the
-// HUD, a shot's sprite (grey).
-enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kShot, kOther };
+// HUD, a shot's sprite (grey), the kick's hit sprite (its yellow added to
+// what lies behind it).
+enum class Shows { kSky, kGround, kStripe, kBody, kFoe, kHud, kShot, kFlash, kOther };
 inline const char* name(Shows s) {
-  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "shot", "other"};
+  static const char* const names[] = {"sky", "ground", "stripe", "body", "foe", "hud", "shot", "flash", "other"};
   return names[static_cast<int>(s)];
 }
 inline Shows shows(u16 c) {
@@ -56,6 +57,7 @@ inline Shows shows(u16 c) {
   if (r + g + b < 3) return Shows::kSky;
   if (r > 12 && r == g && g == b) return Shows::kShot;
   if (r > 20 && g > 20 && b < 12) return Shows::kHud;
+  if (r > 28 && g > 28 && b < 30) return Shows::kFlash;
   if (r > g && g > b) return Shows::kGround;
   if (g > b && b > r) return Shows::kStripe;
   if (r > 2 * g && r > 2 * b) return Shows::kBody;

@@ -1,0 +1,102 @@
+// The stage the object tests play on: the render kit's frame (view, world
+// table, primitive area, soft GPU), stage 0 loaded over the stage kit's area
+// map (open ground at y -1, a wall cell at (3, 0), a 40-unit slab at
+// (0, 3)), the boot executable's main effect table and the kinds' mode and
+// state tables laid with this build's routines, the model entry table, the
+// math tables, empty sphere and sound queues and a fresh random sequence.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/stage/objects/objects.h"
+#include "tests/game/kit/effect_kit.h"
+#include "tests/game/kit/render_kit.h"
+#include "tests/game/kit/stage_kit.h"
+
+class ObjectTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    kit_math_tables();
+    Pool_reset_actor_pools(1);  // the records' ids
+    Nearobj_state_clear();
+    kit_stage(0, 0);
+    kit_area_map(0);
+    ps1_w32(kStageModelEntryTableAddr, 0);
+    kit_main_effect_tables();
+    kit_take_sounds();
+    scratch<u16>(kScratchFarLimit) = 4000;
+    ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
+    player_at(1800, -1, 1800);
+    psyq_srand(1);  // the draws of a fresh run, whatever ran before
+  }
+
+ public:
+  // The console address the kit gives the model of an effect kind's variant.
+  static constexpr Ps1Address model_of(u32 kind, u32 variant) {
+    return 0x80170000 + 0x200 * (kind & 0x0F) + 0x20 * variant;
+  }
+  // A model entry row of class 0x80 for that kind and variant (appended).
+  static void model_row(u32 kind, u32 variant) {
+    const u32 n = ps1_r32(kStageModelEntryTableAddr);
+    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * n) =
+        ModelEntryRow{0x80, c_u8(kind), c_u8(variant), 0, model_of(kind, variant), 0, 0};
+    ps1_w32(kStageModelEntryTableAddr, n + 1);
+  }
+
+  // An effect slot taken as a spawner takes it: flags, kind, subtype and the
+  // position at `at` (+0x38 for the model kinds, +0x1C for the sprites).
+  static Ps1Address effect(u8 flags, u8 kind, u8 subtype, i16 x, i16 y, i16 z, u32 at = 0x38) {
+    const Ps1Address s = func_80031618();
+    EXPECT_NE(s, 0u);
+    ps1_w8(s, flags);
+    ps1_w8(s + 2, kind);
+    ps1_w8(s + 3, subtype);
+    ps1_store<i16>(s + at, x);
+    ps1_store<i16>(s + at + 2, y);
+    ps1_store<i16>(s + at + 4, z);
+    return s;
+  }
+  // Takes every free effect slot but `leave`.
+  static void fill_effect_pool(u32 leave) {
+    u32 free = 0;
+    for (u32 i = 0; i < kEffectSlots; ++i) {
+      const ObjectPool& b = i < 32 ? kEffectBank0 : kEffectBank1;
+      if (!(ps1_r32(b.occupancy) & pool_bit(i % 32))) ++free;
+    }
+    for (u32 i = leave; i < free; ++i) ps1_w8(func_80031618(), 1);
+  }
+
+  // One frame of the main effect kinds: the pool step, then the frame's frees.
+  static void frame() {
+    Effect_step_main_pool();
+    Pool_flush_pending_frees();
+  }
+  static bool live(Ps1Address s) { return (ps1_r8(s) & 1) != 0; }
+
+  // The near-object spheres queued this frame as "class/radius value group".
+  static std::vector<std::string> spheres() {
+    std::vector<std::string> out;
+    for (u32 i = 0; i < ps1_r32(kNearObjectCountAddr); ++i) {
+      const auto& e = ps1_rec<NearObjectEntry>(kNearObjectQueueAddr + 12 * i);
+      char b[64];
+      std::snprintf(b, sizeof b, "%04X/%d %08X g%u", e.flags & 0xE000u, (e.flags & 0x1FF) * 4,
+                    ps1_r32(kNearObjectValuesAddr + 4 * i), e.link >> 24);
+      out.push_back(b);
+    }
+    return out;
+  }
+
+  // The player (id 0) standing at a point.
+  static void player_at(i32 x, i32 y, i32 z) {
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    p.flags = 3;
+    const i32 v[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a) {
+      p.pos[a] = c_s16(v[a]);
+      p.pos_fx[a] = c_sll(v[a], 16);
+    }
+  }
+};
