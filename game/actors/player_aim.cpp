@@ -252,9 +252,8 @@ i32 Actor_seek_target(Ps1Address record) {
 PC_R4_FN(Actor_seek_target, PLACEHOLDER)
 
 i32 Actor_probe_reach_box(Ps1Address record, Ps1Address point, Ps1Address angles, Ps1Address box) {
-  const i32 x0 = ps1_load<i16>(box), x2 = ps1_load<i16>(box + 2);
-  const i32 z0 = ps1_load<i16>(box + 4), z2 = ps1_load<i16>(box + 6);
-  const i32 y_near = ps1_load<i16>(box + 8), y_far = ps1_load<i16>(box + 0x0A);
+  const ReachBox& rb = ps1_rec<ReachBox>(box);
+  const i32 x0 = rb.x0, x2 = rb.x1, z0 = rb.z0, z2 = rb.z1, y_near = rb.y0, y_far = rb.y1;
   const i32 px = ps1_load<i16>(point), py = ps1_load<i16>(point + 2), pz = ps1_load<i16>(point + 4);
   // The box centre, turned about the candidate's point by its angles.
   GteVectorShort a{0, 0, 0, 0};

@@ -13,6 +13,24 @@ inline constexpr Ps1Address kScratchReachSin = 0x1F800100;
 inline constexpr Ps1Address kScratchReachCos = 0x1F800102;
 inline constexpr i32 kReachLimit = 208;
 
+// The selection box (stage data) a record's +0x10 names: x and z extents
+// about the record, turned by its angles, and the player's y window above
+// the box centre.
+struct ReachBox {
+  /* 0x00 */ i16 x0;
+  /* 0x02 */ i16 x1;
+  /* 0x04 */ i16 z0;
+  /* 0x06 */ i16 z1;
+  /* 0x08 */ i16 y0;
+  /* 0x0A */ i16 y1;
+};
+QOR_AT(ReachBox, x1, 0x02);
+QOR_AT(ReachBox, z0, 0x04);
+QOR_AT(ReachBox, z1, 0x06);
+QOR_AT(ReachBox, y0, 0x08);
+QOR_AT(ReachBox, y1, 0x0A);
+QOR_SIZE(ReachBox, 12);
+
 // The player's input word and pad masks.
 inline constexpr u32 kInputHeldAt = 0x11C, kInputPressedAt = 0x11E, kPadMasksAt = 0x124;
 inline u16 player_mask(Ps1Address record, u32 n) { return ps1_r16(record + kPadMasksAt + 2 * n); }

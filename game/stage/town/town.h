@@ -2,3 +2,4 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/town/pending.h"
+#include "game/stage/town/villager.h"

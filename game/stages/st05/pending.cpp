@@ -2,7 +2,5 @@
 
 namespace st05 {
 [[gnu::weak]] void St05_apply_chapter_lock_rows() { GAME_PENDING(); }
-[[gnu::weak]] i32 Stg_near_actor_run(Ps1Address) { GAME_PENDING(); }
 }  // namespace st05
 PC_R4_OVL(st05, St05_apply_chapter_lock_rows, PLACEHOLDER)
-PC_R4_OVL(st05, Stg_near_actor_run, PLACEHOLDER)

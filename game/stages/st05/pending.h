@@ -6,6 +6,4 @@
 namespace st05 {
 // Stage scripts and spawn lists
 void St05_apply_chapter_lock_rows();
-// Town life
-i32 Stg_near_actor_run(Ps1Address record);
 }  // namespace st05

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/game/stage/enemies/roamer_fixture.h"
+#include "tests/game/stage/town/town_fixture.h"
 
 namespace {
 
@@ -599,6 +600,8 @@ TEST_F(Roamer, KeepingAwayItHopsForwardOneFrameIn512) {
   }
 }
 
+// In stage 5's area 0 the roamer lives as a villager: its first frame is the
+// villager's set-up on the overlay's villager block and its idle's first step.
 TEST_F(Roamer, InStage5sFirstAreaTheKindIsOnlyTheVillagersRoutine) {
   for (const RoamerOverlay* o : {&kSt03, &kSt05}) {
     SCOPED_TRACE(o->stage);
@@ -609,7 +612,17 @@ TEST_F(Roamer, InStage5sFirstAreaTheKindIsOnlyTheVillagersRoutine) {
     player_at(3000, -1, 3000, 0);
     const Ps1Address r = spawn(0x01, 0x03, 600, -30, 700);
     if (o->stage == 5) {
-      EXPECT_DEATH(kit_object_frame(), "Stg_near_actor_run");
+      TownTest::villager_block(5, 25);
+      ps1_w8(r + 3, 0);  // the villager binds its model with the subtype as variant: this row has none
+      kit_object_frame();
+      EXPECT_EQ(ps1_r8(r + 8), 1);
+      EXPECT_EQ(ps1_r32(r + 0x10), 0x80130B8Cu + 0x550);
+      EXPECT_EQ(npc_work(r).flags, kNpcSelectable);
+      EXPECT_EQ(ps1_r8(r + 9), 0);
+      EXPECT_EQ(ps1_r8(r + 10), 1);
+      EXPECT_EQ(npc_work(r).timer, 25);
+      EXPECT_EQ(s16(r, 0x16), -1);  // on the ground
+      EXPECT_EQ(s16(r, 0x56), 0);   // the roamer's own set-up did not run
       continue;
     }
     kit_object_frame();

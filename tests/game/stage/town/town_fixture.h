@@ -1,0 +1,331 @@
+// The synthetic town the town-life tests play on: a loaded stage overlay
+// over the kit's small area map, the player standing in it with his talk
+// button, the camera following him, the message windows' bits, a jointed
+// model whose clips end on known frames, and the overlay's VillagerTables
+// block whose routine words are this build's rows of that overlay. A frame
+// runs what the play state runs: the message request, the player's target
+// seek, the object pools, the camera.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/stage/town/town.h"
+#include "game/stages/st03/st03.h"
+#include "game/stages/st04/st04.h"
+#include "game/stages/st05/st05.h"
+#include "game/stages/st06/st06.h"
+#include "game/stages/st08/st08.h"
+#include "game/stages/st0a/st0a.h"
+#include "game/stages/st0b/st0b.h"
+#include "game/stages/st0c/st0c.h"
+#include "game/stages/st0d/st0d.h"
+#include "game/stages/st0f/st0f.h"
+#include "game/stages/st10/st10.h"
+#include "game/stages/st11/st11.h"
+#include "game/stages/st12/st12.h"
+#include "game/stages/st13/st13.h"
+#include "game/stages/st19/st19.h"
+#include "game/stages/st1a/st1a.h"
+#include "game/stages/st1b/st1b.h"
+#include "game/stages/st1c/st1c.h"
+#include "tests/game/kit/actor_kit.h"
+#include "tests/game/kit/anim_kit.h"
+#include "tests/game/kit/player_kit.h"
+#include "tests/game/kit/stage_kit.h"
+
+// One overlay's rows in the order its block's tables list them.
+struct VillagerOverlay {
+  u32 stage;
+  Ps1Address block;
+  StgRoutine *modes[3], *states[9], *idle[4], *pace[11], *loop[7], *wander[7], *talk[4], *short_talk[3],
+      *front_talk[6], *camera_talk[5], *gesture_talk[3];
+};
+struct VillagerOverlayEntry {
+  VillagerOverlay o;
+  StgRoutine* run;
+};
+#define VILLAGER_OVERLAY(ns, stage, block, idle_run)                                                             \
+  VillagerOverlayEntry {                                                                                         \
+    {stage,                                                                                                      \
+     block,                                                                                                      \
+     {&ns::Stg_near_actor_init, &ns::Stg_near_actor_step, &ns::Stg_near_actor_release},                          \
+     {&ns::idle_run, &ns::Stg_near_mode1_run, &ns::Stg_near_mode2_run, &ns::Stg_wander_run,                      \
+      &ns::Stg_near_mode4_run, &ns::Stg_near_mode5_run, &ns::Stg_near_mode6_run, &ns::Stg_near_mode7_run,        \
+      &ns::Stg_near_mode8_run},                                                                                  \
+     {&ns::Stg_idle_wait_start, &ns::Stg_idle_wait, &ns::Stg_idle_action_end, &ns::Stg_idle_anim_wait},          \
+     {&ns::Stg_near_mode1_begin, &ns::Stg_near_mode1_pick, &ns::Stg_near_mode1_walk, &ns::Stg_near_mode1_wait,   \
+      &ns::Stg_near_mode1_turn_around, &ns::Stg_near_mode1_leg_end_turn, &ns::Stg_near_mode1_action_start,       \
+      &ns::Stg_near_mode1_action_wait, &ns::Stg_near_mode1_turn_home, &ns::Stg_near_mode1_blocked_wait,          \
+      &ns::Stg_near_mode1_anim_wait},                                                                            \
+     {&ns::Stg_near_mode2_begin, &ns::Stg_near_mode2_pick, &ns::Stg_near_mode2_walk, &ns::Stg_turn_step,         \
+      &ns::Stg_near_mode2_wait, &ns::Stg_near_mode2_turn_around, &ns::Stg_near_mode2_blocked_wait},              \
+     {&ns::Stg_wander_init, &ns::Stg_wander_pick, &ns::Stg_wander_walk, &ns::Stg_wander_wait,                    \
+      &ns::Stg_wander_circle, &ns::Stg_wander_turn, &ns::Stg_wander_turn_away},                                  \
+     {&ns::Stg_near_mode4_face_begin, &ns::Stg_near_mode4_face_track, &ns::Stg_near_mode4_face_anim_wait,        \
+      &ns::Stg_near_mode4_face_end},                                                                             \
+     {&ns::Stg_near_mode5_face_begin, &ns::Stg_near_mode5_face_track, &ns::Stg_near_mode5_face_end},             \
+     {&ns::Stg_near_mode6_begin, &ns::Stg_near_mode4_face_track, &ns::Stg_near_mode4_face_anim_wait,             \
+      &ns::Stg_near_mode4_face_end, &ns::Stg_near_mode6_behind_wait, &ns::Stg_near_mode6_behind_end},            \
+     {&ns::Stg_near_mode7_camera_begin, &ns::Stg_near_mode7_request_post, &ns::Stg_near_mode7_face_track,        \
+      &ns::Stg_near_mode7_play_wait, &ns::Stg_near_mode7_face_end},                                              \
+     {&ns::Stg_near_mode8_face_begin, &ns::Stg_near_mode8_face_track, &ns::Stg_near_mode8_face_end}},            \
+        &ns::Stg_near_actor_run                                                                                  \
+  }
+
+// Every overlay that links the family, with its block.
+inline const VillagerOverlayEntry kVillagerOverlays[] = {
+    VILLAGER_OVERLAY(st03, 0x03, 0x801168CC, Stg_idle_run),
+    VILLAGER_OVERLAY(st04, 0x04, 0x8010C1E0, Stg_idle_run),
+    VILLAGER_OVERLAY(st05, 0x05, 0x80130B8C, Stg_idle_run),
+    VILLAGER_OVERLAY(st06, 0x06, 0x8012499C, Stg_idle_run),
+    VILLAGER_OVERLAY(st08, 0x08, 0x80113318, Stg_dispatch_state),
+    VILLAGER_OVERLAY(st0a, 0x0A, 0x80115994, Stg_idle_run),
+    VILLAGER_OVERLAY(st0b, 0x0B, 0x8011AC14, Stg_idle_run),
+    VILLAGER_OVERLAY(st0c, 0x0C, 0x8010CEB8, Stg_idle_run),
+    VILLAGER_OVERLAY(st0d, 0x0D, 0x8010DC88, Stg_idle_run),
+    VILLAGER_OVERLAY(st0f, 0x0F, 0x80105960, Stg_idle_run),
+    VILLAGER_OVERLAY(st10, 0x10, 0x80113EC8, Stg_idle_run),
+    VILLAGER_OVERLAY(st11, 0x11, 0x80109C60, Stg_idle_run),
+    VILLAGER_OVERLAY(st12, 0x12, 0x80108BE4, Stg_idle_run),
+    VILLAGER_OVERLAY(st13, 0x13, 0x80117CAC, Stg_idle_run),
+    VILLAGER_OVERLAY(st19, 0x19, 0x80117238, Stg_idle_run),
+    VILLAGER_OVERLAY(st1a, 0x1A, 0x80131634, Stg_idle_run),
+    VILLAGER_OVERLAY(st1b, 0x1B, 0x8010DF58, Stg_idle_run),
+    VILLAGER_OVERLAY(st1c, 0x1C, 0x80103CCC, Stg_idle_run),
+};
+#undef VILLAGER_OVERLAY
+inline const VillagerOverlayEntry& villager_overlay(u32 stage) {
+  for (const VillagerOverlayEntry& e : kVillagerOverlays)
+    if (e.o.stage == stage) return e;
+  ADD_FAILURE() << "no villager overlay " << stage;
+  return kVillagerOverlays[0];
+}
+
+class TownTest : public GameTest {
+ public:
+  static constexpr u32 kSeed = 0x2545F491;
+  static constexpr Ps1Address P = kPlayerRecordAddr;
+  static constexpr u16 kTalkButton = 0x0080;
+  // Frames of each clip (hold 1 a frame): 0 stand, 1 walk and 2 run loop,
+  // the others end by holding their last frame.
+  static constexpr std::array<u8, 10> kClipFrames = {4, 8, 6, 5, 5, 6, 6, 4, 10, 7};
+  static constexpr u8 kWalkSpeed = 32;  // two units a frame
+  // The class-0x20 kinds the fixture's kind table and model table know.
+  static constexpr std::array<u8, 11> kKinds = {0, 5, 17, 36, 38, 42, 52, 73, 83, 94, 100};
+
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    kit_math_tables();
+    Pool_reset_actor_pools(1);  // the records' ids
+    Nearobj_state_clear();
+    kit_take_sounds();
+    psyq_srand(kSeed);
+    calls_at_seed() = psyq_rand_calls();
+    Camera_scene_reset();
+    ps1_rec<CameraRecord>(kCameraRecordAddr).mode = 1;  // following the player
+    ps1_rec<CameraRecord>(kCameraRecordAddr).move_count = -1;
+    for (u32 n = 0; n < kMessageWindowCount; ++n) {
+      ps1_w32(kMessageWindowBitsAddr + 4 * n, TextStatus::open_bit(n));
+      message_window(n).number = static_cast<i16>(n);
+      message_window(n).message = kMessageBare;
+    }
+    game_block().state = kStatePlay;
+    player_at(1000, -1, 1600, 0);
+    ps1_w16(P + kPadMasksAt + 2 * 9, kTalkButton);
+    models();
+  }
+
+ public:
+  // Overlay `stage` loaded in area 0 over the kit's map with its villager
+  // block, and every kind of the fixture run by the overlay's frame routine.
+  static const VillagerOverlay& overlay(u32 stage, u8 fill = 30) {
+    kit_stage(stage, 0);
+    kit_area_map(0);
+    const VillagerOverlay& o = villager_block(stage, fill);
+    constexpr Ps1Address kTable = 0x801C0000, kList = 0x801C0400;
+    ps1_w32(kScratchKindTable20, kTable);
+    for (u8 k : kKinds) ps1_w32(kTable + 4 * k, kList);
+    ps1_w32(kList, game_fn_addr(villager_overlay(stage).run));
+    return o;
+  }
+  // The overlay's villager block as its stage data lays it: the routine
+  // words of its rows, shadow rows, a walking speed of kWalkSpeed for every
+  // kind, the ReachBox, and every 16-byte table of times and rates filled
+  // with `fill`, the pick and run tables with 0 (tests write the entries
+  // they choose over them).
+  static const VillagerOverlay& villager_block(u32 stage, u8 fill = 30) {
+    const VillagerOverlay& o = villager_overlay(stage).o;
+    block() = o.block;
+    const Ps1Address b = o.block;
+    for (u32 k = 0; k < 104; ++k) kit_words(b + 12 * k, {3, 0x100, 1});
+    for (u32 k = 0; k < 112; ++k) ps1_w8(b + 0x4E0 + k, kWalkSpeed);
+    kit_words(b + 0x550, {0x0028FFD8u, 0x0028FFD8u, 0x0064FF9Cu});  // x, z -40..40; y -100..100
+    const auto words = [&](u32 at, StgRoutine* const* fns, u32 n) {
+      for (u32 i = 0; i < n; ++i) ps1_w32(b + at + 4 * i, game_fn_addr(fns[i]));
+    };
+    words(0x55C, o.modes, 3);
+    words(0x568, o.states, 9);
+    words(0x58C, o.idle, 4);
+    words(0x5DC, o.pace, 11);
+    words(0x678, o.loop, 7);
+    words(0x6D4, o.wander, 7);
+    words(0x740, o.talk, 4);
+    words(0x750, o.short_talk, 3);
+    words(0x75C, o.front_talk, 6);
+    words(0x774, o.camera_talk, 5);
+    words(0x788, o.gesture_talk, 3);
+    for (u32 at : {0x59Cu, 0x5ACu, 0x5BCu, 0x5CCu, 0x648u, 0x658u, 0x668u, 0x6A4u, 0x6B4u, 0x6C4u, 0x730u})
+      fill_table(at, fill);
+    for (u32 at : {0x608u, 0x618u, 0x628u, 0x638u, 0x694u, 0x6F0u, 0x700u, 0x710u, 0x720u}) fill_table(at, 0);
+    return o;
+  }
+  static Ps1Address& block() {
+    static Ps1Address b = 0;
+    return b;
+  }
+  static VillagerTables& tables() { return ps1_rec<VillagerTables>(block()); }
+  // The 16 bytes at block offset `at` all `v`, or the given entries.
+  static void fill_table(u32 at, u8 v) {
+    for (u32 i = 0; i < 16; ++i) ps1_w8(block() + at + i, v);
+  }
+
+  // The player standing at a point, facing `yaw` (0 faces -z).
+  static void player_at(i32 x, i32 y, i32 z, i32 yaw) {
+    PlayerRecord& p = kit_player(x, y, z);
+    p.flags = 3;
+    p.angle[1] = c_s16(yaw);
+  }
+  static PlayerRecord& player() { return ps1_rec<PlayerRecord>(P); }
+
+  // A villager of `kind` taken in class-0x20 slot `slot` at (x, y, z) facing
+  // `yaw`, with spawn bytes {message, behaviour bits, +0x0E, +0x0F}; its
+  // first frame runs its init.
+  static Ps1Address villager(u8 kind, std::array<u8, 4> spawn, i32 x, i32 y, i32 z, i32 yaw = 0, u32 slot = 0,
+                             u8 subtype = 0) {
+    const Ps1Address r = kit_place(kPool20, slot, 1, kind);
+    ActorRecord& a = ps1_rec<ActorRecord>(r);
+    a.subtype = subtype;
+    for (u32 i = 0; i < 4; ++i) a.spawn[i] = spawn[i];
+    const i32 at[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+      a.pos[i] = c_s16(at[i]);
+      a.pos_fx[i] = c_sll(at[i], 16);
+    }
+    a.angle[1] = c_s16(yaw);
+    return r;
+  }
+
+  // One play frame: the message request, the player's target seek (while he
+  // stands, with the talk button held when `talk`), the object pools, the
+  // camera; the text engine's one-frame gesture bit is cleared after it.
+  static void frame(bool talk = false) {
+    ps1_w16(P + kInputHeldAt, talk ? kTalkButton : 0);
+    Player_step_request();
+    if (player().state == 0) Actor_seek_target(P);
+    ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);  // the last frame's contact pass took them
+    kit_object_frame();
+    Camera_scene_step();
+    ps1_w8(kTextStatusWord + 2, c_u8(ps1_r8(kTextStatusWord + 2) & ~0x20));
+  }
+  static void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // The talk button pressed for one frame.
+  static void talk() { frame(true); }
+  // The text engine's cue of a pause command's end, seen by the next frame.
+  static void gesture_cue() { ps1_w8(kTextStatusWord + 2, c_u8(ps1_r8(kTextStatusWord + 2) | 0x20)); }
+  // Window 0 closed, as the text engine leaves it when its message ends.
+  static void end_message() {
+    ps1_w32(kTextStatusWord, ps1_r32(kTextStatusWord) & ~(TextStatus::open_bit(0) | 0x80000000u));
+    message_window(0).flags = 0;
+  }
+  static bool window0_open() { return (ps1_r32(kTextStatusWord) & TextStatus::open_bit(0)) != 0; }
+
+  // The frame's contact requests as "type" of each, space-separated.
+  static std::string contact_types() {
+    std::string out;
+    for (Ps1Address a = kContactQueueAddr; a < ps1_r32(kContactQueueWriteAddr); a += sizeof(ContactRequest))
+      out += (out.empty() ? "" : " ") + std::to_string(ps1_rec<ContactRequest>(a).type);
+    return out;
+  }
+
+  // Frames until `done` holds (at most `limit`); the number run, -1 if never.
+  template <class F>
+  static int frames_until(F done, int limit = 400) {
+    for (int f = 1; f <= limit; ++f) {
+      frame();
+      if (done()) return f;
+    }
+    return -1;
+  }
+
+  // Record fields.
+  static ActorRecord& act(Ps1Address r) { return ps1_rec<ActorRecord>(r); }
+  static NpcWorkArea& npc(Ps1Address r) { return npc_work(r); }
+  static u8 state(Ps1Address r) { return act(r).state; }
+  static u8 step(Ps1Address r) { return act(r).step; }
+  static u8 clip(Ps1Address r) { return ps1_r8(r + 0xAC); }
+  static i16 yaw(Ps1Address r) { return act(r).angle[1]; }
+  static i16 target(Ps1Address r) { return ps1_load<i16>(r + 0x64); }
+  static std::vector<i32> pos(Ps1Address r) { return {act(r).pos[0], act(r).pos[1], act(r).pos[2]}; }
+
+  // `n` frames noted as "frame:state/step" whenever the state, step or face
+  // step changes from what it was before ("/f" and the face step added in
+  // the talk states); frames counted from 1.
+  static std::string trace(Ps1Address r, int n) {
+    const auto now_of = [r] {
+      std::string s = std::to_string(state(r)) + "/" + std::to_string(step(r));
+      if (state(r) >= 4) s += "/f" + std::to_string(npc(r).face_step);
+      return s;
+    };
+    std::string out, last = now_of();
+    for (int f = 1; f <= n; ++f) {
+      frame();
+      const std::string now = now_of();
+      if (now != last) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(f) + ":" + now;
+        last = now;
+      }
+    }
+    return out;
+  }
+
+  // The value psyq_rand will give `k` draws ahead (0 the next one).
+  static u32 rand_ahead(u32 k = 0) {
+    u32 x = kSeed;
+    for (u32 i = 0; i <= psyq_rand_calls() - calls_at_seed() + k; ++i) x = x * 1103515245u + 12345u;
+    return (x >> 16) & 0x7FFF;
+  }
+  // Draws made since `calls` (a psyq_rand_calls() reading).
+  static u32 draws_since(u32 calls) { return psyq_rand_calls() - calls; }
+  static u32& calls_at_seed() {
+    static u32 c = 0;
+    return c;
+  }
+
+ private:
+  // One jointed model (a root joint and ten clips) for every fixture kind,
+  // with its subtype-1 variant.
+  static void models() {
+    std::vector<KitClip> clips;
+    for (u32 i = 0; i < kClipFrames.size(); ++i) {
+      KitClip c;
+      const u8 n = kClipFrames[i];
+      for (u8 f = 0; f < n; ++f) c.frames.push_back(KitFrame{0, 1, 0, c_u8(f + 1 < n ? 0 : (i <= 2 ? 0x80 : 0xFF))});
+      c.poses = {kit_pose({{0, 0, 0}})};
+      clips.push_back(c);
+    }
+    const KitAnimData d = kit_anim_data(clips, {KitBone{}}, {{0, 0, 0}});
+    std::vector<KitModelRow> rows;
+    for (u8 k : kKinds) {
+      rows.push_back({0x20, k, 0, d});
+      rows.push_back({0x20, k, 1, d});
+    }
+    kit_model_table(kStageModelEntryTableAddr, rows);
+  }
+};
