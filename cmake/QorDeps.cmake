@@ -20,6 +20,19 @@ if(TARGET SDL3::SDL3)
   endif()
 endif()
 
+# libdw (elfutils): names the host functions of a trap report from the
+# program's own symbol table, the file's static functions too.
+if(UNIX)
+  find_path(DW_INCLUDE_DIR elfutils/libdwfl.h)
+  find_library(DW_LIBRARY dw)
+  if(NOT DW_INCLUDE_DIR OR NOT DW_LIBRARY)
+    message(FATAL_ERROR "libdw not found: run tools/deps.sh (it installs libdw-dev)")
+  endif()
+  add_library(qor_dw INTERFACE)
+  target_include_directories(qor_dw INTERFACE ${DW_INCLUDE_DIR})
+  target_link_libraries(qor_dw INTERFACE ${DW_LIBRARY})
+endif()
+
 set(QOR_IMGUI_DIR "" CACHE PATH "Dear ImGui source tree (1.92.x)")
 if(NOT EXISTS ${QOR_IMGUI_DIR}/imgui.cpp)
   message(FATAL_ERROR "Dear ImGui sources not found: run tools/deps.sh and pass its -DQOR_IMGUI_DIR")

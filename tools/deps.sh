@@ -24,7 +24,7 @@ PKGS="build-essential cmake ninja-build pkg-config python3 git
  libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev libxfixes-dev
  libxkbcommon-dev libasound2-dev libpulse-dev libwayland-dev wayland-protocols libdecor-0-dev
  libdrm-dev libgbm-dev libegl-dev libgl-dev libudev-dev libdbus-1-dev
- zlib1g-dev libzstd-dev xz-utils dpkg-dev
+ zlib1g-dev libzstd-dev xz-utils dpkg-dev libdw-dev
  mame-tools xorriso libcdio-utils ffmpeg sox pngcheck imagemagick xvfb xauth x11-utils desktop-file-utils xdotool
  clang libclang-rt-14-dev
  ${QOR_EXTRA_PKGS:-}"

@@ -71,9 +71,18 @@ void where() {
   for (u32 i = 0; i < n; ++i) {
     u32 off = 0;
     char sym[256];
-    if (const char* name = pc_r4_host_name(frames[i], &off))
+    const char* name = pc_r4_host_name(frames[i], &off);
+    const bool known = pc_win_backtrace_name(frames[i], sym, sizeof sym) != 0;
+    // MENDED: the nearest table function below a return address was named
+    // first, so a frame of a static or internal function (in no table) bore
+    // an unrelated game function's name. The host's symbol table names the
+    // real one; the table's name stands only where the two agree (the frame
+    // is that game function's own) or the host knows no name.
+    const char* plus = known ? std::strrchr(sym, '+') : nullptr;
+    const bool same = name && plus && std::strtoull(plus + 1, nullptr, 16) == off;
+    if (name && (same || !known))
       std::fprintf(stderr, "  from: %s+0x%x (nearest game function below %p)\n", name, off, frames[i]);
-    else if (pc_win_backtrace_name(frames[i], sym, sizeof sym))
+    else if (known)
       std::fprintf(stderr, "  from: %s (%p)\n", sym, frames[i]);
     else
       std::fprintf(stderr, "  from: %p\n", frames[i]);

@@ -1,9 +1,11 @@
 // The ways out: messages, their order against the hook and the finalizers.
 #include "console/memory/fatal.h"
+#include "console/memory/r4.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -116,9 +118,37 @@ TEST(TrapDeath, StaleTailNamesTheOverlayFolder) {
       "ps1: pc_missing_func: st14:func_80101000");
 }
 
+// A file's own (static) function, in no function table and not in the
+// dynamic symbol table.
+__attribute__((noinline, optimize("no-optimize-sibling-calls"))) void stop_in_a_static_function() {
+  pc_missing_stop("func_80012345", "test");
+}
+
 TEST(TrapDeath, HostCallersAreNamed) {
   // This test's own frames are not in a function table: the host's symbols name them.
   EXPECT_DEATH(PCopen(), "  from: [^\n]*PCopen[^\n]*\\+0x[0-9a-f]+ \\(0x[0-9a-f]+\\)\n");
+  // A static function is named as itself, even with a table function just
+  // below it; a frame of the table function itself keeps the table's name.
+  static PcHostFn below;
+  below = reinterpret_cast<PcHostFn>(reinterpret_cast<std::uintptr_t>(&stop_in_a_static_function) - 0x10);
+  static const PcR4Row rows[] = {{0x80011000, &below}};
+  static const char* const names[] = {"Game_unrelated"};
+  static const PcR4Table table = {rows, names, 1, nullptr, 0};
+  EXPECT_DEATH(
+      {
+        pc_r4_install(&table);
+        stop_in_a_static_function();
+      },
+      "pc_missing_func: func_80012345 \\(0x80012345, test\\)\n  thread: [^\n]*\n"
+      "(  from: [^\n]*\n)*  from: \\(anonymous namespace\\)::stop_in_a_static_function\\(\\)\\+0x[0-9a-f]+ "
+      "\\(0x[0-9a-f]+\\)\n");
+  below = reinterpret_cast<PcHostFn>(&stop_in_a_static_function);
+  EXPECT_DEATH(
+      {
+        pc_r4_install(&table);
+        stop_in_a_static_function();
+      },
+      "  from: Game_unrelated\\+0x[0-9a-f]+ \\(nearest game function below 0x[0-9a-f]+\\)\n");
 }
 
 }  // namespace
