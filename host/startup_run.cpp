@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/card/card.h"
 #include "console/card/cardhost.h"
@@ -32,6 +33,17 @@
 #include "host/video/video.h"
 
 namespace {
+
+// A binding the input side refuses, at its line of the settings file when it came from one.
+void warn_binding(const char* settings, u32 line, const char* device, int button) {
+  const std::string path = pc_user_printable(settings);
+  if (line)
+    std::fprintf(stderr, "pc_game: config %s:%u: invalid %s.%s; using default\n", path.c_str(), line, device,
+                 pc_user_button_name(button));
+  else
+    std::fprintf(stderr, "pc_game: config %s: invalid %s.%s; using default\n", path.c_str(), device,
+                 pc_user_button_name(button));
+}
 
 // Reserved names: at most two RAM-hash files, a WAV, the snapshot files, then
 // three per card.
@@ -213,11 +225,9 @@ int player_mode(Run* r, int* quit) {
   for (int b = 0; b < PC_USER_BUTTONS; ++b) {
     u16 mask = static_cast<u16>(1u << b);
     if (r->settings.keyboard[b][0] && pc_video_bind(PC_PAD_KEYBOARD, mask, r->settings.keyboard[b]) != 0)
-      std::fprintf(stderr, "pc_game: config %s: invalid keyboard.%s; using default\n", r->paths.settings,
-                   pc_user_button_name(b));
+      warn_binding(r->paths.settings, r->settings.keyboard_line[b], "keyboard", b);
     if (r->settings.gamepad[b][0] && pc_video_bind(PC_PAD_GAMEPAD, mask, r->settings.gamepad[b]) != 0)
-      std::fprintf(stderr, "pc_game: config %s: invalid gamepad.%s; using default\n", r->paths.settings,
-                   pc_user_button_name(b));
+      warn_binding(r->paths.settings, r->settings.gamepad_line[b], "gamepad", b);
   }
 
   if (!r->disc[0]) std::snprintf(r->disc, sizeof r->disc, "%s", r->settings.disc);
@@ -396,6 +406,15 @@ int name_outputs(Run* r) {
   return 0;
 }
 
+// A card's name in a set-up error: the option that gave it, or for a card of
+// the player's settings or the default one "card N" and its path.
+std::string card_label(const Run* r, int slot) {
+  if (r->opts.card[slot].path) return slot == 0 ? "--card1" : "--card2";
+  std::string label = slot == 0 ? "card 1" : "card 2";
+  if (r->card[slot].path) label += std::string(" (") + pc_user_printable(r->card[slot].path) + ")";
+  return label;
+}
+
 // The card plan (with saves a new card 1 under build/pc/cards), no output
 // one of its files, then the plan committed and the card host installed.
 int set_up_cards(Run* r) {
@@ -408,9 +427,9 @@ int set_up_cards(Run* r) {
     if (o->save_card_from && pc_cardhost_seed_new(0, o->save_card_from, msg, sizeof msg) != 0)
       return setup_error("--save-card-from", msg);
   } else if (plan_card(0, &r->card[0], 1, msg, sizeof msg) != 0) {
-    return setup_error("--card1", msg);
+    return setup_error(card_label(r, 0).c_str(), msg);
   }
-  if (plan_card(1, &r->card[1], 0, msg, sizeof msg) != 0) return setup_error("--card2", msg);
+  if (plan_card(1, &r->card[1], 0, msg, sizeof msg) != 0) return setup_error(card_label(r, 1).c_str(), msg);
   const char* an_output_is_a_card =
       "an output of the run is a file of a memory card (its image, temporary file or lock)";
   for (int pass = 0; pass < 2; ++pass) {

@@ -11,8 +11,8 @@
 namespace {
 
 const char* const kNoDigest =
-    "Disc readable; its digest was not checked: this build holds no digest of the supported disc's boot "
-    "executable (QOR_SUPPORTED_EXE_SHA1).";
+    "Disc readable. This copy of the program cannot tell whether it is Orvanta (USA): it was built "
+    "without the game disc's fingerprint, so any disc with a boot program starts.";
 
 int say(char* msg, std::size_t size, const char* text) {
   std::snprintf(msg, size, "%s", text);

@@ -91,7 +91,10 @@ namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 void warn(bool on, const char* path, unsigned number, const char* what) {
-  if (on) std::fprintf(stderr, "pc_game: config %s:%u: invalid %s; using default\n", path, number, what);
+  if (!on) return;
+  // A garbage key is the file's own bytes: they must not reach the terminal raw.
+  std::fprintf(stderr, "pc_game: config %s:%u: invalid %s; using default\n", pc_user_printable(path).c_str(), number,
+               pc_user_printable(what).c_str());
 }
 
 bool parse_int(const std::string& v, long* out) {
@@ -156,6 +159,11 @@ void store_value(PcUserConfig* rec, const PcConfigField& f, const char* value, s
         warn(on, path, number, key);
       } else {
         set_text(base, PC_USER_BINDING, v);
+      }
+      if (base >= rec->keyboard[0] && base < rec->gamepad[0] + sizeof rec->gamepad) {
+        const std::size_t at = static_cast<std::size_t>(base - rec->keyboard[0]) / PC_USER_BINDING;
+        u32* lines = at < PC_USER_BUTTONS ? rec->keyboard_line : rec->gamepad_line;
+        lines[at % PC_USER_BUTTONS] = number;
       }
       break;
     case CFG_FILTER:
@@ -416,6 +424,25 @@ int read_config(std::FILE* f, const char* path, PcUserConfig* rec, ConfigKeep* k
   return std::ferror(f) || !std::feof(f) ? -1 : 0;
 }
 
+std::string pc_user_printable(const char* text) {
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    const bool c1 = p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F;  // U+0080..U+009F
+    if (*p >= 0x20 && *p != 0x7F && *p != '\\' && !c1) {
+      out += static_cast<char>(*p);
+      continue;
+    }
+    const int n = c1 ? 2 : 1;
+    for (int i = 0; i < n; ++i) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", p[i]);
+      out += hex;
+    }
+    p += n - 1;
+  }
+  return out;
+}
+
 void pc_user_config_init(PcUserConfig* rec) {
   std::memset(rec, 0, sizeof *rec);
   rec->scale = 2;
@@ -473,7 +500,7 @@ int pc_user_config_load(const char* path, PcUserConfig* rec, int* created, char*
   std::FILE* f = nullptr;
   int kind = pc_win_fopen_regular(path, &f);
   if (kind > 0) {
-    std::snprintf(msg, size, "cannot read config %s", path);
+    std::snprintf(msg, size, "cannot read config %s: it is a folder, device or pipe, not a file", path);
     return -1;
   }
   if (!f && errno == ENOENT && !created) return 0;
@@ -494,7 +521,7 @@ int pc_user_config_load(const char* path, PcUserConfig* rec, int* created, char*
     }
     // Another process made it meanwhile: read theirs.
     if (pc_win_fopen_regular(path, &f) > 0) {
-      std::snprintf(msg, size, "cannot read config %s", path);
+      std::snprintf(msg, size, "cannot read config %s: it is a folder, device or pipe, not a file", path);
       return -1;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "console/memory/types.h"
 
@@ -31,6 +32,10 @@ struct PcUserConfig {
   char card2_path[PC_USER_PATH];
   i32 skip;  // skip the launcher
   char recent[PC_USER_RECENT][PC_USER_PATH];  // most recent first; ends at the first empty
+  // The file's line of each binding that was read (0: none), for the start's
+  // warning about a binding the input side refuses.
+  u32 keyboard_line[PC_USER_BUTTONS];
+  u32 gamepad_line[PC_USER_BUTTONS];
 };
 
 struct PcUserPaths {
@@ -41,6 +46,8 @@ struct PcUserPaths {
 };
 
 int pc_user_paths(PcUserPaths* paths, char* msg, std::size_t size);
+// Text for the terminal: control bytes (and their UTF-8 forms) as \xNN.
+std::string pc_user_printable(const char* text);
 void pc_user_config_init(PcUserConfig* rec);
 // Defaults, then the file's values. A missing file is created from the
 // default text when created is given (*created set to 1).

@@ -160,7 +160,7 @@ int pc_user_config_save(const char* path, const PcUserConfig* rec, char* msg, st
   bool existed = false;
   std::FILE* in = nullptr;
   if (pc_win_fopen_regular(path, &in) > 0) {
-    std::snprintf(msg, size, "cannot read config %s", path);
+    std::snprintf(msg, size, "cannot read config %s: it is a folder, device or pipe, not a file", path);
     return -1;
   }
   if (in) {

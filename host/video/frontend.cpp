@@ -284,7 +284,12 @@ PcFrontend* pc_frontend_start(const PcFrontendOptions* o, const char* root, cons
         else std::memcpy(font + i * 2048, sector.data, 2048);
       }
       if (ok && pc_loading_start(font, sizeof font) != 0) ok = 0, std::snprintf(msg, sizeof msg, "not the font file");
-      if (!ok) std::fprintf(stderr, "pc_game: no Loading text: %s\n", msg);
+      // What a player sees of it: only the word on black screens is missing.
+      if (!ok)
+        std::fprintf(stderr,
+                     "pc_game: no Loading text: %s; the disc holds no font there, so the screen stays plain black "
+                     "while the game loads (nothing else is missing)\n",
+                     msg);
     }
   }
   gpu_soft_reset();

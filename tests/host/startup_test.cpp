@@ -234,9 +234,11 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
   // first: how each of its lines begins.
   const std::string pad(16, ' ');
   const std::vector<std::string> usage_starts = {
-      "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] ",
-      pad + "[--window [--scale N] [--fullscreen] [--audio-latency MS] ",
+      "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--scale N] "
+      "[--fullscreen] [--audio-latency MS] [--no-audio]",
       pad + "[--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
+      pad + "[--exe-sha1 HEX] [--frames N] [--ramhash FILE ",
+      pad + "[--window [--scale N] [--fullscreen] [--audio-latency MS] ",
       pad + "[--support-at MOMENT] [--audio-wav FILE] [--no-audio] ",
       pad + "[--dump-gpu-at MOMENT FILE [--gpu-lead N]] ",
       pad + "[--press MOMENT BUTTON[+BUTTON...][,HOLD]]... ",
@@ -252,8 +254,8 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
     Result r = run(t.path, args);
     std::string what = joined(c.args);
     EXPECT_EQ(r.code, 2) << what;
-    ASSERT_GE(r.err.size(), 14u) << what << joined(r.err);
-    std::size_t at = r.err.size() - 14;  // informational lines may come first
+    ASSERT_GE(r.err.size(), 15u) << what << joined(r.err);
+    std::size_t at = r.err.size() - 15;  // informational lines may come first
     EXPECT_EQ(r.err[at], std::string("pc_game: setup error: ") + c.message) << what;
     EXPECT_EQ(r.err[at + 2], "usage: pc_game --install-desktop | --uninstall-desktop (alone: the Linux app menu entry)");
     for (std::size_t k = 0; k < usage_starts.size(); ++k)
@@ -281,7 +283,7 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
   write_text(f.t / "disc-nobin.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   // A data root so deep that the default disc paths do not fit.
   fs::path deep = f.t.path;
-  while (deep.string().size() < 250) deep /= std::string(40, 'd');
+  while (deep.string().size() < 240) deep /= std::string(10, 'd');
   fs::create_directories(deep);
   struct Case {
     std::vector<std::string> args;
@@ -333,6 +335,16 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
     ASSERT_FALSE(r.err.empty()) << what;
     EXPECT_EQ(r.err.back(), "pc_game: setup error: " + c.line) << what << joined(r.err);
   }
+  // A card of the player's settings is named as the card, with its path: the
+  // player gave no --card1.
+  const fs::path cfg = f.t / "cfg", card = f.root / "build/mine.gme";
+  fs::create_directories(cfg / "qor-pc");
+  write_text(cfg / "qor-pc/config.ini", "[game]\ndisc=" + disc + "\n[cards]\ncard1=" + card.string() + "\n");
+  Result mine = run(f.t.path, {"--data-root", root, "--play", "--headless", "--exe-sha1", f.sha1},
+                    {"HOME=" + f.home.string(), "XDG_CONFIG_HOME=" + cfg.string(), "XDG_DATA_HOME=" + (f.t / "data").string()});
+  EXPECT_EQ(mine.code, 2) << joined(mine.err);
+  ASSERT_FALSE(mine.err.empty());
+  EXPECT_EQ(mine.err.back(), "pc_game: setup error: card 1 (" + card.string() + "): foreign card format: use a raw .mcd image");
   Result r = run(f.t.path, {"--data-root", root, "--play", "--headless"},
                  {"HOME=relative/home", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
   EXPECT_EQ(r.code, 2);
@@ -526,7 +538,7 @@ TEST(Startup, RunsUpToTheFrameLoop) {
         "--frames", "5"},
        {"HOME=" + f.home.string(), "XDG_CONFIG_HOME=" + cfg.string(), "XDG_DATA_HOME=" + data.string()},
        data / "qor-pc/card1.mcd",
-       "pc_game: config " + (cfg / "qor-pc/config.ini").string() + ": invalid keyboard.cross; using default",
+       "pc_game: config " + (cfg / "qor-pc/config.ini").string() + ":4: invalid keyboard.cross; using default",
        {}},
   };
   for (const Case& c : cases) {

@@ -395,8 +395,8 @@ TEST(LauncherShell, TheShippedCheckStartsADiscInABuildWithoutADigest) {
   }
   EXPECT_TRUE(shell.verified);
   EXPECT_EQ(shell.status,
-            "Disc readable; its digest was not checked: this build holds no digest of the supported disc's boot "
-            "executable (QOR_SUPPORTED_EXE_SHA1).");
+            "Disc readable. This copy of the program cannot tell whether it is Orvanta (USA): it was built "
+            "without the game disc's fingerprint, so any disc with a boot program starts.");
   EXPECT_EQ(shell.start(), 1) << shell.bottom;
   auto back = defaults();
   char msg[256];

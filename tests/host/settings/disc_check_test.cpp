@@ -94,8 +94,8 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
   // Without a digest a readable disc with a boot executable starts, saying
   // that its digest was not checked; a disc without the executable does not.
   const char* no_digest =
-      "Disc readable; its digest was not checked: this build holds no digest of the supported disc's boot "
-      "executable (QOR_SUPPORTED_EXE_SHA1).";
+      "Disc readable. This copy of the program cannot tell whether it is Orvanta (USA): it was built "
+      "without the game disc's fingerprint, so any disc with a boot program starts.";
   struct Unchecked {
     std::string path;
     int result;

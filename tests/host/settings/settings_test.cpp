@@ -37,8 +37,8 @@ std::string replace_once(std::string s, const std::string& from, const std::stri
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qor-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "qor-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
     dir = root / "conf";
     fs::create_directory(dir);
@@ -108,6 +108,32 @@ TEST_F(Settings, OneChangedKeyRewritesOnlyItsLastLine) {
   ASSERT_EQ(save(), 0) << msg;
   EXPECT_EQ(slurp(path), replace_once(text, "  scale =  2   \r\n", "  scale =  3   \r\n"));
   EXPECT_TRUE(leftovers().empty());
+}
+
+// A garbage key is warned about with its control bytes escaped, so that it
+// cannot move the cursor or retitle the terminal; a binding keeps its line
+// for the warning of an input the start refuses.
+TEST_F(Settings, WarningsEscapeControlBytesAndBindingsKeepTheirLines) {
+  struct Case {
+    std::string key, shown;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\x1b[2Jb", "a\\x1B[2Jb"},
+      {"t\x1b]0;owned\x07", "t\\x1B]0;owned\\x07"},
+      {"del\x7f", "del\\x7F"},
+      {"csi\xc2\x9b" "1m", "csi\\xC2\\x9B1m"},
+      {"back\\slash", "back\\x5Cslash"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const Case& c : cases) {
+    spit(path, "[game]\n" + c.key + "=1\n[keyboard]\n\ncross=Q\n[gamepad]\ncircle=south\n");
+    pc_user_config_init(rec);
+    const std::string warned = load();
+    EXPECT_EQ(warned, "pc_game: config " + path + ":2: invalid " + c.shown + "; using default\n") << c.shown;
+    EXPECT_EQ(rec->keyboard_line[14], 5u);
+    EXPECT_EQ(rec->gamepad_line[13], 7u);
+    EXPECT_EQ(rec->keyboard_line[13], 0u);
+  }
 }
 
 TEST_F(Settings, SavingWhatTheFileSaysWritesNothing) {
@@ -289,6 +315,14 @@ TEST_F(Settings, EveryFieldSurvivesASaveAndALoad) {
 
   ASSERT_EQ(pc_user_config_save(path.c_str(), want, msg, sizeof msg), 0) << msg;
   EXPECT_EQ(load(), "");
+  // Every binding came from a line of its own, in the file's order.
+  for (int b = 1; b < PC_USER_BUTTONS; ++b) {
+    EXPECT_EQ(rec->keyboard_line[b], rec->keyboard_line[b - 1] + 1) << b;
+    EXPECT_EQ(rec->gamepad_line[b], rec->gamepad_line[b - 1] + 1) << b;
+  }
+  EXPECT_GT(rec->gamepad_line[0], rec->keyboard_line[PC_USER_BUTTONS - 1]);
+  std::memcpy(want->keyboard_line, rec->keyboard_line, sizeof want->keyboard_line);
+  std::memcpy(want->gamepad_line, rec->gamepad_line, sizeof want->gamepad_line);
   EXPECT_EQ(std::memcmp(rec, want, sizeof *want), 0) << slurp(path);
   // Saving it again changes nothing.
   std::string text = slurp(path);
@@ -314,20 +348,21 @@ TEST_F(Settings, FailuresKeepThePlayersFile) {
   fs::create_directory(dir / "folder.ini");
   std::string folder = (dir / "folder.ini").string();
   pc_user_config_init(rec);
+  const std::string not_a_file = ": it is a folder, device or pipe, not a file";
   EXPECT_EQ(pc_user_config_load(folder.c_str(), rec, nullptr, msg, sizeof msg), -1);
-  EXPECT_EQ(std::string(msg), "cannot read config " + folder);
+  EXPECT_EQ(std::string(msg), "cannot read config " + folder + not_a_file);
   rec->scale = 3;
   EXPECT_EQ(pc_user_config_save(folder.c_str(), rec, msg, sizeof msg), -1);
-  EXPECT_EQ(std::string(msg), "cannot read config " + folder);
+  EXPECT_EQ(std::string(msg), "cannot read config " + folder + not_a_file);
   EXPECT_TRUE(fs::is_directory(folder));
 
   // A FIFO named as the settings file is refused at once, never waited on.
   qor_test::Fifo fifo((dir / "fifo.ini").string());
   ASSERT_TRUE(fifo.ok());
   EXPECT_EQ(pc_user_config_load(fifo.path().c_str(), rec, nullptr, msg, sizeof msg), -1);
-  EXPECT_EQ(std::string(msg), "cannot read config " + fifo.path());
+  EXPECT_EQ(std::string(msg), "cannot read config " + fifo.path() + not_a_file);
   EXPECT_EQ(pc_user_config_save(fifo.path().c_str(), rec, msg, sizeof msg), -1);
-  EXPECT_EQ(std::string(msg), "cannot read config " + fifo.path());
+  EXPECT_EQ(std::string(msg), "cannot read config " + fifo.path() + not_a_file);
 
   // The temporary name beside a file deep enough does not fit: refused
   // before anything is written.

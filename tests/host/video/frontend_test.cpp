@@ -450,4 +450,25 @@ TEST_F(Frontend, LoadingTextFromTheDisc) {
   EXPECT_EQ(last[(216 * 320 + x0 - 1) * 3], 0);
 }
 
+// A disc too short to hold the font page (the project's test discs): one
+// line says what a player misses, and the window opens all the same.
+TEST_F(Frontend, ADiscWithoutTheFontSaysWhatIsMissing) {
+  qor_test::TempDir dir;
+  qor_test::write_file(dir.path / "disc.bin", std::vector<unsigned char>(20 * 2352, 0));
+  const fs::path cue = dir.path / "disc.cue";
+  qor_test::write_text(cue, "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+  char err[256];
+  ASSERT_EQ(pc_cd_open_image(cue.c_str(), err, sizeof err), 0) << err;
+  o.window = 1;
+  o.scale = 1;
+  testing::internal::CaptureStderr();
+  start();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("\npc_game: no Loading text: sector 1888 is past the end of the image (20 sectors); the disc "
+                      "holds no font there, so the screen stays plain black while the game loads (nothing else is "
+                      "missing)\n"),
+            std::string::npos)
+      << said;
+}
+
 }  // namespace
