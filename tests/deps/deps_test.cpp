@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 TEST(Deps, SdlReportsItsVersion) {
   int v = SDL_GetVersion();
@@ -24,7 +26,8 @@ TEST(Deps, ImguiMatchesItsHeaders) {
 }
 
 TEST(Deps, ChdrRefusesAFileThatIsNotAChd) {
-  char path[] = "/tmp/qor-deps-XXXXXX";
+  std::string name = (std::filesystem::temp_directory_path() / "qor-deps-XXXXXX").string();
+  char* path = name.data();
   int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "not a chd file at all", 21), 21);

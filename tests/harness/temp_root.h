@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 struct TempRoot {
   std::string root;
   TempRoot() {
-    char tmpl[] = "/tmp/qor-harness-XXXXXX";
-    const char* d = mkdtemp(tmpl);
+    std::string tmpl = (fs::temp_directory_path() / "qor-harness-XXXXXX").string();
+    const char* d = mkdtemp(tmpl.data());
     EXPECT_NE(d, nullptr);
-    root = fs::canonical(d).string();
+    root = fs::canonical(tmpl).string();
     fs::create_directory(root + "/build");
   }
   ~TempRoot() {
@@ -61,7 +61,8 @@ inline std::string python() {
 }
 
 inline int run_python(const std::string& script, const std::vector<std::string>& args, std::string* out) {
-  char tmpl[] = "/tmp/qor-harness-py-XXXXXX";
+  std::string name = (fs::temp_directory_path() / "qor-harness-py-XXXXXX").string();
+  char* tmpl = name.data();
   int fd = mkstemp(tmpl);
   if (fd < 0) return -1;
   close(fd);

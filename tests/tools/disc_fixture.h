@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,9 +115,11 @@ struct TempDir {
   fs::path path;
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = fs::temp_directory_path() /
-           ("qor-" + std::string(info ? info->test_suite_name() : "t") + "-" + (info ? info->name() : "x") + "-" +
-            std::to_string(::getpid()));
+    // A parameterised suite's name holds a '/': one folder, not two.
+    std::string name = "qor-" + std::string(info ? info->test_suite_name() : "t") + "-" + (info ? info->name() : "x") +
+                       "-" + std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    path = fs::temp_directory_path() / name;
     fs::remove_all(path);
     fs::create_directories(path);
   }

@@ -32,8 +32,8 @@ void spit(const fs::path& p, const std::string& text) {
 class FilesTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/qor-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = (fs::temp_directory_path() / "qor-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root = tmpl;
     fs::create_directory(root / "dir");
     spit(root / "dir/file", "plain");
@@ -354,9 +354,9 @@ TEST(FilesRoots, DataRootDefaultsToTheProgramFolder) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(std::string(root), fs::canonical("/proc/self/exe").parent_path().string());
 
-  char tmpl[] = "/tmp/qor-root-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  std::string file = std::string(tmpl) + "/f";
+  std::string tmpl = (fs::temp_directory_path() / "qor-root-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  std::string file = tmpl + "/f";
   spit(file, "x");
   errno = 0;
   EXPECT_EQ(pc_win_set_data_root(file.c_str()), -1);
