@@ -65,6 +65,39 @@ TEST_P(Raster, SharedEdgesCoverEachPixelOnce) {
   EXPECT_EQ(coverage(0, 0, 9, 9, 0), want);
 }
 
+// The ground of a stage as the terrain sends it: textured quads, each split
+// along its diagonal (vertices 1 to 2), that meet their neighbours at shared
+// corners and reach past the draw area. The console draws a shared edge once:
+// every pixel of the strip is drawn exactly once, none left between two
+// triangles of a quad or between two quads.
+TEST_P(Raster, TexturedQuadsMeetingAtSharedCornersCoverEachPixelOnce) {
+  gpu_fresh();
+  // A 15-bit page at x 640 of red 1 with the semi-transparency bit, drawn raw
+  // and additive: a pixel drawn twice would show 2.
+  for (u32 y = 0; y < 32; ++y)
+    for (u32 x = 640; x < 672; ++x) put(x, y, 0x8001);
+  const u32 page = page_bits(2, 1, 10);
+  // Near-right, near-left, far-right, far-left, as the cells project.
+  const i32 quads[][8] = {{33, 184, -218, 184, 83, 148, -69, 148}, {286, 184, 33, 184, 236, 148, 83, 148},
+                          {83, 148, -69, 148, 105, 132, -4, 132},   {236, 148, 83, 148, 214, 132, 105, 132}};
+  for (const auto& q : quads)
+    gp0({0x2F808080, xy(q[0], q[1]), tw(0, 0, 0), xy(q[2], q[3]), tw(31, 0, page), xy(q[4], q[5]), tw(0, 31, 0),
+         xy(q[6], q[7]), tw(31, 31, 0)});
+  for (i32 y = 132; y < 184; ++y) {
+    i32 first = -1, last = -1;
+    for (i32 x = 0; x < 320; ++x) {
+      const u16 p = pix(x, y) & 0x7FFF;
+      ASSERT_LE(p, 1) << "drawn twice at " << x << "," << y;
+      if (p) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    ASSERT_EQ(first, 0) << "row " << y;
+    for (i32 x = first; x <= last; ++x) EXPECT_EQ(pix(x, y) & 0x7FFF, 1) << "hole at " << x << "," << y;
+  }
+}
+
 TEST_P(Raster, GouraudInterpolationAndDither) {
   // Red 0 -> 128 over 16 pixels in x is 8 per pixel: 5-bit red = x.
   // Green 0 -> 128 over 16 lines in y: 5-bit green = y.

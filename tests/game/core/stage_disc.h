@@ -619,13 +619,15 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
 
   // The renderers' tables: models, subdivision, depth limits.
   kit_render_boot_tables();
-  // Terrain cells draw the default tile-mesh set: a flat quad over the cell
-  // at every distance, in texture table entry 0.
+  // Terrain cells draw the default tile-mesh set: a flat quad over the whole
+  // cell at every distance, in texture table entry 0. Its corners lie on the
+  // cell's edges (64 << 2 = 256 each way), so neighbouring cells share them
+  // and meet without a gap (byte offsets of 127 << 1 stop 2 units short).
   std::array<u32, 3> meshes{};
   for (u32& m : meshes)
-    m = kit_tile_mesh(data, 0, 1,
+    m = kit_tile_mesh(data, 0, 2,
                       {KitFace{kTileFaceDoubleSided | 0x808080,
-                               {{{-128, 0, 127}, {127, 0, 127}, {-128, 0, -128}, {127, 0, -128}}}}});
+                               {{{-64, 0, 64}, {64, 0, 64}, {-64, 0, -64}, {64, 0, -64}}}}});
   kit_words(kDefaultTileMeshSetAddr, {0, 0, 0, 0, 0, 0, meshes[0], meshes[1], meshes[2]});
   // Area 0's texture table is the env base's first row: entry 0 the ground's
   // palette, texture cell 0.
