@@ -40,6 +40,7 @@ inline constexpr Ps1Address kLocalMapExtent = kGameLocalsAddr + 0x20;      // 12
 inline constexpr Ps1Address kLocalTextRect = kGameLocalsAddr + 0x30;       // 8 bytes
 inline constexpr Ps1Address kLocalTextCameraPoint = kGameLocalsAddr + 0x38;  // 12 bytes
 inline constexpr Ps1Address kLocalEffectModel = kGameLocalsAddr + 0x44;      // 1 byte: a model variant
+inline constexpr Ps1Address kLocalEffectOldPos = kGameLocalsAddr + 0x48;     // 8 bytes: a thrown effect's last position
 inline constexpr Ps1Address kLocalCameraPoint = kGameLocalsAddr + 0x80;      // 16 bytes
 inline constexpr Ps1Address kLocalCameraTarget = kGameLocalsAddr + 0x90;     // 16 bytes
 inline constexpr Ps1Address kLocalSavedMove = kGameLocalsAddr + 0xA0;        // 16 bytes: a turned offset

@@ -10,6 +10,3 @@ PC_R4_FN(Stage_pickup_drop_row, PLACEHOLDER)
 // Dropped pickups' effect kind (0x87): its frame routine
 [[gnu::weak]] void Stage_pickup_update(Ps1Address) { GAME_PENDING(); }
 PC_R4_FN(Stage_pickup_update, 0x8004602C)
-// Debris sprays
-[[gnu::weak]] i32 StgFx_spray(Ps1Address, i32, u32, i32) { GAME_PENDING(); }
-PC_R4_FN(StgFx_spray, 0x80045CE8)

@@ -11,5 +11,3 @@ void Stage_pickup_drop_row(Ps1Address record, Ps1Address position, i32 n);
 // Dropped pickups' effect kind (0x87): its frame routine, which also takes
 // a pickup the player touches and pays its reward
 void Stage_pickup_update(Ps1Address effect);
-// Debris sprays
-i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table);

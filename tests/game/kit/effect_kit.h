@@ -7,8 +7,9 @@
 #include "game/stage/objects/objects.h"
 #include "tests/game/kit/game_kit.h"
 
-// The main effect table's entries for kinds 0x80-0x85 and their mode and
-// state tables.
+// The main effect table's entries for kinds 0x80-0x86 and their mode and
+// state tables. The debris pieces' rest modes (2-4), which the disc chooses,
+// are a one-frame countdown, a countdown of the sub-step's 255 and the release.
 inline void kit_main_effect_tables() {
   const auto kind = [](u32 k, u32 routine) { ps1_w32(kMainEffectKindTableAddr + 4 * k, routine); };
   kind(0x80, game_fn_addr(StgFx_dispatch_effect));
@@ -17,6 +18,7 @@ inline void kit_main_effect_tables() {
   kind(0x83, game_fn_addr(StgFx_dispatch_sprite));
   kind(0x84, game_fn_addr(StgFx_dispatch_scaled_sprite));
   kind(0x85, game_fn_addr(StgFx_dispatch_shot_effect));
+  kind(0x86, game_fn_addr(StgFx_dispatch_spray));
   kit_words(kEffectModeTableAddr,
             {game_fn_addr(StgFx_init_effect), game_fn_addr(StgFx_step_effect), game_fn_addr(StgFx_finish_effect)});
   kit_words(kEffectStateTableAddr, {game_fn_addr(Stage_fade_step), game_fn_addr(StgFx_idle_effect_substate_1),
@@ -39,4 +41,8 @@ inline void kit_main_effect_tables() {
              game_fn_addr(StgFx_launch_shot_effect), game_fn_addr(StgFx_move_shot_effect),
              game_fn_addr(StgFx_free_shot_effect), game_fn_addr(StgFx_begin_shot_sprite),
              game_fn_addr(StgFx_advance_shot_sprite), game_fn_addr(StgFx_finish_shot_sprite)});
+  kit_words(kSprayModeTableAddr,
+            {game_fn_addr(StgFx_spray_start), game_fn_addr(StgFx_spray_move), game_fn_addr(StgFx_countdown_next),
+             game_fn_addr(StgFx_countdown_next), game_fn_addr(StgFx_spray_release),
+             game_fn_addr(StgFx_spray_start_hop), game_fn_addr(StgFx_spray_hop), game_fn_addr(StgFx_spray_finish)});
 }

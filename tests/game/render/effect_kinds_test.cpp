@@ -12,13 +12,10 @@
 
 namespace {
 
-KitCallLog g_calls;
-
 class EffectKindsTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    g_calls = {};
     ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
     scratch<u16>(kScratchFarLimit) = 4000;
     // The stage's model entry table: a class-0x80 row of kind 0x88 per model variant.
@@ -47,6 +44,15 @@ class EffectKindsTest : public RenderTest {
       char b[48];
       std::snprintf(b, sizeof b, "%u:%d:%08X", ps1_r8(r), static_cast<i16>(ps1_r16(r + 2)), ps1_r32(r + 4));
       out.push_back(b);
+    }
+    return out;
+  }
+  // The live debris pieces (effect kind 0x86).
+  static std::vector<Ps1Address> debris() {
+    std::vector<Ps1Address> out;
+    for (u32 i = 0; i < kEffectSlots; ++i) {
+      const Ps1Address e = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + 72 * (i % 32);
+      if ((ps1_r8(e) & 1) && ps1_r8(e + 2) == 0x86) out.push_back(e);
     }
     return out;
   }
@@ -87,7 +93,7 @@ TEST_F(EffectKindsTest, BlastStartBySubtype) {
     EXPECT_EQ(ps1_r32(s + kFxColour), 0x02808080u) << at;
     EXPECT_EQ(ps1_r32(s + kFxMatrix), 0u) << at;
     EXPECT_EQ(ps1_r32(s + 0x14), blast_model(c.model)) << at;
-    EXPECT_EQ(g_calls.joined(), "") << at;
+    EXPECT_TRUE(debris().empty()) << at;
     char snd[32];
     std::snprintf(snd, sizeof snd, "1:161:%04X0064", static_cast<u16>(c.y));
     EXPECT_EQ(sounds(), c.sound ? std::vector<std::string>{snd} : std::vector<std::string>{}) << at;
@@ -111,11 +117,19 @@ TEST_F(EffectKindsTest, BlastStartBySubtype) {
 // rows step by their frame counts and a row of 0 frames frees the slot.
 TEST_F(EffectKindsTest, BlastSprayFormAndItsRows) {
   kit_words(kBlastSprayRowsAddr, {0x11111111, 0x44332201, 0x22222222, 0x88776602, 0, 0});
+  for (u32 i = 0; i < 16; ++i) ps1_w8(kSprayClassRowsAddr + 16 + i, 2);  // class row 1: size class 2
+  ps1_w16(kSpraySizesAddr + 4, 24);
   const Ps1Address s = slot(4, 0x88, 0xFF);
   Effect_scale_start(s);
-  char want[80];
-  std::snprintf(want, sizeof want, "spray:%08X:3:40404040:1", s + kFxPos);
-  EXPECT_EQ(g_calls.joined(), want);
+  // Three debris pieces at its position, of the four even types, from class row 1.
+  const std::vector<Ps1Address> pieces = debris();
+  ASSERT_EQ(pieces.size(), 3u);
+  for (Ps1Address p : pieces) {
+    EXPECT_EQ(ps1_r32(p + kFxPos), ps1_r32(s + kFxPos));
+    EXPECT_EQ(ps1_r16(p + kFxPos + 4), 200u);
+    EXPECT_EQ(ps1_r16(p + kFxSize), 24u);
+    EXPECT_LT(ps1_r8(p + 0x09), 4u);
+  }
   EXPECT_EQ(ps1_r8(s), 3u);
   EXPECT_EQ(ps1_r8(s + kFxMode), 3u);
   EXPECT_EQ(ps1_r32(s + kFxDescriptor), 0x2C808080u);
@@ -234,7 +248,7 @@ TEST_F(EffectKindsTest, BlastFrameRunsItsStateAndRegistersASphere) {
     ps1_w16(s + kFxSize, 120);
     ps1_w16(s + kFxSpeed, 4);
     Effect_88_dispatch(s);
-    EXPECT_EQ(g_calls.joined(), "");
+    EXPECT_TRUE(debris().empty());
     // One sphere at the blast's position in the near-object queue, tied to
     // the blast hit word with the blast's id as its group.
     ASSERT_EQ(ps1_r32(kNearObjectCountAddr), 1u);
@@ -365,11 +379,3 @@ TEST_F(EffectKindsTest, RowEffectStepsItsRows) {
 }
 
 }  // namespace
-
-// Stand-ins for the neighbours the effect kinds call, whose own work is not built yet.
-i32 StgFx_spray(Ps1Address position, i32 count, u32 weights, i32 table) {
-  char b[60];
-  std::snprintf(b, sizeof b, "spray:%08X:%d:%08X:%d", position, count, weights, table);
-  g_calls.add(b);
-  return count;
-}
