@@ -2,9 +2,11 @@
 // overflow flags, IR/colour/screen saturation and the UNR division.
 #include "console/gte/gte.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "console/memory/memory.h"
 
@@ -212,29 +214,41 @@ inline bool fits_shifted3(u32 base) { return fits_shifted(cr(base)) & fits_shift
 
 // v clamped to lo..hi, flagging the clamp with `bit`.
 inline i32 sat(Work& w, i32 v, i32 lo, i32 hi, u32 bit) {
-  const i32 c = v < lo ? lo : v > hi ? hi : v;
+  const i32 c = std::min(std::max(v, lo), hi);
   w.flag |= u64{c != v} << bit;
   return c;
 }
 
-inline void push_color_fast(Work& w, const i32 m[3]) {
-  const u32 r = static_cast<u32>(sat(w, m[0] >> 4, 0, 0xFF, 21));
-  const u32 g = static_cast<u32>(sat(w, m[1] >> 4, 0, 0xFF, 20));
-  const u32 b = static_cast<u32>(sat(w, m[2] >> 4, 0, 0xFF, 19));
-  dr(GTE_RGB0) = dr(GTE_RGB1);
-  dr(GTE_RGB1) = dr(GTE_RGB2);
-  dr(GTE_RGB2) = r | g << 8 | b << 16 | (dr(GTE_RGBC) & 0xFF000000u);
+// v[0..2] clamped to lo..hi, the clamp of v[i] flagged with bit - i. Values
+// are mostly inside: one test for the three.
+[[gnu::always_inline]] inline void sat3(Work& w, i32 v[3], i32 lo, i32 hi, u32 bit) {
+  const u32 span = static_cast<u32>(hi) - static_cast<u32>(lo);
+  auto in = [&](i32 x) { return static_cast<u32>(x) - static_cast<u32>(lo) <= span; };
+  if (in(v[0]) & in(v[1]) & in(v[2])) [[likely]]
+    return;
+  for (u32 i = 0; i < 3; ++i) v[i] = sat(w, v[i], lo, hi, bit - i);
 }
 
-// MAC and IR 1..3 from exact sums.
-inline void mac_ir_fast(Work& w, const i64 sum[3], i32 out_ir[3]) {
-  const i32 lo = w.lm ? 0 : -0x8000;
-  for (int i = 0; i < 3; ++i) {
-    const i32 m = static_cast<i32>(sum[i] >> w.shift);
-    set_mac(i + 1, m);
-    out_ir[i] = sat(w, m, lo, 0x7FFF, 24 - i);
-    set_ir(i + 1, out_ir[i]);
-  }
+// The accumulators' values >> the command's shift.
+inline void shifted_down(const Work& w, const i64 sum[3], i32 out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<i32>(sum[i] >> w.shift);
+}
+
+inline i32 ir_low(const Work& w) { return w.lm ? 0 : -0x8000; }
+
+inline void set_mac3(const i32 m[3]) {
+  for (int i = 0; i < 3; ++i) set_mac(i + 1, m[i]);
+}
+inline void set_ir3(const i32 v[3]) {
+  for (int i = 0; i < 3; ++i) set_ir(i + 1, v[i]);
+}
+
+inline void push_color_fast(Work& w, const i32 m[3]) {
+  i32 c[3] = {m[0] >> 4, m[1] >> 4, m[2] >> 4};
+  sat3(w, c, 0, 0xFF, 21);
+  dr(GTE_RGB0) = dr(GTE_RGB1);
+  dr(GTE_RGB1) = dr(GTE_RGB2);
+  dr(GTE_RGB2) = static_cast<u32>(c[0] | c[1] << 8 | c[2] << 16) | (dr(GTE_RGBC) & 0xFF000000u);
 }
 
 // t << 12 (t the three registers from tbase, or none) plus m times vec.
@@ -246,9 +260,8 @@ inline void shifted3(u32 base, i64 out[3]) {
   for (int i = 0; i < 3; ++i) out[i] = i64(static_cast<i32>(cr(base + i))) << 12;
 }
 
-// The colour matrix times IR plus the back colour; false (nothing done) when
-// the back colour needs the stepwise path.
-inline bool mvmva_fast(Work& w, u32 mx, u32 v, u32 cv) {
+// MVMVA; false (nothing done) when the translation needs the stepwise path.
+[[gnu::always_inline]] inline bool mvmva_fast(Work& w, u32 mx, u32 v, u32 cv) {
   static constexpr u32 TBASE[3] = {GTE_TRX, GTE_RBK, GTE_RFC};
   i64 t[3] = {0, 0, 0};
   if (cv != 3) {
@@ -261,16 +274,22 @@ inline bool mvmva_fast(Work& w, u32 mx, u32 v, u32 cv) {
   i64 sum[3];
   if (cv == 2) {
     // The far colour with the first column is flagged as IR would be, then lost.
+    i64 first[3];
+    i32 lost[3];
     for (int i = 0; i < 3; ++i) {
-      const i32 lost = static_cast<i32>((t[i] + i64(m.m[i][0]) * vec[0]) >> w.shift);
-      sat(w, lost, -0x8000, 0x7FFF, 24 - i);
+      first[i] = t[i] + i64(m.m[i][0]) * vec[0];
       sum[i] = i64(m.m[i][1]) * vec[1] + i64(m.m[i][2]) * vec[2];
     }
+    shifted_down(w, first, lost);
+    sat3(w, lost, -0x8000, 0x7FFF, 24);
   } else {
     mat_vec_fast(m, vec, t, sum);
   }
-  i32 irs[3];
-  mac_ir_fast(w, sum, irs);
+  i32 mac3[3];
+  shifted_down(w, sum, mac3);
+  set_mac3(mac3);
+  sat3(w, mac3, ir_low(w), 0x7FFF, 24);
+  set_ir3(mac3);
   return true;
 }
 
@@ -280,20 +299,23 @@ inline bool mvmva_fast(Work& w, u32 mx, u32 v, u32 cv) {
 template <int Mode>
 [[gnu::always_inline]] inline void colour_finish_fast(Work& w, const i32 ir_in[3], const i64 fc[3]) {
   const u32 c = dr(GTE_RGBC);
-  const i64 ir0 = ir(0);
-  const i32 lo = w.lm ? 0 : -0x8000;
-  i32 m[3];
-  for (int i = 0; i < 3; ++i) {
-    i64 value = (i64((c >> (8 * i)) & 0xFF) * ir_in[i]) << 4;
-    if constexpr (Mode == 2) {
-      const i32 d = sat(w, static_cast<i32>((fc[i] - value) >> w.shift), -0x8000, 0x7FFF, 24 - i);
-      value += i64(d) * ir0;
-    }
-    m[i] = static_cast<i32>(value >> w.shift);
-    set_mac(i + 1, m[i]);
+  i64 value[3];
+  for (int i = 0; i < 3; ++i) value[i] = (i64((c >> (8 * i)) & 0xFF) * ir_in[i]) << 4;
+  if constexpr (Mode == 2) {
+    const i64 ir0 = ir(0);
+    i64 diff[3];
+    i32 d[3];
+    for (int i = 0; i < 3; ++i) diff[i] = fc[i] - value[i];
+    shifted_down(w, diff, d);
+    sat3(w, d, -0x8000, 0x7FFF, 24);
+    for (int i = 0; i < 3; ++i) value[i] += i64(d[i]) * ir0;
   }
+  i32 m[3];
+  shifted_down(w, value, m);
+  set_mac3(m);
   push_color_fast(w, m);
-  for (int i = 0; i < 3; ++i) set_ir(i + 1, sat(w, m[i], lo, 0x7FFF, 24 - i));
+  sat3(w, m, ir_low(w), 0x7FFF, 24);
+  set_ir3(m);
 }
 
 // Vertex n lit: the light matrix times the normal, the colour matrix times
@@ -301,34 +323,33 @@ template <int Mode>
 template <int Mode>
 [[gnu::always_inline]] inline void lit_vertex_fast(Work& w, u32 n, const Mat& light, const Mat& colour, const i64 bk[3],
                                                    const i64 fc[3]) {
-  const i32 lo = w.lm ? 0 : -0x8000;
+  const i32 lo = ir_low(w);
   i32 vec[3];
   load_vector(n, vec);
   static constexpr i64 kNone[3] = {0, 0, 0};
   i64 sum[3];
   mat_vec_fast(light, vec, kNone, sum);
   i32 lit[3];
-  for (int i = 0; i < 3; ++i) lit[i] = sat(w, static_cast<i32>(sum[i] >> w.shift), lo, 0x7FFF, 24 - i);
+  shifted_down(w, sum, lit);
+  sat3(w, lit, lo, 0x7FFF, 24);
   mat_vec_fast(colour, lit, bk, sum);
+  i32 m[3];
+  shifted_down(w, sum, m);
   if constexpr (Mode == 0) {
-    i32 m[3];
-    for (int i = 0; i < 3; ++i) {
-      m[i] = static_cast<i32>(sum[i] >> w.shift);
-      set_mac(i + 1, m[i]);
-      set_ir(i + 1, sat(w, m[i], lo, 0x7FFF, 24 - i));
-    }
+    set_mac3(m);
     push_color_fast(w, m);
+    sat3(w, m, lo, 0x7FFF, 24);
+    set_ir3(m);
   } else {
-    i32 irs[3];
-    for (int i = 0; i < 3; ++i) irs[i] = sat(w, static_cast<i32>(sum[i] >> w.shift), lo, 0x7FFF, 24 - i);
-    colour_finish_fast<Mode>(w, irs, fc);
+    sat3(w, m, lo, 0x7FFF, 24);
+    colour_finish_fast<Mode>(w, m, fc);
   }
 }
 
 // NCS, NCT, NCCS, NCCT, NCDS and NCDT over `count` vertices; false (nothing
 // done) when the back or far colour needs the stepwise path.
 template <int Mode>
-inline bool lit_fast(Work& w, u32 count) {
+[[gnu::always_inline]] inline bool lit_fast(Work& w, u32 count) {
   if (!fits_shifted3(GTE_RBK) || (Mode == 2 && !fits_shifted3(GTE_RFC))) return false;
   const Mat light = load_matrix(1), colour = load_matrix(2);
   i64 bk[3], fc[3] = {0, 0, 0};
@@ -341,7 +362,7 @@ inline bool lit_fast(Work& w, u32 count) {
 // CC (mode 1) and CDP (mode 2): the colour matrix times IR plus the back
 // colour, then the colour steps.
 template <int Mode>
-inline bool colour_fast(Work& w) {
+[[gnu::always_inline]] inline bool colour_fast(Work& w) {
   if (!fits_shifted3(GTE_RBK) || (Mode == 2 && !fits_shifted3(GTE_RFC))) return false;
   i64 bk[3], fc[3] = {0, 0, 0};
   shifted3(GTE_RBK, bk);
@@ -349,9 +370,9 @@ inline bool colour_fast(Work& w) {
   const i32 vec[3] = {ir(1), ir(2), ir(3)};
   i64 sum[3];
   mat_vec_fast(load_matrix(2), vec, bk, sum);
-  const i32 lo = w.lm ? 0 : -0x8000;
   i32 irs[3];
-  for (int i = 0; i < 3; ++i) irs[i] = sat(w, static_cast<i32>(sum[i] >> w.shift), lo, 0x7FFF, 24 - i);
+  shifted_down(w, sum, irs);
+  sat3(w, irs, ir_low(w), 0x7FFF, 24);
   colour_finish_fast<Mode>(w, irs, fc);
   return true;
 }
@@ -546,7 +567,10 @@ PcGteFields pc_gte_decode(u32 word) {
   return {word & 0x3F, (word >> 19) & 1, (word >> 17) & 3, (word >> 15) & 3, (word >> 13) & 3, (word >> 10) & 1};
 }
 
-void pc_gte_cmd(u32 word) {
+namespace {
+
+// Every command stepwise.
+[[gnu::noinline]] void cmd_stepwise(u32 word) {
   const PcGteFields f = pc_gte_decode(word);
   Work w{0, f.sf ? 12u : 0u, f.lm != 0};
   switch (f.opcode) {
@@ -555,14 +579,14 @@ void pc_gte_cmd(u32 word) {
     case 0x0C: cmd_op(w); break;
     case 0x10: cmd_dpcs(w, dr(GTE_RGBC)); break;
     case 0x11: cmd_intpl(w); break;
-    case 0x12: if (!mvmva_fast(w, f.mx, f.v, f.cv)) mvmva_core(w, f.mx, f.v, f.cv); break;
-    case 0x13: if (!lit_fast<2>(w, 1)) lit_vertex(w, 0, 2); break;
-    case 0x14: if (!colour_fast<2>(w)) mvmva_core(w, 2, 3, 1), cmd_dpcl(w); break;
-    case 0x16: if (!lit_fast<2>(w, 3)) for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 2); break;
-    case 0x1B: if (!lit_fast<1>(w, 1)) lit_vertex(w, 0, 1); break;
-    case 0x1C: if (!colour_fast<1>(w)) cmd_cc(w); break;
-    case 0x1E: if (!lit_fast<0>(w, 1)) lit_vertex(w, 0, 0); break;
-    case 0x20: if (!lit_fast<0>(w, 3)) for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 0); break;
+    case 0x12: mvmva_core(w, f.mx, f.v, f.cv); break;
+    case 0x13: lit_vertex(w, 0, 2); break;
+    case 0x14: mvmva_core(w, 2, 3, 1), cmd_dpcl(w); break;
+    case 0x16: for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 2); break;
+    case 0x1B: lit_vertex(w, 0, 1); break;
+    case 0x1C: cmd_cc(w); break;
+    case 0x1E: lit_vertex(w, 0, 0); break;
+    case 0x20: for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 0); break;
     case 0x28: cmd_sqr(w); break;
     case 0x29: cmd_dpcl(w); break;
     case 0x2A: for (int n = 0; n < 3; ++n) cmd_dpcs(w, dr(GTE_RGB0)); break;
@@ -576,10 +600,67 @@ void pc_gte_cmd(u32 word) {
       break;
     case 0x3D: cmd_gp(w, false); break;
     case 0x3E: cmd_gp(w, true); break;
-    case 0x3F: if (!lit_fast<1>(w, 3)) for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 1); break;
+    case 0x3F: for (u32 n = 0; n < 3; ++n) lit_vertex(w, n, 1); break;
     default: return;  // no such command: nothing changes, FLAG included
   }
   cr(GTE_FLAG) = flag_word(static_cast<u32>(w.flag));
+}
+
+// The commands with a path of exact sums: each returns false, having changed
+// nothing, when its registers need the stepwise one.
+using FastCmd = bool (*)(u32 word);
+
+inline Work work_of(u32 word) { return {0, (word >> 19) & 1 ? 12u : 0u, ((word >> 10) & 1) != 0}; }
+inline bool done(const Work& w) {
+  cr(GTE_FLAG) = flag_word(static_cast<u32>(w.flag));
+  return true;
+}
+
+template <int Mode, u32 Count>
+bool fast_lit(u32 word) {
+  Work w = work_of(word);
+  return lit_fast<Mode>(w, Count) && done(w);
+}
+
+template <int Mode>
+bool fast_colour(u32 word) {
+  Work w = work_of(word);
+  return colour_fast<Mode>(w) && done(w);
+}
+
+// MVMVA by its matrix, vector and translation fields (bits 13-18).
+template <u32 I>
+bool fast_mvmva_of(u32 word) {
+  Work w = work_of(word);
+  return mvmva_fast(w, I >> 4, (I >> 2) & 3, I & 3) && done(w);
+}
+template <u32... I>
+constexpr std::array<FastCmd, sizeof...(I)> mvmva_table(std::integer_sequence<u32, I...>) {
+  return {&fast_mvmva_of<I>...};
+}
+constexpr std::array<FastCmd, 64> kFastMvmva = mvmva_table(std::make_integer_sequence<u32, 64>{});
+bool fast_mvmva(u32 word) { return kFastMvmva[(word >> 13) & 0x3F](word); }
+
+constexpr std::array<FastCmd, 64> kFastCmds = [] {
+  std::array<FastCmd, 64> t{};
+  t[0x12] = fast_mvmva;
+  t[0x13] = fast_lit<2, 1>;
+  t[0x14] = fast_colour<2>;
+  t[0x16] = fast_lit<2, 3>;
+  t[0x1B] = fast_lit<1, 1>;
+  t[0x1C] = fast_colour<1>;
+  t[0x1E] = fast_lit<0, 1>;
+  t[0x20] = fast_lit<0, 3>;
+  t[0x3F] = fast_lit<1, 3>;
+  return t;
+}();
+
+}  // namespace
+
+void pc_gte_cmd(u32 word) {
+  const FastCmd fast = kFastCmds[word & 0x3F];
+  if (fast && fast(word)) return;
+  cmd_stepwise(word);
 }
 
 void pc_gte_mtc2(u32 reg, u32 value) {
