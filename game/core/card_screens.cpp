@@ -146,8 +146,9 @@ void fill_lines(u32 entry, u8 stage, Ps1Address time) {
   copy_bytes(lines().time[entry], time, kTimeTextBytes);
 }
 
-// The sealed image as it was handed to the card, for the read-back.
-u8 g_sealed[kSaveImageBytes];
+// The final check record of a sealed image ties every block's seed and
+// check words together; the read-back must check intact and carry it.
+constexpr Ps1Address kFinalCheckRecord = kSaveImageAddr + 0x1EF0;
 
 bool written_image_intact(i32 card, Ps1Address name) {
   // MENDED: a write the card host could not put on disk is no save.
@@ -155,7 +156,8 @@ bool written_image_intact(i32 card, Ps1Address name) {
   // MENDED: read the file back; anything that changed the image between the
   // seal and the write (or the card itself) shows here.
   if (Card_file_read(card, name, kSaveImageAddr, static_cast<i32>(kSaveImageBytes)) != kCardFileOk) return false;
-  return std::memcmp(ps1_to_host(kSaveImageAddr), g_sealed, kSaveImageBytes) == 0;
+  return Save_image_check() == kSaveIntact &&
+         std::memcmp(ps1_to_host(kFinalCheckRecord), ps1_to_host(kKeptSealedCheck), 16) == 0;
 }
 
 }  // namespace
@@ -179,6 +181,7 @@ void Card_clear_screen_work() {
   w.page = 0;
   w.step = 0;
   w.damaged_slot = 0;
+  Save_kept_clear();  // what the saves keep in console RAM goes with the screen
 }
 PC_R4_FN(Card_clear_screen_work, PLACEHOLDER)
 
@@ -577,7 +580,7 @@ void Card_slot_save_load() {
       const u32 slot = ps1_r8(kChosenSlot);
       Save_image_build();
       Save_image_seal();
-      std::memcpy(g_sealed, ps1_to_host(kSaveImageAddr), kSaveImageBytes);
+      std::memcpy(ps1_to_host(kKeptSealedCheck), ps1_to_host(kFinalCheckRecord), 16);
       const i32 r = Card_file_write(chosen_port(), file_name(slot), kSaveImageAddr, static_cast<i32>(kSaveImageBytes));
       if (r == kCardFileOk && written_image_intact(chosen_port(), file_name(slot))) {
         fill_lines(5, ps1_r8(kSaveImageAddr + kSlotStageOffset), kSaveImageAddr + kSlotTimeOffset);

@@ -232,34 +232,48 @@ void Score_records_init(i32 continue_game) {
 }
 PC_R4_FN(Score_records_init, PLACEHOLDER)
 
+// MENDED: the console restored these bytes unchecked; each indexes a table of
+// the boot executable, and a crafted save past its end read other data as
+// routines and rows. Each limit is its table's size up to the next table.
+namespace {
+constexpr u32 kStageRows = (kStageAreaTable - kStageEntryTable) / 4;
+constexpr u32 kPadLayouts = (kSpecialWeaponRoutineTable - kPadLayoutTableAddr) / 32;
+constexpr u32 kSpecialWeapons = (kNormalWeaponRoutineTable - kSpecialWeaponRoutineTable) / 4;
+constexpr u32 kNormalWeapons = (kKickRoutineTable - kNormalWeaponRoutineTable) / 4;
+constexpr u32 kPartRows = (kBestValuesA - kVarnockPartStats) / 8;  // part ids from 1, 0 empty
+// Armour indexes no table: above 4 a hit's damage d - d x armour / 4 turns
+// negative and heals.
+constexpr u32 kArmourFull = 4;
+static_assert(kStageRows == 31 && kPadLayouts == 2 && kSpecialWeapons == 14 && kNormalWeapons == 2 &&
+              kPartRows == 32);
+}  // namespace
+
 bool Save_image_fields_valid() {
   const SaveImage& s = ps1_rec<SaveImage>(kImage);
   const u8 stage = s.block_4c[4], area = s.block_4c[5];
   // The area is a signed byte; the executable gives no per-stage count of areas.
-  if (stage >= kSaveStageLimit || area >= 0x80) return false;
-  if (s.block_54[0] >= kSavePadLayouts) return false;
-  for (u8 id : s.weapons)
-    if (id >= kSaveWeaponIds) return false;
-  if (s.armour > kSaveArmourMax) return false;
+  if (stage >= kStageRows || area >= 0x80) return false;
+  if (s.block_54[0] >= kPadLayouts) return false;
+  // Special weapon and selected slot, arm weapon and its copy (+0x170..+0x173).
+  if (s.weapons[0] >= kSpecialWeapons || s.weapons[2] >= kSpecialWeapons) return false;
+  if (s.weapons[1] >= kNormalWeapons || s.weapons[3] >= kNormalWeapons) return false;
+  if (s.armour > kArmourFull) return false;
   for (u32 i = 0; i < 3; ++i)  // the fourth equipped byte is never read
-    if (ps1_r8(kImage + 0x208 + i) > kSavePartIdMax) return false;
+    if (ps1_r8(kImage + 0x208 + i) > kPartRows) return false;
   for (u8 id : s.owned_parts)
-    if (id > kSavePartIdMax) return false;
+    if (id > kPartRows) return false;
   return true;
 }
 
-namespace {
-u8 g_loaded[kSaveImageBytes];
-bool g_loaded_held = false;
-}  // namespace
-
 void Save_image_keep_loaded() {
-  std::memcpy(g_loaded, ps1_to_host(kImage), kSaveImageBytes);
-  g_loaded_held = true;
+  std::memcpy(ps1_to_host(kKeptLoadedImage), ps1_to_host(kImage), kSaveImageBytes);
+  ps1_w32(kKeptLoadedHeld, 1);
 }
 
 void Save_image_recall_loaded() {
-  if (!g_loaded_held) return;
-  std::memcpy(ps1_to_host(kImage), g_loaded, kSaveImageBytes);
-  g_loaded_held = false;
+  if (ps1_r32(kKeptLoadedHeld) == 0) return;
+  std::memcpy(ps1_to_host(kImage), ps1_to_host(kKeptLoadedImage), kSaveImageBytes);
+  ps1_w32(kKeptLoadedHeld, 0);
 }
+
+void Save_kept_clear() { std::memset(ps1_to_host(kGameKeptAddr), 0, kGameKeptEnd - kGameKeptAddr); }

@@ -181,14 +181,16 @@ void Save_encode_title_glyphs();
 void Save_slots_init();
 void Score_records_init(i32 continue_game);
 
-// Limits of what a restored save may hold: the stage tables' rows, whole pad
-// layouts before the next table, weapon ids, the three upgrade flags' count,
-// and the arm-weapon part rows (ids from 1, 0 empty).
-inline constexpr u32 kSaveStageLimit = 31, kSavePadLayouts = 10, kSaveWeaponIds = 14, kSaveArmourMax = 3,
-                     kSavePartIdMax = 32;
 // Whether the loaded image's fields that index tables are inside them.
 bool Save_image_fields_valid();
-// The loaded image is kept on the host until the continue restores it, so a
-// disc read through the ring in between cannot change it.
+// The loaded image is kept until the continue restores it, so a disc read
+// through the ring in between cannot change it: in console RAM below the
+// game's locals (host code never uses that stack space), with a word that
+// says it is held. The card screen's work reset clears it.
+inline constexpr Ps1Address kKeptLoadedHeld = kGameKeptAddr;           // u32: 1 while an image is kept
+inline constexpr Ps1Address kKeptLoadedImage = kGameKeptAddr + 0x10;   // kSaveImageBytes
+inline constexpr Ps1Address kKeptSealedCheck = kKeptLoadedImage + 0x1F00;  // 16 bytes: a save's final check record
+static_assert(kKeptSealedCheck + 16 <= kGameKeptEnd);
 void Save_image_keep_loaded();
 void Save_image_recall_loaded();
+void Save_kept_clear();

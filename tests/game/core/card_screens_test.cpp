@@ -262,13 +262,39 @@ TEST_F(CardScreens, ALoadChecksTheImageAndMarksTheContinue) {
   EXPECT_EQ(game_block().start_flags & kStartContinue, kStartContinue);
   EXPECT_EQ(frame(0), 1);
   // A disc read through the ring before the continue is undone: the restore
-  // reads the game that was loaded.
+  // reads the game that was loaded, kept in console RAM (hashes see it).
+  const std::vector<u8> loaded = ram(kSaveImageAddr, kSaveImageBytes);
   std::memset(ps1_ptr<u8>(kSaveImageAddr), 0x5A, kSaveImageBytes);
+  EXPECT_EQ(ps1_r32(kKeptLoadedHeld), 1u);
+  EXPECT_EQ(ram(kKeptLoadedImage, kSaveImageBytes), loaded);
   Save_image_recall_loaded();
   Game_restore_saved_work();
   EXPECT_EQ(game_block().stage, static_cast<i8>(kStage));
   EXPECT_EQ(game_block().area, 2);
   EXPECT_EQ(game_block().money, 4321u);
+  EXPECT_EQ(ps1_r32(kKeptLoadedHeld), 0u);
+}
+
+// The screen's work reset (the soft reset's and the title's) forgets a kept
+// image and a save's sealed record: a later continue restores nothing stale.
+TEST_F(CardScreens, TheScreensResetForgetsWhatTheSavesKept) {
+  to_slots(1);
+  transfer(1, 1);
+  ASSERT_TRUE(until(1, kCardPageTransfer, 4));
+  EXPECT_EQ(ram(kKeptSealedCheck, 16), ram(kSaveImageAddr + 0x1EF0, 16));
+  EXPECT_NE(ram(kKeptSealedCheck, 16), std::vector<u8>(16, 0));
+  Card_clear_screen_work();
+  EXPECT_EQ(ram(kKeptSealedCheck, 16), std::vector<u8>(16, 0));
+  to_slots(0);
+  transfer(0, 1);
+  ASSERT_TRUE(until(0, kCardPageTransfer, 11));
+  ASSERT_EQ(ps1_r32(kKeptLoadedHeld), 1u);
+  Card_clear_screen_work();
+  EXPECT_EQ(ps1_r32(kKeptLoadedHeld), 0u);
+  EXPECT_EQ(ram(kKeptLoadedImage, kSaveImageBytes), std::vector<u8>(kSaveImageBytes, 0));
+  std::memset(ps1_ptr<u8>(kSaveImageAddr), 0x5A, kSaveImageBytes);
+  Save_image_recall_loaded();
+  EXPECT_EQ(ram(kSaveImageAddr, kSaveImageBytes), std::vector<u8>(kSaveImageBytes, 0x5A));
 }
 
 TEST_F(CardScreens, DamagedOrOutOfRangeSavesFailToLoadAndChangeNothing) {
@@ -284,8 +310,15 @@ TEST_F(CardScreens, DamagedOrOutOfRangeSavesFailToLoadAndChangeNothing) {
   } cases[] = {
       {"a checked byte", 0x1300, 0x77, false}, {"a check word", 0x1EF4, 0x01, false},
       {"stage past the tables", 0x194, 31, true}, {"negative area", 0x195, 0x80, true},
-      {"pad layout", 0x198, 10, true},           {"weapon id", 0x1D9, 14, true},
-      {"armour", 0x1D6, 4, true},                {"owned part id", 0x210, 33, true},
+      // Each limit is the size of the table the byte indexes.
+      {"pad layout past the two", 0x198, 2, true},
+      {"special weapon past the 14 routines", 0x1D8, 14, true},
+      {"selected special weapon past the 14", 0x1DA, 14, true},
+      {"arm weapon past its 2 routines", 0x1D9, 2, true},
+      {"arm weapon copy past the 2", 0x1DB, 2, true},
+      {"armour past the full quarter", 0x1D6, 5, true},
+      {"owned part id past the 32 rows", 0x210, 33, true},
+      {"equipped part id past the 32 rows", 0x209, 33, true},
   };
   for (const Case& c : cases) {
     std::vector<u8> bad = good;
@@ -307,6 +340,26 @@ TEST_F(CardScreens, DamagedOrOutOfRangeSavesFailToLoadAndChangeNothing) {
     frame(0);
     EXPECT_EQ(w().page, kCardPageChoose) << c.what;
   }
+}
+
+// The last value inside each table loads.
+TEST_F(CardScreens, SavesAtTheLimitsOfTheirTablesLoad) {
+  to_slots(1);
+  transfer(1, 0);
+  ASSERT_TRUE(until(1, kCardPageTransfer, 4));
+  std::vector<u8> edge = card.file(file_name(0), kSaveImageBytes);
+  for (auto [offset, value] : std::initializer_list<std::pair<u32, u8>>{
+           {0x194, 30}, {0x198, 1}, {0x1D8, 13}, {0x1DA, 13}, {0x1D9, 1}, {0x1DB, 1}, {0x1D6, 4}, {0x210, 32}})
+    edge[offset] = value;
+  kit_bytes(kSaveImageAddr, edge.data(), edge.size());
+  Save_image_seal();
+  card.overwrite(file_name(0), ram(kSaveImageAddr, kSaveImageBytes));
+  Card_clear_screen_work();
+  game_block().start_flags = 0;
+  to_slots(0);
+  transfer(0, 0);
+  ASSERT_TRUE(until(0, kCardPageTransfer, 11));
+  EXPECT_EQ(shown(3), 35);
 }
 
 TEST_F(CardScreens, SlotListBytesThatWouldBeTextCommandsMarkTheSaveDamaged) {
