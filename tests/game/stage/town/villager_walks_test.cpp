@@ -223,6 +223,40 @@ TEST_F(VillagerWalks, TurningAroundWalksTheLoopBackwards) {
   EXPECT_EQ(npc(r).words[kLoopLeg], 1);
 }
 
+TEST_F(VillagerWalks, LoopPicksAndTheirDraws) {
+  struct Case {
+    u8 entry;
+    bool u_turn;
+    u8 step, clip;
+    i16 timer, turn_target;
+  } cases[] = {
+      {0, false, 2, 1, 21, 0},    // walk a leg
+      {0, true, 3, 1, 21, 0},     // walk on into the pending arc
+      {1, false, 4, 0, 22, 0},    // stand
+      {2, false, 5, 1, 23, 2148}, // turn round at a rate of the rate table
+      {3, false, 1, 0, 21, 0},    // only a new walk time
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.entry) * 10 + c.u_turn);
+    SetUp();
+    overlay(3);
+    fill_table(0x694, c.entry);
+    fill_table(0x6A4, 21);
+    fill_table(0x6B4, 22);
+    fill_table(0x6C4, 23);
+    const Ps1Address r = villager(5, {0, 0x02, 2, 64}, 1000, -1, 1000, 100);
+    frame();
+    npc(r).words[kLoopUTurn] = c.u_turn;
+    const u32 calls = psyq_rand_calls();
+    frame();
+    EXPECT_EQ(draws_since(calls), 2u);
+    EXPECT_EQ(step(r), c.step);
+    EXPECT_EQ(clip(r), c.clip);
+    EXPECT_EQ(npc(r).timer, c.timer);
+    EXPECT_EQ(npc(r).words[kLoopTurnTarget], c.turn_target);
+  }
+}
+
 TEST_F(VillagerWalks, TheLoopRunsWithBit3) {
   overlay(3, 200);
   const Ps1Address r = villager(5, {0, 0x0A, 2, 64}, 1000, -1, 1000);
