@@ -4,6 +4,7 @@
 
 #include "game/actors/contacts.h"
 #include "game/actors/memwords.h"
+#include "game/core/scene_spawn.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ namespace {
 Ps1Address take_slot(const ObjectPool& p, u32 slot, bool collision) {
   ps1_w32(p.occupancy, ps1_r32(p.occupancy) | pool_bit(slot));
   const Ps1Address rec = p.first + slot * p.size;
+  scene_notes_record_retaken(rec);
   auto& h = ps1_rec<ObjectHeader>(rec);
   std::memset(&h.kind, 0, sizeof(ObjectHeader) - offsetof(ObjectHeader, kind));
   h.enable = 3;

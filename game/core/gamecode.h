@@ -46,8 +46,8 @@ inline constexpr Ps1Address kLocalCameraTarget = kGameLocalsAddr + 0x90;     // 
 inline constexpr Ps1Address kLocalSavedMove = kGameLocalsAddr + 0xA0;        // 16 bytes: a turned offset
 inline constexpr Ps1Address kLocalLedgePoint = kGameLocalsAddr + 0xB0;       // 8 bytes: a point above a ledge
 // What must outlast a frame and has no console home of its own lies below the
-// locals, in the same stack space: 8 KiB, each use named by its owner.
-inline constexpr Ps1Address kGameKeptAddr = kGameLocalsAddr - 0x2000;
+// locals, in the same stack space: 9 KiB, each use named by its owner.
+inline constexpr Ps1Address kGameKeptAddr = kGameLocalsAddr - 0x2400;
 inline constexpr Ps1Address kGameKeptEnd = kGameLocalsAddr;
 
 // A game function whose own work is not built yet: stops in the missing-function

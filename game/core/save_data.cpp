@@ -276,4 +276,4 @@ void Save_image_recall_loaded() {
   ps1_w32(kKeptLoadedHeld, 0);
 }
 
-void Save_kept_clear() { std::memset(ps1_to_host(kGameKeptAddr), 0, kGameKeptEnd - kGameKeptAddr); }
+void Save_kept_clear() { std::memset(ps1_to_host(kKeptLoadedHeld), 0, kKeptSealedCheck + 16 - kKeptLoadedHeld); }

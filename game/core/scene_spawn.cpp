@@ -23,7 +23,19 @@ Ps1Address tracked(u32 slot) { return kSceneSpawnTrackedAddr + 4 * slot; }
 
 void track(u32 slot) {
   ps1_w32(tracked(slot), work().slots[slot]);
+  scene_note_spawn(kKeptSceneSpawnNotes, kSceneSpawnTrackedAddr, slot, work().slots[slot]);
   ps1_w32(kSceneSpawnMaskAddr, ps1_r32(kSceneSpawnMaskAddr) | (0x80000000u >> slot));
+}
+
+const ObjectPool* pool_of_class(u32 cls) {
+  switch (cls) {
+    case 0x10: return &kPool10;
+    case 0x20: return &kPool20;
+    case 0x40: return &kPool40;
+    case 0x60: return &kPool60;
+    case 0xE0: return &kPoolE0;
+    default: return nullptr;
+  }
 }
 
 // Area spawn rows: the fields every moving record takes from its row.
@@ -47,6 +59,36 @@ void place_header(Ps1Address rec, const AreaSpawnRow& row) {
 }
 
 }  // namespace
+
+void scene_note_spawn(Ps1Address notes, Ps1Address table, u32 slot, Ps1Address record) {
+  auto& n = ps1_rec<SpawnNote>(notes + sizeof(SpawnNote) * (slot & 31));
+  n.record = record;
+  n.retaken = 0;
+  n.owner = c_u16(table);
+}
+
+void scene_notes_record_retaken(Ps1Address record) {
+  for (Ps1Address notes : {kKeptSceneSpawnNotes, kKeptListSpawnNotes})
+    for (u32 i = 0; i < kSpawnNotes; ++i) {
+      auto& n = ps1_rec<SpawnNote>(notes + sizeof(SpawnNote) * i);
+      if (n.record == record) n.retaken = 1;
+    }
+}
+
+bool scene_record_live(Ps1Address record) {
+  const ObjectPool* p = pool_of_class(Pool_class_of_id(ps1_rec<ObjectHeader>(record).id));
+  if (p == nullptr) return true;
+  const u32 off = record - p->first;
+  if (off >= p->slots * p->size || off % p->size != 0) return true;
+  const u32 bit = pool_bit(off / p->size);
+  return (ps1_r32(p->occupancy) & bit) != 0 && (ps1_r32(p->pending) & bit) == 0;
+}
+
+bool scene_still_spawned(Ps1Address notes, Ps1Address table, u32 slot, Ps1Address record) {
+  const auto& n = ps1_rec<SpawnNote>(notes + sizeof(SpawnNote) * (slot & 31));
+  if (n.record != record || n.owner != c_u16(table)) return true;
+  return n.retaken == 0 && scene_record_live(record);
+}
 
 Ps1Address Scene_alloc_actor_for_slot(u32 slot, u32 kind, u32 pool_class, Ps1Address position) {
   check_slot(slot);
@@ -137,7 +179,7 @@ void Scene_release_spawned_actor(u32 slot) {
   const u32 bit = 0x80000000u >> slot;
   if ((ps1_r32(kSceneSpawnMaskAddr) & bit) == 0) return;
   const Ps1Address rec = ps1_r32(tracked(slot));
-  if (rec != 0) {
+  if (rec != 0 && scene_still_spawned(kKeptSceneSpawnNotes, kSceneSpawnTrackedAddr, slot, rec)) {
     auto& h = ps1_rec<ObjectHeader>(rec);
     const u32 cls = Pool_class_of_id(h.id);
     if (cls == 0x20 && h.kind == 0x10) {

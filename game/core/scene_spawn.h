@@ -66,6 +66,34 @@ QOR_SIZE(AreaSpawnRow, 20);
 Ps1Address Scene_alloc_actor_for_slot(u32 slot, u32 kind, u32 pool_class, Ps1Address position);
 Ps1Address Scene_spawn_record(Ps1Address spawn);
 Ps1Address Scene_spawn_preserving_slot(Ps1Address spawn);
+// MENDED: a tracking slot word keeps its record's address after the record
+// is freed, and the pool slot may be taken again by another record; the
+// console's release through the word then ended that other record. Each list
+// spawn notes what it spawned (in the kept area below the locals), a pool take
+// marks the notes of the record it reuses, and a release ends the record only
+// while it is still the one spawned (live in its pool, not taken since);
+// otherwise the slot is only forgotten. A slot word no spawn noted (a stage
+// script's) is released as it stands.
+struct SpawnNote {
+  /* 0x00 */ u32 record;
+  /* 0x04 */ u8 retaken;  // its pool slot was taken again since
+  /* 0x05 */ u8 pad_05;
+  /* 0x06 */ u16 owner;  // low half of the tracking table's address
+};
+QOR_AT(SpawnNote, retaken, 0x04);
+QOR_AT(SpawnNote, owner, 0x06);
+QOR_SIZE(SpawnNote, 8);
+inline constexpr u32 kSpawnNotes = 32;
+inline constexpr Ps1Address kKeptSceneSpawnNotes = kGameKeptAddr + 0x1F20;      // the scene's own tracking
+inline constexpr Ps1Address kKeptListSpawnNotes = kKeptSceneSpawnNotes + 0x100;  // an overlay's list spawner
+static_assert(kKeptListSpawnNotes + sizeof(SpawnNote) * kSpawnNotes <= kGameKeptEnd);
+void scene_note_spawn(Ps1Address notes, Ps1Address table, u32 slot, Ps1Address record);
+bool scene_still_spawned(Ps1Address notes, Ps1Address table, u32 slot, Ps1Address record);
+// A pool take reusing this record: its notes no longer name the spawned one.
+void scene_notes_record_retaken(Ps1Address record);
+// Whether a record of a pool is taken and not waiting to be freed.
+bool scene_record_live(Ps1Address record);
+
 void Scene_spawn_list(Ps1Address list);
 void Scene_spawn_list_entry(Ps1Address list, u32 i);
 void Scene_release_spawned_actor(u32 slot);

@@ -20,10 +20,11 @@ u32 checked_slot(i32 slot, const char* what) {
 
 Ps1Address slot_address(const SpawnedMask& m, u32 s) { return m.addresses + 4 * s; }
 
-// A slot address of 0 names no record (a spawn list slot never filled).
+// A slot address of 0 names no record (a spawn list slot never filled); a
+// record freed or taken again since its spawn is only forgotten.
 void release_slot(const SpawnedMask& m, u32 s) {
   const Ps1Address rec = ps1_r32(slot_address(m, s));
-  if (rec == 0) return;
+  if (rec == 0 || !scene_still_spawned(kKeptListSpawnNotes, m.addresses, s, rec)) return;
   const u32 cls = Pool_class_of_id(ps1_rec<ObjectHeader>(rec).id);
   if (cls == 0x20 || cls == 0x60) release_through_kind(rec, cls);
 }
@@ -118,14 +119,13 @@ i32 Stg_spawn_list_by_index(i32 list, const SpawnListTable& t) {
     // which then is the one marked and later released.
     const Ps1Address rec = scene.slots[s];
     ps1_w32(slot_address(t.spawned, s), rec);
+    scene_note_spawn(kKeptListSpawnNotes, t.spawned.addresses, s, rec);
     if (rec != 0) ps1_rec<ObjectHeader>(rec).enable &= static_cast<u8>(~kKeptAcrossAreas);
     ps1_w32(t.spawned.mask, ps1_r32(t.spawned.mask) | pool_bit(s));
   }
   return static_cast<i32>(pair.count);
 }
 
-// QUIRK: the slot addresses are not revisited, so a slot whose record was
-// freed and taken again since ends whatever record holds that pool slot now.
 i32 Stg_run_queued_obj_handlers(const SpawnedMask& m) {
   while (ps1_r32(m.mask) != 0) {
     for (u32 s = 0; s < 32; ++s) {

@@ -48,9 +48,18 @@ bool gone_since_update(const ZoneWatch& z, u32 id, u32 cls) {
   return (ps1_r32(saved_mask(z, cls)) & bit) != 0 && (ps1_r32(pool_of(cls).occupancy) & bit) == 0;
 }
 
-void mark_row_gone(Ps1Address zone, u32 row) {
-  const Ps1Address spawns = ps1_rec<ZoneRecord>(zone).spawns;
-  func_8001DA8C(ps1_rec<ZoneSpawnEntry>(spawns + sizeof(ZoneSpawnEntry) * row).gone_flag);
+const ZoneSpawnEntry& zone_row(Ps1Address zone, u32 row) {
+  return ps1_rec<ZoneSpawnEntry>(ps1_rec<ZoneRecord>(zone).spawns + sizeof(ZoneSpawnEntry) * row);
+}
+void mark_row_gone(Ps1Address zone, u32 row) { func_8001DA8C(zone_row(zone, row).gone_flag); }
+// MENDED: the console released whatever record held the id's pool slot; one
+// freed and taken again between two updates (by another spawner) was ended in
+// the row's place. Only a live record of the row's kind is the row's (a
+// record may change its own subtype); any other is left alone and forgotten.
+bool still_the_rows(Ps1Address record, Ps1Address zone, u32 row) {
+  const ZoneSpawnEntry& e = zone_row(zone, row);
+  const auto& h = ps1_rec<ObjectHeader>(record);
+  return scene_record_live(record) && h.kind == e.kind;
 }
 
 template <typename F>
@@ -134,9 +143,9 @@ i32 Stg_watch_init(Ps1Address watcher, const ZoneWatch& z) {
 }
 
 // QUIRK: the scan does not stop at the first zone that holds the player; with
-// overlapping zones of other ids the last one becomes current and the old
-// population is ended once for each of them (a second release of records
-// already in mode 2).
+// overlapping zones of other ids the last one becomes current. The console
+// ended the old population once for each of them; the records a first pass
+// ended are no longer live, so later passes only forget them.
 i32 Stg_watch_update(Ps1Address watcher, const ZoneWatch& z) {
   for (Ps1Address a = ps1_r32(watcher + Watcher::kZoneList); ps1_load<i16>(a) != -1; a += sizeof(ZoneRecord)) {
     const ZoneRecord r = ps1_rec<ZoneRecord>(a);
@@ -151,10 +160,11 @@ i32 Stg_watch_update(Ps1Address watcher, const ZoneWatch& z) {
     if (ps1_r8(watcher + Watcher::kZoneId) != 0xFF && ps1_r16(spawned_table(z)) != kTableEnd) {
       const Ps1Address left = ps1_r32(watcher + Watcher::kZone);
       each_spawned(z, [&](u32 id, u32 cls, u32 row) {
+        const Ps1Address rec = func_80036294(id);
         if (gone_since_update(z, id, cls))
           mark_row_gone(left, row);
-        else
-          release_through_kind(func_80036294(id), cls);
+        else if (still_the_rows(rec, left, row))
+          release_through_kind(rec, cls);
       });
     }
     ps1_w32(watcher + Watcher::kZone, a);

@@ -132,6 +132,34 @@ TEST_F(SceneSpawnTest, ReleasesGoThroughTheKindTablesOfTheRecordsClass) {
   for (u32 s = 0; s < 32; ++s) EXPECT_EQ(tracked(s), 0u);
 }
 
+// A tracked record freed and its pool slot taken by another record since: the
+// release forgets the slot and leaves the newcomer; a tracked record still the
+// one spawned is released.
+TEST_F(SceneSpawnTest, AReleaseSparesARecordThatRetookATrackedSlot) {
+  KitRows rows;
+  rows.add(0x80120100, release_a, "release_a");
+  rows.install();
+  kit_words(0x80121200, {0, 0, 0, 0x80120100});
+  ps1_w32(0x1F800060, 0x80121200);
+  spawn(0, 4, 3, 0x60);
+  spawn(1, 5, 3, 0x60);
+  list(2);
+  Scene_spawn_list(kList);
+  const Ps1Address first = tracked(4);
+  func_800318D8(first);
+  Pool_flush_pending_frees();
+  const Ps1Address newcomer = func_80031518();
+  ASSERT_EQ(newcomer, first);
+  ps1_w8(newcomer, 1);
+  ps1_w8(newcomer + 2, 3);
+  Scene_release_spawned_actor(4);
+  EXPECT_EQ(g_log.joined(), "");
+  EXPECT_EQ(ps1_r8(newcomer + 8), 0);
+  EXPECT_EQ(mask() & (0x80000000u >> 4), 0u);
+  Scene_release_spawned_actor(5);
+  EXPECT_EQ(g_log.joined(), "a:2:3");
+}
+
 TEST_F(SceneSpawnTest, AreaSpawnRowsPlaceEachClass) {
   const Ps1Address rows = 0x80112000;
   auto row = [&](u32 i, u8 flags, u8 cls, u8 kind, u8 sub, i16 x) {

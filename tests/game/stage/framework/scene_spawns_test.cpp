@@ -198,9 +198,10 @@ TEST_F(SceneSpawns, EachListKeepsOnlyItsOwnSlotsAndAnEmptyListClearsThem) {
   EXPECT_EQ(mask(), 0u);
 }
 
-// The console's address table is not revisited: a slot whose object was
-// freed and whose pool slot was taken again ends the newcomer.
-TEST_F(SceneSpawns, ReleaseThroughAStaleSlotEndsTheRecordThatTookThePoolSlot) {
+// A slot whose object was freed, and whose pool slot another record took
+// since, is only forgotten: the newcomer (of the same kind) lives on. A slot
+// whose object is freed and not taken again is forgotten too.
+TEST_F(SceneSpawns, ReleaseThroughAStaleSlotSparesTheRecordThatTookThePoolSlot) {
   st05::Stg_spawn_list_by_index(5);
   const Ps1Address first = scene().slots[4];
   func_80031824(first);
@@ -212,8 +213,19 @@ TEST_F(SceneSpawns, ReleaseThroughAStaleSlotEndsTheRecordThatTookThePoolSlot) {
   h.kind = 4;
   h.mode = 1;
   st05::Stg_run_queued_obj_handlers();
-  EXPECT_EQ(h.mode, 2);
-  EXPECT_EQ(g_log.joined(), "walker release 32");
+  EXPECT_EQ(h.mode, 1);
+  EXPECT_EQ(g_log.joined(), "");
+  EXPECT_EQ(mask(), 0u);
+
+  st05::Stg_spawn_list_by_index(3);
+  func_80031824(scene().slots[1]);  // waiting for the frame's end
+  st05::Stg_run_queued_obj_handlers();
+  EXPECT_EQ(g_log.joined(), "prop release 96") << "only the live prop";
+  // Still the spawned record (the next free pool slot): released.
+  g_log = {};
+  st05::Stg_spawn_list_by_index(5);
+  st05::Stg_run_queued_obj_handlers();
+  EXPECT_EQ(g_log.joined(), "walker release 34");
 }
 
 TEST_F(SceneSpawns, OneSlotReleaseAndTheMendedSlotAndListChecks) {

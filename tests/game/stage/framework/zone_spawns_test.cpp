@@ -133,10 +133,10 @@ TEST_F(ZoneWatch, ZonesFillAsThePlayerWalksInEmptyAsHeLeavesAndDestroyedFoesStay
   EXPECT_EQ(Sce_flag_test(kPropFlag), 0);
 
   // Into the far zone: the prop is ended through its kind routine (the foe's
-  // table entry names a free slot and is released again, as the console did).
+  // table entry names a free slot and is only forgotten).
   player_at(2200, 300);
   kit_stage_frame();
-  EXPECT_EQ(g_zone_log.joined(), "foe 4 released prop released");
+  EXPECT_EQ(g_zone_log.joined(), "prop released");
   kit_stage_frame();
   EXPECT_EQ(zone_id(), 2);
   EXPECT_EQ(live(), "32:2300");
@@ -156,7 +156,34 @@ TEST_F(ZoneWatch, ZonesFillAsThePlayerWalksInEmptyAsHeLeavesAndDestroyedFoesStay
   EXPECT_EQ(live(), "224:400");
 }
 
-TEST_F(ZoneWatch, OverlappingZonesEndTheOldPopulationOnceForEachAndTheLastBecomesCurrent) {
+// A zone foe freed and its pool slot taken again by another record between
+// two updates: leaving the zone leaves the newcomer alone.
+TEST_F(ZoneWatch, LeavingAZoneSparesARecordThatRetookAFreedFoesSlot) {
+  constexpr Ps1Address kList3 = 0x80175310;
+  kit_stage_table(kScratchKindTable20, kTable20, {0, 0, 0, kList3, kList4});
+  kit_words(kList3, {kFoeRoutine});
+  player_at(100, 100);
+  kit_stage_frame();
+  kit_stage_frame();
+  ASSERT_EQ(live(), "32:300 224:400");
+  func_80031824(kPool20.first);
+  Pool_flush_pending_frees();
+  const Ps1Address newcomer = Pool_take_class20_actor();
+  ASSERT_EQ(newcomer, kPool20.first);
+  auto& h = ps1_rec<ObjectHeader>(newcomer);
+  h.flags = 1;
+  h.kind = 3;
+  h.mode = 1;
+  player_at(2200, 300);
+  kit_stage_frame();
+  EXPECT_EQ(g_zone_log.joined(), "prop released");
+  EXPECT_EQ(h.mode, 1);
+  EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(0), pool_bit(0));
+}
+
+// The scan goes on over every zone that holds the player; the second finds
+// the old population already ended and only forgets it.
+TEST_F(ZoneWatch, OverlappingZonesEndTheOldPopulationOnceAndTheLastBecomesCurrent) {
   // A third zone over the far one, with its own id.
   zone(kZones + 24, 3, 4, 0, 1, 1, kSpawnRows + 0x80);
   ps1_store<i16>(kZones + 36, -1);
@@ -165,7 +192,7 @@ TEST_F(ZoneWatch, OverlappingZonesEndTheOldPopulationOnceForEachAndTheLastBecome
   kit_stage_frame();
   player_at(2100, 100);
   kit_stage_frame();
-  EXPECT_EQ(g_zone_log.joined(), "foe 4 released prop released foe 4 released prop released");
+  EXPECT_EQ(g_zone_log.joined(), "foe 4 released prop released");
   EXPECT_EQ(ps1_r32(watcher_ + 0x18), kZones + 24);
   kit_stage_frame();
   EXPECT_EQ(zone_id(), 3);
