@@ -66,15 +66,11 @@ void pause(Ps1Address r, i32 frames) {
   set_h(r, kWaitFrames, frames);
   enter(r, 3);
 }
-// The leaper's routine for its state: the overlay's state table, unless the
-// binding says the entry there is not the leaper's.
-StgRoutine* unfit_routine(const Leaper& l, u8 s, bool& unfit) {
+// The routine that stands for the overlay's state table entry where the
+// binding says the entry is not the leaper's, else none.
+StgRoutine* unfit_routine(const Leaper& l, u8 s) {
   for (u32 i = 0; i < l.unfit_count; ++i)
-    if (l.unfit[i].state == s) {
-      unfit = true;
-      return l.unfit[i].routine;
-    }
-  unfit = false;
+    if (l.unfit[i].state == s) return l.unfit[i].routine;
   return nullptr;
 }
 
@@ -125,14 +121,10 @@ i32 Stg_leaper_frame_update(Ps1Address r, const Leaper& l) {
   set_b(r, kAirborneAtStart, b(r, kAirborne));
   Stg_start_hit_knockback(r);
   set_w(r, kSightResult, static_cast<u32>(func_8003648C(r + kSight, r)));
-  bool unfit = false;
-  StgRoutine* own = unfit_routine(l, state(r), unfit);
-  if (!unfit)
-    call({l.block + 0x18, 1}, state(r), r, "leaper state table");
-  else if (own)
+  if (StgRoutine* own = unfit_routine(l, state(r)))
     own(r);
   else
-    ps1_fatal("stage overlay %s: leaper state %u has no routine", l.overlay, state(r));
+    call({l.block + 0x18, 1}, state(r), r, "leaper state table");
   if (b(r, kRecMode) == 2) return 0;
   std::memcpy(ps1_to_host(r + kDrawPos), ps1_to_host(r + 0x14), 6);
   set_h(r, kDrawPos + 2, h(r, 0x16) + ps1_load<i16>(l.block + 0x34 + 2 * b(r, kBob)));

@@ -15,7 +15,7 @@ inline constexpr u32 kLeaperEdge = 0x4;
 namespace stg {
 
 // One state of an overlay whose state table does not fit its leaper: the
-// routine that stands for it, or none (a fatal error).
+// routine that stands for it.
 struct LeaperState {
   u8 state;
   StgRoutine* routine;
@@ -24,10 +24,9 @@ struct LeaperState {
 // The overlay's leaper data block: mode routines +0, collision probe record
 // +0x0C, state routines +0x18, bob offsets +0x34, walk and wait frame counts
 // +0x74. `unfit` lists the states whose table entry is not a leaper routine
-// in this overlay; `overlay` names it in the fatal error.
+// in this overlay.
 struct Leaper {
   Ps1Address block;
-  const char* overlay = nullptr;
   const LeaperState* unfit = nullptr;
   u32 unfit_count = 0;
 };

@@ -1,7 +1,7 @@
 // The leaper on the kit's stage: picks of walks and pauses, leaping off a
 // ledge, turning back at a wall, swaying toward the player it sees and leaping
 // at him from close in front, rebounding off what it strikes, and knocked
-// spinning by a weapon hit into its burst; overlay 0x13's states.
+// spinning by a weapon hit into its burst; overlay 0x13's own states.
 #include "tests/game/stage/enemies/foe_fixture.h"
 
 #define LEAPER_ROWS(ns)                                 \
@@ -18,6 +18,10 @@
   }
 LEAPER_ROWS(st09)
 LEAPER_ROWS(st13)
+namespace st13 {
+i32 Stg_dispatch_zero_or_other_state_e(Ps1Address);
+i32 Stg_dispatch_zero_or_other_state_f(Ps1Address);
+}  // namespace st13
 namespace st0e {
 i32 Stg_leaper_init(Ps1Address);
 i32 Stg_leaper_frame_update(Ps1Address);
@@ -51,16 +55,17 @@ struct LeaperOverlay {
   i32 (*init)(Ps1Address), (*update)(Ps1Address);
   i32 (*states[7])(Ps1Address);
 };
-// Overlays 0x09 and 0x13 hold the same suffixes in their state tables.
-#define LEAPER_OVERLAY(ns, stage, block)                                                                          \
+// Overlay 0x13 holds 0x09's suffix at state 0 and its own rows at 4 and 5.
+#define LEAPER_OVERLAY(ns, stage, block, state4, state5)                                                          \
   LeaperOverlay {                                                                                                 \
     stage, block, &ns::Stg_leaper_init, &ns::Stg_leaper_frame_update,                                             \
         {&ns::Stg_dispatch_zero_or_other_state_b, &ns::Stg_leaper_turn_back_step, &ns::Stg_leaper_wait_step,      \
-         &ns::Stg_leaper_wait_step, &ns::Stg_dispatch_zero_or_other_state_c,                                      \
-         &ns::Stg_dispatch_zero_or_other_state_d, &ns::Stg_leaper_hit_spin_and_explode},                          \
+         &ns::Stg_leaper_wait_step, &ns::state4, &ns::state5, &ns::Stg_leaper_hit_spin_and_explode},              \
   }
-const LeaperOverlay kSt09 = LEAPER_OVERLAY(st09, 9, 0x8011E314);
-const LeaperOverlay kSt13 = LEAPER_OVERLAY(st13, 0x13, 0x801175AC);
+const LeaperOverlay kSt09 = LEAPER_OVERLAY(st09, 9, 0x8011E314, Stg_dispatch_zero_or_other_state_c,
+                                           Stg_dispatch_zero_or_other_state_d);
+const LeaperOverlay kSt13 = LEAPER_OVERLAY(st13, 0x13, 0x801175AC, Stg_dispatch_zero_or_other_state_e,
+                                           Stg_dispatch_zero_or_other_state_f);
 const LeaperOverlay kSt0e{0xE,
                           0x801103FC,
                           &st0e::Stg_leaper_init,
@@ -123,25 +128,24 @@ class Leaper : public FoeTest {
 
 TEST_F(Leaper, APickDrawsAPauseForTwoValuesInSixteenElseAWalkBothFromTheDurationTable) {
   far_player();
-  int walks = 0, pauses = 0;
-  for (u32 seed = 1; seed < 40 && (walks < 2 || pauses < 2); ++seed) {
+  // Seeds whose first draws reach 13 and 14 in their low four bits, either side of the limit.
+  u32 nibbles = 0;
+  for (u32 seed = 1; seed <= 64; ++seed) {
     SCOPED_TRACE(seed);
     psyq_srand(seed);
     const i32 a = psyq_rand(), b = psyq_rand(), c = psyq_rand();
+    nibbles |= 1u << (a & 15);
     const bool pause = (a & 15) >= 14;
-    if (pause ? pauses >= 2 : walks >= 2) continue;
-    (pause ? pauses : walks)++;
     SetUp();
     const Ps1Address r = spawn(1000, -1, 1000, 0);
     psyq_srand(seed);
     kit_object_frame();
     // The pick's state ran its first frame at once, counting one frame off.
     EXPECT_EQ(ps1_r8(r + 8), 1);
+    ASSERT_EQ(ps1_r8(r + 9), pause ? 2 : 0);
     if (pause) {
-      EXPECT_EQ(ps1_r8(r + 9), 2);
       EXPECT_EQ(s16(r, 0xD0), kDurations[b & 7] - 1);
     } else {
-      EXPECT_EQ(ps1_r8(r + 9), 0);
       EXPECT_EQ(ps1_r8(r + 0xCD), b & 1);
       EXPECT_EQ(s16(r, 0xCE), kDurations[c & 7]);  // the tilt-forward step does not count
       EXPECT_EQ(s16(r, 0x54), 32);
@@ -149,8 +153,7 @@ TEST_F(Leaper, APickDrawsAPauseForTwoValuesInSixteenElseAWalkBothFromTheDuration
     }
     EXPECT_EQ(ps1_r32(r + 0x78), kSt09.block + 0x0C);
   }
-  EXPECT_EQ(walks, 2);
-  EXPECT_EQ(pauses, 2);
+  ASSERT_EQ(nibbles & 0x6000u, 0x6000u) << "the seeds reach both sides of the pause limit";
 }
 
 TEST_F(Leaper, WalkingItsBodyCarriesNoContactAndItBobsOnItsDrawPosition) {
@@ -329,7 +332,7 @@ TEST_F(Leaper, UnderOverlay0EItReadsThatOverlaysBlockIsKnockedTheSameAndLeapsByI
   EXPECT_EQ(s16(l, 0xD0), 30);
 }
 
-TEST_F(Leaper, InOverlay13ItWalksByThatOverlaysRiseButItsApproachAndLeapHaveNoRoutine) {
+TEST_F(Leaper, InOverlay13ItWalksByThatOverlaysRiseAndTurnsApproachesAndLeapsByItsOwnStates) {
   load(kSt13);
   far_player();
   const Ps1Address r = spawn(256, -40, 1700, 0);
@@ -345,10 +348,24 @@ TEST_F(Leaper, InOverlay13ItWalksByThatOverlaysRiseButItsApproachAndLeapHaveNoRo
   for (int f = 0; f < 6; ++f) kit_object_frame();
   EXPECT_EQ(s16(r, 0x54), 192);
   EXPECT_EQ(ps1_r8(r + 10), 1);
-  walking(r, 200);
-  EXPECT_DEATH(frames_until_state(r, 99, 100), "stage overlay 0x13: leaper state 5 has no routine");
-  player_at(256, -40, 1600, 0);
-  EXPECT_DEATH(frames_until_state(r, 99, 40), "stage overlay 0x13: leaper state 4 has no routine");
+
+  // States 4 and 5 through the overlay's own rows at their addresses: it turns
+  // to the player it sees, sways closer and leaps, landing into the pause.
+  SetUp();
+  load(kSt13);
+  player_at(1000, -1, 1150, 0);
+  const Ps1Address l = spawn(1000, -1, 1000, 1024);  // facing -x, the player along +z
+  kit_object_frame();
+  walking(l, 200);
+  ASSERT_GT(frames_until_state(l, 4, 40), 0);
+  std::string s;
+  for (int f = 0; f < 60 && ps1_r8(l + 9) != 5; ++f) s += run(l, 1) + " ";
+  EXPECT_EQ(s.substr(0, 7), "1:1/4/0") << s;
+  EXPECT_NE(s.find("1:1/4/1"), std::string::npos) << s;
+  ASSERT_EQ(ps1_r8(l + 9), 5) << s;
+  ASSERT_GT(frames_until_state(l, 3, 60), 0);
+  EXPECT_EQ(pos(l)[1], -1);
+  EXPECT_EQ(s16(l, 0xD0), 30);
 }
 
 }  // namespace
