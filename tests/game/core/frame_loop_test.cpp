@@ -18,6 +18,7 @@
 #include "tests/game/core/stand_ins.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/pack_builder.h"
+#include "tests/game/kit/text_kit.h"
 
 namespace {
 
@@ -105,6 +106,55 @@ TEST_F(FrameLoop, StartsOnceThenRunsEveryPassInItsOrder) {
     EXPECT_EQ(b.draw.dither, 0);
     EXPECT_EQ(b.draw.draw_to_display, 0);
   }
+}
+
+// What each call of a pass leaves where the test sees it, logged in the order
+// it happens: the pass's top; the previous picture shown (the display area,
+// then the ordering table's primitives: the text's draw mode and what the
+// effects and the fade put there); the pads; the task slots; the sound
+// driver's main volume; the text windows (a parse handler); the screen
+// effects; the live palette bank's two uploads.
+constexpr Ps1Address kTextRow = 0x80030020;
+i32 text_handler(Ps1Address) {
+  stand_in_log().add("text");
+  return 0;
+}
+void order_tap(u32 kind, const u32* words, u32, void*) {
+  if (kind == PC_GPU_TAP_GP1 && (words[0] >> 24) == 0x05) stand_in_log().add("display");
+  if (kind == PC_GPU_TAP_OT_PRIM) stand_in_log().add("ot_prim");
+  if (kind == PC_GPU_TAP_UPLOAD) stand_in_log().add("upload");
+}
+void order_pass(PcPassInfo info) { stand_in_log().add("pass" + std::to_string(info.pass)); }
+void order_pads() { stand_in_log().add("pads"); }
+
+TEST_F(FrameLoop, EveryCallOfAPassInItsOrder) {
+  make_disc({"--sectors", "200"});
+  kit_soft_gpu();
+  gpu_soft_set_tap(order_tap, nullptr);
+  const PcHookFn pads_before = pc_hooks_set_pads_update(order_pads);
+  rows_.add(kTextRow, text_handler, "text_handler");
+  rows_.install();
+  kit_text_tables();
+  kit_words(kTextParseTable + 4 * 0xB1, {kTextRow});
+  kit_words(kScreenFxRoutineTable, {kScreenFxRow});
+  ps1_w8(screen_fx_slot_addr(0), 1);
+  // The live palette bank's two rows of 256 colours, as the boot executable places them.
+  for (Ps1Address rect : {kClutUploadRectLow, kClutUploadRectHigh})
+    kit_words(rect, {rect == kClutUploadRectLow ? 480u << 16 : 481u << 16, 1u << 16 | 256u});
+  g_handler = [](u32 pass) {
+    if (pass != 1) return;
+    ps1_w8(kDisplayHold, 0);  // the picture is shown from the next pass on
+    kit_text({0xB1}, 0x80150000);
+    func_8005382C(0, 0x80150000, 255);
+  };
+  kit_run_passes(Game_run_frame_loop, 2, order_pass);
+  pc_hooks_set_pads_update(pads_before);
+  gpu_soft_set_tap(nullptr, nullptr);
+  EXPECT_EQ(stand_in_log().joined(),
+            "SsInit "
+            "pass1 pads boot SsSetMVol text screen_fx upload upload "
+            "pass2 display ot_prim ot_prim ot_prim pads boot SsSetMVol text screen_fx upload upload "
+            "pass3");
 }
 
 TEST_F(FrameLoop, EachPassWaitsForTheQuotaUnlessALongPassUsedItUp) {
