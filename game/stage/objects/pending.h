@@ -3,8 +3,6 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-// Map-tile prop passes: the stage's id table
-u32 func_8003AC24(u32 id);
 // Pickup drops of a defeated foe
 void Stage_pickup_drop_first(Ps1Address record, Ps1Address position);
 void Stage_pickup_drop_row(Ps1Address record, Ps1Address position, i32 n);

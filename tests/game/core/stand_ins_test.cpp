@@ -40,17 +40,6 @@ void stand_ins_reset() {
 
 
 
-// The stage's {id, value} table: the first row whose id matches, 0 when a zero
-// value comes first or after 2,048 rows.
-u32 func_8003AC24(u32 id) {
-  for (u32 i = 0; i < 2048; ++i) {
-    const u32 value = ps1_r32(kStageIdTableAddr + 8 * i + 4);
-    if (value == 0) return 0;
-    if (ps1_r32(kStageIdTableAddr + 8 * i) == id) return value;
-  }
-  return 0;
-}
-
 namespace {
 void stage_setup_routine() { stand_in_log().add("Stage_setup_routine"); }
 void stage_entry_routine() { stand_in_log().add("Stage_entry_routine"); }

@@ -55,9 +55,6 @@ i32 row_handler(Ps1Address) {
 constexpr u32 kOneShot = 0x80030020, kRow = 0x80030030;
 }  // namespace
 
-// The stage's node table: node ids name part lists.
-u32 func_8003AC24(u32 id) { return 0x80171000 + (id & 0xFFFF); }
-
 class AreaEntry : public GameTest {
  protected:
   void SetUp() override {
@@ -255,6 +252,7 @@ TEST_F(AreaEntry, Stage10LoadsLaterUseTheAlternativeExitAndSwappedTile) {
   ps1_w16(kKitAreaCells + 2 * 5, 9);  // tile 9 at cell (1, 1)
   ps1_store<i16>(0x8010F90C, 600);
   ps1_store<i16>(0x8010F910, 600);
+  kit_words(kStageIdTableAddr, {0x180200, 0x80171200, 0x180300, 0x80171300});  // the map pack's key table
   for (u32 i = 0; i < 24; ++i) ps1_w8(0x8010F604 + i, c_u8(0xA0 + i));
   func_8001DA8C(538);
   ps1_store<i16>(kGameStageLoadCounter, 10);
