@@ -350,7 +350,16 @@ QOR_AVX2 void reverb_run_wide(const i32* wet_l, const i32* wet_r, i32* dry_l, i3
   alignas(32) i16 in16[2][RUN_FRAMES];
   for (int k = 0; k < n; k += 8)
     for (int side = 0; side < 2; ++side) {
-      const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>((side ? wet_r : wet_l) + k));
+      const i32* src = (side ? wet_r : wet_l) + k;
+      __m256i w;
+      if (k + 8 <= n) {
+        w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+      } else {
+        // The block's last frames: never read past the caller's n.
+        alignas(32) i32 tail[8] = {};
+        std::memcpy(tail, src, sizeof(i32) * static_cast<size_t>(n - k));
+        w = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+      }
       const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
       _mm_store_si128(reinterpret_cast<__m128i*>(in16[side] + k), packed);
     }
