@@ -1,6 +1,8 @@
 // Shared between the command processor and the rasteriser: the GPU's state
 // record (tests reach it here) and the rasteriser's entry points.
 #pragma once
+#include <algorithm>
+
 #include "console/gpu/gpu.h"
 
 struct PcGpuState {
@@ -55,8 +57,20 @@ inline constexpr i8 kDither[4][4] = {
 void tex_setup(PcShadeContext* ctx, u32 clut, i32 raw);
 // GP0(01h) and the reset: the next palette read loads the cache again.
 void clut_cache_invalidate();
-int tri_too_big(i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2);
-int clip_box(i32* left, i32* top, i32* right, i32* bottom);
+// Whether any two corners lie 1,024 or more apart in x or 512 or more in y.
+inline int tri_too_big(i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2) {
+  auto far = [](i32 a, i32 b, i32 limit) { return static_cast<u32>(a - b + limit - 1) > static_cast<u32>(2 * limit - 2); };
+  return far(x0, x1, 1024) | far(y0, y1, 512) | far(x1, x2, 1024) | far(y1, y2, 512) | far(x2, x0, 1024) |
+         far(y2, y0, 512);
+}
+// The box clipped to the draw area and video memory; false when nothing is left.
+inline int clip_box(i32* left, i32* top, i32* right, i32* bottom) {
+  *left = std::max({*left, g_gpu.area_x1, 0});
+  *top = std::max({*top, g_gpu.area_y1, 0});
+  *right = std::min({*right, g_gpu.area_x2, 1023});
+  *bottom = std::min({*bottom, g_gpu.area_y2, 511});
+  return *left <= *right && *top <= *bottom;
+}
 u16* pixel_target(i32 x, i32 y);
 void raster_tri(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterVertex& c,
                 const PcShadeContext& ctx);

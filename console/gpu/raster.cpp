@@ -156,21 +156,6 @@ void tex_setup(PcShadeContext* ctx, u32 clut, i32 raw) {
 
 void clut_cache_invalidate() { g_clut.count = 0; }
 
-int tri_too_big(i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2) {
-  auto big = [](i32 ax, i32 ay, i32 bx, i32 by) { return std::abs(ax - bx) >= 1024 || std::abs(ay - by) >= 512; };
-  return big(x0, y0, x1, y1) || big(x1, y1, x2, y2) || big(x2, y2, x0, y0);
-}
-
-int clip_box(i32* left, i32* top, i32* right, i32* bottom) {
-  auto mx = [](i32 a, i32 b) { return a > b ? a : b; };
-  auto mn = [](i32 a, i32 b) { return a < b ? a : b; };
-  *left = mx(mx(*left, g_gpu.area_x1), 0);
-  *top = mx(mx(*top, g_gpu.area_y1), 0);
-  *right = mn(mn(*right, g_gpu.area_x2), 1023);
-  *bottom = mn(mn(*bottom, g_gpu.area_y2), 511);
-  return *left <= *right && *top <= *bottom;
-}
-
 u16* pixel_target(i32 x, i32 y) {
   if (x < g_gpu.area_x1 || x > g_gpu.area_x2 || y < g_gpu.area_y1 || y > g_gpu.area_y2) return nullptr;
   if (x < 0 || y < 0 || x >= 1024 || y >= 512) return nullptr;
@@ -298,6 +283,10 @@ struct FastCtx {
 
 FastCtx fast_ctx(const PcShadeContext& c) {
   FastCtx f{};
+  if (!c.textured) {
+    f.set = g_gpu.set_mask ? 0x8000 : 0;
+    return f;
+  }
   const u32 py = static_cast<u32>(c.page_y) & 0x1FF;
   f.page_x = static_cast<u32>(c.page_x);
   // A 4-bit page never crosses the right edge of video memory (page x <=
@@ -504,6 +493,7 @@ QOR_SIMD inline __m256i cst() {
 }
 alignas(32) i32 g_lane_index[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 
+
 // Lane i of v in every lane (i from 0 to 4).
 template <int I>
 QOR_SIMD inline __m256i lane_of(__m256i v) {
@@ -621,6 +611,68 @@ struct SpanAt {
   __m256i at[5];  // r, g, b, u, v, each in every lane
 };
 
+// The eight pixels of a block shaded: dest the target pixels, l the r, g, b,
+// u and v accumulators of each lane, dv the dither values. Adds the lanes
+// whose texel is transparent to keep and returns the pixels to store there
+// (before a semi-transparent span's lone last pixel is redone), texel the
+// texels.
+template <int Tex, bool Raw, bool Dither, int Semi, bool Window>
+[[gnu::always_inline]] QOR_SIMD inline __m256i shade8(const FastCtx& f, const WideSteps& w, __m256i dest,
+                                                      const __m256i l[5], __m256i dv, __m256i& keep, __m256i& texel) {
+  [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
+  constexpr bool kTex = Tex != 0;
+  const __m256i set = splat(f.set);
+  const __m256i m255 = cst<255>(), m31 = cst<31>(), bit15 = cst<0x8000>();
+  if constexpr (kTex) {
+    __m256i u = _mm256_and_si256(int_part(l[3]), m255), v = _mm256_and_si256(int_part(l[4]), m255);
+    if constexpr (Window) {
+      u = _mm256_or_si256(_mm256_and_si256(u, splat(static_cast<i32>(f.and_u))), splat(static_cast<i32>(f.or_u)));
+      v = _mm256_or_si256(_mm256_and_si256(v, splat(static_cast<i32>(f.and_v))), splat(static_cast<i32>(f.or_v)));
+    }
+    texel = texels8<Tex>(u, v, f, w);
+    keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(texel, _mm256_setzero_si256()));
+  }
+  __m256i out;
+  if constexpr (Raw) {
+    out = _mm256_or_si256(texel, set);
+    if constexpr (Semi != 0)
+      out = select32(out, _mm256_or_si256(blend_pixels8<kMode>(dest, texel), bit15), _mm256_slli_epi32(texel, 16));
+  } else {
+    const __m256i kr = int_part(l[0]), kg = int_part(l[1]), kb = int_part(l[2]);
+    [[maybe_unused]] const __m256i tr = _mm256_and_si256(texel, m31),
+                                   tg = _mm256_and_si256(_mm256_srli_epi32(texel, 5), m31),
+                                   tb = _mm256_and_si256(_mm256_srli_epi32(texel, 10), m31);
+    const __m256i r = channel5<kTex, Dither>(kr, tr, dv);
+    const __m256i g = channel5<kTex, Dither>(kg, tg, dv);
+    const __m256i b = channel5<kTex, Dither>(kb, tb, dv);
+    out = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 5)), _mm256_slli_epi32(b, 10));
+    if constexpr (Semi != 0 && !kTex) {
+      out = blend_pixels8<kMode>(dest, out);
+    } else if constexpr (kTex) {
+      out = _mm256_or_si256(out, _mm256_and_si256(texel, bit15));
+    }
+    out = _mm256_or_si256(out, set);
+    if constexpr (Semi != 0 && kTex) {
+      // Texels with bit 15 blend with the target; the others are drawn as they are.
+      const __m256i dr = _mm256_and_si256(dest, m31), dg = _mm256_and_si256(_mm256_srli_epi32(dest, 5), m31),
+                    db = _mm256_and_si256(_mm256_srli_epi32(dest, 10), m31);
+      const __m256i blended = _mm256_or_si256(
+          _mm256_or_si256(modulated_blend8<kMode, Dither>(tr, dr, kr, dv),
+                          _mm256_slli_epi32(modulated_blend8<kMode, Dither>(tg, dg, kg, dv), 5)),
+          _mm256_or_si256(_mm256_slli_epi32(modulated_blend8<kMode, Dither>(tb, db, kb, dv), 10), bit15));
+      out = select32(out, blended, _mm256_slli_epi32(texel, 16));
+    }
+  }
+  return out;
+}
+
+// Eight lanes back to eight halfwords: out where keep is clear, else dest
+// (every lane holds 0..0xFFFF).
+QOR_SIMD inline __m128i merged8(__m256i out, __m256i dest, __m256i keep) {
+  const __m256i merged = _mm256_blendv_epi8(out, dest, keep);
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08));
+}
+
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
 [[gnu::always_inline]] QOR_SIMD inline void simd_span(const SpanAt& sp, const FastCtx& f) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
@@ -628,19 +680,17 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
   constexpr bool kColours = !Raw;
   const WideSteps& w = *f.wide;
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
-  [[maybe_unused]] __m256i lr{}, lg{}, lb{}, lu{}, lv{};
+  __m256i l[5] = {};
   if constexpr (kColours) {
-    lr = _mm256_add_epi32(sp.at[0], w.off[0]);
-    lg = _mm256_add_epi32(sp.at[1], w.off[1]);
-    lb = _mm256_add_epi32(sp.at[2], w.off[2]);
+    l[0] = _mm256_add_epi32(sp.at[0], w.off[0]);
+    l[1] = _mm256_add_epi32(sp.at[1], w.off[1]);
+    l[2] = _mm256_add_epi32(sp.at[2], w.off[2]);
   }
   if constexpr (kTex) {
-    lu = _mm256_add_epi32(sp.at[3], w.off[3]);
-    lv = _mm256_add_epi32(sp.at[4], w.off[4]);
+    l[3] = _mm256_add_epi32(sp.at[3], w.off[3]);
+    l[4] = _mm256_add_epi32(sp.at[4], w.off[4]);
   }
-  const __m256i set = splat(f.set);
   const __m256i lane = _mm256_load_si256(reinterpret_cast<const __m256i*>(g_lane_index));
-  const __m256i m255 = cst<255>(), m31 = cst<31>(), bit15 = cst<0x8000>();
   [[maybe_unused]] const i32(*const drow)[8] = kDitherVectors.v[sp.y & 3];
   for (i32 x = sp.x0; x <= sp.x1; x += 8) {
     const i32 n = std::min(8, sp.x1 - x + 1);
@@ -656,77 +706,37 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     // Lanes to keep: past the span's end, transparent texels, masked targets.
     __m256i keep = _mm256_cmpgt_epi32(lane, splat(n - 1));
     if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, cst<0x7FFF>()));
+    const __m256i dv =
+        Dither ? _mm256_load_si256(reinterpret_cast<const __m256i*>(drow[x & 3])) : _mm256_setzero_si256();
     [[maybe_unused]] __m256i texel{};
+    __m256i out = shade8<Tex, Raw, Dither, Semi, Window>(f, w, dest, l, dv, keep, texel);
+    if constexpr (Semi != 0 && kTex && !Raw && !Dither) {
+      // A span's lone last pixel rounds its blend differently: redone on its own.
+      if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
+        alignas(32) u32 kr8[8], kg8[8], kb8[8], t8[8], d8[8], o8[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kr8), int_part(l[0]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kg8), int_part(l[1]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(kb8), int_part(l[2]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(t8), texel);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d8), dest);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(o8), out);
+        const int k = n - 1;
+        if (t8[k] & 0x8000)
+          o8[k] = modulated_semi(kMode, static_cast<u16>(t8[k]), static_cast<u16>(d8[k]), static_cast<i32>(kr8[k]),
+                                 static_cast<i32>(kg8[k]), static_cast<i32>(kb8[k]), false, 0, 1);
+        out = _mm256_load_si256(reinterpret_cast<const __m256i*>(o8));
+      }
+    }
     if constexpr (kTex) {
-      __m256i u = _mm256_and_si256(int_part(lu), m255), v = _mm256_and_si256(int_part(lv), m255);
-      if constexpr (Window) {
-        u = _mm256_or_si256(_mm256_and_si256(u, splat(static_cast<i32>(f.and_u))), splat(static_cast<i32>(f.or_u)));
-        v = _mm256_or_si256(_mm256_and_si256(v, splat(static_cast<i32>(f.and_v))), splat(static_cast<i32>(f.or_v)));
-      }
-      texel = texels8<Tex>(u, v, f, w);
-      keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(texel, _mm256_setzero_si256()));
-      lu = _mm256_add_epi32(lu, w.step[3]);
-      lv = _mm256_add_epi32(lv, w.step[4]);
+      l[3] = _mm256_add_epi32(l[3], w.step[3]);
+      l[4] = _mm256_add_epi32(l[4], w.step[4]);
     }
-    __m256i out;
-    if constexpr (Raw) {
-      out = _mm256_or_si256(texel, set);
-      if constexpr (Semi != 0)
-        out = select32(out, _mm256_or_si256(blend_pixels8<kMode>(dest, texel), bit15), _mm256_slli_epi32(texel, 16));
-    } else {
-      const __m256i dv = Dither ? _mm256_load_si256(reinterpret_cast<const __m256i*>(drow[x & 3]))
-                                : _mm256_setzero_si256();
-      const __m256i kr = int_part(lr), kg = int_part(lg), kb = int_part(lb);
-      [[maybe_unused]] const __m256i tr = _mm256_and_si256(texel, m31),
-                                     tg = _mm256_and_si256(_mm256_srli_epi32(texel, 5), m31),
-                                     tb = _mm256_and_si256(_mm256_srli_epi32(texel, 10), m31);
-      const __m256i r = channel5<kTex, Dither>(kr, tr, dv);
-      const __m256i g = channel5<kTex, Dither>(kg, tg, dv);
-      const __m256i b = channel5<kTex, Dither>(kb, tb, dv);
-      out = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 5)), _mm256_slli_epi32(b, 10));
-      if constexpr (Semi != 0 && !kTex) {
-        out = blend_pixels8<kMode>(dest, out);
-      } else if constexpr (kTex) {
-        out = _mm256_or_si256(out, _mm256_and_si256(texel, bit15));
-      }
-      out = _mm256_or_si256(out, set);
-      if constexpr (Semi != 0 && kTex) {
-        // Texels with bit 15 blend with the target; the others are drawn as they are.
-        const __m256i dr = _mm256_and_si256(dest, m31), dg = _mm256_and_si256(_mm256_srli_epi32(dest, 5), m31),
-                      db = _mm256_and_si256(_mm256_srli_epi32(dest, 10), m31);
-        const __m256i blended = _mm256_or_si256(
-            _mm256_or_si256(modulated_blend8<kMode, Dither>(tr, dr, kr, dv),
-                            _mm256_slli_epi32(modulated_blend8<kMode, Dither>(tg, dg, kg, dv), 5)),
-            _mm256_or_si256(_mm256_slli_epi32(modulated_blend8<kMode, Dither>(tb, db, kb, dv), 10), bit15));
-        out = select32(out, blended, _mm256_slli_epi32(texel, 16));
-        if constexpr (!Dither) {
-          // A span's lone last pixel rounds its blend differently: redone on its own.
-          if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
-            alignas(32) u32 kr8[8], kg8[8], kb8[8], t8[8], d8[8], o8[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(kr8), kr);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(kg8), kg);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(kb8), kb);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(t8), texel);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(d8), dest);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(o8), out);
-            const int l = n - 1;
-            if (t8[l] & 0x8000)
-              o8[l] = modulated_semi(kMode, static_cast<u16>(t8[l]), static_cast<u16>(d8[l]), static_cast<i32>(kr8[l]),
-                                     static_cast<i32>(kg8[l]), static_cast<i32>(kb8[l]), false, 0, 1);
-            out = _mm256_load_si256(reinterpret_cast<const __m256i*>(o8));
-          }
-        }
-      }
-      if constexpr (Shade != 0) {
-        lr = _mm256_add_epi32(lr, w.step[0]);
-        lg = _mm256_add_epi32(lg, w.step[1]);
-        lb = _mm256_add_epi32(lb, w.step[2]);
-      }
+    if constexpr (kColours && Shade != 0) {
+      l[0] = _mm256_add_epi32(l[0], w.step[0]);
+      l[1] = _mm256_add_epi32(l[1], w.step[1]);
+      l[2] = _mm256_add_epi32(l[2], w.step[2]);
     }
-    // Back to eight halfwords (every lane holds 0..0xFFFF).
-    const __m256i merged = _mm256_blendv_epi8(out, dest, keep);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), merged8(out, dest, keep));
     if (at_end) [[unlikely]]
       std::memcpy(row + x, tail, static_cast<size_t>(n) * 2);
   }
@@ -864,6 +874,7 @@ struct TriSetup {
   i32 ox, oy;               // the planes' origin
   i64 base[5], gx[5], gy[5];  // 12 fractional bits; only those in use are set
   bool colours, coords;     // which planes are in use
+  bool small;               // less than 1,024 wide and 512 high, before clipping
 };
 
 inline i32 attr_of(const PcRasterVertex& p, int i) {
@@ -892,6 +903,7 @@ bool tri_setup(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterV
   s->box_r = std::max({V[0].x, V[1].x, V[2].x});
   s->box_t = std::min({V[0].y, V[1].y, V[2].y});
   s->box_b = std::max({V[0].y, V[1].y, V[2].y});
+  s->small = s->box_r - s->box_l < 1024 && s->box_b - s->box_t < 512;
   if (!clip_box(&s->box_l, &s->box_t, &s->box_r, &s->box_b)) return false;
   const int from[3] = {1, 2, 0}, to[3] = {2, 0, 1};
 #pragma GCC unroll 3
@@ -1063,11 +1075,7 @@ inline i64 side_step(SideBound& b, i64 y) {
 // the triangle is less than 1,024 wide and 512 high (the GPU draws no larger
 // one): then every colour stays inside 0..255, and only a larger triangle
 // needs its spans checked.
-bool tri_colours_in_range(const TriSetup& s) {
-  const auto [l, r] = std::minmax({s.v[0].x, s.v[1].x, s.v[2].x});
-  const auto [t, b] = std::minmax({s.v[0].y, s.v[1].y, s.v[2].y});
-  return r - l < 1024 && b - t < 512;
-}
+bool tri_colours_in_range(const TriSetup& s) { return s.small; }
 
 #ifdef QOR_RASTER_SIMD
 // A whole triangle through the eight-pixel loop, for the combinations
@@ -1079,11 +1087,9 @@ struct RowPlanes {
 };
 using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
-// One row of a whole triangle: row holds the accumulators at (0, y).
+// One row of a whole triangle: at holds the accumulators at (lo, y).
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
-[[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i row, __m256i gx, const FastCtx& f) {
-  if (lo > hi) return;
-  const __m256i at = _mm256_add_epi32(row, _mm256_mullo_epi32(splat(lo), gx));
+[[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i at, const FastCtx& f) {
   const SpanAt sp{y,
                   lo,
                   hi,
@@ -1103,6 +1109,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), pairs = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
+    if (i < 3 ? Raw : Tex == 0) continue;  // not read
     const __m256i d = i < 3 && Shade == 0 ? _mm256_setzero_si256() : _mm256_permutevar8x32_epi32(gx, splat(i));
     ws.off[i] = _mm256_mullo_epi32(d, i < 3 && Shade == 2 ? pairs : k);
     ws.step[i] = _mm256_slli_epi32(d, 3);
@@ -1112,14 +1119,18 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
   fw.wide = &ws;
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
+  auto put = [&](i32 y, i32 lo, i32 hi, __m256i at_row) QOR_SIMD __attribute__((always_inline)) {
+    if (lo > hi) return;
+    const __m256i at = _mm256_add_epi32(at_row, _mm256_mullo_epi32(splat(lo), gx));
+    tri_row<Tex, Raw, Dither, Shade, Semi>(y, lo, hi, at, fw);
+  };
   for (i32 y = rb.y0; y <= y1;) {
     // The rows up to the next side's switch step both bounds by one add each.
     const i32 stop = static_cast<i32>(std::min({i64{y1} + 1, lo_side.switch_y, hi_side.switch_y}));
     i64 lx = lo_side.cur.x, hx = hi_side.cur.x;
     const i64 ldx = lo_side.cur.dx, hdx = hi_side.cur.dx;
     for (; y < stop; ++y) {
-      tri_row<Tex, Raw, Dither, Shade, Semi>(y, std::max(box_l, static_cast<i32>(-(lx >> 32))),
-                                       std::min(box_r, static_cast<i32>(hx >> 32)), row, gx, fw);
+      put(y, std::max(box_l, static_cast<i32>(-(lx >> 32))), std::min(box_r, static_cast<i32>(hx >> 32)), row);
       lx += ldx;
       hx += hdx;
       row = _mm256_add_epi32(row, gy);
@@ -1127,8 +1138,8 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     lo_side.cur.x = lx;
     hi_side.cur.x = hx;
     if (y > y1) break;
-    tri_row<Tex, Raw, Dither, Shade, Semi>(y, std::max(box_l, static_cast<i32>(-side_step(lo_side, y))),
-                                     std::min(box_r, static_cast<i32>(side_step(hi_side, y))), row, gx, fw);
+    put(y, std::max(box_l, static_cast<i32>(-side_step(lo_side, y))),
+        std::min(box_r, static_cast<i32>(side_step(hi_side, y))), row);
     row = _mm256_add_epi32(row, gy);
     ++y;
   }
