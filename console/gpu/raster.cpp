@@ -822,9 +822,16 @@ struct SpanLoops {
 };
 
 // shade: 0 flat, 1 per pixel, 2 per pair.
-inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& box) {
+// A texture modulated by 128 in every channel, without dither or blending,
+// is drawn as it is: the raw texels' loops do that with less work.
+inline bool unmodulated(const PcShadeContext& c, i32 r, i32 g, i32 b) {
+  return c.textured && !c.raw && !c.gouraud && !c.dither && !c.semi && r == 128 && g == 128 && b == 128;
+}
+
+// as_raw: the texels are drawn as they are whatever the mode says (see unmodulated).
+inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& box, bool as_raw = false) {
   const u32 tex = c.textured ? static_cast<u32>(c.depth) + 1 : 0;
-  const u32 raw = c.textured && c.raw;
+  const u32 raw = c.textured && (c.raw || as_raw);
   const u32 dither = c.dither ? 1 : 0;
   const u32 semi = c.semi ? blend_mode() + 1 : 0;
   const u32 check = g_gpu.check_mask ? 1 : 0;
@@ -836,7 +843,7 @@ inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& bo
   // Raw texels and flat untextured colours are cheap enough per pixel that
   // short spans dispatched one by one stay on the scalar loops (a whole
   // triangle takes the eight-pixel loop for all its rows).
-  const bool cheap = (c.textured && c.raw) || (!c.textured && shade == 0 && !semi);
+  const bool cheap = raw || (!c.textured && shade == 0 && !semi);
   if (g_simd && kSimdLoops[i] && !(c.textured && tex_reads_box(c, box)))
     return {kFastLoops[i], kSimdLoops[i], cheap ? kCheapWideFrom : 0, i};
 #else
@@ -1232,7 +1239,8 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
     }
   }
   const bool step2 = ctx.textured && ctx.gouraud && !ctx.dither;
-  const SpanLoops fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0, {s.box_l, rb.y0, s.box_r, rb.y1});
+  const SpanLoops fast = pick_fast(ctx, ctx.gouraud ? (step2 ? 2 : 1) : 0, {s.box_l, rb.y0, s.box_r, rb.y1},
+                                   !Colours && Coords && unmodulated(ctx, s.v[0].r, s.v[0].g, s.v[0].b));
   FastCtx fc = fast_ctx(ctx);
   const bool in_range = !s.colours || tri_colours_in_range(s);
 #ifdef QOR_RASTER_SIMD
@@ -1310,9 +1318,9 @@ int gpu_raster_wide() { return g_simd; }
 void raster_tri(const PcRasterVertex& a, const PcRasterVertex& b, const PcRasterVertex& c, const PcShadeContext& ctx) {
   TriSetup s;
   if (!tri_setup(a, b, c, ctx, &s)) return;
-  if (g_reference)
+  if (g_reference) {
     raster_tri_reference(s, ctx);
-  else if (s.colours)
+  } else if (s.colours)
     s.coords ? raster_tri_spans<true, true>(s, ctx) : raster_tri_spans<true, false>(s, ctx);
   else
     s.coords ? raster_tri_spans<false, true>(s, ctx) : raster_tri_spans<false, false>(s, ctx);
@@ -1335,6 +1343,7 @@ void raster_rect(i32 left, i32 top, i32 box_l, i32 box_t, i32 box_r, i32 box_b, 
   PcShadeContext c = ctx;
   c.gouraud = 0;
   c.dither = 0;
+  if (unmodulated(c, r, g, b)) c.raw = 1;
   if (plain_fill(c)) {
     PcRasterVertex v{};
     v.r = r;

@@ -435,6 +435,7 @@ TEST_P(Raster, OffsetWrapsVerticesToElevenBits) {
 
 // The two paths against each other on random primitives of every kind.
 // Large primitives over the screen's edges, and small slivers around a point.
+// A colour of 128 takes the raw texels' loops on the span path.
 class RasterPaths : public ::testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(Spread, RasterPaths, ::testing::Values(0, 1));
 
@@ -442,6 +443,8 @@ TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
   const bool small = GetParam() == 1;
   std::mt19937 rng(small ? 99 : 1234);
   auto rnd = [&](u32 n) { return static_cast<u32>(rng() % n); };
+  // Now and then the colour that leaves a texture as it is.
+  auto colour = [&] { return rnd(4) == 0 ? 0x808080u : rnd(1 << 24); };
   std::vector<std::vector<u32>> stream;
   for (int i = 0; i < (small ? 4000 : 600); ++i) {
     std::vector<u32> w;
@@ -457,7 +460,7 @@ TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
       w.push_back(0xE6000000 | rnd(4));
     } else if (kind <= 3) {
       const u32 cmd = 0x20 | rnd(32);
-      w.push_back(cmd << 24 | rnd(1 << 24));
+      w.push_back(cmd << 24 | colour());
       const int n = (cmd & 8) ? 4 : 3;
       for (int k = 0; k < n; ++k) {
         if (k && (cmd & 0x10)) w.push_back(rnd(1 << 24));
@@ -466,7 +469,7 @@ TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
       }
     } else if (kind == 4) {
       const u32 cmd = 0x60 | rnd(32);
-      w.push_back(cmd << 24 | rnd(1 << 24));
+      w.push_back(cmd << 24 | colour());
       w.push_back(vert());
       if (cmd & 4) w.push_back(tw(rnd(256), rnd(256), rnd(1 << 15)));
       if ((cmd & 0x18) == 0) w.push_back(xy(static_cast<i32>(rnd(80)), static_cast<i32>(rnd(80))));
