@@ -29,7 +29,7 @@ using CardFileFn = i32(i32 port, Ps1Address name, Ps1Address buffer, i32 bytes);
 using BusyFn = i32();
 
 template <class F>
-F* game_routine(const char* name) {
+PcR4Callable<F> game_routine(const char* name) {
   u32 address = pc_r4_address_of(name);
   if (address == 0) ps1_fatal("--save-at: the game routine %s is not built yet (no function table row)", name);
   return pc_ps1_fn_typed<F>(address);

@@ -556,6 +556,6 @@ int pc_startup_main(int argc, char** argv) {
   install_observers(r);
   if ((rc = open_sound(r)) != 0 || (rc = start_console(r)) != 0 || (rc = first_checkpoint(r)) != 0) return rc;
   // The game's frame loop, through the main table; it never returns.
-  pc_ps1_fn(PC_FRAME_LOOP_ADDR)();
+  pc_ps1_fn_typed<void()>(PC_FRAME_LOOP_ADDR)();
   return 0;
 }

@@ -159,7 +159,7 @@ def emit(by_table, twins, missing, out):
     cells = sorted({r.key for lst in by_table.values() for r in lst} | {t[2] for t in twins})
     o.append('extern "C" {')
     for k in cells:
-        o.append(f"extern const PcHostFn pc_r4_cell_{k};")
+        o.append(f"extern const PcR4Cell pc_r4_cell_{k};")
     o.append("}")
     o.append("namespace {")
 

@@ -62,26 +62,31 @@ void pc_r4_install_twins(const PcFnTwin* rows, u32 count) {
   g_twin_count = rows ? count : 0;
 }
 
-PcHostFn pc_ps1_fn_find(u32 a) {
+const PcR4Cell* pc_ps1_cell_find(u32 a) {
   if (!g_main) return nullptr;
   const PcR4Table& m = *g_main;
   i64 i = row_at_or_below(m, a);
-  if (i >= 0 && m.rows[i].address == a) return m.rows[i].host();
+  if (i >= 0 && m.rows[i].address == a) return m.rows[i].cell;
   if (!in_windows(a) || !g_overlays) return nullptr;
   const PcR4Window* w = window_of(a);
   if (!w) return nullptr;
   const PcR4Overlay* o = overlay_with_id(*w, ps1_r32(w->start));
   if (!o) return nullptr;
   i64 j = row_at_or_below(o->table, a);
-  if (j >= 0 && o->table.rows[j].address == a) return o->table.rows[j].host();
+  if (j >= 0 && o->table.rows[j].address == a) return o->table.rows[j].cell;
   return nullptr;
 }
 
-PcHostFn pc_ps1_fn(u32 a) {
+PcHostFn pc_ps1_fn_find(u32 a) {
+  const PcR4Cell* c = pc_ps1_cell_find(a);
+  return c ? c->fn : nullptr;
+}
+
+const PcR4Cell& pc_ps1_cell(u32 a) {
   if (!g_main) ps1_fatal("pc_ps1_fn: R4: no native function registered for PS1 address 0x%08X", a);
   const PcR4Table& m = *g_main;
   i64 i = row_at_or_below(m, a);
-  if (i >= 0 && m.rows[i].address == a) return m.rows[i].host();
+  if (i >= 0 && m.rows[i].address == a) return *m.rows[i].cell;
   if (!in_windows(a)) {
     if (const char* sdk = pc_r4_name(a))
       ps1_fatal("pc_ps1_fn: 0x%08X is the Psy-Q library function %s, which has no HLE", a, sdk);
@@ -105,20 +110,65 @@ PcHostFn pc_ps1_fn(u32 a) {
         "pc_ps1_fn: 0x%08X is in the overlay window 0x%08X, which holds the id 0x%08X: no overlay table has that id (%u overlay(s) are linked there; the first is %s, id 0x%08X)",
         a, w->start, id, w->count, w->count ? w->overlays[0].name : "-", w->count ? w->overlays[0].id : 0u);
   i64 j = row_at_or_below(o->table, a);
-  if (j >= 0 && o->table.rows[j].address == a) return o->table.rows[j].host();
+  if (j >= 0 && o->table.rows[j].address == a) return *o->table.rows[j].cell;
   ps1_fatal(
       "pc_ps1_fn: R4: 0x%08X is not a function entry of overlay %s (id 0x%08X, window 0x%08X; nearest: %s below, %s above)",
       a, o->name, id, w->start, name_below(o->table, j), name_above(o->table, j));
 }
 
+PcHostFn pc_ps1_fn(u32 a) { return pc_ps1_cell(a).fn; }
+
+const PcR4Cell& pc_ps1_cell_twin(const PcR4Cell& c, u32 kind) {
+  if (kind == 0) return c;
+  for (u32 i = 0; i < g_twin_count; ++i)
+    if (g_twins[i].kind == kind && g_twins[i].fn->fn == c.fn) return *g_twins[i].twin;
+  return c;
+}
+
 PcHostFn pc_ps1_fn_twin(PcHostFn f, u32 kind) {
   if (kind == 0) return f;
   for (u32 i = 0; i < g_twin_count; ++i)
-    if (g_twins[i].kind == kind && *g_twins[i].fn == f) return *g_twins[i].twin;
+    if (g_twins[i].kind == kind && g_twins[i].fn->fn == f) return g_twins[i].twin->fn;
   return f;
 }
 
 PcHostFn pc_ps1_fn_as(u32 a, u32 kind) { return pc_ps1_fn_twin(pc_ps1_fn(a), kind); }
+const PcR4Cell& pc_ps1_cell_as(u32 a, u32 kind) { return pc_ps1_cell_twin(pc_ps1_cell(a), kind); }
+
+namespace {
+// The row name of a cell, for the call traps.
+const char* cell_name(const PcR4Cell& c, u32* address) {
+  auto scan = [&](const PcR4Table& t) -> const char* {
+    for (u32 i = 0; i < t.count; ++i)
+      if (t.rows[i].cell == &c || t.rows[i].host() == c.fn) {
+        *address = t.rows[i].address;
+        return t.names[i];
+      }
+    return nullptr;
+  };
+  if (g_main)
+    if (const char* n = scan(*g_main)) return n;
+  if (g_overlays)
+    for (u32 w = 0; w < g_overlays->count; ++w)
+      for (u32 o = 0; o < g_overlays->windows[w].count; ++o)
+        if (const char* n = scan(g_overlays->windows[w].overlays[o].table)) return n;
+  *address = 0;
+  return "?";
+}
+}  // namespace
+
+void pc_r4_call_fault(const PcR4Cell& c, u32 passed, const char* why) {
+  u32 a = 0;
+  const char* name = cell_name(c, &a);
+  ps1_fatal("table call: %s (0x%08X) is called with %u argument(s), but %s (it takes %u)", name, a, passed, why,
+            c.arity);
+}
+
+void pc_r4_type_fault(const PcR4Cell& c, u32 address) {
+  u32 a = 0;
+  const char* name = cell_name(c, &a);
+  ps1_fatal("table call: %s (0x%08X) is not defined with the function type its caller keeps", name, address);
+}
 
 u32 pc_ps1_fn_addr(PcHostFn fn) {
   if (!g_main)

@@ -34,7 +34,7 @@ inline void walk(const ObjectPool& p, Step step) {
   }
 }
 
-KindRoutine* main_routine(Ps1Address table, u32 kind, const char* what) {
+PcR4Callable<KindRoutine> main_routine(Ps1Address table, u32 kind, const char* what) {
   return game_table_fn<KindRoutine>(table, kind, what);
 }
 
@@ -46,12 +46,12 @@ Ps1Address stage_table(Ps1Address word, const char* what) {
   return t;
 }
 
-KindRoutine* stage_routine(Ps1Address word, u32 kind, const char* what) {
+PcR4Callable<KindRoutine> stage_routine(Ps1Address word, u32 kind, const char* what) {
   return game_table_fn<KindRoutine>(stage_table(word, what), kind, what);
 }
 
 // Classes 0x20 and 0x40: by kind to the kind's routine list, then by slot.
-KindRoutine* listed_routine(Ps1Address word, u32 kind, u32 slot, const char* what) {
+PcR4Callable<KindRoutine> listed_routine(Ps1Address word, u32 kind, u32 slot, const char* what) {
   const Ps1Address t = stage_table(word, what);
   const Ps1Address list = ps1_r32(t + 4 * kind);
   if (list == 0) game_table_null(what, t, kind);

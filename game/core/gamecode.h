@@ -60,16 +60,25 @@ inline constexpr Ps1Address kGameKeptEnd = kGameLocalsAddr;
 [[noreturn]] void game_fn_null(const char* what);
 [[noreturn]] void game_table_null(const char* what, Ps1Address table, u32 index);
 
+// The routine a data word names, called as the caller's type F through the
+// row's own type (console/memory/r4.h, PcR4Callable).
 template <class F>
-inline F* game_fn(Ps1Address fn, const char* what, u32 call_kind = 0) {
+inline PcR4Callable<F> game_fn(Ps1Address fn, const char* what, u32 call_kind = 0) {
   if (fn == 0) game_fn_null(what);
   return pc_ps1_fn_typed<F>(fn, call_kind);
 }
 template <class F>
-inline F* game_table_fn(Ps1Address table, u32 index, const char* what, u32 call_kind = 0) {
+inline PcR4Callable<F> game_table_fn(Ps1Address table, u32 index, const char* what, u32 call_kind = 0) {
   const u32 fn = ps1_r32(table + 4 * index);
   if (fn == 0) game_table_null(what, table, index);
   return pc_ps1_fn_typed<F>(fn, call_kind);
+}
+// The host entry itself, for a caller that keeps it (a thread entry): the row
+// must be defined with exactly the type F.
+template <class F>
+inline F* game_fn_entry(Ps1Address fn, const char* what) {
+  if (fn == 0) game_fn_null(what);
+  return pc_ps1_fn_exact<F>(fn);
 }
 // The console address game data stores for a host function (its table row).
 template <class F>

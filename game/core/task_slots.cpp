@@ -66,7 +66,7 @@ void Thread_slots_run() {
         ps1_w32(kReopenFlag, 0);
         PsyQ_EnterCriticalSection();
         CloseTh(s.thread);
-        s.thread = OpenTh(game_fn<void()>(ps1_r32(kReopenEntry), "task reopen entry"), s.stack_top, s.gp);
+        s.thread = OpenTh(game_fn_entry<void()>(ps1_r32(kReopenEntry), "task reopen entry"), s.stack_top, s.gp);
         PsyQ_ExitCriticalSection();
       }
     }

@@ -69,9 +69,8 @@ i32 fake_read(i32 port, Ps1Address name, Ps1Address data, i32 bytes) {
 i32 fake_busy() { return fake.busy_passes-- > 0 ? 1 : 0; }
 
 constexpr int kRows = 5;
-const PcHostFn cells[kRows] = {reinterpret_cast<PcHostFn>(&fake_build), reinterpret_cast<PcHostFn>(&fake_seal),
-                               reinterpret_cast<PcHostFn>(&fake_write), reinterpret_cast<PcHostFn>(&fake_read),
-                               reinterpret_cast<PcHostFn>(&fake_busy)};
+const PcR4Cell cells[kRows] = {pc_r4_cell_of(&fake_build), pc_r4_cell_of(&fake_seal), pc_r4_cell_of(&fake_write),
+                               pc_r4_cell_of(&fake_read), pc_r4_cell_of(&fake_busy)};
 const char* const names[kRows] = {"Save_image_build", "Save_image_seal", "Card_file_write", "Card_file_read",
                                   "Cd_is_busy"};
 

@@ -31,9 +31,9 @@ struct Table {
 [[noreturn]] void call_miss(const Table& t, u32 index, u32 fn, const char* what);
 inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) {
   const u32 fn = ps1_r32(c_add(t.table, c_mul(4, static_cast<i32>(index))));
-  PcHostFn f = fn ? pc_ps1_fn_find(fn) : nullptr;
-  if (!f) call_miss(t, index, fn, what);
-  return reinterpret_cast<StgRoutine*>(pc_ps1_fn_twin(f, t.form))(record);
+  const PcR4Cell* c = fn ? pc_ps1_cell_find(fn) : nullptr;
+  if (!c) call_miss(t, index, fn, what);
+  return PcR4Callable<StgRoutine>(pc_ps1_cell_twin(*c, t.form))(record);
 }
 
 }  // namespace stg

@@ -100,9 +100,9 @@ void step_pair(Ps1Address record, const Pair& p, const CellGrid& g) {
 using SceneModeRoutine = i32(Ps1Address record, Ps1Address scene, Ps1Address block);
 i32 call_scene_mode(Ps1Address table, u32 mode, Ps1Address record) {
   const u32 fn = ps1_r32(table + 4 * mode);
-  const PcHostFn f = fn ? pc_ps1_fn_find(fn) : nullptr;
-  if (!f) call_miss({table, 0}, mode, fn, "scene model mode table");
-  return reinterpret_cast<SceneModeRoutine*>(f)(record, kSceneWorkAddr, record + 0x4E0);
+  const PcR4Cell* c = fn ? pc_ps1_cell_find(fn) : nullptr;
+  if (!c) call_miss({table, 0}, mode, fn, "scene model mode table");
+  return PcR4Callable<SceneModeRoutine>(*c)(record, kSceneWorkAddr, record + 0x4E0);
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ TEST(TrapDeath, HostCallersAreNamed) {
   EXPECT_DEATH(PCopen(), "  from: [^\n]*PCopen[^\n]*\\+0x[0-9a-f]+ \\(0x[0-9a-f]+\\)\n");
   // A static function is named as itself, even with a table function just
   // below it; a frame of the table function itself keeps the table's name.
-  static PcHostFn below;
-  below = reinterpret_cast<PcHostFn>(reinterpret_cast<std::uintptr_t>(&stop_in_a_static_function) - 0x10);
+  static PcR4Cell below;
+  below.fn = reinterpret_cast<PcHostFn>(reinterpret_cast<std::uintptr_t>(&stop_in_a_static_function) - 0x10);
   static const PcR4Row rows[] = {{0x80011000, &below}};
   static const char* const names[] = {"Game_unrelated"};
   static const PcR4Table table = {rows, names, 1, nullptr, 0};
@@ -142,7 +142,7 @@ TEST(TrapDeath, HostCallersAreNamed) {
       "pc_missing_func: func_80012345 \\(0x80012345, test\\)\n  thread: [^\n]*\n"
       "(  from: [^\n]*\n)*  from: \\(anonymous namespace\\)::stop_in_a_static_function\\(\\)\\+0x[0-9a-f]+ "
       "\\(0x[0-9a-f]+\\)\n");
-  below = reinterpret_cast<PcHostFn>(&stop_in_a_static_function);
+  below.fn = reinterpret_cast<PcHostFn>(&stop_in_a_static_function);
   EXPECT_DEATH(
       {
         pc_r4_install(&table);

@@ -17,7 +17,9 @@ void shl_a() { g_sink = 6; }
 void twin1() { g_sink = 7; }
 void twin2() { g_sink = 8; }
 
-const PcHostFn cfa = fa, cfb = fb, cfc = fc, cst4a = st04_a, cst4b = st04_b, cshl = shl_a, ct1 = twin1, ct2 = twin2;
+const PcR4Cell cfa = pc_r4_cell_of(fa), cfb = pc_r4_cell_of(fb), cfc = pc_r4_cell_of(fc), cst4a = pc_r4_cell_of(st04_a),
+               cst4b = pc_r4_cell_of(st04_b), cshl = pc_r4_cell_of(shl_a), ct1 = pc_r4_cell_of(twin1),
+               ct2 = pc_r4_cell_of(twin2);
 
 const PcR4Row main_rows[] = {{0x80011C90, &cfa}, {0x80020000, &cfb}, {0x80030000, &cfc}};
 const char* const main_names[] = {"Game_run_frame_loop", "Fn_b", "Fn_c"};
@@ -103,8 +105,8 @@ TEST_F(R4Lookup, HostNameOfCodeAddresses) {
   // Far past every table function: nothing, and the offset stays as it was.
   off = 77;
   uintptr_t highest = 0;
-  for (PcHostFn f : {cfa, cfb, cfc, cst4a, cst4b, cshl})
-    highest = std::max(highest, reinterpret_cast<uintptr_t>(f));
+  for (const PcR4Cell* c : {&cfa, &cfb, &cfc, &cst4a, &cst4b, &cshl})
+    highest = std::max(highest, reinterpret_cast<uintptr_t>(c->fn));
   EXPECT_EQ(pc_r4_host_name(reinterpret_cast<const void*>(highest + 0x4001), &off), nullptr);
   EXPECT_EQ(off, 77u);
   EXPECT_NE(pc_r4_host_name(reinterpret_cast<const void*>(highest + 0x4000), &off), nullptr);

@@ -65,8 +65,8 @@ void kit_math_tables() {
   }
 }
 
-void KitRows::add_raw(u32 address, PcHostFn fn, const char* name) {
-  cells_.push_back(fn);
+void KitRows::add_cell(u32 address, const PcR4Cell& cell, const char* name) {
+  cells_.push_back(cell);
   extra_.push_back(PcR4Row{address, &cells_.back()});
   extra_names_.emplace_back(name);
 }

@@ -44,13 +44,13 @@ class KitRows {
   ~KitRows();
   template <class F>
   void add(u32 address, F* fn, const char* name = "kit_row") {
-    add_raw(address, reinterpret_cast<PcHostFn>(fn), name);
+    add_cell(address, pc_r4_cell_of(fn), name);
   }
   void install();  // after the last add
 
  private:
-  void add_raw(u32 address, PcHostFn fn, const char* name);
-  std::deque<PcHostFn> cells_;
+  void add_cell(u32 address, const PcR4Cell& cell, const char* name);
+  std::deque<PcR4Cell> cells_;
   std::vector<PcR4Row> extra_;
   std::vector<std::string> extra_names_;
   std::vector<PcR4Row> rows_;
