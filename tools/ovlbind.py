@@ -48,8 +48,9 @@ ADDR = r"0x[0-9A-Fa-f]{1,8}|PLACEHOLDER"
 
 
 class Routine:
-    def __init__(self, name, args, body, where):
+    def __init__(self, name, args, body, where, links=None):
         self.name, self.args, self.body, self.where = name, args, body, where
+        self.links = links  # the routine's own linking overlays, where the family's do not hold
 
     def params(self):
         out = []
@@ -70,6 +71,7 @@ class Family:
         self.headers = []
         self.links = None  # None: not stated yet
         self.unlinked = {}  # routine -> set of overlays
+        self.other = {}  # routine -> overlays whose row of that name is another routine
         self.routines = []
 
     def routine(self, name):
@@ -103,7 +105,7 @@ class Row:
         return f"{self.routine.returns()} {self.name}({', '.join(self.routine.params())}) {{ {ret}{call}; }}"
 
 
-RE_ROUTINE = re.compile(r"^(" + ID + r")\s*\(([^)]*)\)\s*(?:=\s*(\S+))?\s*$")
+RE_ROUTINE = re.compile(r"^(" + ID + r")\s*\(([^)]*)\)\s*(?:=\s*([^\s@]+))?\s*(?:@\s*(.*))?$")
 
 
 def parse_manifest(path, text, errors):
@@ -131,6 +133,9 @@ def parse_manifest(path, text, errors):
         elif word == "unlinked":
             name, *ovls = rest.split()
             fam.unlinked.setdefault(name, set()).update(ovls)
+        elif word == "other":
+            name, *ovls = rest.split()
+            fam.other.setdefault(name, set()).update(ovls)
         else:
             m = RE_ROUTINE.match(line)
             if not m:
@@ -139,7 +144,11 @@ def parse_manifest(path, text, errors):
             args = [a.strip() for a in m[2].split(",") if a.strip()]
             if fam.routine(m[1]):
                 errors.append(f"{where}: {m[1]} listed twice")
-            fam.routines.append(Routine(m[1], args, m[3] or f"stg::{m[1]}", where))
+            links = m[4].split() if m[4] is not None else None
+            for o in links or []:
+                if o not in OVERLAY_NAMES:
+                    errors.append(f"{where}: unknown overlay {o}")
+            fam.routines.append(Routine(m[1], args, m[3] or f"stg::{m[1]}", where, links))
     if fam is None:
         errors.append(f"{path}: empty manifest")
         return None
@@ -257,7 +266,7 @@ def gather(files, fams, errors):
                         continue
                     addrs[parts[0]] = parts[1]
             for r in fam.routines:
-                if r.name in skips:
+                if r.name in skips or (r.links is not None and ovl not in r.links):
                     continue
                 rt = r if r.name not in bodies else Routine(r.name, r.args, bodies[r.name], r.where)
                 rows.append(Row(ovl, r.name, addrs.get(r.name, "PLACEHOLDER"), rt, const, where, fam))
@@ -340,17 +349,23 @@ def check_links(rows, fams):
     have = {}
     for r in rows:
         have.setdefault((r.ovl, r.name), r)
+    owners = {}
+    for f in fams.values():
+        for rt in f.routines:
+            owners.setdefault(rt.name, set()).add(f.name)
     for f in sorted(fams.values(), key=lambda f: f.name):
-        if f.links is None:
+        if f.links is None and any(rt.links is None for rt in f.routines):
             faults.append(f"{f.path}: family {f.name} states no links")
             continue
-        for o in OVERLAY_NAMES:
-            for rt in f.routines:
-                want = o in f.links and o not in f.unlinked.get(rt.name, set())
+        for rt in f.routines:
+            links = rt.links if rt.links is not None else f.links
+            for o in OVERLAY_NAMES:
+                want = o in links and o not in f.unlinked.get(rt.name, set())
                 got = have.get((o, rt.name))
                 if want and not got:
                     faults.append(f"{o} links family {f.name} but has no row {rt.name}")
-                elif got and not want and got.family is f:
+                elif got and not want and o not in f.other.get(rt.name, set()) and (
+                        got.family is f or (rt.links is not None and len(owners[rt.name]) == 1)):
                     faults.append(f"{got.where}: {o} has row {rt.name} of family {f.name}, which its copy does not link")
     return faults
 

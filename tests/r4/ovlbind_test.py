@@ -130,4 +130,20 @@ check("check reads first-form rows", rc == 0, msg)
 rc, msg, _ = run(good, MANIFEST.replace("links st03 st04\n", ""), "ovlbind.py", "--check")
 check("check wants links", rc != 0 and "states no links" in msg, msg)
 
+# A routine's own links: the family line leaves it out elsewhere, the check
+# wants it where listed and refuses a row of its name elsewhere unless that
+# overlay's row of the name is another routine.
+OWN = MANIFEST + "W_only (record) @ st04\n"
+rc, msg, out = run(good, OWN)
+check("own links leave the row out", "W_only" not in out.get("bind/st03.h", "x") and
+      "PC_R4_OVL(st04, W_only, PLACEHOLDER)" in out.get("bind/st04.h", ""), msg)
+rc, msg, _ = run(good, OWN, "ovlbind.py", "--check")
+check("own links pass", rc == 0, msg)
+stray = good[0] + "PC_R4_OVL_REC(st05, W_only, PLACEHOLDER, stg::W_only)\n"
+rc, msg, _ = run([stray], OWN, "ovlbind.py", "--check")
+check("own links find a stray row", rc != 0 and "st05 has row W_only of family walker" in msg, msg)
+rc, msg, _ = run([stray], OWN.replace("links st03 st04\n", "links st03 st04\nother W_only st05\n"), "ovlbind.py",
+                 "--check")
+check("another routine of the name passes", rc == 0, msg)
+
 sys.exit(1 if failures else 0)

@@ -33,7 +33,8 @@ inline constexpr stg::AreaHandlers kAreaHandlers{0x80104DE4, 0x80104E24, 0, 2};
 
 }  // namespace st0f
 
-PC_R4_OVL_VOID(st0f, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st0f::kKindTables)
+// The stage's own installer, of the shared form.
+PC_R4_OVL_VOID(st0f, St0f_install_scratchpad_tables, PLACEHOLDER, stg::Stg_install_object_tables, st0f::kKindTables)
 PC_R4_OVL_REC(st0f, Stg_kind_dispatch_frame_update, PLACEHOLDER, stg::Stg_kind_dispatch_frame_update, st0f::kKindDispatchFrameUpdate)
 PC_R4_OVL_REC(st0f, Stg_state_dispatch_frame_update, PLACEHOLDER, stg::Stg_state_dispatch_frame_update, st0f::kStateDispatchFrameUpdate)
 PC_R4_OVL_REC(st0f, Stg_flag_1FF_set, PLACEHOLDER, stg::Stg_flag_1FF_set)
