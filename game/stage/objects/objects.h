@@ -10,3 +10,4 @@
 #include "game/stage/objects/tile_cubes.h"
 #include "game/stage/objects/tile_props.h"
 #include "game/stage/objects/tile_triggers.h"
+#include "game/stage/objects/value_scripts.h"

@@ -4,6 +4,4 @@
 #include "game/core/gamecode.h"
 
 namespace st0d {
-// Model-row texture scripts
-i32 Stg_step_model_row_script_pair_7E(Ps1Address record, Ps1Address block);
 }  // namespace st0d

@@ -4,6 +4,4 @@
 #include "game/core/gamecode.h"
 
 namespace st0e {
-// Model-row texture scripts
-i32 Stg_step_model_row_sequence_pair(Ps1Address record, Ps1Address cursor);
 }  // namespace st0e

@@ -16,3 +16,8 @@ i32 Stg_leaper_approach_step(Ps1Address record);
 i32 Stg_leaper_leap_air(Ps1Address record);
 i32 Stg_leaper_leap_rebound_fall(Ps1Address record);
 }  // namespace st0e
+
+namespace st0e {
+// The model-row script step the scene rows call (value_script_rows.cpp).
+i32 Stg_step_model_row_sequence_pair(Ps1Address owner, Ps1Address cursor);
+}  // namespace st0e

@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st14 {
-// Model-row texture scripts
-i32 Stg_step_model_row_sequence_pair(Ps1Address record, Ps1Address cursor);
 // Kind glue of the stage's own kinds
 i32 St14_dispatch_enemy_shot(Ps1Address record);
 }  // namespace st14

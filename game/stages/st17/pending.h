@@ -4,6 +4,4 @@
 #include "game/core/gamecode.h"
 
 namespace st17 {
-// Model-row texture scripts
-i32 Stg_step_model_row_script_pair_2A_40_a(Ps1Address record, Ps1Address block);
 }  // namespace st17

@@ -35,12 +35,6 @@ namespace {
 KitCallLog g_scene_actor_log;
 }
 
-// Stage 0x0D's script-block step (stage objects).
-i32 st0d::Stg_step_model_row_script_pair_7E(Ps1Address record, Ps1Address block) {
-  g_scene_actor_log.add("scripts +" + std::to_string(block - record));
-  return 0;
-}
-
 namespace {
 
 constexpr Ps1Address kStateRoutine = 0x80030500, kModeRoutine = 0x80030510;
@@ -204,10 +198,14 @@ TEST_F(SceneActors, SceneModelStepCallsItsModeWithTheSceneAndScriptsAndRestartsA
   func_800322A8(rec, 0, 0);
   ps1_rec<ObjectHeader>(rec).mode = 1;
   ps1_store<i16>(rec + 0x14, 44);
+  // The script block at +0x4E0: A shows 3, 4 and holds; B loops on 9.
+  kit_bytes(kScripts, std::vector<u8>{3, 4, 0x7E, 9, 0x7F}.data(), 5);
+  kit_words(rec + 0x4E0, {0, kScripts, kScripts + 3, 0x0000FF00, 0x0000FF00});
   for (int f = 0; f < 4; ++f) st0d::Stg_step_scene_model_scripts_and_animation(rec);
   EXPECT_EQ(g_scene_actor_log.joined(),
-            "mode scene 1 +1248 scripts +1248 mode scene 1 +1248 scripts +1248 mode scene 1 +1248 scripts +1248 "
-            "mode scene 1 +1248 scripts +1248");
+            "mode scene 1 +1248 mode scene 1 +1248 mode scene 1 +1248 mode scene 1 +1248");
+  EXPECT_EQ(cell(0x10, 42, 51, 6), 4u) << "the block is stepped every frame";
+  EXPECT_EQ(cell(0x12, 42, 51, 6), 9u);
   EXPECT_EQ(ps1_r8(rec + 0xAC), 1);
   EXPECT_EQ(ps1_r8(rec + 0xAD), 1);
   EXPECT_EQ(ps1_r32(rec + 0x94), ps1_r32(ps1_r32(rec + 0x90) + 4)) << "clip 1 started";

@@ -15,12 +15,6 @@ namespace {
 KitCallLog g_actor_log;
 }
 
-// The title actor's texture-row step (stage objects).
-i32 st0e::Stg_step_model_row_sequence_pair(Ps1Address, Ps1Address cursor) {
-  g_actor_log.add("rows " + std::to_string(ps1_r32(cursor + 12) & 0xFFF));
-  return 0;
-}
-
 namespace st0e {
 i32 Stg_init_entry_object(Ps1Address);
 i32 Stg_entry_object_step(Ps1Address);
@@ -247,10 +241,16 @@ class TitleActor : public StageActors {
     model_rows({{0x40, kTitleKind, proto}});
     kit_stage_table(kScratchKindTable40, kTable40, {0, 0, 0, 0, 0, 0, 0, 0, 0, kList9});
     kit_words(kList9, {kTitleRoutine});
+    // Script k of A shows cell k and holds; B holds cell 1. The model's
+    // sections 0x10-0x13 carry one texture row each.
     for (u32 k = 0; k < 9; ++k) {
       ps1_w32(0x8011024C + 4 * k, 0x8017A000 + 0x10 * k);
       ps1_w32(0x80110270 + 4 * k, 0x8017A100 + 0x10 * k);
+      kit_words(0x8017A000 + 0x10 * k, {k | 0x3FFFu << 16});
+      kit_words(0x8017A100 + 0x10 * k, {1 | 0x3FFFu << 16});
     }
+    ps1_w32(kModel + 112, kModel + 0x400);
+    for (u32 s = 0x10; s <= 0x13; ++s) kit_words(kModel + 0x400 + 20 + 20 * s, {1, kModel + 0x800 + 16 * s, 0, 0, 0});
     kit_words(0x80110150, {game_fn_addr(&st0e::Stg_title_controller_phase_1_walk),
                            game_fn_addr(&st0e::Stg_title_controller_phase_1_walk),
                            game_fn_addr(&st0e::Stg_title_controller_phase_2_cue_row_1),
@@ -312,7 +312,8 @@ TEST_F(TitleActor, ItWalksInThenPlaysEachPhasesClipAndScriptsOnItsCueFrames) {
   EXPECT_EQ(seq, (std::vector<std::pair<u32, u32>>{{0, 8}, {30, 6}, {70, 7}, {90, 8}, {124, 7}, {140, 8}, {160, 6}}));
   EXPECT_EQ(ps1_r16(actor_ + 0x56), 256);
   EXPECT_EQ(clip(), 20);
-  EXPECT_EQ(g_actor_log.calls.back(), "rows 96") << "the texture rows step every frame";
+  EXPECT_EQ(ps1_r32(kModel + 0x800 + 16 * 0x10), 0x33003300u) << "script 6 shows cell 6 (column 0, row 1)";
+  EXPECT_EQ(ps1_r32(kModel + 0x800 + 16 * 0x12), 0x002A002Au) << "B shows cell 1";
 }
 
 class Followers : public StageActors {};
