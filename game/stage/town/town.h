@@ -2,4 +2,5 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/town/pending.h"
+#include "game/stage/town/talk.h"
 #include "game/stage/town/villager.h"

@@ -4,4 +4,7 @@
 #include "game/core/gamecode.h"
 
 namespace st0f {
+// Talk NPC set-up and message chooser
+void St0f_init_talk_npc(Ps1Address record);
+i32 Stg_select_city_hall_dialogue();
 }  // namespace st0f

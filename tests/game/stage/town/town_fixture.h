@@ -152,6 +152,14 @@ class TownTest : public GameTest {
     ps1_w32(kList, game_fn_addr(villager_overlay(stage).run));
     return o;
   }
+  // Kind `kind` run by `fn` (a row of the loaded overlay) instead of the villager.
+  static void kind_runs(u8 kind, StgRoutine* fn) {
+    const Ps1Address list = 0x801C0600 + 4 * kind;
+    ps1_w32(0x801C0000 + 4 * kind, list);
+    ps1_w32(list, game_fn_addr(fn));
+  }
+  // A ReachBox at `at` as the villager block's: x, z -40..40, y -100..100.
+  static void reach_box(Ps1Address at) { kit_words(at, {0x0028FFD8u, 0x0028FFD8u, 0x0064FF9Cu}); }
   // The overlay's villager block as its stage data lays it: the routine
   // words of its rows, shadow rows, a walking speed of kWalkSpeed for every
   // kind, the ReachBox, and every 16-byte table of times and rates filled
@@ -163,7 +171,7 @@ class TownTest : public GameTest {
     const Ps1Address b = o.block;
     for (u32 k = 0; k < 104; ++k) kit_words(b + 12 * k, {3, 0x100, 1});
     for (u32 k = 0; k < 112; ++k) ps1_w8(b + 0x4E0 + k, kWalkSpeed);
-    kit_words(b + 0x550, {0x0028FFD8u, 0x0028FFD8u, 0x0064FF9Cu});  // x, z -40..40; y -100..100
+    reach_box(b + 0x550);
     const auto words = [&](u32 at, StgRoutine* const* fns, u32 n) {
       for (u32 i = 0; i < n; ++i) ps1_w32(b + at + 4 * i, game_fn_addr(fns[i]));
     };
@@ -222,10 +230,13 @@ class TownTest : public GameTest {
   // One play frame: the message request, the player's target seek (while he
   // stands, with the talk button held when `talk`), the object pools, the
   // camera; the text engine's one-frame gesture bit is cleared after it.
-  static void frame(bool talk = false) {
+  // `select`, when given, is written into the selected-target word after the
+  // seek, as a scene's step does for a record with no ReachBox.
+  static void frame(bool talk = false, Ps1Address select = 0) {
     ps1_w16(P + kInputHeldAt, talk ? kTalkButton : 0);
     Player_step_request();
     if (player().state == 0) Actor_seek_target(P);
+    if (select != 0) player().reach_target = select;
     ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);  // the last frame's contact pass took them
     kit_object_frame();
     Camera_scene_step();
