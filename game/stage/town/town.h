@@ -3,4 +3,5 @@
 #include "game/core/gamecode.h"
 #include "game/stage/town/pending.h"
 #include "game/stage/town/talk.h"
+#include "game/stage/town/watcher.h"
 #include "game/stage/town/villager.h"

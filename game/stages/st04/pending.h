@@ -9,4 +9,7 @@ void St04_setup_area_locks();
 // Talk NPC set-up and message chooser
 void St04_init_talk_npc(Ps1Address record);
 i32 St04_select_talk_message();
+// The watcher's frame and release routines
+i32 St04_dispatch_watcher(Ps1Address record);
+i32 St04_defer_record_3C0_free_5794(Ps1Address record);
 }  // namespace st04
