@@ -18,12 +18,11 @@ i16 saved_i16(const u8* at) { return static_cast<i16>(at[0] | at[1] << 8); }
 // on the ground ahead of the way in's end. A save written as the area fades
 // in, the run ending with it before the pickup's first frame, holds the
 // player at the way in's end, his life full and no money: the area change is
-// done. The pickup's frame routine,
-// which takes a pickup the player touches and pays its reward, is not built
-// yet: in the area's first frame the main effect walk reaches it and the run
-// stops in the trap naming it, before Up (pressed later) walks him onto it.
-// Two runs to the stop give the same RAM hashes.
-TEST_F(PcGameStagePickup, TheAreasFirstFrameStopsInTheLifePickupsFrameRoutine) {
+// done. Up (pressed later) walks him onto the pickup, hidden behind his body
+// until he reaches it: he takes it, it hops up before him, a dark square
+// over his body, and is gone; play goes on. Two runs give the same RAM
+// hashes and pictures.
+TEST_F(PcGameStagePickup, UpWalksThePlayerOntoTheLifePickupAndHeTakesIt) {
   stage_disc::Stage st = stage_disc::build({.pickup = true});
   add_save_names(st);
   StageDisc sd(st);
@@ -42,18 +41,28 @@ TEST_F(PcGameStagePickup, TheAreasFirstFrameStopsInTheLifePickupsFrameRoutine) {
   EXPECT_EQ(s.money, 0u);
 
   std::vector<std::string> args = kNewGame;
-  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:480", "UP,30", "--frames", "700"});
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:480", "UP,30", "--dump-vram-at", "pass:486",
+                           "build/walk.png", "--dump-vram-at", "pass:494", "build/take.png", "--dump-vram-at",
+                           "pass:498", "build/taken.png", "--frames", "700"});
   std::string err[2];
+  std::vector<unsigned char> take[2];
   for (int i = 0; i < 2; ++i) {
     err[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
-    EXPECT_NE(status, 0);
-    expect_trap_after(err[i], "CROSS down at pass=400 ", "Stage_pickup_update");
-    EXPECT_EQ(err[i].find("UP down"), std::string::npos) << err[i];
-    EXPECT_EQ(err[i].find("frames 700 reached"), std::string::npos) << err[i];
+    EXPECT_EQ(status, 0) << err[i];
+    EXPECT_EQ(trap_of(err[i]), "") << err[i];
+    EXPECT_NE(err[i].find("UP down"), std::string::npos) << err[i];
+    EXPECT_NE(err[i].find("pc_game: frames 700 reached"), std::string::npos) << err[i];
+    take[i] = qor_test::read_file(sd.disc.root / "build/take.png");
   }
   const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(a == b);
+  EXPECT_TRUE(take[0] == take[1]);
+  expect_spots(sd.disc.root / "build", {{"walk", 155, 170, Shows::kBody},
+                                        {"take", 155, 170, Shows::kSky},
+                                        {"take", 160, 200, Shows::kSky},
+                                        {"taken", 155, 170, Shows::kBody},
+                                        {"taken", 160, 200, Shows::kBody}});
 }
 
 }  // namespace

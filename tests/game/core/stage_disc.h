@@ -105,7 +105,9 @@ inline constexpr u32 kFoeKind = 4;
 inline constexpr i16 kFoeX = 1100, kFoeZ = 800;
 inline constexpr Ps1Address kWalkerBlock = 0x8011BE9C, kFoeRoutines = 0x80110400;
 inline constexpr Ps1Address kKindParams = 0x8008EDC4;  // what the game start selects for class 0x20
-inline constexpr Ps1Address kFoeRows = 0x8008FF80, kFoeDrops = 0x8008FFC0;
+inline constexpr Ps1Address kFoeRows = 0x8008FF80;
+// What the walker drops (its rows' first word): four money crystals of class row 0.
+inline constexpr u32 kFoeDrop = 0x00000004;
 inline constexpr Ps1Address kFoeModel = 0x80180000;
 inline constexpr u32 kFoeRow = 502;
 inline constexpr u8 kFoeContact = 12;  // the damage its body deals while it attacks
@@ -251,10 +253,10 @@ inline void lay_foe(KitStage& data, const Overlay& o) {
   ps1_w32(o.kinds20 + 4 * kFoeKind, routines);
   ps1_w32(routines, o.walker_frame);
   // Its parameter rows 0 and 1: 4 hit points, knock-back at 20, contact
-  // kFoeContact, ledge contact 9, fire cool-down 40, sight row 6; each with a drop table.
+  // kFoeContact, ledge contact 9, fire cool-down 40, sight row 6; each dropping kFoeDrop.
   ps1_w32(kKindParams + 4 * kFoeKind, kFoeRows);
   for (u32 n = 0; n < 2; ++n) {
-    ps1_w32(kFoeRows + 16 * n, kFoeDrops + 16 * n);
+    ps1_w32(kFoeRows + 16 * n, kFoeDrop);
     const u8 row[8] = {4, 20, kFoeContact, 9, 40, 0, 0, 6};
     kit_bytes(kFoeRows + 16 * n + 8, row, 8);
   }
@@ -413,13 +415,16 @@ inline void lay_fan() {
 // each but the last, in the shots' texture page and palette (which the map
 // pack brings when no weapon pack does); the fan's shots end in an impact
 // (kind 0x80, subtype 2, group 1), a white upright square that grows about
-// 22 frames and fades once it passes 1200, drawn by the model routine.
-// Draw method 0 draws camera-facing sprites, 1 placed models.
-inline constexpr u32 kImpactKind = 0x80;
+// 22 frames and fades once it passes 1200, drawn by the model routine. The
+// pickups (kind 0x87) are the same square at a quarter of its size: class 0
+// only, reached within 40, money crystals worth 5 and life pickups 16 in
+// every game mode. Draw method 0 draws camera-facing sprites, 1, 5 and 6
+// placed models.
+inline constexpr u32 kImpactKind = 0x80, kPickupKind = 0x87;
 inline void lay_effects(KitStage& data) {
   kit_main_effect_tables();
   ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
-  ps1_w32(kDrawRoutineTableAddr + 4, game_fn_addr(Model_draw_placed));
+  for (u32 method : {1u, 5u, 6u}) ps1_w32(kDrawRoutineTableAddr + 4 * method, game_fn_addr(Model_draw_placed));
   const u8 durations[6] = {1, 1, 1, 1, 1, 2};
   kit_bytes(kScaledSpriteDurationsAddr, durations, 6);
   const u8 sizes[8] = {64, 80, 96, 112, 128, 112, 96, 80};
@@ -438,21 +443,30 @@ inline void lay_effects(KitStage& data) {
   square.tex_word = 0x3D48u << 16 | kTileTexturePage;
   const Ps1Address mesh = kit_model_set_mesh(data, {square});
   const Ps1Address model = kit_model_set(data, {mesh, mesh, mesh});
-  const u32 rows = ps1_r32(kStageModelEntryTableAddr);
-  for (u32 variant = 0; variant < 2; ++variant)
-    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * (rows + variant)) =
-        ModelEntryRow{0x80, kImpactKind, c_u8(variant), 0, model, 0, 0};
-  ps1_w32(kStageModelEntryTableAddr, rows + 2);
+  u32 rows = ps1_r32(kStageModelEntryTableAddr);
+  for (u32 kind : {kImpactKind, kPickupKind})
+    for (u32 variant = 0; variant < 2; ++variant)
+      ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * rows++) =
+          ModelEntryRow{0x80, c_u8(kind), c_u8(variant), 0, model, 0, 0};
+  ps1_w32(kStageModelEntryTableAddr, rows);
+  for (u32 n = 1; n <= 16; ++n) ps1_w16(kPickupAngleStepsAddr + 2 * n, c_u16(4096 / n));
+  for (u32 i = 0; i < 8; ++i) {
+    ps1_w16(kPickupReachAddr + 2 * i, 40);
+    kit_box(kPickupProbeRowsAddr + 12 * i, -8, 8, -8, 8, -16, 0);
+    for (u32 mode = 0; mode < 3; ++mode) ps1_w16(kPickupRewardsAddr + 2 * (8 * mode + i), i < 4 ? 5 : 16);
+  }
+  ps1_w16(kPickupSizesAddr, 1024);
+  ps1_store<i16>(kPickupSpeedsAddr, 12);
+  ps1_w16(kPickupRisesAddr, c_u16(-30));
 }
 
 // The pickup disc: a life pickup (effect kind 0x87, subtype 1) that area 1's
 // spawn list lays on the ground ahead of the way in's end, where Up walks
 // the player; the main effect kind table names its kind's frame routine.
-inline constexpr u32 kPickupKind = 0x87, kLifePickup = 1;
+inline constexpr u32 kLifePickup = 1;
 inline constexpr i16 kPickupX = kEnterX, kPickupZ = kEnterZ - 200;
 
 inline void lay_pickup(Ps1Address row_at) {
-  ps1_w32(kMainEffectKindTableAddr + 4 * kPickupKind, game_fn_addr(Stage_pickup_update));
   AreaSpawnRow& pickup = ps1_rec<AreaSpawnRow>(row_at);
   pickup.flags = 0x19;  // live, drawn by draw routine 6
   pickup.pool_class = 0x80;

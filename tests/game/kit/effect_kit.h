@@ -7,7 +7,7 @@
 #include "game/stage/objects/objects.h"
 #include "tests/game/kit/game_kit.h"
 
-// The main effect table's entries for kinds 0x80-0x86 and their mode and
+// The main effect table's entries for kinds 0x80-0x87 and their mode and
 // state tables. The debris pieces' rest modes (2-4), which the disc chooses,
 // are a one-frame countdown, a countdown of the sub-step's 255 and the release.
 inline void kit_main_effect_tables() {
@@ -19,6 +19,7 @@ inline void kit_main_effect_tables() {
   kind(0x84, game_fn_addr(StgFx_dispatch_scaled_sprite));
   kind(0x85, game_fn_addr(StgFx_dispatch_shot_effect));
   kind(0x86, game_fn_addr(StgFx_dispatch_spray));
+  kind(0x87, game_fn_addr(Stage_pickup_update));
   kit_words(kEffectModeTableAddr,
             {game_fn_addr(StgFx_init_effect), game_fn_addr(StgFx_step_effect), game_fn_addr(StgFx_finish_effect)});
   kit_words(kEffectStateTableAddr, {game_fn_addr(Stage_fade_step), game_fn_addr(StgFx_idle_effect_substate_1),
@@ -45,4 +46,8 @@ inline void kit_main_effect_tables() {
             {game_fn_addr(StgFx_spray_start), game_fn_addr(StgFx_spray_move), game_fn_addr(StgFx_countdown_next),
              game_fn_addr(StgFx_countdown_next), game_fn_addr(StgFx_spray_release),
              game_fn_addr(StgFx_spray_start_hop), game_fn_addr(StgFx_spray_hop), game_fn_addr(StgFx_spray_finish)});
+  kit_words(kPickupModeTableAddr,
+            {game_fn_addr(Stage_pickup_start), game_fn_addr(Stage_pickup_move), game_fn_addr(Stage_pickup_wait),
+             game_fn_addr(Stage_pickup_blink), game_fn_addr(Stage_pickup_free), game_fn_addr(Stage_pickup_take_hop),
+             game_fn_addr(Stage_pickup_take_rise), game_fn_addr(Stage_pickup_take_end)});
 }

@@ -196,12 +196,12 @@ TEST_F(ArenaFoe, TheArenaFormWaitsForTheEntryBoxWalksItsRouteAndIsDefeatedWithIt
   EXPECT_NE(end.find(":4/5/1"), std::string::npos) << end;
   EXPECT_NE(end.find(":4/5/3"), std::string::npos) << end;
   EXPECT_EQ(foe_logged("limb gone"), "limb gone limb gone");
-  EXPECT_EQ(foe_logged("drop"), "drop row 0 " + std::to_string(ps1_load<i16>(r + 0x180)) + "," +
+  EXPECT_EQ(foe_drops(), "drop row 0 " + std::to_string(ps1_load<i16>(r + 0x180)) + "," +
                                     std::to_string(ps1_load<i16>(r + 0x182)) + "," +
                                     std::to_string(ps1_load<i16>(r + 0x184)));
   EXPECT_EQ(ps1_r32(kPool40.occupancy), 0u);
   EXPECT_EQ(ps1_r32(kPool60.occupancy), 0u);
-  EXPECT_GE(kit_live_effects().size(), 5u);  // the bursts
+  EXPECT_GE(effects_but_drops().size(), 5u);  // the bursts
 }
 
 
@@ -326,7 +326,7 @@ TEST_F(ArenaFoeLimbs, AtTheCueTheLimbsLungePastThePlayerStrikeAndFlyBackOntoThei
   frames_until([&] { return ps1_r8(c1 + 10) == 2; });
   EXPECT_EQ(ps1_r8(c1 + 0xC4), 32);
   bool trail = false;
-  for (const std::string& e : kit_live_effects()) trail |= e.rfind("15/0 f9", 0) == 0;
+  for (const std::string& e : effects_but_drops()) trail |= e.rfind("15/0 f9", 0) == 0;
   EXPECT_TRUE(trail);
   // Past the player it slows to a stop and counts as struck; the owner calls
   // it back, and it turns, flies to 64 in front of its joint, then onto it.
@@ -431,7 +431,7 @@ TEST_F(ArenaFoeLimbs, ADroppedLimbFallsFasterEachFrameAndVanishesWhereItLands) {
   EXPECT_EQ(ps1_r8(c) & 2, 0);  // hidden
   const std::string puff = "128/0 f7 @" + std::to_string(ps1_load<i16>(c + 0x14)) + "," +
                            std::to_string(ps1_load<i16>(c + 0x16)) + "," + std::to_string(ps1_load<i16>(c + 0x18));
-  const std::vector<std::string> fx = kit_live_effects();
+  const std::vector<std::string> fx = effects_but_drops();
   EXPECT_NE(std::find(fx.begin(), fx.end(), puff), fx.end()) << puff;
 }
 

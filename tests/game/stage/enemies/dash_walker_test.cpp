@@ -212,8 +212,8 @@ TEST_F(DashWalker, PlainHitsOnlyStunUntilTheMemoryReachesTheThresholdThenItLiesS
   run(r, 1, &hit_it);
   EXPECT_EQ(run(r, 1), "1:2/0/0");
   const std::string here = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]);
-  EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/0 f5 @" + here});
-  EXPECT_EQ(foe_logged("drop"), "drop first " + here);
+  EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/0 f5 @" + here});
+  EXPECT_EQ(foe_drops(), "drop row 0 " + here);
   EXPECT_EQ(foe_logged("release"), "");
   kit_object_frame();  // mode 2: the release frees the record at the frame's end
   EXPECT_EQ(foe_logged("release"), "release");

@@ -95,7 +95,7 @@ TEST_F(EnemyShot, AnAimedShotReachesThePlayersHeightAsItCoversTheDistanceAndPuff
     EXPECT_EQ(ps1_r8(s + 0x96), kAnim[st]);
     EXPECT_EQ(ps1_r8(s + 0x9A), (8 * f) % 64);
     // A puff at the previous frame's draw position on the first flight frame and every second one after.
-    const auto fx = kit_live_effects();
+    const auto fx = effects_but_drops();
     ASSERT_EQ(fx.size(), static_cast<std::size_t>((f + 1) / 2));
     if (f % 2 == 1)
       EXPECT_EQ(fx.back(), "15/4 f1 @200," + std::to_string(-41 - 5 * (f - 1)) + "," + std::to_string(560 - 36 * (f - 1)));
@@ -220,7 +220,7 @@ TEST_F(AimedShot, AFoesCopyStartsAheadAtAHundredUnitsAFrameWithItsOverlaysCollis
     EXPECT_EQ(o.mode, 1);
     EXPECT_EQ(ps1_r32(s + 0x88), 0x801C0800u);  // the model of kind 0x82 bound
     // The muzzle flash turns by the subtype; the foe's sphere sweeps from one step ahead.
-    const auto fx = kit_live_effects();
+    const auto fx = effects_but_drops();
     ASSERT_EQ(fx.size(), 1u);
     EXPECT_EQ(fx[0].substr(0, 7), "133/16 ");
     EXPECT_EQ(ps1_load<i16>(kEffectBank0.first + 0x40), c_angle(c_sub(0, 1024)));
@@ -261,10 +261,10 @@ TEST_F(AimedShot, APlayersShotHandsItsSlotValueOrTheKickValueMovesForItsRangeAnd
       EXPECT_EQ(ps1_load<i32>(s + 0x24), c_add(z, c_mul(ps1_load<i16>(s + 0x48), 256)));
       EXPECT_EQ(ps1_r32(kNearObjectCountAddr), 2u);
     }
-    const u32 fx_before = static_cast<u32>(kit_live_effects().size());
+    const u32 fx_before = static_cast<u32>(effects_but_drops().size());
     st0a::Stg_update_aimed_shot(s);  // the range has run out: freed without an effect
     EXPECT_EQ(ps1_r32(kPool10.pending) != 0, true);
-    EXPECT_EQ(kit_live_effects().size(), fx_before);
+    EXPECT_EQ(effects_but_drops().size(), fx_before);
   }
   // An impact (a contact hit result) frees the shot with the impact effect, phase 1.
   const Ps1Address s = Pool_take_child_effect_slot();
@@ -272,7 +272,7 @@ TEST_F(AimedShot, APlayersShotHandsItsSlotValueOrTheKickValueMovesForItsRangeAnd
   st0a::Stg_shot_init(s);
   ps1_store<i16>(s + 0x7C, 0x0101);
   st0a::Stg_update_aimed_shot(s);
-  const auto fx = kit_live_effects();
+  const auto fx = effects_but_drops();
   ASSERT_EQ(fx.size(), 3u);  // the last case's flash, this shot's flash, its impact
   EXPECT_EQ(fx[2].substr(0, 6), "133/1 ");
 }

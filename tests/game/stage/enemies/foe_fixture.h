@@ -1,6 +1,6 @@
 // The synthetic stage the foe tests play on: a loaded overlay with the kit's
 // small area map, the player standing in it, the math tables, an empty sphere
-// and sound queue, and the stand-ins reset.
+// and sound queue, and the test's call log cleared.
 #pragma once
 #include <cstring>
 #include <string>
@@ -10,13 +10,25 @@
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
-#include "tests/game/stage/enemies/foe_stand_ins.h"
+
+// Calls of the routines the foe tests put in the stage's tables, in order.
+inline KitCallLog& foe_log() {
+  static KitCallLog log;
+  return log;
+}
+// The entries of foe_log() that begin with `prefix`, joined.
+inline std::string foe_logged(const std::string& prefix) {
+  KitCallLog picked;
+  for (const std::string& c : foe_log().calls)
+    if (c.rfind(prefix, 0) == 0) picked.add(c);
+  return picked.joined();
+}
 
 class FoeTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    foe_stand_ins_reset();
+    foe_log() = {};
     kit_math_tables();
     Pool_reset_actor_pools(1);  // the records' ids
     Nearobj_state_clear();
@@ -69,17 +81,55 @@ class FoeTest : public GameTest {
     ps1_w32(kTable + 4 * kind, kList);
     ps1_w32(kList, frame_routine);
   }
-  // The kind's parameter row 0 (and 1) behind the class-0x20 table, with its
-  // drop table.
+  // The kind's parameter row 0 (and 1) behind the class-0x20 table; row n
+  // drops n + 1 money crystals (class row 0).
   static Ps1Address kind_params(u32 kind, std::vector<std::vector<u8>> rows, Ps1Address class_word = kKindParamTable20) {
     constexpr Ps1Address kParamTable = 0x801C0200, kRows = 0x801C0300;
     ps1_w32(class_word, kParamTable);
     ps1_w32(kParamTable + 4 * kind, kRows);
     for (std::size_t n = 0; n < rows.size(); ++n) {
-      ps1_w32(kRows + 16 * n, 0x801C0400 + 16 * n);
+      ps1_w32(kRows + 16 * n, static_cast<u32>(n + 1));
       kit_bytes(kRows + 16 * n + 8, rows[n].data(), rows[n].size());
     }
     return kRows;
+  }
+  // The pickups dropped so far, as "drop row N x,y,z": N + 1 money crystals
+  // (the row's count) sprayed from the point (they start 20 units above it
+  // and stay there, as the object frames do not step effects); "" for none.
+  static std::vector<Ps1Address> dropped() {
+    std::vector<Ps1Address> found;
+    for (u32 i = 0; i < kEffectSlots; ++i) {
+      const Ps1Address e = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + 72 * (i % 32);
+      if ((ps1_r8(e) & 1) && ps1_r8(e + 2) == 0x87) found.push_back(e);
+    }
+    return found;
+  }
+  static u32 drop_count() { return static_cast<u32>(dropped().size()); }
+  // The point the last pickup was sprayed from.
+  static std::vector<i32> last_drop() {
+    const std::vector<Ps1Address> found = dropped();
+    if (found.empty()) return {};
+    const auto& p = ps1_rec<EffectModelSlot>(found.back());
+    return {p.pos[0], p.pos[1] + 20, p.pos[2]};
+  }
+  // The live effects but the dropped pickups (kit_live_effects' form).
+  static std::vector<std::string> effects_but_drops() {
+    std::vector<std::string> out;
+    for (const std::string& e : kit_live_effects())
+      if (e.rfind("135/", 0) != 0) out.push_back(e);
+    return out;
+  }
+  // The last drop: the crystals sprayed from the last one's point.
+  static std::string foe_drops() {
+    const std::vector<i32> at = last_drop();
+    if (at.empty()) return "";
+    u32 n = 0;
+    for (Ps1Address e : dropped()) {
+      const auto& p = ps1_rec<EffectModelSlot>(e);
+      if (p.pos[0] == at[0] && p.pos[1] + 20 == at[1] && p.pos[2] == at[2]) ++n;
+    }
+    return "drop row " + std::to_string(n - 1) + " " + std::to_string(at[0]) + "," + std::to_string(at[1]) + "," +
+           std::to_string(at[2]);
   }
   // The attacker's sphere a player weapon would register, with its hit word.
   static constexpr Ps1Address kWeaponPoint = 0x801C0500, kWeaponHit = 0x801C0510;

@@ -344,10 +344,10 @@ TEST_F(GroundObject, TheLastKnockBackBreaksItAndItsPickupsDrop) {
     EXPECT_EQ(mode(r), 7);
     const std::vector<i32> at = pos(r);
     const std::string here = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]);
-    EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/65 f5 @" + here});
-    EXPECT_EQ(foe_logged("drop"), "");
+    EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/65 f5 @" + here});
+    EXPECT_EQ(foe_drops(), "");
     kit_object_frame();
-    EXPECT_NE(foe_logged("drop"), "");
+    EXPECT_NE(foe_drops(), "");
     EXPECT_FALSE(ps1_r8(r) & 1);
     EXPECT_EQ(kit_take_sounds(), std::vector<i32>{});
   }

@@ -399,9 +399,9 @@ TEST_F(Gunner, DefeatedItBurstsNineTimesFiveFramesApartAtItsJointsAndDropsItsPic
     kit_object_frame(&hit_it);
     std::vector<int> bursts;
     for (int f = 1; f <= 60 && (ps1_r8(r) & 1); ++f) {
-      const auto before = kit_live_effects().size();
+      const auto before = effects_but_drops().size();
       kit_object_frame();
-      if (kit_live_effects().size() > before) bursts.push_back(f);
+      if (effects_but_drops().size() > before) bursts.push_back(f);
       if (f == 1) {
         EXPECT_EQ(ps1_r8(r + 9), 5);
         EXPECT_FALSE(ps1_r8(r + 0x3B4) & kGunnerActive);
@@ -411,14 +411,14 @@ TEST_F(Gunner, DefeatedItBurstsNineTimesFiveFramesApartAtItsJointsAndDropsItsPic
     std::vector<int> sizes;
     for (u32 i = 0; i < 32; ++i) {
       const auto& e = ps1_rec<EffectSlot>(kEffectBank0.first + i * kEffectBank0.size);
-      if (e.flags & 1) {
+      if ((e.flags & 1) && e.kind != 0x87) {  // the bursts, not the dropped crystal
         EXPECT_EQ(e.kind, 0x80);
         EXPECT_EQ(e.subtype, 0x40);
         sizes.push_back(ps1_r8(kEffectBank0.first + i * kEffectBank0.size + 0x0D));
       }
     }
     EXPECT_EQ(sizes, (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 3}));
-    EXPECT_NE(foe_logged("drop"), "");
+    EXPECT_NE(foe_drops(), "");
     EXPECT_EQ(foe_logged("release"), "release");
     EXPECT_FALSE(ps1_r8(r) & 1);
     EXPECT_EQ(kit_take_sounds(), std::vector<i32>{});

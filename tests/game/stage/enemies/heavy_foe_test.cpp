@@ -209,8 +209,8 @@ TEST_F(HeavyFoe, AKnockBackAtTheCeilingKnocksItDownAndTheFatalHitEndsItAfterItsR
   kit_take_sounds();
   const std::string end = frames(40);
   EXPECT_EQ(ps1_r8(r), 0) << end;  // freed
-  EXPECT_EQ(foe_logged("drop"), "drop row 1 1000,-1,1000");
-  EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/64 f5 @1000,-1,1000"});
+  EXPECT_EQ(foe_drops(), "drop row 1 1000,-1,1000");
+  EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/64 f5 @1000,-1,1000"});
   EXPECT_EQ(sounds_of(kit_take_sounds(), {161}), std::vector<i32>{161});
   EXPECT_EQ(ps1_r32(kPool40.occupancy), 0u);
   EXPECT_EQ(ps1_r32(kPool60.occupancy), 0u);
@@ -236,9 +236,9 @@ TEST_F(HeavyFoe, AKnockBackHitInMidAirDestroysItWhateverItsLife) {
     kit_take_sounds();
     frames(1);
     EXPECT_EQ(ps1_r8(r), 0);
-    EXPECT_EQ(foe_logged("drop").substr(0, 10), "drop row 1");
+    EXPECT_EQ(foe_drops().substr(0, 10), "drop row 1");
     EXPECT_EQ(sounds_of(kit_take_sounds(), {161, 162}), (std::vector<i32>{162, 161}));
-    EXPECT_EQ(kit_live_effects().size(), 1u);
+    EXPECT_EQ(effects_but_drops().size(), 1u);
     frames(1);
     EXPECT_EQ(ps1_r32(kPool40.occupancy), 0u);
   }

@@ -209,7 +209,7 @@ TEST_F(Hopper, ADownedHopperBurstsAtItsJointsAndLiesWithoutDroppingOnTheFirstBou
   }
   kit_take_sounds();
   run(r, 1);
-  EXPECT_EQ(kit_live_effects(), expect);
+  EXPECT_EQ(effects_but_drops(), expect);
   EXPECT_EQ(ps1_load<i16>(r + 0xB2), -1);
   EXPECT_EQ(flags(r) & (kHopperHits | kHopperKnockBack | kHopperDown), kHopperDown);
   // Two bounces (a landing sound each), then it lies (clip 5) once the bounce clip wraps.
@@ -220,12 +220,12 @@ TEST_F(Hopper, ADownedHopperBurstsAtItsJointsAndLiesWithoutDroppingOnTheFirstBou
                                                  kSoundHopperLanding}));
   EXPECT_EQ(ps1_r8(r + 0xAC), 5);
   EXPECT_EQ(pos(r)[1], -1);
-  EXPECT_EQ(foe_logged("drop"), "");
+  EXPECT_EQ(foe_drops(), "");
   EXPECT_EQ(flags(r) & (kHopperLanded | kHopperBounced), kHopperLanded | kHopperBounced);
   // Lying, it puts out four smoke bursts (flags 3) at each counter value of its 64-frame cycle.
-  const std::size_t before = kit_live_effects().size();
+  const std::size_t before = effects_but_drops().size();
   run(r, 64);
-  const auto fx = kit_live_effects();
+  const auto fx = effects_but_drops();
   EXPECT_EQ(fx.size(), before + 16);
   EXPECT_EQ(fx.back().substr(0, 8), "131/0 f3");
 }
@@ -240,18 +240,16 @@ TEST_F(Hopper, KicksBounceADownedHopperForAPickupOnEachFirstLandingAtMostThreeTi
     run(r, 1, &hit_it);
     EXPECT_EQ(run(r, 1), "1:1/3/1");
     ASSERT_GT(frames_until_step(r, 2), 0);  // the first landing
-    EXPECT_EQ(foe_log().calls.size(), static_cast<std::size_t>(std::min(kick, 3)));
-    if (kick <= 3)
-      EXPECT_EQ(foe_log().calls.back(),
-                "drop row 1 " + std::to_string(pos(r)[0]) + "," + std::to_string(pos(r)[1]) + "," +
-                    std::to_string(pos(r)[2]));
+    // Each drop is row 1's two crystals, sprayed from where it landed.
+    EXPECT_EQ(drop_count(), static_cast<u32>(2 * std::min(kick, 3)));
+    if (kick <= 3) EXPECT_EQ(last_drop(), pos(r));
   }
   EXPECT_EQ(ps1_load<i16>(r + 0x37C), 3);
   // After the third drop the lying bursts stop.
   ASSERT_GT(frames_until_step(r, 4), 0);
-  const std::size_t before = kit_live_effects().size();
+  const std::size_t before = effects_but_drops().size();
   run(r, 64);
-  EXPECT_EQ(kit_live_effects().size(), before);
+  EXPECT_EQ(effects_but_drops().size(), before);
 }
 
 TEST_F(Hopper, KnockedBackItHopsBackThenRunsFromThePlayerOnTheGround) {
@@ -302,7 +300,7 @@ TEST_F(Hopper, UnderOverlay0CItReadsThatOverlaysBlock) {
   hit(0x08000009);
   run(r, 1, &hit_it);
   EXPECT_EQ(run(r, 1), "1:1/3/1");
-  EXPECT_EQ(kit_live_effects().size(), 4u);
+  EXPECT_EQ(effects_but_drops().size(), 4u);
 }
 
 TEST_F(Hopper, TheSecondInstancesHitRoutineBurstsAtItsOwnJoints) {
@@ -312,7 +310,7 @@ TEST_F(Hopper, TheSecondInstancesHitRoutineBurstsAtItsOwnJoints) {
   kit_bytes(0x80130B88, joints_b, 4);
   ps1_w32(r + 0x35C, 0x08000009);
   EXPECT_EQ(st05::Stg_actor_shadow_take_hit_b(r), 1);
-  const auto fx = kit_live_effects();
+  const auto fx = effects_but_drops();
   ASSERT_EQ(fx.size(), 4u);
   const Ps1Address j = r + 0x180 + 8 * 4;
   EXPECT_EQ(fx[3], "131/3 f1 @" + std::to_string(ps1_load<i16>(j)) + "," + std::to_string(ps1_load<i16>(j + 2) - 36) +

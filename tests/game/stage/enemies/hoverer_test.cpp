@@ -50,8 +50,9 @@ class Hoverer : public FoeTest {
     rows_.install();
     load(kSt05);
   }
-  // The overlay's hoverer block as its stage data holds it and the kind's
-  // frame routine in the class-0x60 table; sight row 1 reaches far.
+  // The overlay's hoverer block as its stage data holds it, the kind's
+  // frame routine in the class-0x60 table and its parameter record (its
+  // drop); sight row 1 reaches far.
   void load(const HovererOverlay& o) {
     stage(o.stage);
     kit_box(o.block, -30, 30, -30, 30, -30, 90);
@@ -59,6 +60,7 @@ class Hoverer : public FoeTest {
     kit_words(o.block + 0x18, {game_fn_addr(o.init), game_fn_addr(o.step), kRelease});
     kit_stage_table(kScratchKindTable60, 0x801C0600, {0, 0, 0, 0, game_fn_addr(o.run)});
     object_model(0x60, kKind);
+    kind_params(kKind, {{}}, kKindParamTable60);
     sight_row(1, 30, 30, 16);
     classes_meet(2, 4);
     // The boot executable's quadrant bases of the heading routine: +x, +x,
@@ -242,15 +244,17 @@ TEST_F(Hoverer, QualifyingHitsDestroyItAfterSixFramesOfSwellingAndOnlyKnockBackT
       EXPECT_EQ(end, at);
     }
     const std::string here = std::to_string(end[0]) + "," + std::to_string(end[1]) + "," + std::to_string(end[2]);
-    EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/66 f5 @" + here});
-    EXPECT_EQ(foe_logged("drop"), "drop first " + here);
+    EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/66 f5 @" + here});
+    EXPECT_EQ(foe_drops(), "drop row 0 " + here);
     EXPECT_EQ(run(r, 1), "1:2/2/0");
     EXPECT_EQ(foe_logged("release"), "release");
     EXPECT_EQ(ps1_r32(kPool60.occupancy) & pool_bit(kSlot), 0u);
   }
 }
 
-TEST_F(Hoverer, WithNoEffectSlotFreeItStillDropsAndIsReleased) {
+// With no effect slot free neither its burst nor its crystal appears; it is
+// released all the same.
+TEST_F(Hoverer, WithNoEffectSlotFreeItIsStillReleased) {
   player_at(1000, -1, 1800, 0);
   wall_cell(1, 2);
   const Ps1Address r = spawn(1000, -200, 1000);
@@ -260,7 +264,7 @@ TEST_F(Hoverer, WithNoEffectSlotFreeItStillDropsAndIsReleased) {
   g_hit_value = 0x02000000;
   run(r, 1, &hit_it);
   EXPECT_EQ(run(r, 6), "1:1/2/0 6:2/2/0");
-  EXPECT_EQ(foe_logged("drop").substr(0, 10), "drop first");
+  EXPECT_EQ(foe_drops(), "");
   run(r, 1);
   EXPECT_EQ(foe_logged("release"), "release");
 }

@@ -305,14 +305,14 @@ TEST_F(KindActor, TheKillingHitThrowsItAndItBurstsInTheFifthUpdateWithItsPickups
     kit_object_frame();
     kit_object_frame();
     EXPECT_TRUE(ps1_r8(r) & 1);
-    EXPECT_EQ(foe_logged("drop"), "");
+    EXPECT_EQ(foe_drops(), "");
     const auto joint0 = ps1_rec<GteVectorShort>(r + 0x180);
     kit_object_frame();  // the fifth update: it moves on in its fall, then bursts
     EXPECT_FALSE(ps1_r8(r) & 1);
     const std::vector<i32> at = pos(r);
     const std::string here = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]);
-    EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/65 f5 @" + here});
-    EXPECT_EQ(foe_logged("drop"), "drop first " + std::to_string(joint0.vx) + "," + std::to_string(joint0.vy) + "," +
+    EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/65 f5 @" + here});
+    EXPECT_EQ(foe_drops(), "drop row 0 " + std::to_string(joint0.vx) + "," + std::to_string(joint0.vy) + "," +
                                       std::to_string(joint0.vz));
     EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kSoundEnemyDefeat});
     EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(kSlot), 0u);

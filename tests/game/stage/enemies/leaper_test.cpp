@@ -297,8 +297,8 @@ TEST_F(Leaper, AWeaponHitKnocksItSpinningIntoItsBurstOnceAndNoSoundIsPlayed) {
   EXPECT_EQ(kit_take_sounds(), std::vector<i32>{});
   const std::vector<i32> at = pos(r);
   const std::string here = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]);
-  EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/0 f5 @" + here});
-  EXPECT_EQ(foe_logged("drop"), "drop first " + here);
+  EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/0 f5 @" + here});
+  EXPECT_EQ(foe_drops(), "drop row 0 " + here);
   EXPECT_EQ(foe_logged("release"), "release");
   EXPECT_EQ(ps1_r32(kPool60.occupancy) & pool_bit(kSlot), 0u);
 }

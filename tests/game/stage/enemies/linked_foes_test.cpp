@@ -146,7 +146,7 @@ class LinkedFoes : public FoeTest {
     class20_kind(kOwnerKind, game_fn_addr(o.owner_frame));
     ps1_w32(0x801C0000 + 4 * kWalkerKind, 0x801C0140);
     ps1_w32(0x801C0140, kIdle);
-    kind_params(kOwnerKind, {{4, 16, 20, 0, 0, 0, 0, 6}});
+    kind_params(kOwnerKind, {{4, 16, 20, 0, 0, 0, 0, 6}, {4, 16, 20, 0, 0, 0, 0, 6}});  // the walker drops row 1
     ps1_w32(0x801C0200 + 4 * kWalkerKind, 0x801C0300);
     foe_model(kOwnerKind, {{}});
     foe_model(kWalkerKind, std::vector<Clip>(34, Clip{10}), 1);
@@ -248,7 +248,7 @@ TEST_F(LinkedFoes, TheWalkerHuntsIsKnockedBackAndDefeatedFirstThenTheOwnerFallsW
   EXPECT_EQ(ps1_r8(l3) & 1, 0);
   EXPECT_EQ(ps1_r8(l4) & 1, 0);
   EXPECT_EQ(ps1_r8(r + 0x0F) & kOwnerLinkedGone, kOwnerLinkedGone);
-  EXPECT_EQ(foe_logged("drop").substr(0, 10), "drop row 0");
+  EXPECT_EQ(foe_drops().substr(0, 10), "drop row 0");
   EXPECT_EQ(only(kit_take_sounds(), {161}), std::vector<i32>{161});
   EXPECT_EQ(live_effects_of_kind(0x80), 1u);
   // The owner no longer steps it; its own defeat: the jump, then it goes with its lamps.
@@ -264,7 +264,7 @@ TEST_F(LinkedFoes, TheWalkerHuntsIsKnockedBackAndDefeatedFirstThenTheOwnerFallsW
   EXPECT_EQ(ps1_r8(r) & 1, 0);
   EXPECT_EQ(live_effects_of_kind(15), 0u);
   EXPECT_EQ(live_effects_of_kind(0x80), 3u);
-  EXPECT_NE(foe_logged("drop first"), "");
+  EXPECT_NE(foe_drops(), "");
   EXPECT_EQ(ps1_r32(kPool20.occupancy), 0u);
 }
 
@@ -295,7 +295,7 @@ TEST_F(LinkedFoes, TheOwnerDefeatedFirstTurnsItsWalkerBerserkAndWaitsHiddenUntil
   strike(f, 0x08000040, 1);
   frames(r, 40);
   EXPECT_EQ(ps1_r8(f) & 1, 0);
-  EXPECT_EQ(foe_logged("drop row").substr(0, 10), "drop row 1");
+  EXPECT_EQ(foe_drops().substr(0, 10), "drop row 1");
   EXPECT_EQ(ps1_r8(r) & 1, 0);
   EXPECT_EQ(live_effects_of_kind(15), 0u);
   EXPECT_EQ(ps1_r32(kPool20.occupancy), 0u);

@@ -460,7 +460,7 @@ TEST_F(Roamer, OutOfHitPointsTheFirstWeaponHitKnocksItAwayIntoTheDefeat) {
     // Its first frame: six bursts at joints 0 to 5, the drop at joint 0.
     kit_take_sounds();
     kit_object_frame();
-    const auto fx = kit_live_effects();
+    const auto fx = effects_but_drops();
     ASSERT_EQ(fx.size(), 6u);
     for (u32 j = 0; j < 6; ++j) {
       const Ps1Address p = r + 0x180 + 8 * j;
@@ -468,7 +468,7 @@ TEST_F(Roamer, OutOfHitPointsTheFirstWeaponHitKnocksItAwayIntoTheDefeat) {
                            std::to_string(s16(p, 4)));
     }
     const Ps1Address j0 = r + 0x180;
-    EXPECT_EQ(foe_logged("drop"), "drop first " + std::to_string(s16(j0, 0)) + "," + std::to_string(s16(j0, 2)) + "," +
+    EXPECT_EQ(foe_drops(), "drop row 0 " + std::to_string(s16(j0, 0)) + "," + std::to_string(s16(j0, 2)) + "," +
                                       std::to_string(s16(j0, 4)));
     EXPECT_EQ(flags(r) & kRoamerSphere, 0);
     EXPECT_EQ(ps1_r8(r + 0x10B), 0xFF);
@@ -504,7 +504,7 @@ TEST_F(Roamer, WithFewEffectSlotsFreeTheDefeatShowsFewerBursts) {
   kit_object_frame();
   ps1_w8(r + 9, 8);
   kit_object_frame();
-  EXPECT_EQ(kit_live_effects().size(), 2u);
+  EXPECT_EQ(effects_but_drops().size(), 2u);
   EXPECT_EQ(ps1_r8(r + 10), 1);
 }
 

@@ -291,10 +291,10 @@ void fight(const ChaserOverlay& o, RuinChaser& t) {
   const std::string end = RuinChaser::frames(60);
   EXPECT_NE(end.find(":2/0/0"), std::string::npos) << end;
   EXPECT_EQ(foe_logged("release"), "release");
-  const std::vector<std::string> fx = kit_live_effects();
+  const std::vector<std::string> fx = FoeTest::effects_but_drops();
   ASSERT_EQ(fx.size(), 1u);
   EXPECT_EQ(fx[0].substr(0, 8), "128/0 f5");
-  EXPECT_EQ(foe_logged("drop").substr(0, 10), "drop first");
+  EXPECT_EQ(FoeTest::foe_drops().substr(0, 10), "drop row 0");
   EXPECT_EQ(ps1_r32(kPool40.occupancy), 0u);
   EXPECT_EQ(ps1_r32(kPool60.occupancy), 0u);
 }

@@ -278,8 +278,8 @@ TEST_F(RuinPatrol, HitsReadAFrameLateWhitenItKnockItBackByBitOrByMemoryOrDefeatI
       EXPECT_EQ(ps1_r8(r + 8), 2);  // the defeat ran in the same frame
       const std::string joint0 = std::to_string(ps1_load<i16>(r + 0x180)) + ",-1," + std::to_string(ps1_load<i16>(r + 0x184));
       EXPECT_EQ(ps1_load<i16>(r + 0x184), pos(r)[2]);
-      EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/64 f5 @" + joint0});
-      EXPECT_EQ(foe_logged("drop"), "drop first " + joint0);
+      EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/64 f5 @" + joint0});
+      EXPECT_EQ(foe_drops(), "drop row 0 " + joint0);
       EXPECT_EQ(ps1_r8(r) & 2, 0);
       kit_object_frame();
       EXPECT_EQ(foe_logged("release"), "release");
@@ -412,7 +412,7 @@ TEST_F(RuinPatrol, DefeatedWithTheEffectPoolFullItLeavesNeitherBurstNorPickupsBu
   g_value = 0x08000040;
   run(r, 1, &hit_patrol);
   EXPECT_EQ(run(r, 1), "1:2/7/0");
-  EXPECT_EQ(foe_logged("drop"), "");
+  EXPECT_EQ(foe_drops(), "");
   kit_object_frame();
   EXPECT_EQ(foe_logged("release"), "release");
   EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(4), 0u);

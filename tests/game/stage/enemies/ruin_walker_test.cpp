@@ -226,10 +226,10 @@ TEST_F(RuinWalker, HitsReadAFrameLateDropItTumbleItHopItAwayOrDefeatIt) {
     EXPECT_EQ(seen, c.states);
     if (c.bursts) {
       EXPECT_EQ(ps1_r8(r), 0);  // freed
-      const auto fx = kit_live_effects();
+      const auto fx = effects_but_drops();
       ASSERT_EQ(fx.size(), 1u);
       EXPECT_EQ(fx[0].substr(0, 9), "128/65 f5");
-      EXPECT_EQ(foe_logged("drop").substr(0, 10), "drop row 0");
+      EXPECT_EQ(foe_drops().substr(0, 10), "drop row 0");
       EXPECT_EQ(ps1_r32(r + 0x368), kEffectBank0.first);
     }
   }

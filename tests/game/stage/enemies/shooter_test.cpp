@@ -148,7 +148,7 @@ TEST_F(Shooter, ItFiresThreeShotsAtTheSpottedPlayerThenWaitsBeforeTheNextSalvo) 
   ASSERT_EQ(std::sscanf(foe_logged("shell").c_str(), "shell 3 v%d,%d,%d", &vx, &vy, &vz), 3);
   EXPECT_EQ(vx, 0);
   EXPECT_GT(vz, 0);
-  const auto fx = kit_live_effects();
+  const auto fx = effects_but_drops();
   EXPECT_NE(std::find_if(fx.begin(), fx.end(), [](const std::string& e) { return e.rfind("131/0 f3", 0) == 0; }),
             fx.end());
 }

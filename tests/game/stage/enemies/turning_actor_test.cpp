@@ -293,9 +293,9 @@ TEST_F(TurningActor, ALifeTakenToZeroBlowsItUpAtItsTurretAndLeavesAWreckThatDrop
                          "," + std::to_string(ps1_load<i16>(r + 0x184));
   EXPECT_EQ(run(r, 1), "1:0/6/0");
   EXPECT_EQ(kit_take_sounds(), std::vector<i32>{});
-  EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/64 f5 @" + std::to_string(j1[0]) + "," +
+  EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/64 f5 @" + std::to_string(j1[0]) + "," +
                                                          std::to_string(j1[1]) + "," + std::to_string(j1[2])});
-  EXPECT_EQ(foe_logged("drop"), "drop first " + j0);
+  EXPECT_EQ(foe_drops(), "drop row 0 " + j0);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x76), 0);  // the rider's carry link is gone
   const auto& h = ps1_rec<ObjectHeader>(r);
   EXPECT_EQ(h.flags, 1);
@@ -364,7 +364,7 @@ TEST_F(TurningActor, UnderOverlay0AItTakesItsModelFromTheAreaTableAndAThirdPoint
   const i16* j = reinterpret_cast<const i16*>(ps1_rec<ActorRecord>(r).joint_pos[2]);
   const std::string j2 = std::to_string(j[0]) + "," + std::to_string(j[1]) + "," + std::to_string(j[2]);
   EXPECT_EQ(run(r, 1), "1:2/6/0");
-  EXPECT_EQ(kit_live_effects(), std::vector<std::string>{"128/64 f5 @" + j2});
+  EXPECT_EQ(effects_but_drops(), std::vector<std::string>{"128/64 f5 @" + j2});
   EXPECT_EQ(foe_logged("release"), "");
   kit_object_frame();
   EXPECT_EQ(foe_logged("release"), "release");
