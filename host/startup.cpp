@@ -93,8 +93,7 @@ const T& per_save(const T* values, int count, int k) {
 
 int usage(const char* message) {
   std::fprintf(stderr, "pc_game: setup error: %s\n", message);
-  std::fputs("Linux: [--data-root DIR] (default: the folder that holds pc_game)\n", stderr);
-  std::fputs("usage: pc_game --install-desktop | --uninstall-desktop (alone: the Linux app menu entry)\n", stderr);
+  pc_usage_host_lines(stderr);
   for (const char* line : usage_lines) {
     std::fputs(line, stderr);
     std::fputc('\n', stderr);

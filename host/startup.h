@@ -2,6 +2,7 @@
 // steps that lead into the game's frame loop.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 #include "console/memory/types.h"
 #include "harness/moment.h"
@@ -113,6 +114,8 @@ int plan_card(u32 slot, const PcCardOptions* card, int default_allowed, char* ms
 
 // The Linux application-menu entry and its icon, under the player's data
 // folder ($XDG_DATA_HOME, else ~/.local/share); 0 or -1 with msg.
+// The usage lines of this host: where the data root is, and the desktop entry.
+void pc_usage_host_lines(std::FILE* f);
 int pc_desktop_install(const char* exe_path, char* msg, std::size_t size);
 int pc_desktop_uninstall(char* msg, std::size_t size);
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "console/card/card.h"
 #include "console/card/cardhost_internal.h"
@@ -15,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kNotPlainCard =
-    "%s: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)";
 constexpr const char* kLockUnsafe = "%s: lock is unsafe or card is already in use";
 constexpr std::size_t kPlanPathMax = 261;  // leaves room for ".lock"
 constexpr u32 kHalf = PC_CARD_IMAGE_SIZE / 2;
@@ -32,12 +29,13 @@ bool g_installed_once;
 bool g_sigint_ignored;
 std::atomic<bool> g_in_handler;
 
-// The card lock: recursive, made once, never destroyed (the watcher and the
-// exit handler may take it while static objects go away).
-std::recursive_mutex& card_lock() {
-  static std::recursive_mutex* m = new std::recursive_mutex;
-  return *m;
-}
+// Holds the card lock for a scope.
+struct CardLockHold {
+  CardLockHold() { card_lock_take(); }
+  ~CardLockHold() { card_lock_release(); }
+  CardLockHold(const CardLockHold&) = delete;
+  CardLockHold& operator=(const CardLockHold&) = delete;
+};
 
 void point(const char* name) {
   if (g_point) g_point(name);
@@ -45,8 +43,6 @@ void point(const char* name) {
 void step(int n) {
   if (g_step) g_step(n);
 }
-
-unsigned long err_no() { return static_cast<unsigned long>(errno); }
 
 const char* base_name(const char* path) { return std::strrchr(path, '/') + 1; }
 
@@ -78,13 +74,13 @@ int load(PcCardHostSlot* s, bool recheck, char* err, std::size_t size) {
   int dir = card_dir(s);
   int fd = dir < 0 ? -1 : pc_file_open_at(dir, card_name(s), s->scratch ? PC_O_RDONLY : PC_O_RDWR, 0);
   if (dir < 0 || (fd < 0 && errno == ENOENT)) {
-    if (recheck && s->identity_known) return error(err, size, kNotPlainCard, s->path);
+    if (recheck && s->identity_known) return error(err, size, kCardNotPlain, s->path);
     s->identity_known = false;
     if (!s->seeded) mcd_make_fresh(&s->image);
     return 0;
   }
   if (fd < 0) {
-    if (errno == ELOOP || errno == EISDIR) return error(err, size, kNotPlainCard, s->path);
+    if (errno == ELOOP || errno == EISDIR) return error(err, size, kCardNotPlain, s->path);
     return error_errno(err, size, s->path, errno);
   }
   PcStat st{};
@@ -93,7 +89,7 @@ int load(PcCardHostSlot* s, bool recheck, char* err, std::size_t size) {
             (!recheck || (s->identity_known && st.dev == s->identity.dev && st.ino == s->identity.ino));
   ok = ok && read_all(fd, s->image.bytes, PC_CARD_IMAGE_SIZE);
   pc_win_close(fd);
-  if (!ok) return error(err, size, kNotPlainCard, s->path);
+  if (!ok) return error(err, size, kCardNotPlain, s->path);
   s->identity = st;
   s->identity_known = true;
   return 0;
@@ -194,21 +190,21 @@ int publish(PcCardHostSlot* s, bool creating) {
 }
 
 void guard_begin() {
-  card_lock().lock();
+  card_lock_take();
   ++g_guard_depth;
 }
 
 void guard_finish() {
   if (--g_guard_depth == 0) {
     if (int sig = pc_term_take()) {
-      card_lock().unlock();
+      card_lock_release();
       pc_cardhost_finalize();
       pc_runtime_signal_finalize();
       std::fflush(stderr);
-      std::_Exit(128 + sig);
+      std::_Exit(pc_term_status(sig));
     }
   }
-  card_lock().unlock();
+  card_lock_release();
 }
 
 void poll() {
@@ -234,9 +230,7 @@ void save_dirty() {
       s.dirty = false;
       s.failure_reported = false;
     } else if (!s.failure_reported) {
-      if (!g_in_handler.load())
-        std::fprintf(stderr, "pc_game: card %u: NOT SAVED, %s (errno %lu) (retry at next call and exit)\n",
-                     i + 1, std::strerror(errno), err_no());
+      if (!g_in_handler.load()) report_not_saved(i + 1, errno);
       s.failure_reported = true;
     }
   }
@@ -259,17 +253,17 @@ void on_end() {
 // A request to end the process, seen by the watcher thread: once the card
 // call under way (if any) has ended, save, finalize and end.
 void on_term_request() {
-  card_lock().lock();
+  card_lock_take();
   int sig = pc_term_take();
   if (!sig) {  // the end of a card call has already acted on it
-    card_lock().unlock();
+    card_lock_release();
     return;
   }
   g_in_handler.exchange(true);
   pc_cardhost_finalize();
   pc_runtime_signal_finalize();
   std::fflush(stderr);
-  std::_Exit(128 + sig);
+  std::_Exit(pc_term_status(sig));
 }
 
 PcCardHostSlot* checked_slot(u32 slot) { return slot < 2 ? &g_slots[slot] : nullptr; }
@@ -340,11 +334,6 @@ bool plain_subdir(const char* dir) { return dir && dir[0] != '/' && !std::strchr
 
 }  // namespace
 
-int error_errno(char* err, std::size_t size, const char* path, int e) {
-  return error(err, size, "%s: %s (errno %d) (use --card1-scratch/--card2-scratch for a read-only copy)", path,
-               std::strerror(e), e);
-}
-
 int error(char* err, std::size_t size, const char* format, ...) {
   if (err && size) {
     va_list ap;
@@ -363,29 +352,14 @@ void pc_cardhost_clear(PcCardHostSlot* s) {
   std::memset(static_cast<void*>(s), 0, sizeof *s);
 }
 
-// The player's card 1 under the XDG data folder, as the player paths name it.
-int pc_cardhost_default_path(char* out, std::size_t size, char* err, std::size_t err_size) {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  int n;
-  if (data && data[0] == '/')
-    n = std::snprintf(out, size, "%s/qor-pc/card1.mcd", data);
-  else if (home && home[0] == '/')
-    n = std::snprintf(out, size, "%s/.local/share/qor-pc/card1.mcd", home);
-  else
-    return error(err, err_size, "neither XDG_DATA_HOME nor HOME is an absolute path: give --card1 PATH or --no-card1");
-  if (n < 0 || static_cast<std::size_t>(n) >= size) return error(err, err_size, "default card path is too long");
-  return 0;
-}
-
 int pc_cardhost_plan(u32 slot, const char* path, bool scratch, char* err, std::size_t err_size) {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   return plan_locked(slot, path, scratch, err, err_size);
 }
 
 int pc_cardhost_plan_new(u32 slot, const char* root, const char* dir, const char* name, char* err,
                          std::size_t err_size) {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   if (!root || !plain_name(name) || !plain_subdir(dir))
     return error(err, err_size, "new card needs a plain name and relative subdirectory");
   char path[PC_CARD_PATH_MAX + 2];
@@ -403,7 +377,7 @@ int pc_cardhost_plan_new(u32 slot, const char* root, const char* dir, const char
 }
 
 int pc_cardhost_seed_new(u32 slot, const char* source, char* err, std::size_t err_size) {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   PcCardHostSlot* s = checked_slot(slot);
   if (!s || !s->planned || !s->is_new || s->open) return error(err, err_size, "seed needs a planned new card");
   pc_cardhost_clear(&g_seed);
@@ -421,7 +395,7 @@ int pc_cardhost_seed_new(u32 slot, const char* source, char* err, std::size_t er
 }
 
 int pc_cardhost_commit(char* err, std::size_t err_size) {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   point("commit-start");
   point("revalidated");
   auto pending = [](const PcCardHostSlot& s) { return s.planned && !s.open && !s.scratch; };
@@ -465,16 +439,14 @@ int pc_cardhost_open(u32 slot, const char* path, bool scratch, char* err, std::s
 }
 
 void pc_cardhost_install() {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   pc_card_set_call_hooks(on_begin, on_end);
   pc_runtime_set_finalizer(pc_cardhost_finalize);
   g_finalized = false;
   if (g_installed_once) return;
   g_installed_once = true;
   std::atexit(pc_cardhost_finalize);
-  if (pc_term_install(on_term_request, &g_sigint_ignored) != 0)
-    std::fprintf(stderr, "pc_game: cannot install console card finalizer (%s, errno %lu)\n", std::strerror(errno),
-                 err_no());
+  if (pc_term_install(on_term_request, &g_sigint_ignored) != 0) report_install_failure(errno);
 }
 
 void pc_cardhost_flush() {
@@ -486,7 +458,7 @@ void pc_cardhost_flush() {
 }
 
 void pc_cardhost_finalize() {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   if (g_finalized) return;
   g_finalized = true;
   if (g_in_progress == 0) pc_cardhost_flush();
@@ -504,7 +476,7 @@ void pc_cardhost_finalize() {
 }
 
 void pc_cardhost_close_all() {
-  std::lock_guard<std::recursive_mutex> hold(card_lock());
+  CardLockHold hold;
   pc_card_set_call_hooks(nullptr, nullptr);
   pc_runtime_set_finalizer(nullptr);
   for (u32 i = 0; i < 2; ++i) {

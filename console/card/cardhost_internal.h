@@ -41,6 +41,25 @@ int error(char* err, std::size_t size, const char* format, ...) __attribute__((f
 // "PATH: the system's error text (errno N)" and the hint of the scratch options; -1.
 int error_errno(char* err, std::size_t size, const char* path, int e);
 
+// What differs by host (cardhost_posix.cpp, cardhost_win32.cpp): the texts
+// that name the host's links and error numbers, and the form of its paths.
+extern const char* const kCardNotPlain;     // "%s" the card path
+extern const char* const kCardDirNotPlain;  // "%s" the directory
+// Characters of a leading drive ("X:") a path may carry; 0 where paths have none.
+std::size_t card_drive_length(const char* path);
+// Characters of the root ("/" or "X:/") an absolute path begins with; 0 when none.
+std::size_t card_root_length(const char* path);
+// The name as the start-up's output check also compares it: without its drive
+// when that is the current directory's drive.
+void card_short_name(const char* name, char* out, std::size_t size);
+// The card lock: recursive, made once, never destroyed (the console's
+// control handler and the exit handler may take it while static objects go away).
+void card_lock_take();
+void card_lock_release();
+// The warning of a failed save (once per failure) and of a failed install.
+void report_not_saved(u32 card, int e);
+void report_install_failure(int e);
+
 int normalize(const char* path, char* out, char* err, std::size_t size);
 int pin_dirs(PcCardHostSlot* s, bool create, char* err, std::size_t size);
 // Opens and holds one directory below parent (the card's own when last);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kNotPlainDir = "%s: card directory is a symbolic link, not a directory, or too deep";
-
 bool alias_end(const char* c, std::size_t n) { return n > 0 && (c[n - 1] == '.' || c[n - 1] == ' '); }
 
 bool is_dot_or_dotdot(const char* c, std::size_t n) {
@@ -57,7 +55,7 @@ u32 reserved_names(const PcCardHostSlot* s, const char* out[3]) {
 int push_pin(PcCardHostSlot* s, int fd, const char* dir_path, char* err, std::size_t size) {
   if (s->pinned_count >= PC_CARD_PINS_MAX) {
     pc_win_close(fd);
-    return error(err, size, kNotPlainDir, dir_path);
+    return error(err, size, kCardDirNotPlain, dir_path);
   }
   s->pinned[s->pinned_count++] = fd;
   return 0;
@@ -70,12 +68,14 @@ int normalize(const char* path, char* out, char* err, std::size_t size) {
   if (n == 0 || n > PC_CARD_PATH_MAX) return error(err, size, "empty or overlong card path");
   char p[PC_CARD_PATH_MAX + 1];
   for (std::size_t i = 0; i <= n; ++i) p[i] = path[i] == '\\' ? '/' : path[i];
-  if (std::strstr(p, "//") || std::strchr(p, ':'))
+  if (std::strstr(p, "//") || std::strchr(p + card_drive_length(p), ':'))
     return error(err, size, "card paths must be ordinary local drive paths (no UNC, device or stream names)");
   for (const char* c = p; *c;) {
     const char* e = std::strchr(c, '/');
     std::size_t len = e ? static_cast<std::size_t>(e - c) : std::strlen(c);
     if (!is_dot_or_dotdot(c, len) && alias_end(c, len)) return error(err, size, "card path has a trailing dot/space alias");
+    // Before the full path: the system turns a device name into its device.
+    if (dos_device(c, len)) return error(err, size, "card path has a DOS device name");
     c += len + (e ? 1 : 0);
   }
   char full[PC_CARD_PATH_MAX + 1];
@@ -83,8 +83,9 @@ int normalize(const char* path, char* out, char* err, std::size_t size) {
     if (errno == ENAMETOOLONG) return error(err, size, "empty or overlong card path");
     return error(err, size, "card path needs a local drive");
   }
-  if (full[0] != '/') return error(err, size, "card path needs a local drive");
-  for (const char* c = full + 1; *c;) {
+  const std::size_t root = card_root_length(full);
+  if (root == 0) return error(err, size, "card path needs a local drive");
+  for (const char* c = full + root; *c;) {
     const char* e = std::strchr(c, '/');
     std::size_t len = e ? static_cast<std::size_t>(e - c) : std::strlen(c);
     if (len == 0 || alias_end(c, len)) return error(err, size, "card path has a trailing dot/space or empty component");
@@ -117,7 +118,7 @@ int pin_one(PcCardHostSlot* s, int parent, const char* name, const char* dir_pat
       *missing = true;
       return -1;
     }
-    if (errno == ELOOP || errno == ENOTDIR) return error(err, size, kNotPlainDir, dir_path);
+    if (errno == ELOOP || errno == ENOTDIR) return error(err, size, kCardDirNotPlain, dir_path);
     return error_errno(err, size, dir_path, errno);
   }
   if (push_pin(s, fd, dir_path, err, size) != 0) return -1;
@@ -130,19 +131,22 @@ int pin_one(PcCardHostSlot* s, int parent, const char* name, const char* dir_pat
 int pin_dirs(PcCardHostSlot* s, bool create, char* err, std::size_t size) {
   unpin(s);
   const char* slash = std::strrchr(s->path, '/');
-  if (s->path[0] != '/' || !slash || slash[1] == 0) return error(err, size, "invalid card directory");
+  const std::size_t root_len = card_root_length(s->path);
+  if (root_len == 0 || !slash || slash[1] == 0) return error(err, size, "invalid card directory");
   std::size_t parent_len = static_cast<std::size_t>(slash - s->path);
-  int root = pc_dir_open_root();
-  if (root < 0) return error_errno(err, size, "/", errno);
-  if (push_pin(s, root, "/", err, size) != 0) return -1;
-  s->pinned_prefix = 1;
-  if (parent_len == 0) {
+  char root_path[4] = {};
+  std::memcpy(root_path, s->path, root_len);
+  int root = pc_dir_open_root(s->path);
+  if (root < 0) return error_errno(err, size, root_path, errno);
+  if (push_pin(s, root, root_path, err, size) != 0) return -1;
+  s->pinned_prefix = static_cast<u32>(root_len);
+  if (parent_len < root_len) {
     s->dir_pinned = true;
     if (!s->scratch && pc_dir_writable(root) != 0)
-      return error_errno(err, size, "/", errno);
+      return error_errno(err, size, root_path, errno);
   }
   bool stopped = false;
-  std::size_t start = 1;
+  std::size_t start = root_len;
   while (start < parent_len && !stopped) {
     std::size_t end = start;
     while (end < parent_len && s->path[end] != '/') ++end;
@@ -190,7 +194,7 @@ int canonical_parent(PcCardHostSlot* s, char* err, std::size_t size) {
   constexpr std::size_t kFinalMax = 271;
   char final_path[kFinalMax + 2];
   if (s->pinned_count == 0 || pc_dir_final_path(s->pinned[s->pinned_count - 1], final_path, sizeof final_path) != 0 ||
-      final_path[0] != '/' || std::strlen(final_path) > kFinalMax)
+      card_root_length(final_path) == 0 || std::strlen(final_path) > kFinalMax)
     return error(err, size, "cannot resolve the pinned card directory to a local drive path");
   const char* rest = s->path + s->pinned_prefix;
   std::size_t fn = std::strlen(final_path);
@@ -234,8 +238,7 @@ u32 pc_cardhost_reserved(PcCardReservedName* out, u32 capacity) {
       std::size_t len = strnlen(names[i], sizeof out[n].name - 1);
       std::memcpy(out[n].name, names[i], len);
       out[n].name[len] = 0;
-      // Paths here carry no drive prefix: the short form is the name itself.
-      std::memcpy(out[n].short_name, out[n].name, sizeof out[n].name);
+      card_short_name(out[n].name, out[n].short_name, sizeof out[n].short_name);
     }
   }
   return n;

@@ -5,7 +5,8 @@
 
 // The system page size.
 std::size_t pc_win_stack_page();
-// A read-write region of size bytes whose lowest guard bytes are inaccessible.
+// A read-write region of size bytes whose lowest guard bytes are inaccessible
+// (on Windows guard pages, with room below them to report the fault).
 // Null with errno ENOMEM when the region cannot be had, and EACCES when the
 // guard could not be set (the region is released again).
 void* pc_win_stack_map(std::size_t size, std::size_t guard);

@@ -8,8 +8,8 @@
 
 #include "host/files/files.h"
 
-// The file-system root.
-int pc_dir_open_root();
+// The root of the file system that holds path ("/", or the drive of "X:/...").
+int pc_dir_open_root(const char* path);
 // One directory below an open one; a symbolic link or a non-directory gives
 // ELOOP or ENOTDIR. With readable, the descriptor can also be flushed.
 int pc_dir_open_at(int dir, const char* name, bool readable);
@@ -37,3 +37,6 @@ int pc_rename_at(int dir, const char* from, const char* to, bool replace);
 // it is closed, refused at once (EAGAIN) when another descriptor holds it,
 // in this process or another.
 int pc_lock_first_byte(int fd);
+// The system's error number behind the last failure of these calls (errno
+// where the system has no other).
+unsigned long pc_dir_system_error(int e);

@@ -30,7 +30,7 @@ constexpr unsigned long kNetworkFs[] = {
 
 }  // namespace
 
-int pc_dir_open_root() { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int pc_dir_open_root(const char*) { return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 int pc_dir_open_at(int dir, const char* name, bool readable) {
 #ifdef O_PATH
@@ -109,3 +109,5 @@ int pc_lock_first_byte(int fd) {
   if (errno == EACCES) errno = EAGAIN;
   return -1;
 }
+
+unsigned long pc_dir_system_error(int e) { return static_cast<unsigned long>(e); }

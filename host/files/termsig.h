@@ -14,6 +14,9 @@ int pc_term_install(PcTermWatch watch, bool* sigint_ignored);
 int pc_term_take();
 // The recorded signal number, left in place.
 int pc_term_pending();
+// The exit status of a process ended by a recorded request: 128 + the
+// signal (or console event) number.
+int pc_term_status(int request);
 // Before anything is open that a request must save (the launcher): on, each
 // of the three signals that is not ignored ends the process at once with
 // 128 + the signal; off puts back what was there.

@@ -101,3 +101,4 @@ void pc_term_exit_on_signal(bool on) {
 
 int pc_term_take() { return g_signal.exchange(0); }
 int pc_term_pending() { return g_signal.load(); }
+int pc_term_status(int request) { return 128 + request; }

@@ -201,7 +201,13 @@ void store_value(PcUserConfig* rec, const PcConfigField& f, const char* value, s
 
 }  // namespace
 
-bool absolute(const char* path) { return path && path[0] == '/'; }
+// "/x", "\\x", or a drive letter, a colon and a separator ("C:x" is relative).
+bool absolute(const char* path) {
+  if (!path) return false;
+  if (path[0] == '/' || path[0] == '\\') return true;
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
 
 void trim(const char* s, std::size_t len, std::size_t* start, std::size_t* end) {
   std::size_t a = 0, b = len;

@@ -50,7 +50,8 @@ int pc_user_ensure_parent(const char* path, char* msg, std::size_t size) {
   }
   char part[PC_USER_PATH];
   for (std::size_t i = 1; i < len; ++i) {
-    if (path[i] != '/') continue;
+    if (path[i] != '/' && path[i] != '\\') continue;
+    if (i == 2 && path[1] == ':') continue;  // "C:/" is the drive itself
     std::memcpy(part, path, i);
     part[i] = 0;
     if (pc_win_mkdir(part) == 0) continue;

@@ -44,7 +44,7 @@ inline std::string quote(const std::string& s) {
 }
 
 inline void write_file(const fs::path& p, const std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(p.c_str(), "wb");
+  std::FILE* f = std::fopen(p.string().c_str(), "wb");
   ASSERT_NE(f, nullptr) << p;
   if (!bytes.empty()) {
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
@@ -58,7 +58,7 @@ inline void write_text(const fs::path& p, const std::string& text) {
 
 inline std::vector<unsigned char> read_file(const fs::path& p) {
   std::vector<unsigned char> v;
-  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+  if (std::FILE* f = std::fopen(p.string().c_str(), "rb")) {
     unsigned char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) v.insert(v.end(), buf, buf + n);

@@ -91,7 +91,8 @@ void switch_to_other() { ChangeTh(g_other); }
 
 TEST_F(Kernel, SwitchKeepsCalleeSavedRegistersAndFloatingPointControl) {
   g_other = OpenTh(regs_thread, 0, 0);
-  EXPECT_EQ(qor_test_regs_across(switch_to_other), 0u) << "bits: rbx rbp r12 r13 r14 r15";
+  EXPECT_EQ(qor_test_regs_across(switch_to_other), 0u)
+      << "bits: rbx rbp r12 r13 r14 r15 (Windows: rbx rbp rdi rsi r12-r15 xmm6-xmm15)";
   EXPECT_EQ(qor_test_regs_across(switch_to_other), 0u);
   // Rounding mode set on another thread stays there.
   const unsigned before = _mm_getcsr();

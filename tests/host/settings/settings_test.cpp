@@ -421,6 +421,12 @@ TEST_F(Settings, RelativePathsNeedTheSettingsFolder) {
       {"config.ini", "d.cue", nullptr},
       {"config.ini", "/abs.cue", "/abs.cue"},
       {"/c/config.ini", "", nullptr},
+      // Drive paths are absolute; a drive letter and colon alone are not.
+      {"/c/config.ini", "D:/games/d.cue", "D:/games/d.cue"},
+      {"/c/config.ini", "d:\\games\\d.cue", "d:\\games\\d.cue"},
+      {"/c/config.ini", "\\abs.cue", "\\abs.cue"},
+      {"/c/config.ini", "D:d.cue", "/c/D:d.cue"},
+      {"C:/Users/p/config.ini", "rel/d.cue", "C:/Users/p/rel/d.cue"},
   };
   for (const auto& c : cases) {
     int r = pc_user_disc_path(c.settings, c.value, out, sizeof out);

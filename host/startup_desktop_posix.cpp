@@ -96,6 +96,11 @@ int publish(const std::string& path, Fill fill, const void* obj, char* msg, std:
 
 }  // namespace
 
+void pc_usage_host_lines(std::FILE* f) {
+  std::fputs("Linux: [--data-root DIR] (default: the folder that holds pc_game)\n", f);
+  std::fputs("usage: pc_game --install-desktop | --uninstall-desktop (alone: the Linux app menu entry)\n", f);
+}
+
 int pc_desktop_install(const char* exe_path, char* msg, std::size_t size) {
   std::string home;
   if (data_home(&home, msg, size) != 0) return -1;

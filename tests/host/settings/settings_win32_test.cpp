@@ -1,0 +1,49 @@
+// The player's folders on Windows: the roaming application data when HOME
+// and the XDG variables are unset, and folders made below a drive root.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/files/files.h"
+#include "host/settings/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WinPlayerPaths, TheRoamingApplicationDataHoldsSettingsAndCards) {
+  for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) _putenv_s(v, "");
+  char appdata[PC_WIN_PATH];
+  ASSERT_EQ(pc_win_appdata(appdata, sizeof appdata), 0);
+  PcUserPaths paths;
+  char msg[200];
+  ASSERT_EQ(pc_user_paths(&paths, msg, sizeof msg), 0) << msg;
+  EXPECT_EQ(std::string(paths.settings), std::string(appdata) + "/qor-pc/config.ini");
+  EXPECT_EQ(std::string(paths.card1), std::string(appdata) + "/qor-pc/card1.mcd");
+  // A drive path in XDG_CONFIG_HOME counts as absolute.
+  _putenv_s("XDG_CONFIG_HOME", "D:\\cfg");
+  ASSERT_EQ(pc_user_paths(&paths, msg, sizeof msg), 0) << msg;
+  EXPECT_STREQ(paths.settings, "D:\\cfg/qor-pc/config.ini");
+  _putenv_s("XDG_CONFIG_HOME", "");
+}
+
+TEST(WinPlayerPaths, FoldersAreMadeBelowTheDriveRoot) {
+  const fs::path root = fs::temp_directory_path() / "qor-player-paths";
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  std::string file = (root / "a" / "b" / "config.ini").string();
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  ASSERT_EQ(file[1], ':');
+  char msg[400];
+  ASSERT_EQ(pc_user_ensure_parent(file.c_str(), msg, sizeof msg), 0) << msg;
+  EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
+  EXPECT_FALSE(fs::exists(root / "a" / "b" / "config.ini"));
+  fs::remove_all(root, ec);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the Windows test binaries of a cross build (tools/build-windows.sh)
+# under wine64, one at a time with a time limit each, in a throw-away Wine
+# prefix with no display: tools/test-windows.sh [DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-win64}
+wine=${QOR_WINE:-/usr/lib/wine/wine64}
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+dir=$(cd "$dir" && pwd)
+list=$dir/wine-tests.txt
+[ -s "$list" ] || { echo "test-windows: no $list (build with tools/build-windows.sh first)" >&2; exit 1; }
+export WINEPREFIX=${QOR_WINEPREFIX:-$(mktemp -d /tmp/qor-wine-XXXXXX)}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+t0=$(date +%s)
+# The prefix is made once, before the first test's clock starts.
+timeout 300 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+echo "test-windows: Wine prefix ready after $(( $(date +%s) - t0 )) s" >&2
+# Left out under Wine, and why:
+# - death tests whose expected message is a regular expression beyond what
+#   GoogleTest's Windows build reads (no [...], (...), |);
+# - tests that compare with ffmpeg, a Linux program.
+declare -A skip=(
+  [memory_test]="R4Uninstalled.LookupsFail:Span.InsideABlockOrOutsideBoth:TranslateDeath.HostPointersOutsideBothBlocks"
+  [gpu_test]="LibDeath.*:OrderingTableDeath.MalformedTablesAreFatal"
+  [sndlib_test]="SndLib.AHeaderOutsideConsoleRamIsFatal:SndLib.KeyOnWithAttributesNeedsAWholeRecord"
+  [spu_test]="Adpcm.BlockLayoutMatchesFfmpegVag:Adpcm.PredictionMatchesFfmpegXa:XaDecode.MatchesFfmpegBothRatesMonoAndStereo"
+  [game_actors_test]="PoolsDeath.IdsOutsideThePoolsAndFreesOffRecordsAreFatal"
+  [game_render_test]="AutomapTest.VisitedBitsOutsideTheSetAreFatal:MapGridDeath.DataPastItsBoundsIsAFatalErrorNamingTheValue"
+  [game_stage_framework_test]="OverlayDispatch.AZeroEntryOrAStrayIndexStopsNamingTheTable"
+)
+failed=()
+while read -r exe limit; do
+  name=$(basename "$exe" .exe)
+  t=$(date +%s)
+  filter=()
+  [ -n "${skip[$name]:-}" ] && filter=("--gtest_filter=-${skip[$name]}")
+  if (cd "$(dirname "$exe")" && timeout "$limit" "$wine" "$exe" --gtest_brief=1 "${filter[@]}" </dev/null \
+        > "$dir/$name.wine.log" 2>&1); then
+    echo "test-windows: $name passed in $(( $(date +%s) - t )) s" >&2
+  else
+    echo "test-windows: $name FAILED (log $dir/$name.wine.log)" >&2
+    tail -n 40 "$dir/$name.wine.log" >&2
+    failed+=("$name")
+  fi
+done < "$list"
+"${wine%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+[ -z "${QOR_WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
+echo "test-windows: $(wc -l < "$list") binaries in $(( $(date +%s) - t0 )) s" >&2
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test-windows: failed: ${failed[*]}" >&2
+  exit 1
+fi
