@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Runs the Windows test binaries of a cross build (tools/build-windows.sh)
 # under wine64, one at a time with a time limit each, in a throw-away Wine
-# prefix with no display: tools/test-windows.sh [DIR]
+# prefix with no display; then the same scripted headless run of the demo
+# disc by the Linux build's pc_game and by pc_game.exe, whose RAM hashes
+# must be the same: tools/test-windows.sh [DIR [LINUX_DIR]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-win64}
+linux=${2:-build}
 wine=${QOR_WINE:-/usr/lib/wine/wine64}
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 dir=$(cd "$dir" && pwd)
+linux=$(cd "$linux" && pwd)
 list=$dir/wine-tests.txt
 [ -s "$list" ] || { echo "test-windows: no $list (build with tools/build-windows.sh first)" >&2; exit 1; }
 export WINEPREFIX=${QOR_WINEPREFIX:-$(mktemp -d /tmp/qor-wine-XXXXXX)}
@@ -44,9 +48,31 @@ while read -r exe limit; do
     failed+=("$name")
   fi
 done < "$list"
+# One written disc, two programs: a new game from the title, the way into the
+# next area, a walk and a kick, with RAM hashes at every checkpoint.
+t=$(date +%s)
+work=$(mktemp -d /tmp/qor-winhash-XXXXXX)
+mkdir -p "$work/root/build"
+tools/demo_disc.sh "$work/disc" </dev/null >"$work/disc.log" 2>&1 || { cat "$work/disc.log" >&2; failed+=(demo_disc); }
+printf 'pass:100 START\npass:160 CROSS\npass:260 CROSS\npass:420 UP,60\npass:520 SQUARE\n' > "$work/presses.txt"
+run=(--data-root "$work/root" --cue "$work/disc/qor-demo.cue" --press-file "$work/presses.txt" --frames 700
+     --checkpoints 40 --no-card1)
+(cd "$work" && timeout 300 "$linux/pc_game" "${run[@]}" --ramhash build/linux.json </dev/null >"$work/linux.log" 2>&1) || true
+(cd "$work" && timeout 300 "$wine" "$dir/pc_game.exe" "${run[@]}" --ramhash build/windows.json </dev/null \
+   >"$work/windows.log" 2>&1) || true
+if [ -s "$work/root/build/linux.json" ] && cmp -s "$work/root/build/linux.json" "$work/root/build/windows.json"; then
+  echo "test-windows: the demo disc's RAM hashes are the same on Linux and Windows ($(grep -c . "$work/root/build/linux.json") lines, $(( $(date +%s) - t )) s)" >&2
+else
+  echo "test-windows: the demo disc's RAM hashes differ between Linux and Windows" >&2
+  tail -n 5 "$work/linux.log" "$work/windows.log" >&2
+  diff "$work/root/build/linux.json" "$work/root/build/windows.json" | head -n 20 >&2 || true
+  echo "test-windows: the runs are kept in $work" >&2
+  failed+=(demo_disc_hashes)
+fi
+[[ " ${failed[*]} " == *" demo_disc_hashes "* ]] || rm -rf "$work"
 "${wine%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
 [ -z "${QOR_WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
-echo "test-windows: $(wc -l < "$list") binaries in $(( $(date +%s) - t0 )) s" >&2
+echo "test-windows: $(wc -l < "$list") binaries and the demo disc in $(( $(date +%s) - t0 )) s" >&2
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test-windows: failed: ${failed[*]}" >&2
   exit 1
