@@ -6,6 +6,7 @@
 #include "console/card/card.h"
 #include "console/card/cardhost.h"
 #include "console/kernel/kernel.h"
+#include "game/actors/memwords.h"
 #include "game/core/core.h"
 
 namespace {
@@ -126,10 +127,6 @@ Ps1Address file_name(u32 slot) { return table_text(kSaveFileNamesAddr, slot, "sa
 Ps1Address slot_buffer(u32 slot) { return kSaveSlotList + kSaveSlotBytes * slot; }
 const SaveSlotLines& lines() { return ps1_rec<SaveSlotLines>(kSaveSlotLinesAddr); }
 
-void copy_bytes(Ps1Address to, Ps1Address from, u32 n) {
-  for (u32 i = 0; i < n; ++i) ps1_w8(to + i, ps1_r8(from + i));
-}
-
 // MENDED: a card's stage byte indexes the place names and its time bytes go
 // into a text as they are; a stage past the rows or a byte that the text
 // engine reads as a command (0x84 and up) makes the save damaged instead.
@@ -142,8 +139,8 @@ bool card_text_ok(Ps1Address stage, Ps1Address time) {
 
 // A line pair from a stage byte and 8 time bytes.
 void fill_lines(u32 entry, u8 stage, Ps1Address time) {
-  copy_bytes(lines().place[entry], kPlaceNameRows + kPlaceNameBytes * stage, kPlaceNameBytes);
-  copy_bytes(lines().time[entry], time, kTimeTextBytes);
+  memory_copy_bytes(kPlaceNameRows + kPlaceNameBytes * stage, lines().place[entry], kPlaceNameBytes);
+  memory_copy_bytes(time, lines().time[entry], kTimeTextBytes);
 }
 
 // The final check record of a sealed image ties every block's seed and
@@ -419,9 +416,9 @@ void Card_load_slots() {
             set_page(kCardPageNoSpace);
             return;
           }
-          copy_bytes(lines().place[i], kEmptyFullLabel, kPlaceNameBytes);
-          copy_bytes(buf + kSlotTimeOffset, kDefaultTimeText, kTimeTextBytes);
-          copy_bytes(lines().time[i], kDefaultTimeText, kTimeTextBytes);
+          memory_copy_bytes(kEmptyFullLabel, lines().place[i], kPlaceNameBytes);
+          memory_copy_bytes(kDefaultTimeText, buf + kSlotTimeOffset, kTimeTextBytes);
+          memory_copy_bytes(kDefaultTimeText, lines().time[i], kTimeTextBytes);
           ps1_w8(buf + kSlotStatusOffset, kSlotEmptyCardFull);
           ps1_w8(buf + kSlotStageOffset, 0);
         } else if (r == kCardUnformatted) {
@@ -431,8 +428,8 @@ void Card_load_slots() {
           ps1_w8(buf + kSlotStatusOffset, kSlotEmpty);
           ++missing;
         } else {
-          copy_bytes(lines().place[i], kDamagedLabel, kPlaceNameBytes);
-          copy_bytes(lines().time[i], kDefaultTimeText, kTimeTextBytes);
+          memory_copy_bytes(kDamagedLabel, lines().place[i], kPlaceNameBytes);
+          memory_copy_bytes(kDefaultTimeText, lines().time[i], kTimeTextBytes);
           ps1_w8(buf + kSlotStatusOffset, kSlotDamaged);
           w.damaged_slot = 1;
         }

@@ -8,13 +8,9 @@
 
 namespace {
 
-void copy_bytes(Ps1Address to, Ps1Address from, u32 n) {
-  for (u32 i = 0; i < n; ++i) ps1_w8(to + i, ps1_r8(from + i));
-}
-
 // Block copies move 32 bytes at a time, as the console's copy loop did.
 void copy_blocks(Ps1Address to, Ps1Address from, u32 blocks, u32 block_bytes = 32) {
-  copy_bytes(to, from, blocks * block_bytes);
+  memory_copy_bytes(from, to, blocks * block_bytes);
 }
 
 constexpr Ps1Address kImage = kSaveImageAddr;
@@ -95,10 +91,10 @@ void final_words(u32 out[4]) {
 
 void Save_header_build(Ps1Address destination, Ps1Address title) {
   ps1_w32(destination, kSaveHeaderMagic);
-  copy_bytes(destination + 0x04, title, kSaveTitleBytes);
+  memory_copy_bytes(title, destination + 0x04, kSaveTitleBytes);
   for (u32 i = 0; i < 28; ++i) ps1_w8(destination + 0x44 + i, 0);
-  copy_bytes(destination + 0x60, kSaveIconPalette, 32);
-  copy_bytes(destination + 0x80, kSaveIconPixels, 128);
+  memory_copy_bytes(kSaveIconPalette, destination + 0x60, 32);
+  memory_copy_bytes(kSaveIconPixels, destination + 0x80, 128);
 }
 PC_R4_FN(Save_header_build, PLACEHOLDER)
 
@@ -114,37 +110,37 @@ void Save_image_build() {
   Save_encode_title_glyphs();
   Save_header_build(kImage, kSaveTitleTemplate);
   ps1_w8(kImage + 0x100, ps1_r8(kBlock + 0x50));
-  copy_bytes(kImage + 0x101, kPlayTimeGlyphs, kTimeTextBytes);
+  memory_copy_bytes(kPlayTimeGlyphs, kImage + 0x101, kTimeTextBytes);
   Stage_idx_save_choices();
 
-  copy_bytes(kImage + 0x128, kBlock + 0x10, 8);
-  copy_bytes(kImage + 0x130, kBlock + 0x18, 4);
+  memory_copy_bytes(kBlock + 0x10, kImage + 0x128, 8);
+  memory_copy_bytes(kBlock + 0x18, kImage + 0x130, 4);
   ps1_w32(kImage + 0x180, ps1_r32(kBlock + 0x0C));
   ps1_w32(kImage + 0x184, ps1_r32(kBlock + 0x1C));
   ps1_w32(kImage + 0x188, ps1_r32(kBlock + 0x20));
   ps1_w32(kImage + 0x18C, ps1_r32(kBlock + 0x24));
-  copy_bytes(kImage + 0x190, kBlock + 0x4C, 8);
-  copy_bytes(kImage + 0x198, kBlock + 0x54, 2);
+  memory_copy_bytes(kBlock + 0x4C, kImage + 0x190, 8);
+  memory_copy_bytes(kBlock + 0x54, kImage + 0x198, 2);
   ps1_w8(kImage + 0x19A, ps1_r8(kBlock + 0x56));
-  copy_bytes(kImage + 0x19C, kBlock + 0x58, 4);
-  copy_bytes(kImage + 0x1C0, kPlayer + 0x14, 8);
+  memory_copy_bytes(kBlock + 0x58, kImage + 0x19C, 4);
+  memory_copy_bytes(kPlayer + 0x14, kImage + 0x1C0, 8);
   ps1_w16(kImage + 0x1C8, ps1_r16(kPlayer + 0x56));
   ps1_w16(kImage + 0x1CC, ps1_r16(kPlayer + 0x6E));
   ps1_w16(kImage + 0x1CE, ps1_r16(kPlayer + 0xB0));
-  copy_bytes(kImage + 0x1D0, kBlock + 0x60, 4);
-  copy_bytes(kImage + 0x1D4, kPlayer + 0x16A, 2);
+  memory_copy_bytes(kBlock + 0x60, kImage + 0x1D0, 4);
+  memory_copy_bytes(kPlayer + 0x16A, kImage + 0x1D4, 2);
   ps1_w8(kImage + 0x1D6, ps1_r8(kPlayer + 0x16C));
-  copy_bytes(kImage + 0x1D8, kPlayer + 0x170, 4);
+  memory_copy_bytes(kPlayer + 0x170, kImage + 0x1D8, 4);
   ps1_w8(kImage + 0x1DC, ps1_r8(kPlayer + 0x44C));
   ps1_w16(kImage + 0x1DE, ps1_r16(kPlayer + 0x44E));
-  copy_bytes(kImage + 0x1E0, kBlock + 0x64, 4);
-  copy_bytes(kImage + 0x200, kBlock + 0x7C, 2);
-  copy_bytes(kImage + 0x204, kBlock + 0x78, 4);
+  memory_copy_bytes(kBlock + 0x64, kImage + 0x1E0, 4);
+  memory_copy_bytes(kBlock + 0x7C, kImage + 0x200, 2);
+  memory_copy_bytes(kBlock + 0x78, kImage + 0x204, 4);
   ps1_w32(kImage + 0x208, ps1_r32(kPlayer + 0x450));
-  copy_bytes(kImage + 0x1D00, kBlock + 0x28, 16);
-  copy_bytes(kImage + 0x1D10, kBlock + 0x38, 8);
-  copy_bytes(kImage + 0x1D18, kBlock + 0x40, 8);
-  copy_bytes(kImage + 0x1D20, kBlock + 0x48, 4);
+  memory_copy_bytes(kBlock + 0x28, kImage + 0x1D00, 16);
+  memory_copy_bytes(kBlock + 0x38, kImage + 0x1D10, 8);
+  memory_copy_bytes(kBlock + 0x40, kImage + 0x1D18, 8);
+  memory_copy_bytes(kBlock + 0x48, kImage + 0x1D20, 4);
 
   copy_blocks(kImage + 0x20C, kPlayer + 0x454, 1);
   copy_blocks(kImage + 0x1C80, kPlayer + 0x474, 4);
@@ -199,9 +195,9 @@ void Save_slots_init() {
     ps1_w8(slot + kSlotStageOffset, 0);
     const Ps1Address place = lines.place[i];
     const Ps1Address time = lines.time[i];
-    copy_bytes(place, kPlaceNameRows, kPlaceNameBytes);
-    copy_bytes(slot + kSlotTimeOffset, kDefaultTimeText, kTimeTextBytes);
-    copy_bytes(time, kDefaultTimeText, kTimeTextBytes);
+    memory_copy_bytes(kPlaceNameRows, place, kPlaceNameBytes);
+    memory_copy_bytes(kDefaultTimeText, slot + kSlotTimeOffset, kTimeTextBytes);
+    memory_copy_bytes(kDefaultTimeText, time, kTimeTextBytes);
     ps1_w8(place - 2, ps1_r8(kSlotDigitGlyphs + i));
   }
 }

@@ -130,6 +130,37 @@ bool list_closing_glide() {
   return done;
 }
 
+// The change and the enhancement are one page over the weapon list: steps 0-3
+// open it (`opened` once it is in), the page's own steps follow, three steps
+// from `close` glide back (after `closing`) and return to the weapons menu,
+// and from step 3 on the list is drawn by the page's frame routine.
+struct WeaponListPage {
+  u32 close;
+  void (*opened)();
+  void (*step)(u32 step);
+  void (*closing)();
+  void (*frame)();
+};
+void weapon_list_page(const WeaponListPage& p) {
+  const u32 s = sub_sub();
+  if (s < 3) {
+    list_opening();
+  } else if (s == 3) {
+    if (list_opening()) p.opened();
+  } else if (s == p.close) {
+    if (p.closing) p.closing();
+    glide_to_b(0, 256);
+    next_sub_sub();
+  } else if (s == p.close + 1) {
+    if (list_closing_glide()) next_sub_sub();
+  } else if (s == p.close + 2) {
+    state_word(0x0503);
+  } else {
+    p.step(s);
+  }
+  if (sub_sub() >= 3) p.frame();
+}
+
 // The list cursor: the part shared by the change and the enhancement.
 // Returns true when the cursor landed on an owned line by a move.
 bool cursor_move() {
@@ -351,43 +382,33 @@ void Support_pirell_weapons_menu() {
 PC_R4_OVL(support, Support_pirell_weapons_menu, PLACEHOLDER)
 
 void Support_pirell_change_weapon() {
-  switch (sub_sub()) {
-    case 0:
-    case 1:
-    case 2:
-      list_opening();
-      break;
-    case 3:
-      if (list_opening()) {
+  static constexpr WeaponListPage kPage{
+      7,
+      [] {
         message(0, 100);
         talk_clip();
         wh(kSupMenuResult, 0);
         next_sub_sub();
-      }
-      break;
-    case 4:
-      if (Cd_is_busy()) break;
-      if (rh(kSupMenuResult) == 1)
-        set_sub_sub(6);
-      else if (rh(kSupMenuResult) == 2)
-        set_sub_sub(7);
-      else if (rh(kSupGlide) == 0)
-        Support_pirell_change_weapon_cursor();
-      break;
-    case 6:
-      if (windows_end()) set_sub_sub(7);
-      break;
-    case 7:
-      glide_to_b(0, 256);
-      next_sub_sub();
-      break;
-    case 8:
-      if (list_closing_glide()) next_sub_sub();
-      break;
-    case 9: state_word(0x0503); break;
-    default: break;
-  }
-  if (sub_sub() >= 3) Support_weapon_list_frame();
+      },
+      [](u32 step) {
+        switch (step) {
+          case 4:
+            if (Cd_is_busy()) break;
+            if (rh(kSupMenuResult) == 1)
+              set_sub_sub(6);
+            else if (rh(kSupMenuResult) == 2)
+              set_sub_sub(7);
+            else if (rh(kSupGlide) == 0)
+              Support_pirell_change_weapon_cursor();
+            break;
+          case 6:
+            if (windows_end()) set_sub_sub(7);
+            break;
+          default: break;
+        }
+      },
+      nullptr, Support_weapon_list_frame};
+  weapon_list_page(kPage);
 }
 PC_R4_OVL(support, Support_pirell_change_weapon, PLACEHOLDER)
 
@@ -420,87 +441,76 @@ void Support_pirell_change_weapon_cursor() {
 PC_R4_OVL(support, Support_pirell_change_weapon_cursor, PLACEHOLDER)
 
 void Support_pirell_enhance_weapon() {
-  switch (sub_sub()) {
-    case 0:
-    case 1:
-    case 2:
-      list_opening();
-      break;
-    case 3:
-      if (list_opening()) {
+  static constexpr WeaponListPage kPage{
+      10,
+      [] {
         Moji_set_text_param(line());
         message(0, 131);
         message(1, 130);
         talk_clip();
         wh(kSupMenuResult, 0);
         next_sub_sub();
-      }
-      break;
-    case 4:
-      // Opened once: the window keeps the help text while the list is browsed.
-      if (!window_open(3)) message(3, 2);
-      if (rh(kSupGlide) == 0) Support_pirell_enhance_weapon_cursor();
-      if (rh(kSupMenuResult) == 1) {
-        message(1, 132);
-        wh(kSupStatRow, 0);
-        wb(kSupFirstFrame, 1);
-        wh(kSupMenuResult, 0);  // the stat choice gives its own results
-        set_sub_sub(5);
-      } else if (rh(kSupMenuResult) == 2) {
-        set_sub_sub(10);
-      }
-      break;
-    case 5:
-      Support_pirell_enhance_choice();
-      if (rh(kSupMenuResult) == 2) {
-        message(0, 131);
-        message(1, 130);
-        wh(kSupMenuResult, 0);
-        set_sub_sub(4);
-      } else if (rh(kSupMenuResult) == 3 || rh(kSupMenuResult) == 1) {
-        Moji_stop_slot(1);
-        set_sub_sub(rh(kSupMenuResult) == 3 ? 7 : 6);
-        wh(kSupMenuResult, 0);
-      }
-      break;
-    case 6:
-    case 9:
-      if (window_open(0)) break;
-      message(1, 132);
-      wb(kSupFirstFrame, 1);
-      set_sub_sub(5);
-      break;
-    case 7:
-      if (window_open(0)) break;
-      if (answer() == 0) {
-        set_sub_sub(8);
-      } else {
-        message(1, 132);
-        set_sub_sub(5);
-      }
-      break;
-    case 8: {
-      const Ps1Address level = weapon_slot(line_slot(line())) + static_cast<u32>(rh(kSupStatRow));
-      wb(level, rb(level) + 1u);
-      Game_krenn_add(c_neg(rw(kSupPrice)), 0, 0);
-      Player_refill_selected_weapon();
-      message(0, 135);
-      sound(137);
-      set_sub_sub(9);
-      break;
-    }
-    case 10:
-      Moji_stop_slot(3);
-      glide_to_b(0, 256);
-      next_sub_sub();
-      break;
-    case 11:
-      if (list_closing_glide()) next_sub_sub();
-      break;
-    case 12: state_word(0x0503); break;
-    default: break;
-  }
-  if (sub_sub() >= 3) Support_weapon_list_frame_2();
+      },
+      [](u32 step) {
+        switch (step) {
+          case 4:
+            // Opened once: the window keeps the help text while the list is browsed.
+            if (!window_open(3)) message(3, 2);
+            if (rh(kSupGlide) == 0) Support_pirell_enhance_weapon_cursor();
+            if (rh(kSupMenuResult) == 1) {
+              message(1, 132);
+              wh(kSupStatRow, 0);
+              wb(kSupFirstFrame, 1);
+              wh(kSupMenuResult, 0);  // the stat choice gives its own results
+              set_sub_sub(5);
+            } else if (rh(kSupMenuResult) == 2) {
+              set_sub_sub(10);
+            }
+            break;
+          case 5:
+            Support_pirell_enhance_choice();
+            if (rh(kSupMenuResult) == 2) {
+              message(0, 131);
+              message(1, 130);
+              wh(kSupMenuResult, 0);
+              set_sub_sub(4);
+            } else if (rh(kSupMenuResult) == 3 || rh(kSupMenuResult) == 1) {
+              Moji_stop_slot(1);
+              set_sub_sub(rh(kSupMenuResult) == 3 ? 7 : 6);
+              wh(kSupMenuResult, 0);
+            }
+            break;
+          case 6:
+          case 9:
+            if (window_open(0)) break;
+            message(1, 132);
+            wb(kSupFirstFrame, 1);
+            set_sub_sub(5);
+            break;
+          case 7:
+            if (window_open(0)) break;
+            if (answer() == 0) {
+              set_sub_sub(8);
+            } else {
+              message(1, 132);
+              set_sub_sub(5);
+            }
+            break;
+          case 8: {
+            const Ps1Address level = weapon_slot(line_slot(line())) + static_cast<u32>(rh(kSupStatRow));
+            wb(level, rb(level) + 1u);
+            Game_krenn_add(c_neg(rw(kSupPrice)), 0, 0);
+            Player_refill_selected_weapon();
+            message(0, 135);
+            sound(137);
+            set_sub_sub(9);
+            break;
+          }
+          default: break;
+        }
+      },
+      [] { Moji_stop_slot(3); }, Support_weapon_list_frame_2};
+  weapon_list_page(kPage);
 }
 PC_R4_OVL(support, Support_pirell_enhance_weapon, PLACEHOLDER)
 
