@@ -7,4 +7,5 @@ namespace st08 {
 inline constexpr stg::FiveTile kFiveTile{.lists = 0x80118344, .frame_at = 0x14};
 }  // namespace st08
 
-PC_R4_OVL_FAMILY(st08, five_tile, st08::kFiveTile, body(Stg_five_tile_anim_init, stg::Stg_five_tile_anim_init_uptown))
+PC_R4_OVL_FAMILY(st08, five_tile, st08::kFiveTile, skip(Stg_five_tile_anim_step),
+                 body(Stg_five_tile_anim_init, stg::Stg_five_tile_anim_init_uptown))
