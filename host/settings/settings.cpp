@@ -1,5 +1,6 @@
 // The settings record, its key table and the reader.
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -160,10 +161,14 @@ void store_value(PcUserConfig* rec, const PcConfigField& f, const char* value, s
       } else {
         set_text(base, PC_USER_BINDING, v);
       }
-      if (base >= rec->keyboard[0] && base < rec->gamepad[0] + sizeof rec->gamepad) {
-        const std::size_t at = static_cast<std::size_t>(base - rec->keyboard[0]) / PC_USER_BINDING;
-        u32* lines = at < PC_USER_BUTTONS ? rec->keyboard_line : rec->gamepad_line;
-        lines[at % PC_USER_BUTTONS] = number;
+      {
+        // Which binding this is, by its field's offset (no pointer leaves its array).
+        const std::size_t off = f.offset;
+        const std::size_t kb = offsetof(PcUserConfig, keyboard), gp = offsetof(PcUserConfig, gamepad);
+        if (off >= kb && off < kb + sizeof rec->keyboard)
+          rec->keyboard_line[(off - kb) / PC_USER_BINDING] = number;
+        else if (off >= gp && off < gp + sizeof rec->gamepad)
+          rec->gamepad_line[(off - gp) / PC_USER_BINDING] = number;
       }
       break;
     case CFG_FILTER:
