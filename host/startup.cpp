@@ -21,19 +21,22 @@ namespace {
 // A player's options first (the window's scale, full screen and latency
 // belong to player mode's window as well as to --window), then the
 // harness's and the tracing link's.
+// The Part's order: the front end and RAM checks, the window and dumps,
+// presses, the replay log, cards, saves, sound and timing. --dump-vram-at is
+// the harness's own addition, listed last.
 const char* const usage_lines[] = {
-    "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--scale N] [--fullscreen] [--audio-latency MS] [--no-audio]",
-    "                [--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
-    "                [--exe-sha1 HEX] [--frames N] [--ramhash FILE [--ramlines FILE] [--rammask FILE [--ramowned FILE]] [--checkpoints N] [--margin N]]",
+    "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--exe-sha1 HEX] [--frames N] [--ramhash FILE [--ramlines FILE] [--rammask FILE [--ramowned FILE]] [--checkpoints N] [--margin N]]",
     "                [--window [--scale N] [--fullscreen] [--audio-latency MS] [--test-late FIRST:COUNT:US]...] [--dump-frame N FILE]... [--dump-at MOMENT FILE]...",
-    "                [--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing off|cpu] [--stage-setup-charge | --no-stage-setup-charge]",
-    "                [--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--dump-vram-at MOMENT FILE]... [--exit-after-dumps] [--perf-log FILE]",
+    "                [--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--exit-after-dumps] [--perf-log FILE]",
     "                [--press MOMENT BUTTON[+BUTTON...][,HOLD]]... [--press-file FILE]... [--pad-phase-trace FILE] [--trace-state] [--trace-sound]",
-    "                [--save-at MOMENT INDEX [--save-at ...] --save-card NAME [--save-card-from CARD] [--save-stage N ...] [--save-entry N ...]] [--state-at MOMENT STATE SUB]",
-    "                [--save-pos X,Y,Z,ANG ...] (with --save-at: the saved player point and angle)",
-    "                [--save-car STAGE,AREA ...] (with --save-at: where the saved support car is parked)",
     "                [--vrel-log FILE [--vrel-from N] [--vrel-step K] [--vrel-end-pass N] [--vrel-live STATE_FIFO ACTION_FIFO [--vrel-wait S]]",
     "                           [--vrel-foe] [--vrel-foe-sel SEL[,SEL...]] [--vrel-recs] [--vrel-ramdump LIST] [--vrel-wrec G:R[,G:R...]] [--vrel-record [--vrel-synth \"PASS|BUTTON[+BUTTON]|HOLD;...\"]]]",
+    "                [--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
+    "                [--save-pos X,Y,Z,ANG ...] (with --save-at: the saved player point and angle)",
+    "                [--save-car STAGE,AREA ...] (with --save-at: where the saved support car is parked)",
+    "                [--save-at MOMENT INDEX [--save-at ...] --save-card NAME [--save-card-from CARD] [--save-stage N ...] [--save-entry N ...]] [--state-at MOMENT STATE SUB]",
+    "                [--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing off|cpu] [--stage-setup-charge | --no-stage-setup-charge]",
+    "                [--dump-vram-at MOMENT FILE]... (all of video memory)",
 };
 
 int fail(char* msg, std::size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -34,15 +34,15 @@
 
 namespace {
 
-// A binding the input side refuses, at its line of the settings file when it came from one.
-void warn_binding(const char* settings, u32 line, const char* device, int button) {
-  const std::string path = pc_user_printable(settings);
-  if (line)
-    std::fprintf(stderr, "pc_game: config %s:%u: invalid %s.%s; using default\n", path.c_str(), line, device,
-                 pc_user_button_name(button));
-  else
-    std::fprintf(stderr, "pc_game: config %s: invalid %s.%s; using default\n", path.c_str(), device,
-                 pc_user_button_name(button));
+// A binding the input side refuses. The place is the settings file, with
+// its line when the binding came from one.
+void warn_binding(const char* settings, u32 line, bool keyboard, int button) {
+  std::string place = pc_user_printable(settings);
+  if (line) place += ":" + std::to_string(line);
+  std::fprintf(stderr,
+               keyboard ? "pc_game: config %s: invalid keyboard.%s; using default\n"
+                        : "pc_game: config %s: invalid gamepad.%s; using default\n",
+               place.c_str(), pc_user_button_name(button));
 }
 
 // Reserved names: at most two RAM-hash files, a WAV, the snapshot files, then
@@ -225,9 +225,9 @@ int player_mode(Run* r, int* quit) {
   for (int b = 0; b < PC_USER_BUTTONS; ++b) {
     u16 mask = static_cast<u16>(1u << b);
     if (r->settings.keyboard[b][0] && pc_video_bind(PC_PAD_KEYBOARD, mask, r->settings.keyboard[b]) != 0)
-      warn_binding(r->paths.settings, r->settings.keyboard_line[b], "keyboard", b);
+      warn_binding(r->paths.settings, r->settings.keyboard_line[b], true, b);
     if (r->settings.gamepad[b][0] && pc_video_bind(PC_PAD_GAMEPAD, mask, r->settings.gamepad[b]) != 0)
-      warn_binding(r->paths.settings, r->settings.gamepad_line[b], "gamepad", b);
+      warn_binding(r->paths.settings, r->settings.gamepad_line[b], false, b);
   }
 
   if (!r->disc[0]) std::snprintf(r->disc, sizeof r->disc, "%s", r->settings.disc);

@@ -230,23 +230,23 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
       {{"--exit-after-dumps", "--dump-at", "pass:3", "a.png", "--window"},
        "--exit-after-dumps needs --dump-frame or --dump-at, and neither --window nor --ramhash"},
   };
-  // The usage text that follows every usage message, a player's options
-  // first: how each of its lines begins.
+  // The usage text that follows every usage message: how each of its lines
+  // begins, in their order.
   const std::string pad(16, ' ');
   const std::vector<std::string> usage_starts = {
-      "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--scale N] "
-      "[--fullscreen] [--audio-latency MS] [--no-audio]",
-      pad + "[--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
-      pad + "[--exe-sha1 HEX] [--frames N] [--ramhash FILE ",
+      "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--exe-sha1 HEX] "
+      "[--frames N] [--ramhash FILE ",
       pad + "[--window [--scale N] [--fullscreen] [--audio-latency MS] ",
-      pad + "[--support-at MOMENT] [--audio-wav FILE] [--no-audio] ",
-      pad + "[--dump-gpu-at MOMENT FILE [--gpu-lead N]] ",
+      pad + "[--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--exit-after-dumps] [--perf-log FILE]",
       pad + "[--press MOMENT BUTTON[+BUTTON...][,HOLD]]... ",
-      pad + "[--save-at MOMENT INDEX [--save-at ...] ",
-      pad + "[--save-pos X,Y,Z,ANG ...] ",
-      pad + "[--save-car STAGE,AREA ...] ",
       pad + "[--vrel-log FILE ",
       std::string(27, ' ') + "[--vrel-foe] ",
+      pad + "[--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
+      pad + "[--save-pos X,Y,Z,ANG ...] ",
+      pad + "[--save-car STAGE,AREA ...] ",
+      pad + "[--save-at MOMENT INDEX [--save-at ...] ",
+      pad + "[--support-at MOMENT] [--audio-wav FILE] [--no-audio] ",
+      pad + "[--dump-vram-at MOMENT FILE]...",
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
