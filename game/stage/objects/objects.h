@@ -4,6 +4,7 @@
 #include "game/stage/objects/debris.h"
 #include "game/stage/objects/launched_motion.h"
 #include "game/stage/objects/main_effects.h"
+#include "game/stage/objects/model_anim.h"
 #include "game/stage/objects/palette_anim.h"
 #include "game/stage/objects/pickups.h"
 #include "game/stage/objects/pending.h"

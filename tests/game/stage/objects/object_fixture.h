@@ -76,6 +76,29 @@ class ObjectTest : public RenderTest {
   }
   static bool live(Ps1Address s) { return (ps1_r8(s) & 1) != 0; }
 
+  // A stage kind table, through its scratchpad word, whose entry for `kind`
+  // runs `row` (classes 0x20 and 0x40: by kind to a list, then by slot 0).
+  static void stage_kind(Ps1Address word, u32 kind, u32 row) {
+    const Ps1Address at = kKitKindTables + 0x200 * ((word - kScratchKindTable20) / 4);
+    ps1_w32(word, at);
+    if (word == kScratchKindTable20 || word == kScratchKindTable40) {
+      ps1_w32(at + 4 * kind, at + 0x100);
+      ps1_w32(at + 0x100, row);
+    } else {
+      ps1_w32(at + 4 * kind, row);
+    }
+  }
+  // One frame of the stage pools and the stage effect kinds, then the frame's frees.
+  static void stage_frame() {
+    Effect_step_stage_pool();
+    kit_stage_frame();
+  }
+  // Whether a record still holds its pool slot (a free returns it at the frame's end).
+  static bool taken(const ObjectPool& p, Ps1Address r) {
+    return (ps1_r32(p.occupancy) & pool_bit((r - p.first) / p.size)) != 0;
+  }
+  static constexpr Ps1Address kKitKindTables = 0x801D0000;  // stage data past the overlays' own
+
   // The near-object spheres queued this frame as "class/radius value group".
   static std::vector<std::string> spheres() {
     std::vector<std::string> out;
