@@ -20,3 +20,11 @@ namespace st00 {
 [[gnu::weak]] void St00_step_cd_scene_1_then_request_stage00_entry4(Ps1Address) { GAME_PENDING(); }
 }  // namespace st00
 PC_R4_OVL(st00, St00_step_cd_scene_1_then_request_stage00_entry4, 0x80102058)
+namespace st00 {
+[[gnu::weak]] i32 St00_dispatch_animation(Ps1Address) { GAME_PENDING(); }
+}  // namespace st00
+PC_R4_OVL(st00, St00_dispatch_animation, 0x80119800)
+namespace st00 {
+[[gnu::weak]] i32 St00_step_animation_script_switch(Ps1Address) { GAME_PENDING(); }
+}  // namespace st00
+PC_R4_OVL(st00, St00_step_animation_script_switch, 0x80119470)

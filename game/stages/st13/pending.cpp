@@ -4,3 +4,7 @@ namespace st13 {
 [[gnu::weak]] i32 St13_step_flag_23A_23B_phase_and_spawn_records(Ps1Address) { GAME_PENDING(); }
 }  // namespace st13
 PC_R4_OVL(st13, St13_step_flag_23A_23B_phase_and_spawn_records, PLACEHOLDER)
+namespace st13 {
+[[gnu::weak]] i32 St13_dispatch_five_tile_animation(Ps1Address) { GAME_PENDING(); }
+}  // namespace st13
+PC_R4_OVL(st13, St13_dispatch_five_tile_animation, 0x80114620)
