@@ -142,4 +142,57 @@ TEST_F(PcGameStage, ThePlayerWalksUpToTheWaitingWalkerAndKicksIt) {
                 {"kicked", 190, 232, Shows::kStripe}, {"struck", 190, 232, Shows::kFlash}});
 }
 
+// Two kicks defeat the walker: the first, as in the walk above, knocks it
+// away to his left; Left turns him toward it, Up walks him up to it where it
+// stands on its feet again, and the second kick (its life 16, two kicks of
+// damage 8) defeats it: the flash, then its burst, a grey square over the
+// horizon, and its four money crystals scatter from it. Two fly through his
+// reach and are taken at once, and a save after holds their money (5 each)
+// and his life untouched. Two runs without the save give the same RAM hashes
+// and pictures.
+TEST_F(PcGameStage, TwoKicksDefeatTheWalkerAndTheSaveHoldsTheMoneyOfItsCrystals) {
+  stage_disc::Stage st = stage_disc::build({.fight = true, .fight_ahead = 300, .fight_aside = 60});
+  add_save_names(st);
+  StageDisc sd(st);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:560", "UP,12", "--press", "pass:600", "SQUARE",
+                           "--press", "pass:620", "LEFT,24", "--press", "pass:660", "UP,12", "--press", "pass:700",
+                           "SQUARE"});
+  std::vector<std::string> saving = args;
+  saving.insert(saving.end(), {"--save-at", "pass:716", "0", "--save-at", "pass:760", "1", "--save-card", "s.mcd"});
+  int status = 0;
+  const std::string err = sd.disc.run("s.json", &status, saving);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(trap_of(err), "") << err;
+  const fs::path card = sd.disc.root / "build/pc/cards/s.mcd";
+  const SaveImage burst = saved(card, 0), after = saved(card, 1);
+  EXPECT_EQ(burst.money, 0u);
+  EXPECT_EQ(after.money, 10u);
+  EXPECT_GT(after.life_max, 0);
+  EXPECT_EQ(after.life, after.life_max);
+
+  args.insert(args.end(), {"--dump-vram-at", "pass:704", "build/met.png", "--dump-vram-at", "pass:710", "build/struck.png",
+                           "--dump-vram-at", "pass:716", "build/burst.png", "--frames", "760"});
+  std::string out[2];
+  std::vector<unsigned char> burst_png[2];
+  for (int i = 0; i < 2; ++i) {
+    out[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
+    EXPECT_EQ(status, 0) << out[i];
+    EXPECT_EQ(trap_of(out[i]), "") << out[i];
+    EXPECT_NE(out[i].find("pc_game: frames 760 reached"), std::string::npos) << out[i];
+    burst_png[i] = qor_test::read_file(sd.disc.root / "build/burst.png");
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(burst_png[0] == burst_png[1]);
+  expect_spots(sd.disc.root / "build",
+               {// Walked up to it again: the walker just beside his body.
+                {"met", 129, 165, Shows::kFoe}, {"met", 160, 160, Shows::kBody}, {"met", 160, 40, Shows::kSky},
+                // The second kick's flash at his feet; then the burst above where the walker stood,
+                // and the stripe seen there.
+                {"struck", 190, 205, Shows::kFlash}, {"burst", 120, 100, Shows::kShot},
+                {"burst", 129, 165, Shows::kStripe}, {"burst", 160, 40, Shows::kSky}});
+}
+
 }  // namespace

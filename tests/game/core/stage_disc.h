@@ -174,6 +174,7 @@ struct Layout {
   bool foe = false;    // the ruin walker in area 1's spawn list
   bool fight = false;  // the walker blind at the player's side (implies foe)
   i16 fight_ahead = 0;  // with fight: the walker this much further ahead of the way in's end
+  i16 fight_aside = 0;  // with fight: the walker this much nearer the player's line (-x)
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
   bool scene_starter = false;  // the stage's frame slot holds its scene starter
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
@@ -435,6 +436,8 @@ inline void lay_effects(KitStage& data) {
     ps1_store<i16>(kFadeRowsC + 8 * entry, 1200);
     ps1_w8(kFadeRowsC + 8 * entry + 2, 8);
   }
+  // Group 0's model is the same square: a defeated walker's burst.
+  ps1_w8(kEffectModelKindBytesAddr + 0, kImpactKind);
   ps1_w8(kEffectModelKindBytesAddr + 1, kImpactKind);
   KitSection square;
   square.verts = {{-240, -480, 0}, {240, -480, 0}, {-240, 0, 0}, {240, 0, 0}};
@@ -600,7 +603,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     foe.yaw_16 = 0x80;  // facing +z, toward the entry
     lay_foe(data, o);
     if (fight) {
-      foe.x = kFightFoeX;
+      foe.x = static_cast<i16>(kFightFoeX - layout.fight_aside);
       foe.z = static_cast<i16>(kFightFoeZ - layout.fight_ahead);
       const u8 sight[4] = {30, 30, 0, 0};
       kit_bytes(kSightParamTableAddr + 4 * 6, sight, 4);
