@@ -2,13 +2,16 @@
 // pages in every link, the flight actors' frame over their own mode tables,
 // stage 08's state dispatch, the take-off prop's matrix and tint and its
 // actor's clip chain, the fog values of a fade frame by frame, and the glow
-// emitter's pulses with their colour words through rise, hold and fall.
+// emitter's pulses with their colour words through rise, hold and fall and
+// the picture a pulse draws through the GPU.
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/gpu/gpu.h"
+#include "console/gpu/libgpu.h"
 #include "game/stages/st00/st00.h"
 #include "game/stages/st02/st02.h"
 #include "game/stages/st03/st03.h"
@@ -24,6 +27,7 @@
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/game_kit.h"
+#include "tests/game/kit/render_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
 namespace {
@@ -395,6 +399,45 @@ TEST_F(ModelAnim, GlowPulseRisesHoldsAndFallsByItsOverlaysColourStep) {
       EXPECT_EQ(ps1_r8(s + 0x08), 1);
     }
   }
+}
+
+// What the picture shows: the glow cell of the effect page (u 0xA0-0xBF,
+// v 0x60-0x7F of page 14, every texel palette entry 1, white) under the
+// palette the pulse names, drawn by the effect sprite drawing as a 32-texel
+// square whose brightness is the colour word: half at mid-rise, full at the
+// top and through the hold, half again mid-fall, black at the end.
+TEST_F(ModelAnim, GlowPulseDrawsTheGlowCellAtItsColourThroughTheGpu) {
+  kit_stage(0x0C, 0);
+  for (u32 y = 0x60; y < 0x80; ++y)
+    for (u32 x = 896 + 0xA0 / 4; x < 896 + 0xC0 / 4; ++x) vram[y * PC_VRAM_WIDTH + x] = 0x1111;
+  vram[(kGlowPalette >> 6) * PC_VRAM_WIDTH + (kGlowPalette & 0x3F) * 16 + 1] = 0x7FFF;
+  stage_kind(kScratchKindTableEffects, kEmitterKind, game_fn_addr(st0c::Stg_colour_pulse_emit_step));
+  ps1_w32(ps1_r32(kScratchKindTableEffects) + 4 * kPulseKind, game_fn_addr(st0c::Stg_colour_pulse_step));
+  ps1_w32(0x8010D7E8 + 4 * 3, 0x010101);
+  const Ps1Address e = effect(1, kEmitterKind, 0, 0, 0, 384, 0x1C);  // at the screen distance: texel for pixel
+  ps1_w8(e + 0x0B, 16);  // one pulse, in the first frame, and the emitter is done
+  ps1_w8(e + 0x0C, kPulseKind);
+  ps1_w8(e + 0x0E, 3);
+  std::vector<u16> centre, edge;
+  u32 f = 0;
+  for (u32 at : {8u, 16u, 46u, 62u, 78u}) {
+    while (f < at) {
+      stage_frame();
+      ++f;
+    }
+    ClearOTagR(ps1_ptr<u32>(kKitWorldOt), static_cast<i32>(kWorldOtEntries));
+    scratch<u32>(kScratchPrimNext) = kKitPrimArea;
+    kit_reference_hash({});  // a cleared screen
+    Actor_draw_pool_48();
+    kit_draw_world();
+    centre.push_back(kit_pixel(160, 120));
+    edge.push_back(kit_pixel(144, 104));
+    EXPECT_EQ(kit_pixel(143, 120), 0) << "a 32-texel square about the centre";
+    EXPECT_EQ(kit_pixel(176, 120), 0);
+  }
+  EXPECT_EQ(centre, (std::vector<u16>{0x3DEF, 0x7FFF, 0x7FFF, 0x3DEF, 0x0000}));
+  EXPECT_EQ(edge, centre);
+  EXPECT_EQ(pulses().size(), 1u);
 }
 
 }  // namespace
