@@ -186,7 +186,9 @@ class PcR4Callable<R(A...)> {
  public:
   explicit PcR4Callable(const PcR4Cell& c) : c_(&c) {}
   R operator()(A... a) const {
-    if (!c_->call) pc_r4_call_fault(*c_, sizeof...(A), "its arguments are not console words");
+    if (!c_->call)
+      pc_r4_call_fault(*c_, sizeof...(A),
+                       c_->arity > 4 ? "it takes more than four arguments" : "its arguments are not console words");
     if (c_->arity > sizeof...(A)) pc_r4_call_fault(*c_, sizeof...(A), "it reads more arguments than the call passes");
     const u32 w[4] = {static_cast<u32>(a)...};
     const u32 r = c_->call(*c_, w[0], w[1], w[2], w[3]);
@@ -226,6 +228,13 @@ inline u32 pc_ps1_addr_of(F* fn) {
 template <class F>
 consteval bool pc_r4_table_callable(F*) {
   return PcR4Sig<F>::words;
+}
+// A spawner the console called only directly may take more than four words
+// (the rest on its stack): its row has no adapter, and a table call of it
+// stops in the table-call trap.
+template <class R, class... A>
+consteval bool pc_r4_table_callable(R (*)(A...)) {
+  return (pc_r4_word<A> && ...) && (std::is_void_v<R> || pc_r4_word<R>);
 }
 #define PC_R4_OVL(ovl, Name, addr)                                                                     \
   static_assert(pc_r4_table_callable(&ovl::Name), #ovl ":" #Name " takes or returns more than console words"); \

@@ -25,6 +25,35 @@ inline constexpr Ps1Address kRingDirXAddr = 0x800BAEB8;
 inline constexpr Ps1Address kRingDirYAddr = 0x800BBD00;
 inline constexpr u32 kRingDirections = 16;
 
+// A sprite primitive as effects fill it: world position and size, the four
+// corners' texels, the palette and page; drawing turns it into a textured quad.
+struct EffectSpritePrimitive {
+  /* 0x00 */ u32 tag;      // written by the drawing
+  /* 0x04 */ u32 colour;   // red lowest, GPU command in the top byte
+  /* 0x08 */ i16 x;
+  /* 0x0A */ i16 y;
+  /* 0x0C */ u32 uv0_clut;  // top-left texel, CLUT in the high half
+  /* 0x10 */ u32 z;         // i16 z, the word written whole
+  /* 0x14 */ u32 uv1_tpage; // top-right texel, texture page in the high half
+  /* 0x18 */ u32 half_size;
+  /* 0x1C */ u16 uv2;       // bottom-left texel
+  /* 0x1E */ u8 pad_1e[2];
+  /* 0x20 */ u32 draw_flags;  // kSpriteNoDepthCue
+  /* 0x24 */ u16 uv3;       // bottom-right texel
+  /* 0x26 */ u8 pad_26[2];
+};
+QOR_AT(EffectSpritePrimitive, colour, 0x04);
+QOR_AT(EffectSpritePrimitive, x, kSpriteXY);
+QOR_AT(EffectSpritePrimitive, y, 0x0A);
+QOR_AT(EffectSpritePrimitive, uv0_clut, 0x0C);
+QOR_AT(EffectSpritePrimitive, z, kSpriteZ);
+QOR_AT(EffectSpritePrimitive, uv1_tpage, 0x14);
+QOR_AT(EffectSpritePrimitive, half_size, kSpriteHalf);
+QOR_AT(EffectSpritePrimitive, uv2, 0x1C);
+QOR_AT(EffectSpritePrimitive, draw_flags, kSpriteFlags);
+QOR_AT(EffectSpritePrimitive, uv3, 0x24);
+QOR_SIZE(EffectSpritePrimitive, kEffectSpriteBytes);
+
 Ps1Address Effect_take_sprite_primitive();
 Ps1Address Effect_take_line_primitive();
 void Effect_draw_queued_sprites();

@@ -6,6 +6,7 @@
 #include "game/stage/objects/main_effects.h"
 #include "game/stage/objects/model_anim.h"
 #include "game/stage/objects/palette_anim.h"
+#include "game/stage/objects/particles.h"
 #include "game/stage/objects/pickups.h"
 #include "game/stage/objects/pending.h"
 #include "game/stage/objects/position_effects.h"

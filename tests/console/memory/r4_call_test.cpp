@@ -27,14 +27,19 @@ void two_args(u32 a, i32 b) {
 }
 void no_result(Ps1Address r) { g_seen[0] = r; }
 void host_text(const char* s) { g_seen[0] = s ? 1 : 0; }
+i32 six_words(Ps1Address p, i32 a, i32 b, i32 c, i32 d, i32 e) { return static_cast<i32>(p) + a + b + c + d + e; }
+// An overlay row may take more than four words (a spawner called directly),
+// never a host value.
+static_assert(pc_r4_table_callable(&six_words));
+static_assert(!pc_r4_table_callable(&host_text));
 
 const PcR4Cell c_rec = pc_r4_cell_of(&takes_record), c_narrow = pc_r4_cell_of(&narrow),
                c_two = pc_r4_cell_of(&two_args), c_void = pc_r4_cell_of(&no_result),
-               c_text = pc_r4_cell_of(&host_text);
+               c_text = pc_r4_cell_of(&host_text), c_six = pc_r4_cell_of(&six_words);
 const PcR4Row rows[] = {{0x80020000, &c_rec}, {0x80020010, &c_narrow}, {0x80020020, &c_two},
-                        {0x80020030, &c_void}, {0x80020040, &c_text}};
-const char* const names[] = {"Takes_record", "Narrow", "Two_args", "No_result", "Host_text"};
-const PcR4Table table = {rows, names, 5, nullptr, 0};
+                        {0x80020030, &c_void}, {0x80020040, &c_text}, {0x80020050, &c_six}};
+const char* const names[] = {"Takes_record", "Narrow", "Two_args", "No_result", "Host_text", "Six_words"};
+const PcR4Table table = {rows, names, 6, nullptr, 0};
 
 class R4Call : public ::testing::Test {
  protected:
@@ -70,6 +75,9 @@ TEST_F(R4Call, CallsARowCannotTakeStopNamingIt) {
   EXPECT_DEATH(pc_ps1_fn_typed<void(u32)>(0x80020040)(1),
                "table call: Host_text \\(0x80020040\\) is called with 1 argument\\(s\\), but its arguments are not "
                "console words");
+  EXPECT_DEATH(pc_ps1_fn_typed<void(u32, u32, u32, u32)>(0x80020050)(1, 2, 3, 4),
+               "table call: Six_words \\(0x80020050\\) is called with 4 argument\\(s\\), but it takes more than "
+               "four arguments");
 }
 
 TEST_F(R4Call, AKeptEntryMustHaveTheRowsOwnType) {

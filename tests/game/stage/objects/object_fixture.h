@@ -31,6 +31,7 @@ class ObjectTest : public RenderTest {
     ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
     player_at(1800, -1, 1800);
     psyq_srand(1);  // the draws of a fresh run, whatever ran before
+    calls_at_seed() = psyq_rand_calls();
   }
 
  public:
@@ -98,6 +99,28 @@ class ObjectTest : public RenderTest {
     return (ps1_r32(p.occupancy) & pool_bit((r - p.first) / p.size)) != 0;
   }
   static constexpr Ps1Address kKitKindTables = 0x801D0000;  // stage data past the overlays' own
+  // Stage `stage`'s overlay in its window with a stage effect table naming
+  // the rows `kinds` gives by kind (every other kind 0).
+  static constexpr Ps1Address kStageEffectTable = 0x801CF000;
+  static void stage_effects(u32 stage, std::initializer_list<std::pair<u32, Ps1Address>> kinds) {
+    kit_stage(stage, 0);
+    for (u32 k = 0; k < 0x80; ++k) ps1_w32(kStageEffectTable + 4 * k, 0);
+    for (const auto& [kind, row] : kinds) ps1_w32(kStageEffectTable + 4 * kind, row);
+    ps1_w32(kScratchKindTableEffects, kStageEffectTable);
+  }
+
+  // The k-th draw of psyq_rand from now (0 the next) and the draws made
+  // since a psyq_rand_calls() reading.
+  static u32 rand_ahead(u32 k = 0) {
+    u32 x = 1;
+    for (u32 i = 0; i <= psyq_rand_calls() - calls_at_seed() + k; ++i) x = x * 1103515245u + 12345u;
+    return (x >> 16) & 0x7FFF;
+  }
+  static u32 draws_since(u32 calls) { return psyq_rand_calls() - calls; }
+  static u32& calls_at_seed() {
+    static u32 c = 0;
+    return c;
+  }
 
   // The near-object spheres queued this frame as "class/radius value group".
   static std::vector<std::string> spheres() {
