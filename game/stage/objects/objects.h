@@ -7,6 +7,8 @@
 #include "game/stage/objects/model_anim.h"
 #include "game/stage/objects/palette_anim.h"
 #include "game/stage/objects/particles.h"
+#include "game/stage/objects/small_spawners.h"
+#include "game/stage/objects/source_effects.h"
 #include "game/stage/objects/pickups.h"
 #include "game/stage/objects/pending.h"
 #include "game/stage/objects/position_effects.h"

@@ -12,3 +12,15 @@ namespace st18 {
 [[gnu::weak]] i32 St18_step_phase_and_transform(Ps1Address) { GAME_PENDING(); }
 }  // namespace st18
 PC_R4_OVL(st18, St18_step_phase_and_transform, PLACEHOLDER)
+namespace st18 {
+[[gnu::weak]] i32 St18_init_type_0E_child_effect(Ps1Address) { GAME_PENDING(); }
+}  // namespace st18
+PC_R4_OVL(st18, St18_init_type_0E_child_effect, PLACEHOLDER)
+namespace st18 {
+[[gnu::weak]] i32 St18_step_type_0E_frame_pairs(Ps1Address) { GAME_PENDING(); }
+}  // namespace st18
+PC_R4_OVL(st18, St18_step_type_0E_frame_pairs, PLACEHOLDER)
+namespace st18 {
+[[gnu::weak]] i32 St18_emit_type_0E_child_every_5_ticks(Ps1Address) { GAME_PENDING(); }
+}  // namespace st18
+PC_R4_OVL(st18, St18_emit_type_0E_child_every_5_ticks, PLACEHOLDER)
