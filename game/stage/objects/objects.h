@@ -13,6 +13,7 @@
 #include "game/stage/objects/pending.h"
 #include "game/stage/objects/position_effects.h"
 #include "game/stage/objects/script_cursors.h"
+#include "game/stage/objects/table_rows.h"
 #include "game/stage/objects/texture_anim.h"
 #include "game/stage/objects/tile_cubes.h"
 #include "game/stage/objects/tile_props.h"

@@ -2,7 +2,7 @@
 
 #include "game/actors/pools.h"
 #include "game/core/stage_entry.h"
-#include "game/stage/objects/pending.h"
+#include "game/stage/objects/table_rows.h"
 #include "game/stage/objects/tile_props.h"
 
 namespace {

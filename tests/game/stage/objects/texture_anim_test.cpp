@@ -16,14 +16,6 @@
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-// Stand-ins for the main executable's row accessors.
-void Table_copy_row8(Ps1Address out, Ps1Address table, i32 n) {
-  for (u32 i = 0; i < 8; ++i) ps1_w8(out + i, ps1_r8(table + 8 * static_cast<u32>(n) + i));
-}
-void Table_set_row8(Ps1Address table, i32 n, Ps1Address in) {
-  for (u32 i = 0; i < 8; ++i) ps1_w8(table + 8 * static_cast<u32>(n) + i, ps1_r8(in + i));
-}
-
 namespace {
 
 constexpr Ps1Address kSlotA = 0x80150000, kSlotB = 0x80160000;
