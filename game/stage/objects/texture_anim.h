@@ -14,8 +14,8 @@ inline constexpr u8 kFiveTileListEnd = 0xFF;
 // The block pair's reset words and the bound past which they reset.
 inline constexpr u32 kBlockPairResetA = 0xC080FE80, kBlockPairResetB = 0xC0BFFEBF;
 inline constexpr u32 kBlockPairLast = 0xC0C0FEBF;
-// What the five-tile step reads of a model slot (Stage_node_pair_read's four
-// words) and the row it rewrites.
+// What a texture animation's step reads of a model slot (Stage_node_pair_read's
+// four words) and the row it rewrites.
 inline constexpr Ps1Address kLocalTileNodePair = kGameLocalsAddr + 0x5E0;  // 16 bytes
 inline constexpr Ps1Address kLocalTileRow = kGameLocalsAddr + 0x5F0;       // 8 bytes
 
