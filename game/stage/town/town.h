@@ -5,3 +5,4 @@
 #include "game/stage/town/talk.h"
 #include "game/stage/town/watcher.h"
 #include "game/stage/town/villager.h"
+#include "game/stage/town/walker.h"

@@ -104,6 +104,32 @@ inline const VillagerOverlayEntry& villager_overlay(u32 stage) {
   return kVillagerOverlays[0];
 }
 
+// One overlay's walker: its frame routine, its rows in mode-table order
+// (mode 2 is the stage's own release) and its stage data block (the mode
+// table, then the ReachBox, the probe vector and the scale table) with the
+// camera point its selection writes.
+struct WalkerOverlay {
+  u32 stage;
+  Ps1Address modes, camera;
+  StgRoutine *run, *rows[8];
+  Ps1Address reach() const { return modes + 0x20; }
+  Ps1Address probe() const { return modes + 0x2C; }
+  Ps1Address scales() const { return modes + 0x38; }
+};
+#define WALKER_OVERLAY(ns, stage, modes, camera)                                                                   \
+  WalkerOverlay {                                                                                                  \
+    stage, modes, camera, &ns::Stg_walker_run,                                                                     \
+        {&ns::Stg_walker_init, &ns::Stg_walker_step, nullptr, &ns::Stg_walker_wake_when_near, &ns::Stg_intro_step, \
+         &ns::Stg_walker_enter_step, &ns::Stg_walker_slide_on_player_heading, &ns::Stg_walker_appear_at_player}    \
+  }
+// Every overlay that links the walker.
+inline const WalkerOverlay kWalkerOverlays[] = {
+    WALKER_OVERLAY(st03, 0x03, 0x80117198, 0x8011CAF8), WALKER_OVERLAY(st08, 0x08, 0x80113B48, 0x80118528),
+    WALKER_OVERLAY(st10, 0x10, 0x80114708, 0x80114AA4), WALKER_OVERLAY(st12, 0x12, 0x801093B4, 0x8010E56C),
+    WALKER_OVERLAY(st13, 0x13, 0x80118590, 0x80118D1C), WALKER_OVERLAY(st1b, 0x1B, 0x8010E7E0, 0x80113E84),
+};
+#undef WALKER_OVERLAY
+
 class TownTest : public GameTest {
  public:
   static constexpr u32 kSeed = 0x2545F491;
@@ -190,6 +216,23 @@ class TownTest : public GameTest {
       fill_table(at, fill);
     for (u32 at : {0x608u, 0x618u, 0x628u, 0x638u, 0x694u, 0x6F0u, 0x700u, 0x710u, 0x720u}) fill_table(at, 0);
     return o;
+  }
+  // Overlay `stage` (one that links the walker) loaded with its walker block
+  // as the stage data lays it: the mode table of its rows, the ReachBox, a
+  // probe box 40 wide and 100 high and the scale table {512, 384, 640, 471};
+  // kind `kind` is run by the walker's frame routine.
+  static const WalkerOverlay& walker_overlay(u32 stage, u8 kind) {
+    overlay(stage);
+    const WalkerOverlay* w = &kWalkerOverlays[0];
+    for (const WalkerOverlay& o : kWalkerOverlays)
+      if (o.stage == stage) w = &o;
+    EXPECT_EQ(w->stage, stage) << "no walker overlay";
+    for (u32 m = 0; m < 8; ++m) ps1_w32(w->modes + 4 * m, w->rows[m] ? game_fn_addr(w->rows[m]) : 0);
+    reach_box(w->reach());
+    kit_words(w->probe(), {0x0014FFECu, 0x0014FFECu, 0x0000FF9Cu});
+    kit_words(w->scales(), {0x01800200u, 0x01D70280u});
+    kind_runs(kind, w->run);
+    return *w;
   }
   static Ps1Address& block() {
     static Ps1Address b = 0;
