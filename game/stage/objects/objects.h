@@ -1,6 +1,7 @@
 // Everything this folder offers the rest of the game.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/stage/objects/containers.h"
 #include "game/stage/objects/debris.h"
 #include "game/stage/objects/launched_motion.h"
 #include "game/stage/objects/main_effects.h"
