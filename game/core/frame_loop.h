@@ -19,6 +19,7 @@ inline constexpr u32 kDisplayBufferOtHead = 0x8C;
 inline constexpr u32 kDisplayBufferOtEntry1 = 0x74;  // drawn after all but the last entry: fades
 inline constexpr u32 kDisplayBufferOtEntry2 = 0x78;  // the game-over picture, loading screens
 inline constexpr u32 kDisplayBufferOtEntry4 = 0x80;  // the world's ordering table
+inline constexpr u32 kDisplayBufferOtEntry6 = 0x88;  // video-memory moves of the strip scrolls
 
 // Scratchpad words.
 inline constexpr Ps1Address kScratchBufferIndex = 0x1F800000;  // u8: the buffer being built

@@ -24,3 +24,4 @@
 #include "game/stage/objects/tile_scripts.h"
 #include "game/stage/objects/tile_triggers.h"
 #include "game/stage/objects/value_scripts.h"
+#include "game/stage/objects/vram_scrolls.h"
