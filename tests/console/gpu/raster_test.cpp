@@ -503,6 +503,74 @@ TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
   EXPECT_NE(out[0], noise);
 }
 
+// Pictures with transparent texels: a screen-sized textured quad (the right
+// edge of its second triangle runs down in rows of one to three pixels) and
+// small textured triangles, from a page and palettes where about a third of
+// the texels are 0, over noise; at every depth, raw, unmodulated and
+// modulated, flat and Gouraud, opaque and blended, on the three paths.
+TEST(RasterPicture, TransparentTexelsKeepTheTargetOnEveryPath) {
+  std::mt19937 rng(7);
+  std::vector<u16> noise(PC_VRAM_PIXELS);
+  for (auto& p : noise) p = static_cast<u16>(rng());
+  // The page at (320, 256), 256 halfwords by 256 lines, and the palettes on
+  // line 496: a third of each 0 (the palettes' entry 0 among them).
+  std::vector<std::vector<u32>> stream;
+  for (u32 cmd : {0x2Cu, 0x2Du, 0x2Eu, 0x3Cu, 0x3Eu})
+    for (u32 depth = 0; depth < 3; ++depth)
+      for (u32 colour : {0x808080u, 0x6090C0u}) {
+        const u32 page = page_bits(depth, depth, 5, 1), clut = 496 << 6 | depth;
+        std::vector<u32> w{0xE1000000 | page, cmd << 24 | colour, xy(32, 8), tw(0, 0, clut)};
+        const i32 px[3][2] = {{287, 8}, {32, 168}, {287, 168}};
+        const u32 uv[3][2] = {{255, 0}, {0, 160}, {255, 160}};
+        for (int k = 0; k < 3; ++k) {
+          if (cmd & 0x10) w.push_back(0x404040u + 0x202020u * static_cast<u32>(k));
+          w.push_back(xy(px[k][0], px[k][1]));
+          w.push_back(tw(uv[k][0], uv[k][1], k == 0 ? page : 0));
+        }
+        stream.push_back(w);
+        // Small triangles over the same page.
+        for (int t = 0; t < 40; ++t) {
+          const i32 cx = static_cast<i32>(rng() % 300), cy = static_cast<i32>(rng() % 220);
+          std::vector<u32> s{(cmd & ~8u) << 24 | colour};
+          for (int k = 0; k < 3; ++k) {
+            if (k && (cmd & 0x10)) s.push_back(rng() & 0xFFFFFF);
+            s.push_back(xy(cx + static_cast<i32>(rng() % 9), cy + static_cast<i32>(rng() % 9)));
+            s.push_back(tw(rng() % 256, rng() % 256, k == 0 ? clut : k == 1 ? page : 0));
+          }
+          stream.push_back(s);
+        }
+      }
+  std::vector<u16> out[3], start;
+  const int saved = gpu_raster_reference(), saved_wide = gpu_raster_wide();
+  for (int path = 0; path < 3; ++path) {
+    gpu_use_path(path);
+    gpu_fresh();
+    std::copy(noise.begin(), noise.end(), vram);
+    std::mt19937 tex_rng(11);
+    for (u32 y = 256; y < 512; ++y)
+      for (u32 x = 320; x < 576; ++x) put(x, y, tex_rng() % 3 == 0 ? 0 : static_cast<u16>(tex_rng()));
+    for (u32 x = 0; x < 272; ++x) put(x, 496, x % 3 == 0 ? 0 : static_cast<u16>(tex_rng()));
+    start.assign(vram, vram + PC_VRAM_PIXELS);
+    gp0({0xE4000000 | 239u << 10 | 319u});
+    for (const auto& w : stream) gpu_soft_gp0(w.data(), static_cast<u32>(w.size()));
+    out[path].assign(vram, vram + PC_VRAM_PIXELS);
+  }
+  gpu_raster_use_reference(saved);
+  gpu_raster_use_wide(saved_wide);
+  // Inside the quads, texels of 0 left pixels as they were.
+  size_t kept = 0;
+  for (u32 y = 16; y < 160; ++y)
+    for (u32 x = 40; x < 280; ++x) kept += out[1][y * 1024 + x] == start[y * 1024 + x];
+  EXPECT_GT(kept, 100u);
+  for (int path : {0, 2}) {
+    size_t diffs = 0, first = 0;
+    for (size_t i = 0; i < PC_VRAM_PIXELS; ++i)
+      if (out[path][i] != out[1][i] && diffs++ == 0) first = i;
+    EXPECT_EQ(diffs, 0u) << "path " << path << " first at (" << first % 1024 << ", " << first / 1024 << "): "
+                         << std::hex << out[path][first] << " reference " << out[1][first];
+  }
+}
+
 TEST_P(Raster, TexelsReadWhatThePrimitiveHasJustDrawn) {
   // A sprite whose texture is its own row one pixel to the left: each pixel
   // copies the one drawn just before it, so the first texel runs along the row.
