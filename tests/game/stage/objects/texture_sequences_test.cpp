@@ -246,6 +246,25 @@ TEST_F(TwoTrack, TracksRewriteTheirRowsWhenTheirEntriesRunOut) {
   EXPECT_EQ(rows1, (std::vector<V>{c3, c3, c3, c3, c3}));
 }
 
+// QUIRK kept: a track without its end code runs on through the stage data;
+// its entry is a byte, so entry 255 is followed by entry 0.
+TEST_F(TwoTrack, AnEntryPast255WrapsToEntry0) {
+  kit_stage(0x08, 0);
+  Pool_reset_actor_pools(1);
+  kit_words(kKeyTableAddr, {kTwoTrackKey, slot_of(2) & 0xFFFFFF});
+  lay_slot(2);
+  kit_bytes(kTracks, std::vector<u8>{1, 1}.data(), 2);
+  kit_bytes(kTracks + 58, std::vector<u8>{3, 9}.data(), 2);
+  kit_bytes(kUBases, std::vector<u8>{0, 0, 0, 0}.data(), 4);
+  kit_bytes(kVBases, std::vector<u8>{0, 0, 0, 0}.data(), 4);
+  const Ps1Address r = Pool_take_classC0_object();
+  st08::Stg_two_tile_anim_init(r);
+  ps1_w8(r + 0x14, 255);
+  st08::Stg_tile_anim_step(r);
+  EXPECT_EQ(ps1_r8(r + 0x14), 0);
+  EXPECT_EQ(row(2, 5, 0), (std::vector<u8>{64, 0, 64, 0, 64, 0, 64, 0}));
+}
+
 TEST_F(TwoTrack, WithoutItsModelTheRecordFreesItself) {
   kit_stage(0x08, 0);
   Pool_reset_actor_pools(1);

@@ -149,6 +149,22 @@ TEST_F(TileScripts, ScriptsPlayTheirFramesIntoTheModelsRow) {
   }
 }
 
+// QUIRK kept: a script without its end code runs on through the stage data;
+// its position is a signed byte, so entry 128 is read 256 bytes before it.
+TEST_F(TileScripts, APositionPastEntry127WrapsToEntryMinus128) {
+  const Overlay& ov = kOverlays[2];
+  load(ov, {ov.init, ov.step});
+  script(1, {1, 2});
+  kit_bytes(kScriptData + 0x40 - 256, std::vector<u8>{9, 6}.data(), 2);
+  const Ps1Address r = record(1);
+  ov.dispatch(r);
+  ps1_w8(r + 0x0D, 127);
+  ps1_w8(kScriptData + 0x40 + 254, 1);  // entry 127
+  ov.dispatch(r);
+  EXPECT_EQ(ps1_rec<TileScriptRecord>(r).position, -128);
+  EXPECT_EQ(shown(2), 6);
+}
+
 // What the text engine and the player leave: window 0 open, the request served.
 void close_window() { ps1_w32(kTextStatusWord, 0); }
 void open_window() { ps1_w32(kTextStatusWord, TextStatus::kAnyOpen | TextStatus::open_bit(0)); }
