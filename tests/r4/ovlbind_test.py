@@ -146,4 +146,38 @@ rc, msg, _ = run([stray], OWN.replace("links st03 st04\n", "links st03 st04\noth
                  "--check")
 check("another routine of the name passes", rc == 0, msg)
 
+# An overlay's own routines (a body in its folder, then its PC_R4_OVL row) are
+# declared from their definitions: in the overlay's namespace or qualified,
+# attributes dropped, a same-named function of another namespace, one in an
+# anonymous namespace and braces in comments and strings not mistaken.
+OWN_SRC = """namespace {
+i32 Own_a(Ps1Address) { return 9; }  // not the row's
+}
+namespace st03 {
+// a brace in a comment {
+[[gnu::weak]] i32 Own_a(Ps1Address record,
+                        u32 index) { const char* s = "}{"; return index; }
+void Own_b() {
+  if (1) { }
+}
+}  // namespace st03
+namespace st04 {
+Ps1Address Own_a(Ps1Address shot) { return shot; }
+}
+PC_R4_OVL(st03, Own_a, PLACEHOLDER)
+PC_R4_OVL(st03, Own_b, 0x80104000)
+u32 st04::Own_c(i32 n) { return n; }
+PC_R4_OVL(st04, Own_c, PLACEHOLDER)
+PC_R4_OVL(st04, Own_a, PLACEHOLDER)
+"""
+rc, msg, out = run([OWN_SRC])
+h3, h4 = out.get("bind/st03.h", ""), out.get("bind/st04.h", "")
+check("own rows accepted", rc == 0, msg)
+for name, h, want in [("two-line parameters, weak dropped", h3, "\ni32 Own_a(Ps1Address record, u32 index);\n"),
+                      ("no arguments", h3, "\nvoid Own_b();\n"),
+                      ("same name elsewhere", h4, "\nPs1Address Own_a(Ps1Address shot);\n"),
+                      ("qualified definition", h4, "\nu32 Own_c(i32 n);\n")]:
+    check(f"own row declared: {name}", want in h, h)
+check("own rows declared once", h3.count("Own_a") == 1 and "return 9" not in h3, h3)
+
 sys.exit(1 if failures else 0)

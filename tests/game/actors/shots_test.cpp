@@ -3,12 +3,9 @@
 // never answer, and the steps every overlay shares.
 #include <string>
 
+#include "bind/shl_03.h"
 #include "tests/game/kit/stage_kit.h"
 #include "tests/game/kit/weapon_kit.h"
-
-namespace shl_03 {
-Ps1Address Shl_spawn_trail_effect(Ps1Address shot);
-}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bind/st00.h"
 #include "console/sound/snd_test_util.h"
 #include "game/actors/actors.h"
 #include "game/core/core.h"
@@ -21,26 +22,6 @@
 #include "tests/game/kit/pack_builder.h"
 #include "tests/game/kit/player_kit.h"
 #include "tests/game/kit/render_kit.h"
-
-namespace st00 {
-void Stg_install_kind_handlers();
-void Stg_entry_setup();
-// The ruin walker's rows.
-i32 Stg_actor_frame_update(Ps1Address);
-i32 Stg_actor_setup(Ps1Address);
-i32 Stg_actor_mode_update(Ps1Address);
-i32 Stg_actor_wait_or_wake(Ps1Address);
-i32 Stg_actor_turn_to_player(Ps1Address);
-i32 Stg_actor_wander_walk(Ps1Address);
-i32 Stg_actor_charge_at_player(Ps1Address);
-i32 Stg_actor_back_off_and_fire(Ps1Address);
-i32 Stg_bounce_update(Ps1Address);
-i32 Stg_actor_drop_to_floor(Ps1Address);
-i32 Stg_actor_hops_back(Ps1Address);
-i32 Stg_actor_hops_forward(Ps1Address);
-i32 Stg_actor_approach_pick_attack(Ps1Address);
-i32 Stg_actor_walk_at_player_timed(Ps1Address);
-}  // namespace st00
 
 namespace stage_disc {
 

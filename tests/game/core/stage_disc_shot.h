@@ -4,32 +4,9 @@
 // table naming the stage's enemy-shot glue for the walker's shot kind, with
 // the glue's mode table and the shot's sprite frames.
 #pragma once
+#include "bind/st14.h"
 #include "game/stages/st14/pending.h"
 #include "tests/game/core/stage_disc.h"
-
-namespace st14 {
-void Stg_install_kind_handlers();
-void Stg_entry_setup();
-i32 Stg_actor_frame_update(Ps1Address);
-i32 Stg_actor_setup(Ps1Address);
-i32 Stg_actor_mode_update(Ps1Address);
-i32 Stg_actor_release(Ps1Address);
-i32 Stg_actor_wait_or_wake(Ps1Address);
-i32 Stg_actor_turn_to_player(Ps1Address);
-i32 Stg_actor_wander_walk(Ps1Address);
-i32 Stg_actor_charge_at_player(Ps1Address);
-i32 Stg_actor_back_off_and_fire(Ps1Address);
-i32 Stg_bounce_update(Ps1Address);
-i32 Stg_actor_drop_to_floor(Ps1Address);
-i32 Stg_actor_hops_back(Ps1Address);
-i32 Stg_actor_hops_forward(Ps1Address);
-i32 Stg_actor_approach_pick_attack(Ps1Address);
-i32 Stg_actor_walk_at_player_timed(Ps1Address);
-i32 Stg_enemy_shot_init(Ps1Address);
-i32 Stg_enemy_shot_fly_aimed(Ps1Address);
-i32 Stg_enemy_shot_fly_kind1(Ps1Address);
-i32 Stg_enemy_shot_fly_kind2(Ps1Address);
-}  // namespace st14
 
 namespace stage_disc_shot {
 

@@ -204,7 +204,6 @@ TEST_F(ArenaFoe, TheArenaFormWaitsForTheEntryBoxWalksItsRouteAndIsDefeatedWithIt
   EXPECT_GE(effects_but_drops().size(), 5u);  // the bursts
 }
 
-
 TEST_F(ArenaFoe, TheHuntingFormInStage0LeavesItsEndToTheStageScript) {
   for (i32 alive : {1, 0}) {
     SCOPED_TRACE(alive);
@@ -241,15 +240,6 @@ TEST_F(ArenaFoe, TheHuntingFormInStage0LeavesItsEndToTheStageScript) {
 // The same fights with the limbs' own module: the owner's cues reach the real
 // lunge, stretch, leap and drop, and the limbs answer through their status
 // byte. Only the stage scripts' idle state and release stand in.
-namespace st09 {
-i32 Stg_child_actor_run(Ps1Address);
-i32 Stg_child_actor_init(Ps1Address);
-i32 Stg_child_actor_step(Ps1Address);
-i32 Stg_jump_toward_player_step(Ps1Address);
-i32 Stg_child_rise_and_detach(Ps1Address);
-i32 Stg_child_stretch_y(Ps1Address);
-i32 Stg_child_dash_and_return(Ps1Address);
-}  // namespace st09
 namespace {
 constexpr Ps1Address kLimbBlock = 0x8011E2D8;
 constexpr Ps1Address kLimbIdle = 0x80030194, kLimbRelease = 0x80030198;

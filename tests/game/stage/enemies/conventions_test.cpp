@@ -9,17 +9,6 @@
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-namespace st0b {
-i32 Stg_health_bar_lock_if_alive(Ps1Address);
-}
-namespace st13 {
-i32 Stg_actor_slot_run(Ps1Address);
-i32 Stg_take_top_classE0_slot_and_free(Ps1Address);
-}
-namespace st14 {
-i32 Stg_actor_phase_update(Ps1Address);
-}
-
 namespace {
 KitCallLog g_log;
 i32 subtype_routine(Ps1Address r) {
@@ -28,7 +17,6 @@ i32 subtype_routine(Ps1Address r) {
 }
 constexpr u32 kRoutine = 0x80030040;
 }  // namespace
-
 
 class EnemyWrappers : public GameTest {
  protected:

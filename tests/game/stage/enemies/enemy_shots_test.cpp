@@ -3,27 +3,12 @@
 // flight, sphere and effects under two overlays' bindings.
 #include <cmath>
 
+#include "bind/st09.h"
+#include "bind/st0a.h"
+#include "bind/st13.h"
+#include "bind/st17.h"
 #include "tests/game/kit/weapon_kit.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-namespace st09 {
-i32 Stg_enemy_shot_init(Ps1Address);
-i32 Stg_enemy_shot_fly_aimed(Ps1Address);
-i32 Stg_enemy_shot_fly_kind1(Ps1Address);
-i32 Stg_enemy_shot_fly_kind2(Ps1Address);
-i32 Stg_enemy_shot_release(Ps1Address);
-}  // namespace st09
-namespace st13 {
-i32 Stg_enemy_shot_init(Ps1Address);
-i32 Stg_enemy_shot_fly_aimed(Ps1Address);
-}  // namespace st13
-namespace st0a {
-i32 Stg_shot_init(Ps1Address);
-i32 Stg_update_aimed_shot(Ps1Address);
-}  // namespace st0a
-namespace st17 {
-i32 Stg_shot_init(Ps1Address);
-}  // namespace st17
 
 namespace {
 

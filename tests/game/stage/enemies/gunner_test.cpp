@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bind/st1a.h"
+#include "bind/st1d.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
 #define GUNNER_ROWS(ns)                                    \
@@ -26,12 +28,6 @@
   }
 GUNNER_ROWS(st1a)
 GUNNER_ROWS(st1d)
-namespace st1a {
-i32 Stg_gunner_fire_shot(Ps1Address, i32);
-}
-namespace st1d {
-i32 Stg_gunner_fire_shot(Ps1Address, i32);
-}
 
 namespace {
 

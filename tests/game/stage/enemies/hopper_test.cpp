@@ -2,6 +2,7 @@
 // hits read one frame late, hopping back and running from the player, downed
 // with its bursts and bounced by kicks for its pickups, and the distance
 // despawn; then the small actor routines of the stage scripts.
+#include "bind/st05.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
 #define HOPPER_ROWS(ns)                               \
@@ -21,9 +22,6 @@
   }
 HOPPER_ROWS(st05)
 HOPPER_ROWS(st0c)
-namespace st05 {
-i32 Stg_actor_shadow_take_hit_b(Ps1Address);
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "bind/st00.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
 #define KIND_ACTOR_ROWS(ns)                           \
@@ -24,9 +25,6 @@
   }
 KIND_ACTOR_ROWS(st00)
 KIND_ACTOR_ROWS(st09)
-namespace st00 {
-i32 Stg_kind_actor_release(Ps1Address);
-}
 
 namespace {
 

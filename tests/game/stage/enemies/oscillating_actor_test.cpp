@@ -11,15 +11,6 @@
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-namespace st0b {
-i32 Stg_oscillating_actor_frame_update(Ps1Address);
-i32 Stg_step_oscillating_actor(Ps1Address, Ps1Address);
-}  // namespace st0b
-namespace st0d {
-i32 Stg_oscillating_actor_frame_update(Ps1Address);
-i32 Stg_step_oscillating_actor(Ps1Address, Ps1Address);
-}  // namespace st0d
-
 namespace {
 KitCallLog g_osc_log;
 }

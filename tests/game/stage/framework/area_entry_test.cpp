@@ -12,35 +12,6 @@
 #include "tests/game/kit/render_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-namespace st09 {
-void Stg_entry_setup();
-}
-namespace st13 {
-void Stg_area_handler_run();
-}
-namespace st10 {
-void Stg_entry_setup();
-}
-namespace st1a {
-void Stg_entry_setup();
-}
-namespace st05 {
-void Stg_run_area_scene_handler();
-}
-namespace st09 {
-i32 Stg_door_open_on_flag_7B1_at_tile(Ps1Address);
-}
-namespace st13 {
-i32 Stg_flag_1FF_set_with_flag_238_spawn(Ps1Address);
-}
-namespace st1b {
-i32 Stg_advance_flags_23A_23B_by_timer_and_spawn(Ps1Address);
-i32 Stg_area_step_mark_done(Ps1Address);
-}
-namespace st07 {
-i32 Stg_request_stage_7_entry(Ps1Address);
-}
-
 namespace {
 KitCallLog g_area_log;
 i32 one_shot_sets_flag(Ps1Address aw) {

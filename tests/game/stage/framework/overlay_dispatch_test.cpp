@@ -3,6 +3,7 @@
 // loaded overlay's rows answer in the stage window.
 #include <string>
 
+#include "bind/shl_04.h"
 #include "game/stages/st06/st06.h"
 #include "game/stages/st09/st09.h"
 #include "game/stages/st0e/st0e.h"
@@ -10,31 +11,6 @@
 #include "game/stages/st16/st16.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
-
-namespace st09 {
-void Stg_install_kind_handlers();
-i32 Stg_dispatch_state(Ps1Address);
-i32 Stg_dispatch_f04(Ps1Address);
-i32 Stg_dispatch_zero_or_other_state_b(Ps1Address);
-}  // namespace st09
-namespace st0e {
-void Stg_install_kind_handlers();
-i32 Stg_dispatch_state(Ps1Address);
-i32 Stg_dispatch_subtype(Ps1Address);
-}  // namespace st0e
-namespace st16 {
-void Stg_install_object_tables();
-}
-namespace st06 {
-i32 Stg_state_dispatch_frame_update_a(Ps1Address);
-i32 Stg_dispatch_and_queue_contact(Ps1Address);
-}
-namespace st11 {
-i32 Stg_dispatch_and_queue_contact(Ps1Address);
-}
-namespace shl_04 {
-i32 Stg_dispatch_state(Ps1Address);
-}
 
 namespace {
 
@@ -47,7 +23,6 @@ constexpr u32 kRoutine = 0x80030010;
 constexpr Ps1Address kRec = 0x8009F108;  // class-0x20 slot 0
 
 }  // namespace
-
 
 void st06::St06_step_actor_scene_trigger(Ps1Address) { g_log.add("scene trigger"); }
 

@@ -14,23 +14,6 @@
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-namespace st18 {
-i32 Stg_init_and_run_object_b(Ps1Address);
-i32 Stg_step_sine_height(Ps1Address);
-i32 Stg_start_animation_1(Ps1Address);
-}  // namespace st18
-namespace st00 {
-i32 Stg_start_sequence_a(Ps1Address, i32);
-i32 Stg_start_sequence_b(Ps1Address, i32);
-i32 Stg_step_sequence_triggers_ab(Ps1Address);
-}  // namespace st00
-namespace st0d {
-i32 Stg_step_scene_model_scripts_and_animation(Ps1Address);
-}
-namespace st1b {
-i32 Stg_init_and_run_object_b(Ps1Address);
-}
-
 namespace {
 KitCallLog g_scene_actor_log;
 }

@@ -10,13 +10,6 @@
 #include "tests/game/kit/render_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-namespace st05 {
-i32 Stg_spawn_list_by_index(i32);
-i32 Stg_run_queued_obj_handlers();
-i32 Stg_run_row_handler(Ps1Address);
-void Stg_step_camera_and_scene_scripts();
-}  // namespace st05
-
 namespace {
 
 constexpr u32 kTex = kKitPaletteField | kKitTexPage;

@@ -6,42 +6,14 @@
 #include <tuple>
 #include <vector>
 
+#include "bind/st0c.h"
+#include "bind/st15.h"
 #include "console/pad/pad.h"
 #include "game/stages/st06/st06.h"
 #include "game/stages/st0b/st0b.h"
 #include "game/stages/st0e/st0e.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/stage_kit.h"
-
-namespace st06 {
-i32 Stg_run_scene_script(Ps1Address);
-i32 Stg_cue_player_run(Ps1Address);
-i32 Stg_scene_slot_start(u32, u32);
-i32 Stg_scene_slot_stop(u32);
-i32 Stg_scene_slots_reset();
-}  // namespace st06
-namespace st0b {
-i32 Stg_run_row_handler(Ps1Address);
-i32 Stg_cue_request_entry_and_spawn_fx(Ps1Address);
-i32 Stg_cue_request_entry_clear_link(Ps1Address);
-i32 Stg_cue_request_entry_place_player(Ps1Address);
-i32 Stg_cue_request_entry_two_links(Ps1Address);
-i32 Stg_stage_start_step(Ps1Address);
-}  // namespace st0b
-namespace st0c {
-i32 Stg_cue_request_entry_place_player(Ps1Address);
-i32 Stg_stage_start_step(Ps1Address);
-}  // namespace st0c
-namespace st0b {
-i32 Stg_scene_run_until_fade_done(Ps1Address);
-}
-namespace st15 {
-void Stg_start_scene_script_and_spawn_7();
-}
-namespace st0e {
-i32 Stg_cue_linked_actor_phases_1_to_3(Ps1Address);
-i32 Stg_cue_linked_actor_phase_4(Ps1Address);
-}  // namespace st0e
 
 namespace {
 

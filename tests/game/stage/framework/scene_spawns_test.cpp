@@ -7,33 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "bind/st06.h"
+#include "bind/st13.h"
+#include "bind/st14.h"
 #include "game/stages/st05/st05.h"
 #include "game/stages/st0e/st0e.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/stage_kit.h"
-
-namespace st05 {
-i32 Stg_spawn_list_by_index(i32);
-i32 Stg_run_queued_obj_handlers();
-i32 Stg_run_row_handler(Ps1Address);
-void Stg_step_camera_and_scene_scripts();
-i32 Stg_scene_cue_arm_skip_after_fade(Ps1Address);
-i32 Stg_spawn_effect_pair_below(Ps1Address);
-}  // namespace st05
-namespace st06 {
-i32 Stg_run_queued_obj_slot(i32);
-}
-namespace st0e {
-i32 Stg_row_spawn_walk(Ps1Address, Ps1Address);
-i32 Stg_row_spawn_walk_all(Ps1Address, Ps1Address);
-i32 Stg_flag_tally_spawn_rows(Ps1Address);
-}  // namespace st0e
-namespace st13 {
-i32 Stg_flag_tally_spawn_rows(Ps1Address);
-}
-namespace st14 {
-i32 Stg_flag_tally_spawn_rows(Ps1Address);
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bind/st14.h"
 #include "game/stages/st06/st06.h"
 #include "game/stages/st0e/st0e.h"
 #include "game/stages/st13/st13.h"
@@ -14,29 +15,6 @@
 namespace {
 KitCallLog g_actor_log;
 }
-
-namespace st0e {
-i32 Stg_init_entry_object(Ps1Address);
-i32 Stg_entry_object_step(Ps1Address);
-i32 Stg_title_controller_init(Ps1Address);
-i32 Stg_title_controller_run(Ps1Address);
-i32 Stg_title_controller_phase_1_walk(Ps1Address);
-i32 Stg_title_controller_phase_2_cue_row_1(Ps1Address);
-i32 Stg_title_controller_phase_3_cue_rows_2_to_4(Ps1Address);
-i32 Stg_title_controller_phase_4_start_row_5(Ps1Address);
-i32 Stg_title_controller_phase_5_sequences(Ps1Address);
-}  // namespace st0e
-namespace st13 {
-i32 Stg_init_entry_object(Ps1Address);
-}
-namespace st14 {
-i32 Stg_init_entry_object(Ps1Address);
-}
-namespace st06 {
-i32 Stg_follow_slot0_init(Ps1Address);
-i32 Stg_follow_slot0_step(Ps1Address);
-i32 Stg_follow_slot0_jitter_step(Ps1Address);
-}  // namespace st06
 
 namespace {
 

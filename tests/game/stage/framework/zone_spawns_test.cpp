@@ -7,12 +7,6 @@
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
-namespace st09 {
-i32 Stg_watch_init(Ps1Address);
-i32 Stg_watch_update(Ps1Address);
-i32 Stg_watch_spawn_list(Ps1Address);
-}  // namespace st09
-
 namespace {
 
 KitCallLog g_zone_log;

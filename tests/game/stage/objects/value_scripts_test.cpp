@@ -16,48 +16,6 @@
 #include "game/actors/actors.h"
 #include "tests/game/kit/render_kit.h"
 
-namespace st0d {
-i32 Stg_start_first_script_cursor(Ps1Address, Ps1Address, u32);
-i32 Stg_start_second_script_cursor(Ps1Address, Ps1Address, u32);
-i32 Stg_step_model_row_script_pair_3F(Ps1Address, Ps1Address);
-}  // namespace st0d
-namespace st1a {
-i32 Stg_start_first_script_cursor(Ps1Address, Ps1Address, u32);
-i32 Stg_start_second_script_cursor(Ps1Address, Ps1Address, u32);
-i32 Stg_step_model_row_script_pair_2A_40(Ps1Address, Ps1Address);
-i32 Stg_step_model_row_script_pair_7E(Ps1Address, Ps1Address);
-i32 Stg_step_model_row_script_pair_rows_10_12(Ps1Address, Ps1Address);
-void Stg_sequence_pair_select_first(u32);
-void Stg_sequence_pair_select_second(u32);
-void Stg_sequence_pair_select_first_9700(u32);
-void Stg_sequence_pair_select_second_9700(u32);
-void Stg_sequence_pair_select_first_9714(u32);
-void Stg_sequence_pair_select_second_9714(u32);
-}  // namespace st1a
-namespace st19 {
-i32 Stg_init_script_pair_cursor(Ps1Address, Ps1Address, u32);
-i32 Stg_step_model_row_halfword_script_pair_2A_40(Ps1Address, Ps1Address);
-i32 Stg_step_model_row_halfword_script_pair_rows_10_12(Ps1Address, Ps1Address);
-void Stg_select_script_pair(u32);
-void Stg_script_cursor1_select(u32);
-void Stg_script_cursor2_select(u32);
-}  // namespace st19
-namespace st0e {
-i32 Stg_init_script_pair_cursor(Ps1Address, Ps1Address, u32);
-}
-namespace st07 {
-i32 Stg_step_byte_scripts(Ps1Address, Ps1Address);
-}
-namespace st13 {
-void Stg_script_cursor1_select(u32);
-void Stg_script_cursor2_select(u32);
-}  // namespace st13
-namespace st17 {
-void Stg_select_script_pair(u32);
-void Stg_sequence_pair_select_first_2B88(u32);
-void Stg_sequence_pair_select_second_2B88(u32);
-}  // namespace st17
-
 namespace {
 
 constexpr Ps1Address kOwner = 0x80162000, kCursor = 0x80161000, kScriptA = 0x80160000, kScriptB = 0x80160400;
