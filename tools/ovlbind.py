@@ -31,7 +31,7 @@ An overlay binds a family in one line of C++ (game/stage/framework/binding.h):
                      body(Stg_leaper_y, stg::Other), at(Stg_leaper_z, 0x8010418C))
 
 and its own bound routines with PC_R4_OVL_REC / _PAIR / _TRIPLE / _VOID rows
-(address or PLACEHOLDER, then the body and any constants). The old PC_R4_OVL_BIND_* rows are read too.
+(address or PLACEHOLDER, then the body and any constants).
 A routine with its own body (a function of namespace OVL, or OVL::Name, and
 its PC_R4_OVL row in the same file) is declared as its definition states.
 """
@@ -203,18 +203,12 @@ def macro_calls(text, name):
         yield m.start(), [re.sub(r"\s+", " ", a) for a in args]
 
 
-# Own rows: shape of the entry by macro, and whether the address is given.
+# Own rows: the shape of the entry by macro.
 OWN = {
-    "PC_R4_OVL_REC": (["record", "k"], True),
-    "PC_R4_OVL_PAIR": (["record", "n"], True),
-    "PC_R4_OVL_TRIPLE": (["record", "a", "b"], True),
-    "PC_R4_OVL_VOID": (["k"], True),
-    "PC_R4_OVL_BIND_REC": (["record", "k"], False),
-    "PC_R4_OVL_BIND_REC_AT": (["record", "k"], True),
-    "PC_R4_OVL_BIND_PLAIN": (["record"], False),
-    "PC_R4_OVL_BIND_PAIR": (["record", "n"], False),
-    "PC_R4_OVL_BIND_TRIPLE": (["record", "a", "b"], False),
-    "PC_R4_OVL_BIND_VOID": (["k"], False),
+    "PC_R4_OVL_REC": ["record", "k"],
+    "PC_R4_OVL_PAIR": ["record", "n"],
+    "PC_R4_OVL_TRIPLE": ["record", "a", "b"],
+    "PC_R4_OVL_VOID": ["k"],
 }
 
 RE_EXC = re.compile(r"^(skip|body|at)\((.*)\)$")
@@ -272,17 +266,13 @@ def gather(files, fams, errors):
                     continue
                 rt = r if r.name not in bodies else Routine(r.name, r.args, bodies[r.name], r.where)
                 rows.append(Row(ovl, r.name, addrs.get(r.name, "PLACEHOLDER"), rt, const, where, fam))
-        for mac, (shape, has_addr) in OWN.items():
+        for mac, shape in OWN.items():
             for pos, args in macro_calls(text, mac):
                 where = line_of(pos)
-                need = 3 + (1 if has_addr else 0)
-                if len(args) < need:
-                    errors.append(f"{where}: {mac} needs overlay, name{', address' if has_addr else ''}, body")
+                if len(args) < 4:
+                    errors.append(f"{where}: {mac} needs overlay, name, address, body")
                     continue
-                ovl, name = args[0], args[1]
-                addr = args[2] if has_addr else "PLACEHOLDER"
-                body = args[3 if has_addr else 2]
-                consts = args[(4 if has_addr else 3):]
+                ovl, name, addr, body, consts = args[0], args[1], args[2], args[3], args[4:]
                 if ovl not in OVERLAY_NAMES:
                     errors.append(f"{where}: unknown overlay {ovl}")
                     continue

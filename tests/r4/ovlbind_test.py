@@ -122,11 +122,11 @@ for name, src, want in [
 ]:
     rc, msg, _ = run([src], MANIFEST, "ovlbind.py", "--check")
     check(f"check finds {name}", rc != 0 and want in msg, msg)
-# Rows of the first form count for the check.
+# An overlay's own rows of a family's names count for the check.
 rc, msg, _ = run([good[0].split("\n")[0] + "\n" + "".join(
-    f"PC_R4_OVL_BIND_PLAIN(st04, {n}, stg::{n})\n" for n in ["W_run", "W_turn", "W_pick", "W_push"])
-    + "PC_R4_OVL_BIND_VOID(st04, W_setup, stg::W_setup, k)\n"], MANIFEST, "ovlbind.py", "--check")
-check("check reads first-form rows", rc == 0, msg)
+    f"PC_R4_OVL_REC(st04, {n}, PLACEHOLDER, stg::{n})\n" for n in ["W_run", "W_turn", "W_pick", "W_push"])
+    + "PC_R4_OVL_VOID(st04, W_setup, 0x80104000, stg::W_setup, k)\n"], MANIFEST, "ovlbind.py", "--check")
+check("check reads own rows", rc == 0, msg)
 rc, msg, _ = run(good, MANIFEST.replace("links st03 st04\n", ""), "ovlbind.py", "--check")
 check("check wants links", rc != 0 and "states no links" in msg, msg)
 

@@ -87,8 +87,8 @@ for name, src, text in [
     ("unaligned", ["PC_R4_FN(A, 0x80020001)\n"], "not 4-aligned"),
     ("main row in a window", ["PC_R4_FN(A, 0x80100000)\n"], "lies in an overlay window"),
     ("unknown overlay", ["PC_R4_OVL(st99, A, 0x80100010)\n"], "unknown overlay st99"),
-    ("unknown bound overlay", ["PC_R4_OVL_BIND_REC(st99, A, stg::a, kA)\n"], "unknown overlay st99"),
-    ("a bound row twice", ["PC_R4_OVL_BIND_REC(st04, A, stg::a, kA)\nPC_R4_OVL(st04, A, PLACEHOLDER)\n"],
+    ("unknown bound overlay", ["PC_R4_OVL_REC(st99, A, PLACEHOLDER, stg::a, kA)\n"], "unknown overlay st99"),
+    ("a bound row twice", ["PC_R4_OVL_REC(st04, A, PLACEHOLDER, stg::a, kA)\nPC_R4_OVL(st04, A, PLACEHOLDER)\n"],
      "already has a row"),
     ("twin of nothing", ["PC_R4_TWIN(Nope, 1, Nope_stg)\n"], "which has no row"),
     ("same function twice", ["PC_R4_FN(A, 0x80020000)\n", "PC_R4_FN(A, 0x80020004)\n"], "already has a row"),
@@ -98,17 +98,17 @@ for name, src, text in [
 
 # A bound overlay row is a placeholder row of its overlay by the same rule,
 # one row per overlay for one body.
-rc, msg, out = run(["PC_R4_OVL_BIND_REC(st09, Stg_dispatch_state, stg::dispatch_step, kDispatchState)\n"
-                    "  PC_R4_OVL_BIND_VOID(st0e, Stg_entry_setup, stg::entry_setup, kSetup)\n"])
+rc, msg, out = run(["PC_R4_OVL_REC(st09, Stg_dispatch_state, PLACEHOLDER, stg::dispatch_step, kDispatchState)\n"
+                    "  PC_R4_OVL_VOID(st0e, Stg_entry_setup, PLACEHOLDER, stg::entry_setup, kSetup)\n"])
 check("bound rows accepted", rc == 0, msg)
 for ovl, name in (("st09", "Stg_dispatch_state"), ("st0e", "Stg_entry_setup")):
     want = 0x80100004 + 4 * (fnv1a(f"{ovl}:{name}") % ((0x801D8000 - 0x80100004) // 4)) + 2
     check(f"bound row {ovl}", f"0x{want:08X}u, &pc_r4_cell_{ovl}__{name}}},  // placeholder" in out, hex(want))
 
 # A bound row with its address keeps it.
-rc, msg, out = run(["PC_R4_OVL_BIND_REC_AT(shl_03, Entry, 0x800D8804, stg::entry, kEntry)\n"])
+rc, msg, out = run(["PC_R4_OVL_REC(shl_03, Entry, 0x800D8804, stg::entry, kEntry)\n"])
 check("bound row at its address", rc == 0 and "{0x800D8804u, &pc_r4_cell_shl_03__Entry}," in out, msg + out)
-rc, msg, out = run(["PC_R4_OVL_BIND_REC_AT(shl_03, Entry, 0x80100004, stg::entry, kEntry)\n"])
+rc, msg, out = run(["PC_R4_OVL_REC(shl_03, Entry, 0x80100004, stg::entry, kEntry)\n"])
 check("bound row outside its window refused", rc != 0 and "outside the window of shl_03" in msg, msg)
 
 sys.exit(1 if failures else 0)

@@ -73,11 +73,3 @@ inline i32 call(const Table& t, u32 index, Ps1Address record, const char* what) 
   }                                                \
   PC_R4_OVL(ovl, Name, addr)
 
-// The first form, one line per row at a placeholder address; being replaced by
-// the forms above.
-#define PC_R4_OVL_BIND_REC(ovl, Name, body, ...) PC_R4_OVL_REC(ovl, Name, PLACEHOLDER, body, __VA_ARGS__)
-#define PC_R4_OVL_BIND_REC_AT(ovl, Name, addr, body, ...) PC_R4_OVL_REC(ovl, Name, addr, body, __VA_ARGS__)
-#define PC_R4_OVL_BIND_PLAIN(ovl, Name, body) PC_R4_OVL_REC(ovl, Name, PLACEHOLDER, body)
-#define PC_R4_OVL_BIND_PAIR(ovl, Name, body) PC_R4_OVL_PAIR(ovl, Name, PLACEHOLDER, body)
-#define PC_R4_OVL_BIND_TRIPLE(ovl, Name, body) PC_R4_OVL_TRIPLE(ovl, Name, PLACEHOLDER, body)
-#define PC_R4_OVL_BIND_VOID(ovl, Name, body, ...) PC_R4_OVL_VOID(ovl, Name, PLACEHOLDER, body, __VA_ARGS__)
