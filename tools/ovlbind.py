@@ -385,6 +385,21 @@ def own_rows(files):
     return decls
 
 
+def plain_rows(files):
+    """The PC_R4_OVL rows of the sources (routines with their own bodies),
+    for the link check."""
+    rows = []
+    for path in files:
+        try:
+            text = open(path, encoding="utf-8").read()
+        except OSError:
+            continue
+        for m in re.finditer(r"^\s*PC_R4_OVL\(\s*(" + ID + r")\s*,\s*(" + ID + r")\s*,", text, re.M):
+            if m[1] in OVERLAY_NAMES:
+                rows.append(Row(m[1], m[2], None, None, None, f"{path}:{text.count(chr(10), 0, m.start()) + 1}"))
+    return rows
+
+
 def macro_name(ovl, family):
     return f"PC_R4_FAMILY_{ovl}_{family}"
 
@@ -498,7 +513,7 @@ def main():
             print(f"ovlbind: {e}", file=sys.stderr)
         return 1
     if args.check:
-        faults = check_links(rows, fams)
+        faults = check_links(rows + plain_rows(source_list(args.sources, args.root)), fams)
         for f in faults:
             print(f"ovlbind: {f}", file=sys.stderr)
         return 1 if faults else 0

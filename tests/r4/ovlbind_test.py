@@ -145,6 +145,12 @@ check("own links find a stray row", rc != 0 and "st05 has row W_only of family w
 rc, msg, _ = run([stray], OWN.replace("links st03 st04\n", "links st03 st04\nother W_only st05\n"), "ovlbind.py",
                  "--check")
 check("another routine of the name passes", rc == 0, msg)
+# A copy with its own body in the overlay's folder counts as the overlay's row.
+TWO = OWN.replace("@ st04", "@ st04 st05")
+rc, msg, _ = run(good, TWO, "ovlbind.py", "--check")
+check("check finds a copy missing", rc != 0 and "st05 links family walker but has no row W_only" in msg, msg)
+rc, msg, _ = run([good[0] + "PC_R4_OVL(st05, W_only, PLACEHOLDER)\n"], TWO, "ovlbind.py", "--check")
+check("an own-body copy counts", rc == 0, msg)
 
 # An overlay's own routines (a body in its folder, then its PC_R4_OVL row) are
 # declared from their definitions: in the overlay's namespace or qualified,

@@ -33,9 +33,7 @@ i32 Stg_start_sequence_a(Ps1Address record, i32 index) { return stg::Stg_start_s
 i32 Stg_start_sequence_b(Ps1Address record, i32 index) { return stg::Stg_start_sequence_b(record, index, kSequences); }
 }  // namespace st00
 
-PC_R4_OVL_REC(st00, Stg_watch_init, PLACEHOLDER, stg::Stg_watch_init, st00::kZoneWatch)
-PC_R4_OVL_REC(st00, Stg_watch_update, PLACEHOLDER, stg::Stg_watch_update, st00::kZoneWatch)
-PC_R4_OVL_REC(st00, Stg_watch_spawn_list, PLACEHOLDER, stg::Stg_watch_spawn_list, st00::kZoneWatch)
+PC_R4_OVL_FAMILY(st00, zone_spawns, st00::kZoneWatch)
 PC_R4_OVL_REC(st00, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
 PC_R4_OVL(st00, Stg_start_animation_0, PLACEHOLDER)
 PC_R4_OVL(st00, Stg_start_animation_0_a, PLACEHOLDER)

@@ -13,7 +13,5 @@ i32 Stg_spawn_queue_run_slot(i32 slot) { return stg::Stg_run_queued_obj_slot(slo
 
 PC_R4_OVL(st09, Stg_run_queued_obj_handlers, PLACEHOLDER)
 PC_R4_OVL(st09, Stg_spawn_queue_run_slot, PLACEHOLDER)
-PC_R4_OVL_REC(st09, Stg_watch_init, PLACEHOLDER, stg::Stg_watch_init, st09::kZoneWatch)
-PC_R4_OVL_REC(st09, Stg_watch_update, PLACEHOLDER, stg::Stg_watch_update, st09::kZoneWatch)
-PC_R4_OVL_REC(st09, Stg_watch_spawn_list, PLACEHOLDER, stg::Stg_watch_spawn_list, st09::kZoneWatch)
+PC_R4_OVL_FAMILY(st09, zone_spawns, st09::kZoneWatch)
 PC_R4_OVL_VOID(st09, Stg_step_camera_and_scene_scripts, PLACEHOLDER, stg::Stg_step_camera_and_scene_scripts)

@@ -8,6 +8,4 @@ namespace st1d {
 inline constexpr stg::ZoneWatch kZoneWatch{0x80114F30, 0x8011A6C8, 0x604};
 }  // namespace st1d
 
-PC_R4_OVL_REC(st1d, Stg_watch_init, PLACEHOLDER, stg::Stg_watch_init, st1d::kZoneWatch)
-PC_R4_OVL_REC(st1d, Stg_watch_update, PLACEHOLDER, stg::Stg_watch_update, st1d::kZoneWatch)
-PC_R4_OVL_REC(st1d, Stg_watch_spawn_list, PLACEHOLDER, stg::Stg_watch_spawn_list, st1d::kZoneWatch)
+PC_R4_OVL_FAMILY(st1d, zone_spawns, st1d::kZoneWatch)
