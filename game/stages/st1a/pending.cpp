@@ -3,7 +3,7 @@
 namespace st1a {
 [[gnu::weak]] void MainGate_set_effect_variant_matrix(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
-PC_R4_OVL(st1a, MainGate_set_effect_variant_matrix, PLACEHOLDER)
+PC_R4_OVL(st1a, MainGate_set_effect_variant_matrix, 0x80127F3C)
 namespace st1a {
 [[gnu::weak]] i32 St1a_dispatch_animation(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
