@@ -11,31 +11,6 @@
 #include "game/stages/st09/st09.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
-#define ARENA_ROWS(ns)                                   \
-  namespace ns {                                         \
-  i32 Stg_two_child_actor_update(Ps1Address);            \
-  i32 Stg_two_child_actor_init(Ps1Address);              \
-  i32 Stg_two_child_actor_step_hud(Ps1Address);          \
-  i32 Stg_two_child_actor_step(Ps1Address);              \
-  i32 Stg_two_child_actor_release(Ps1Address);           \
-  i32 Stg_idle_until_contact_or_hit(Ps1Address);         \
-  i32 Stg_approach_player_step(Ps1Address);              \
-  i32 Stg_charge_forward(Ps1Address);                    \
-  i32 Stg_timed_turn_to_player(Ps1Address);              \
-  i32 Stg_timed_ground_walk(Ps1Address);                 \
-  i32 Stg_defeat_bursts_sink_release(Ps1Address);        \
-  i32 Stg_ground_slam_with_children(Ps1Address);         \
-  i32 Stg_cue_children_and_wait(Ps1Address);             \
-  i32 Stg_walk_in_arena(Ps1Address);                     \
-  i32 Stg_follow_four_point_route(Ps1Address);           \
-  i32 Stg_turn_to_box_midpoint(Ps1Address);              \
-  i32 Stg_timed_spin(Ps1Address);                        \
-  i32 Stg_cue_children_then_midpoint(Ps1Address);        \
-  i32 Stg_ground_slam_then_midpoint(Ps1Address);         \
-  i32 Stg_wait_player_in_entry_box(Ps1Address);          \
-  }
-ARENA_ROWS(st09)
-
 namespace {
 
 constexpr u32 kKind = 6, kSlot = 0;

@@ -1,28 +1,9 @@
 // The dash-and-hop walker as the player meets it on the kit's stage: spawned
 // idle, seeing the player, chasing and dashing into the wall, stunned by hits
 // read one frame late, thrown, lying stunned and defeated with its pickups.
+#include "bind/st09.h"
+#include "bind/st14.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define DASH_ROWS(ns)                                  \
-  namespace ns {                                       \
-  i32 Stg_actor_run(Ps1Address);                       \
-  i32 Stg_actor_init(Ps1Address);                      \
-  i32 Stg_actor_update(Ps1Address);                    \
-  i32 Stg_actor_idle_wait(Ps1Address);                 \
-  i32 Stg_actor_walk_step(Ps1Address);                 \
-  i32 Stg_actor_turn_to_heading(Ps1Address);           \
-  i32 Stg_actor_chase_until_dash_range(Ps1Address);    \
-  i32 Stg_actor_back_off_facing_player(Ps1Address);    \
-  i32 Stg_idle_chase_actor_7(Ps1Address);              \
-  i32 Stg_actor_dash_windup(Ps1Address);               \
-  i32 Stg_actor_dash_until_blocked(Ps1Address);        \
-  i32 Stg_actor_dash_recover_wait(Ps1Address);         \
-  i32 Stg_dispatch_zero_or_other_state(Ps1Address);    \
-  i32 Stg_dispatch_state(Ps1Address);                  \
-  i32 Stg_dispatch_state_b(Ps1Address);                \
-  }
-DASH_ROWS(st09)
-DASH_ROWS(st14)
 
 namespace {
 

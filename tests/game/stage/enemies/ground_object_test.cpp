@@ -2,6 +2,8 @@
 // stance whose sphere pushes it back or shoves it, body hits read a frame
 // late that knock it back once the damage builds up, the walk home of a guard
 // (immune) and the last knock-back that breaks it and drops its pickups.
+#include "bind/st09.h"
+#include "bind/st13.h"
 #include "game/stage/enemies/ground_object.h"
 
 #include <algorithm>
@@ -9,38 +11,6 @@
 #include <cstdio>
 
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define GROUND_OBJ_ROWS(ns)                                                                                       \
-  namespace ns {                                                                                                  \
-  i32 Stg_ground_obj_run(Ps1Address);                                                                             \
-  i32 Stg_ground_obj_init(Ps1Address);                                                                            \
-  i32 Stg_ground_obj_mode1_watch(Ps1Address);                                                                     \
-  i32 Stg_ground_obj_mode2_run(Ps1Address);                                                                       \
-  i32 Stg_ground_obj_mode3_run(Ps1Address);                                                                       \
-  i32 Stg_ground_obj_mode4_pushed(Ps1Address);                                                                    \
-  i32 Stg_ground_obj_mode5_run(Ps1Address);                                                                       \
-  i32 Stg_ground_obj_mode6_run(Ps1Address);                                                                       \
-  i32 Stg_ground_obj_mode7_release(Ps1Address);                                                                   \
-  i32 Stg_ground_obj_mode2_start(Ps1Address);                                                                     \
-  i32 Stg_ground_obj_mode2_pick_turn_anim(Ps1Address);                                                            \
-  i32 Stg_ground_obj_mode2_aim_at_player(Ps1Address);                                                             \
-  i32 Stg_ground_obj_mode2_fire_shot(Ps1Address);                                                                 \
-  i32 Stg_ground_obj_mode2_after_shot(Ps1Address);                                                                \
-  i32 Stg_ground_obj_mode2_repeat(Ps1Address);                                                                    \
-  i32 Stg_ground_obj_mode3_start(Ps1Address);                                                                     \
-  i32 Stg_ground_obj_mode3_count_down(Ps1Address);                                                                \
-  i32 Stg_ground_obj_mode3_end(Ps1Address);                                                                       \
-  i32 Stg_ground_obj_mode5_start(Ps1Address);                                                                     \
-  i32 Stg_ground_obj_mode5_hop_back(Ps1Address);                                                                  \
-  i32 Stg_ground_obj_mode5_slide(Ps1Address);                                                                     \
-  i32 Stg_push_step(Ps1Address);                                                                                  \
-  i32 Stg_ground_obj_mode6_start(Ps1Address);                                                                     \
-  i32 Stg_ground_obj_mode6_set_walk_frames(Ps1Address);                                                           \
-  i32 Stg_ground_obj_mode6_walk(Ps1Address);                                                                      \
-  i32 Stg_ground_obj_mode6_end(Ps1Address);                                                                       \
-  }
-GROUND_OBJ_ROWS(st09)
-GROUND_OBJ_ROWS(st13)
 
 namespace {
 

@@ -11,24 +11,6 @@
 #include "bind/st1d.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
-#define GUNNER_ROWS(ns)                                    \
-  namespace ns {                                           \
-  i32 Stg_gunner_run(Ps1Address);                          \
-  i32 Stg_init_actor_record(Ps1Address);                   \
-  i32 Stg_gunner_update(Ps1Address);                       \
-  i32 Stg_gunner_wander(Ps1Address);                       \
-  i32 Stg_gunner_turn_home(Ps1Address);                    \
-  i32 Stg_gunner_attack_step(Ps1Address);                  \
-  i32 Stg_gunner_face_player(Ps1Address);                  \
-  i32 Stg_gunner_recover_to_attack(Ps1Address);            \
-  i32 Stg_gunner_defeat_bursts(Ps1Address);                \
-  i32 Stg_gunner_pick_attack(Ps1Address);                  \
-  i32 Stg_gunner_pick_attack_no_volley(Ps1Address);        \
-  i32 Stg_gunner_pick_attack_mostly_single(Ps1Address);    \
-  }
-GUNNER_ROWS(st1a)
-GUNNER_ROWS(st1d)
-
 namespace {
 
 constexpr u32 kKind = 7;

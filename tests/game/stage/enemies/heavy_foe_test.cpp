@@ -3,32 +3,13 @@
 // jumps back up and chases along the ceiling firing bursts; heavy hits knock
 // it down or stagger it, a knock-back hit in mid-air destroys it, and on
 // stage 0x00 it walks back into its room.
+#include "bind/st00.h"
+#include "bind/st13.h"
 #include "game/stage/enemies/heavy_foe.h"
 
 #include <algorithm>
 
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define HEAVY_ROWS(ns)                                \
-  namespace ns {                                      \
-  i32 Stg_actor4e0_frame_update(Ps1Address);          \
-  i32 Stg_actor4e0_init(Ps1Address);                  \
-  i32 Stg_actor4e0_step(Ps1Address);                  \
-  i32 Stg_actor4e0_wait_for_flag(Ps1Address);         \
-  i32 Stg_actor4e0_look_around(Ps1Address);           \
-  i32 Stg_actor4e0_wander(Ps1Address);                \
-  i32 Stg_actor4e0_chase_player(Ps1Address);          \
-  i32 Stg_actor4e0_drop_and_land(Ps1Address);         \
-  i32 Stg_actor4e0_jump_up_and_land(Ps1Address);      \
-  i32 Stg_actor4e0_hit_stagger(Ps1Address);           \
-  i32 Stg_actor4e0_hit_knock_up(Ps1Address);          \
-  i32 Stg_actor4e0_hit_bounce(Ps1Address);            \
-  i32 Stg_actor4e0_turn_to_player(Ps1Address);        \
-  i32 Stg_actor4e0_hop_to_player(Ps1Address);         \
-  i32 Stg_actor4e0_return_to_area(Ps1Address);        \
-  }
-HEAVY_ROWS(st00)
-HEAVY_ROWS(st13)
 
 namespace {
 

@@ -3,25 +3,8 @@
 // with its bursts and bounced by kicks for its pickups, and the distance
 // despawn; then the small actor routines of the stage scripts.
 #include "bind/st05.h"
+#include "bind/st0c.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define HOPPER_ROWS(ns)                               \
-  namespace ns {                                      \
-  i32 Stg_run_state_clear_f35C(Ps1Address);           \
-  i32 Stg_hopper_init(Ps1Address);                    \
-  i32 Stg_actor_shadow_step(Ps1Address);              \
-  i32 Stg_actor_shadow_release(Ps1Address);           \
-  i32 Stg_hopper_wait_hit(Ps1Address);                \
-  i32 Stg_hopper_hop_short(Ps1Address);               \
-  i32 Stg_hopper_hop_back(Ps1Address);                \
-  i32 Stg_hopper_bounce_drop(Ps1Address);             \
-  i32 Stg_hopper_chase_player(Ps1Address);            \
-  i32 Stg_actor_faces_player(Ps1Address);             \
-  i32 Stg_actor_init_with_anim_f0E(Ps1Address);       \
-  i32 Stg_actor_step_shadow_and_hit(Ps1Address);      \
-  }
-HOPPER_ROWS(st05)
-HOPPER_ROWS(st0c)
 
 namespace {
 

@@ -1,21 +1,9 @@
 // The hoverer on the kit's stage: spawned at least 130 above the ground,
 // bobbing and spinning while idle, chasing the player it sees at his height
 // but never lower, mirrored by walls, and destroyed by its first hit.
+#include "bind/st05.h"
+#include "bind/st14.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define HOVERER_ROWS(ns)                          \
-  namespace ns {                                  \
-  i32 Stg_hoverer_run(Ps1Address);                \
-  i32 Stg_hoverer_init(Ps1Address);               \
-  i32 Stg_hoverer_step(Ps1Address);               \
-  i32 Stg_hoverer_idle(Ps1Address);               \
-  i32 Stg_hoverer_chase_player(Ps1Address);       \
-  i32 Stg_hoverer_spin_then_release(Ps1Address);  \
-  i32 Stg_hoverer_chase_step_nonzero(Ps1Address); \
-  i32 Stg_hoverer_chase_step_zero(Ps1Address);    \
-  }
-HOVERER_ROWS(st05)
-HOVERER_ROWS(st14)
 
 namespace {
 

@@ -2,6 +2,7 @@
 // backs off and looks round, chasing and leaping, hits read one frame late,
 // thrown by heavy hits, defeated a few frames after the killing hit, and the
 // hidden spawn that drops in once its story flag is set.
+#include "bind/st09.h"
 #include "game/stage/enemies/kind_actor.h"
 
 #include <algorithm>
@@ -9,22 +10,6 @@
 
 #include "bind/st00.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define KIND_ACTOR_ROWS(ns)                           \
-  namespace ns {                                      \
-  i32 Stg_kind_actor_step(Ps1Address);                \
-  i32 Stg_kind_actor_init(Ps1Address);                \
-  i32 Stg_kind_actor_update(Ps1Address);              \
-  i32 Stg_react_pick_weighted(Ps1Address);            \
-  i32 Stg_kind_actor_wait(Ps1Address);                \
-  i32 Stg_kind_actor_wander(Ps1Address);              \
-  i32 Stg_kind_actor_chase(Ps1Address);               \
-  i32 Stg_kind_actor_back_off_advance(Ps1Address);    \
-  i32 Stg_kind_actor_fall(Ps1Address);                \
-  i32 Stg_kind_actor_leap(Ps1Address);                \
-  }
-KIND_ACTOR_ROWS(st00)
-KIND_ACTOR_ROWS(st09)
 
 namespace {
 

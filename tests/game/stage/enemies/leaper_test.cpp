@@ -2,24 +2,10 @@
 // ledge, turning back at a wall, swaying toward the player it sees and leaping
 // at him from close in front, rebounding off what it strikes, and knocked
 // spinning by a weapon hit into its burst; overlay 0x13's own states.
+#include "bind/st09.h"
 #include "bind/st0e.h"
 #include "bind/st13.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define LEAPER_ROWS(ns)                                 \
-  namespace ns {                                        \
-  i32 Stg_leaper_init(Ps1Address);                      \
-  i32 Stg_leaper_frame_update(Ps1Address);              \
-  i32 Stg_leaper_pick_action(Ps1Address);               \
-  i32 Stg_leaper_turn_back_step(Ps1Address);            \
-  i32 Stg_leaper_wait_step(Ps1Address);                 \
-  i32 Stg_leaper_hit_spin_and_explode(Ps1Address);      \
-  i32 Stg_dispatch_zero_or_other_state_b(Ps1Address);   \
-  i32 Stg_dispatch_zero_or_other_state_c(Ps1Address);   \
-  i32 Stg_dispatch_zero_or_other_state_d(Ps1Address);   \
-  }
-LEAPER_ROWS(st09)
-LEAPER_ROWS(st13)
 
 namespace {
 

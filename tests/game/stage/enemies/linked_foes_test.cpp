@@ -3,44 +3,14 @@
 // the walker hunts the player and is knocked back and defeated, or goes
 // berserk when its owner falls first; the plain form fires pairs of shots.
 // Whatever the order, nothing is left in the pools but the bursts.
+#include "bind/st09.h"
+#include "bind/st1d.h"
 #include "game/stage/enemies/linked_foes.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define LINKED_ROWS(ns)                                    \
-  namespace ns {                                           \
-  i32 Stg_obj_links_update(Ps1Address);                    \
-  i32 Stg_obj_init_links(Ps1Address);                      \
-  i32 Stg_obj_links_step_head_track(Ps1Address);           \
-  i32 Stg_obj_links_step_spin(Ps1Address);                 \
-  i32 Stg_obj_links_release(Ps1Address);                   \
-  i32 Stg_obj_links_idle_wait(Ps1Address);                 \
-  i32 Stg_walk_chase_player(Ps1Address);                   \
-  i32 Stg_obj_links_charge_forward(Ps1Address);            \
-  i32 Stg_obj_links_idle_hold(Ps1Address);                 \
-  i32 Stg_timed_turn_to_target(Ps1Address);                \
-  i32 Stg_obj_links_spin_16_frames(Ps1Address);            \
-  i32 Stg_obj_links_hop_back(Ps1Address);                  \
-  i32 Stg_obj_links_hop_forward(Ps1Address);               \
-  i32 Stg_obj_links_timed_step_forward(Ps1Address);        \
-  i32 Stg_timed_step_back(Ps1Address);                     \
-  i32 Stg_approach_player(Ps1Address);                     \
-  i32 Stg_step_back_on_ground(Ps1Address);                 \
-  i32 Stg_dash_and_slide_attack(Ps1Address);               \
-  i32 Stg_lunge_then_turn_to_player(Ps1Address);           \
-  i32 Stg_actor_with_children_frame(Ps1Address);           \
-  i32 Stg_init_actor_with_children(Ps1Address);            \
-  i32 Stg_actor_with_children_step(Ps1Address);            \
-  i32 Stg_actor_with_children_release(Ps1Address);         \
-  i32 Stg_actor_with_children_turn_in_place(Ps1Address);   \
-  i32 Stg_actor_with_children_defeat(Ps1Address);          \
-  i32 Stg_actor_with_children_launch_pair(Ps1Address);     \
-  }
-LINKED_ROWS(st09)
-LINKED_ROWS(st1d)
 
 namespace {
 

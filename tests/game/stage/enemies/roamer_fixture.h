@@ -4,37 +4,9 @@
 #pragma once
 #include <string>
 
+#include "bind/st03.h"
+#include "bind/st05.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define ROAMER_ROWS(ns)                              \
-  namespace ns {                                     \
-  i32 Stg_roamer_frame(Ps1Address);                  \
-  i32 Stg_roamer_init(Ps1Address);                   \
-  i32 Stg_roamer_step(Ps1Address);                   \
-  i32 Stg_roamer_release(Ps1Address);                \
-  i32 Stg_roamer_check_hit(Ps1Address);              \
-  i32 Stg_roamer_idle(Ps1Address);                   \
-  i32 Stg_move_arc_timed(Ps1Address);                \
-  i32 Stg_actor_chase_player(Ps1Address);            \
-  i32 Stg_roamer_approach_player(Ps1Address);        \
-  i32 Stg_roamer_spin(Ps1Address);                   \
-  i32 Stg_turn_relative_to_player(Ps1Address);       \
-  i32 Stg_roamer_launch_child(Ps1Address);           \
-  i32 Stg_roamer_leap_attack(Ps1Address);            \
-  i32 Stg_roamer_defeat(Ps1Address);                 \
-  i32 Stg_roamer_flinch(Ps1Address);                 \
-  i32 Stg_roamer_hop_forward(Ps1Address);            \
-  i32 Stg_roamer_hop_back(Ps1Address);               \
-  i32 Stg_roamer_jump_off_ledge(Ps1Address);         \
-  i32 Stg_roamer_rest(Ps1Address);                   \
-  i32 Stg_move_straight_timed(Ps1Address);           \
-  i32 Stg_roamer_clear_flag_02(Ps1Address);          \
-  i32 Stg_roamer_rise_and_drop(Ps1Address);          \
-  i32 Stg_roamer_throw_child(Ps1Address);            \
-  i32 Stg_roamer_throw_companion(Ps1Address);        \
-  }
-ROAMER_ROWS(st03)
-ROAMER_ROWS(st05)
 
 using RoamerFn = i32 (*)(Ps1Address);
 struct RoamerOverlay {

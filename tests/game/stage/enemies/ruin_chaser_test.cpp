@@ -5,28 +5,9 @@
 #include "game/stage/enemies/ruin_chaser.h"
 
 #include <algorithm>
+#include "bind/st13.h"
+#include "bind/st1a.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define CHASER_ROWS(ns, Dispatch)                          \
-  namespace ns {                                           \
-  i32 Dispatch(Ps1Address);                                \
-  i32 Stg_actor_chaser_init(Ps1Address);                   \
-  i32 Stg_actor_chaser_frame_update(Ps1Address);           \
-  i32 Stg_actor_walk_toward_player(Ps1Address);            \
-  i32 Stg_step_actor_chaser_mode_03_idle(Ps1Address);      \
-  i32 Stg_actor_spark_attack_run(Ps1Address);              \
-  i32 Stg_fall_arc_then_check_life(Ps1Address);            \
-  i32 Stg_actor_wait_anim_end_start_clip_0D(Ps1Address);   \
-  i32 Stg_actor_get_up_turn_then_chase(Ps1Address);        \
-  i32 Stg_dispatch_state(Ps1Address);                      \
-  i32 Stg_dispatch_state_b(Ps1Address);                    \
-  i32 Stg_dispatch_zero_or_other_state(Ps1Address);        \
-  i32 Stg_dispatch_zero_or_other_state_b(Ps1Address);      \
-  i32 Stg_dispatch_zero_or_other_state_c(Ps1Address);      \
-  i32 Stg_dispatch_zero_or_other_state_d(Ps1Address);      \
-  }
-CHASER_ROWS(st13, St13_dispatch_actor_chaser)
-CHASER_ROWS(st1a, St1a_dispatch_actor_chaser)
 
 namespace {
 

@@ -5,55 +5,9 @@
 // instance with its own numbers.
 #include <algorithm>
 
+#include "bind/st09.h"
+#include "bind/st1d.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define PATROL_ROWS(ns, sfx, sfx_b)                                                                                 \
-  namespace ns {                                                                                                    \
-  i32 Stg_actor_variant_run##sfx(Ps1Address);                                                                       \
-  i32 Stg_actor_variant_init##sfx(Ps1Address);                                                                      \
-  i32 Stg_actor_variant_step##sfx(Ps1Address);                                                                      \
-  i32 Stg_actor_variant_wait_player_near(Ps1Address);                                                               \
-  i32 Stg_actor_patrol_step##sfx(Ps1Address);                                                                       \
-  i32 Stg_state_tint_step##sfx(Ps1Address);                                                                         \
-  i32 Stg_actor_update_fade##sfx(Ps1Address);                                                                       \
-  i32 Stg_dispatch_state(Ps1Address);                                                                               \
-  i32 Stg_dispatch_state_c(Ps1Address);                                                                             \
-  i32 Stg_actor_face_player_fadeout##sfx(Ps1Address);                                                               \
-  i32 Stg_actor_hop_step##sfx(Ps1Address);                                                                          \
-  i32 Stg_actor_knockback_step##sfx(Ps1Address);                                                                    \
-  i32 Stg_actor_defeat_release##sfx(Ps1Address);                                                                    \
-  i32 Stg_actor_reaction_step##sfx(Ps1Address);                                                                     \
-  i32 Stg_actor_patrol_walk##sfx(Ps1Address);                                                                       \
-  i32 Stg_actor_reaction_turn_quarter##sfx(Ps1Address);                                                             \
-  i32 Stg_actor_patrol_resume_walk##sfx(Ps1Address);                                                                \
-  i32 Stg_actor_patrol_look_start##sfx(Ps1Address);                                                                 \
-  i32 Stg_actor_patrol_wait_timer##sfx_b(Ps1Address);                                                               \
-  i32 Stg_actor_patrol_turn_back(Ps1Address);                                                                       \
-  i32 Stg_chase_player_timed##sfx_b(Ps1Address);                                                                    \
-  i32 Stg_actor_approach_start##sfx(Ps1Address);                                                                    \
-  i32 Stg_actor_approach_aim(Ps1Address);                                                                           \
-  i32 Stg_actor_approach_chase##sfx(Ps1Address);                                                                    \
-  i32 Stg_actor_approach_give_up(Ps1Address);                                                                       \
-  i32 Stg_actor_approach_return_after_wait(Ps1Address);                                                             \
-  i32 Stg_actor_close_face_player##sfx(Ps1Address);                                                                 \
-  i32 Stg_actor_close_wait_event##sfx_b(Ps1Address);                                                                \
-  i32 Stg_actor_close_ramp_up##sfx_b(Ps1Address);                                                                   \
-  i32 Stg_actor_close_ramp_down##sfx_b(Ps1Address);                                                                 \
-  i32 Stg_actor_close_end##sfx(Ps1Address);                                                                         \
-  i32 Stg_actor_fade_step##sfx(Ps1Address);                                                                         \
-  i32 Stg_actor_face_player_fade##sfx(Ps1Address);                                                                  \
-  i32 Stg_actor_hop_start(Ps1Address);                                                                              \
-  i32 Stg_actor_hop_airborne##sfx_b(Ps1Address);                                                                    \
-  i32 Stg_actor_hop_end(Ps1Address);                                                                                \
-  i32 Stg_actor_reaction_begin##sfx(Ps1Address);                                                                    \
-  i32 Stg_actor_reaction_turn_hold_tint##sfx(Ps1Address);                                                           \
-  i32 Stg_actor_reaction_run_start(Ps1Address);                                                                     \
-  i32 Stg_actor_reaction_run(Ps1Address);                                                                           \
-  i32 Stg_actor_reaction_turn_back(Ps1Address);                                                                     \
-  }
-PATROL_ROWS(st09, , )
-PATROL_ROWS(st1d, , )
-PATROL_ROWS(st1d, _alt, _b)
 
 // The 40 routine addresses of one copy's table, in table order.
 #define PATROL_TABLE(ns, sfx, sfx_b, release, dispatch)                                                             \

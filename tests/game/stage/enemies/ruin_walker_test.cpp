@@ -5,27 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bind/st09.h"
+#include "bind/st14.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
-#define WALKER_ROWS(ns)                               \
-  namespace ns {                                      \
-  i32 Stg_actor_frame_update(Ps1Address);             \
-  i32 Stg_actor_setup(Ps1Address);                    \
-  i32 Stg_actor_mode_update(Ps1Address);              \
-  i32 Stg_actor_wait_or_wake(Ps1Address);             \
-  i32 Stg_actor_turn_to_player(Ps1Address);           \
-  i32 Stg_actor_wander_walk(Ps1Address);              \
-  i32 Stg_actor_charge_at_player(Ps1Address);         \
-  i32 Stg_actor_back_off_and_fire(Ps1Address);        \
-  i32 Stg_bounce_update(Ps1Address);                  \
-  i32 Stg_actor_drop_to_floor(Ps1Address);            \
-  i32 Stg_actor_hops_back(Ps1Address);                \
-  i32 Stg_actor_hops_forward(Ps1Address);             \
-  i32 Stg_actor_approach_pick_attack(Ps1Address);     \
-  i32 Stg_actor_walk_at_player_timed(Ps1Address);     \
-  }
-WALKER_ROWS(st09)
-WALKER_ROWS(st14)
 #define WALKER_OVERLAY(ns, stage, block)                                                                          \
   WalkerOverlay {                                                                                                 \
     stage, block, &ns::Stg_actor_frame_update, &ns::Stg_actor_setup, &ns::Stg_actor_mode_update, {               \

@@ -1,6 +1,8 @@
 // The shooter on the kit's stage: watching, firing salvos of three aimed
 // shots, keeping a lost player in mind for 180 frames, raising its barrel to
 // the launch pitch in steps of 32, and hits read one frame late.
+#include "bind/st0c.h"
+#include "bind/st11.h"
 #include "game/stage/enemies/shooter.h"
 
 #include <algorithm>
@@ -8,23 +10,6 @@
 #include <cstdio>
 
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define SHOOTER_ROWS(ns)                                            \
-  namespace ns {                                                    \
-  i32 Stg_shooter_run(Ps1Address);                                  \
-  i32 Stg_shooter_init(Ps1Address);                                 \
-  i32 Stg_shooter_step(Ps1Address);                                 \
-  i32 Stg_shooter_watch(Ps1Address);                                \
-  i32 Stg_shooter_fire(Ps1Address);                                 \
-  i32 Stg_shooter_wait_next_shot(Ps1Address);                       \
-  i32 Stg_track_player_pitch(Ps1Address);                           \
-  i32 Stg_retarget_angle_toward(Ps1Address, i32, i32);              \
-  i32 Stg_retarget_angle_away(Ps1Address, i32, i32);                \
-  i32 Stg_step_angle_toward(Ps1Address, i32, i32);                  \
-  i32 Stg_step_angle_away(Ps1Address, i32, i32);                    \
-  }
-SHOOTER_ROWS(st0c)
-SHOOTER_ROWS(st11)
 
 namespace {
 

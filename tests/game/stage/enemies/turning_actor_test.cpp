@@ -3,6 +3,8 @@
 // until a wall sends it back, throwing fragments, taking hits read one frame
 // late (knocked back, or only sounding while it carries him) and defeated into
 // a flying wreck with its pickups.
+#include "bind/st0a.h"
+#include "bind/st10.h"
 #include "game/stage/enemies/turning_actor.h"
 
 #include <algorithm>
@@ -10,23 +12,6 @@
 #include <cstdio>
 
 #include "tests/game/stage/enemies/foe_fixture.h"
-
-#define TURNER_ROWS(ns)                                \
-  namespace ns {                                       \
-  i32 Stg_turning_actor_run(Ps1Address);               \
-  i32 Stg_turning_actor_init(Ps1Address);              \
-  i32 Stg_turning_actor_update(Ps1Address);            \
-  i32 Stg_turning_actor_wait(Ps1Address);              \
-  i32 Stg_turning_actor_step(Ps1Address);              \
-  i32 Stg_turning_actor_approach(Ps1Address);          \
-  i32 Stg_turning_actor_fire_burst(Ps1Address);        \
-  i32 Stg_timed_retreat_step(Ps1Address);              \
-  i32 Stg_turning_actor_recoil(Ps1Address);            \
-  i32 Stg_launch_from_second_point(Ps1Address);        \
-  i32 Stg_launch_from_third_point(Ps1Address);         \
-  }
-TURNER_ROWS(st10)
-TURNER_ROWS(st0a)
 
 namespace {
 
