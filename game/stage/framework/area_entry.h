@@ -29,23 +29,23 @@ namespace stg {
 // An overlay's area tables (one u32 per area unless noted); 0 where the
 // overlay's form has no background step or no automap table.
 struct AreaSetup {
-  Ps1Address backgrounds;
+  Ps1Address backgrounds = 0;  // 0: the form has no background step
   Ps1Address exits;
   Ps1Address spawns;
   Ps1Address env_records;  // 40 bytes per area
   Ps1Address env_index;
   Ps1Address env_base;     // 8-byte rows
-  Ps1Address automap;
-  void (*tail)();   // the stage's steps between the grid and the exit table
-  void (*after)();  // the stage's steps after the automap row
+  Ps1Address automap = 0;  // 0: automap row 0
+  void (*tail)() = nullptr;   // the stage's steps between the grid and the exit table
+  void (*after)() = nullptr;  // the stage's steps after the automap row
 };
 // An area handler runner's tables: the row table (by sub-area, each a list by
 // area) and the one-shot table (by area), with each call's form.
 struct AreaHandlers {
   Ps1Address rows;
-  Ps1Address one_shot;
-  u32 one_shot_form;
-  u32 row_form;
+  Ps1Address one_shot = 0;  // 0: a row runner, without one-shot handlers
+  u32 one_shot_form = 0;
+  u32 row_form = 1;
 };
 
 void Stg_entry_setup(const AreaSetup& s);

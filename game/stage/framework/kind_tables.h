@@ -21,7 +21,7 @@ namespace stg {
 // it clears the player's special weapon byte (+0x170) as well.
 struct KindTables {
   Ps1Address class20, class40, class60, effects, classC0, classE0;
-  bool clear_special_weapon;
+  bool clear_special_weapon = false;  // the object-table installer's form
 };
 // A trampoline's copy: the record byte it indexes and its table.
 struct Pick {

@@ -40,7 +40,7 @@ void entry_tail() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8011A4D0, 0x8011A5B0, 0x8011A5D4, 0x8011A604, 0x8011A644, 0x8011A6CC, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8011A4D0, .class40 = 0x8011A5B0, .class60 = 0x8011A5D4, .effects = 0x8011A604, .classC0 = 0x8011A644, .classE0 = 0x8011A6CC};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x8011C440, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x8011C47C, 1}};
 inline constexpr stg::Pick kDispatchStateC{kRecStep, {0x8011C48C, 1}};
@@ -49,7 +49,7 @@ inline constexpr stg::Pick kDispatchStateE{kRecStep, {0x8011C4A8, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8011CAC0, 1}};
 inline constexpr stg::StepZero kZeroOrOther{nullptr, &st00::St00_step_pose_linked_actor_transition};
 inline constexpr stg::Table kActorSlotRun{0x8011C020, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x8011A6F0, 0x8011AC40, 0x8011AB3C, 0x8011AC54, 0x8011ADE4, 0x8011AD1C, 0x8011A0FC, &entry_tail, nullptr};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8011A6F0, .exits = 0x8011AC40, .spawns = 0x8011AB3C, .env_records = 0x8011AC54, .env_index = 0x8011ADE4, .env_base = 0x8011AD1C, .automap = 0x8011A0FC, .tail = &entry_tail};
 
 }  // namespace st00
 

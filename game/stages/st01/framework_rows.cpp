@@ -13,8 +13,8 @@ namespace {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80100C88, 0x80100CC8, 0x80100CCC, 0x80100CD0, 0x80100CD4, 0x80100D58, false};
-inline constexpr stg::AreaSetup kAreaSetup{0x80100D5C, 0x80100DA4, 0x80100D88, 0x80100DA8, 0x80100EF8, 0x80100E20, 0, nullptr, nullptr};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80100C88, .class40 = 0x80100CC8, .class60 = 0x80100CCC, .effects = 0x80100CD0, .classC0 = 0x80100CD4, .classE0 = 0x80100D58};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80100D5C, .exits = 0x80100DA4, .spawns = 0x80100D88, .env_records = 0x80100DA8, .env_index = 0x80100EF8, .env_base = 0x80100E20};
 
 }  // namespace st01
 

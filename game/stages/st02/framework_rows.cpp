@@ -13,7 +13,7 @@ namespace {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801067A4, 0x80106844, 0x80106864, 0x80106868, 0x8010688C, 0x801068A8, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801067A4, .class40 = 0x80106844, .class60 = 0x80106864, .effects = 0x80106868, .classC0 = 0x8010688C, .classE0 = 0x801068A8};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x801076FC, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x80107710, 1}};
 inline constexpr stg::Pick kDispatchStateC{kRecStep, {0x80107994, 1}};
@@ -21,7 +21,7 @@ inline constexpr stg::Pick kDispatchStateD{kRecStep, {0x801079A0, 1}};
 inline constexpr stg::Pick kDispatchStateE{kRecStep, {0x801079AC, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80107B44, 0}};
 inline constexpr stg::Table kActorRunStepAndAnimate{0x80107720, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x801068E0, 0x80106968, 0x80106940, 0x80106978, 0x80106C18, 0x80106A18, 0, nullptr, nullptr};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x801068E0, .exits = 0x80106968, .spawns = 0x80106940, .env_records = 0x80106978, .env_index = 0x80106C18, .env_base = 0x80106A18};
 
 }  // namespace st02
 

@@ -44,7 +44,7 @@ void entry_after() {
 // This overlay's flag-phase step (a row below), run by its one-shot handlers.
 i32 Stg_advance_flags_23A_23B_by_timer_and_spawn(Ps1Address record);
 
-inline constexpr stg::KindTables kKindTables{0x80114350, 0x801144E4, 0x801144E8, 0x80114568, 0x8011458C, 0x801145E0, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80114350, .class40 = 0x801144E4, .class60 = 0x801144E8, .effects = 0x80114568, .classC0 = 0x8011458C, .classE0 = 0x801145E0};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8011734C, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80115370, 1}};
 inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x801166A8, 1}};
@@ -54,8 +54,8 @@ inline constexpr stg::Table kActorSlotRun{0x801170C4, 0};
 inline constexpr stg::FlagPhase kFlagPhase{&st03::Stg_advance_flags_23A_23B_by_timer_and_spawn, 0x801151DC};
 inline constexpr stg::SpawnLists kSpawnLists{&st03::Stg_spawn_list_by_index};
 inline constexpr stg::PhaseSpawns kPhaseSpawns{0x80115364, 0x801151C8};
-inline constexpr stg::AreaSetup kAreaSetup{0x801146C4, 0x80114B7C, 0x80114918, 0x80114BA0, 0x80114F08, 0x80114D08, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x801150E4, 0x80115124, 0, 0};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x801146C4, .exits = 0x80114B7C, .spawns = 0x80114918, .env_records = 0x80114BA0, .env_index = 0x80114F08, .env_base = 0x80114D08, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x801150E4, .one_shot = 0x80115124, .row_form = 0};
 
 }  // namespace st03
 

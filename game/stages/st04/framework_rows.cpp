@@ -27,13 +27,13 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010A570, 0x8010A6F0, 0x8010A6F4, 0x8010A7A8, 0x8010A7AC, 0x8010A808, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010A570, .class40 = 0x8010A6F0, .class60 = 0x8010A6F4, .effects = 0x8010A7A8, .classC0 = 0x8010A7AC, .classE0 = 0x8010A808};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8010AFC0, 1}};
 inline constexpr stg::Table kKindDispatchFrameUpdateA{0x8010C984, 1};
 inline constexpr stg::Table kKindDispatchFrameUpdateB{0x8010C9CC, 1};
 inline constexpr stg::SpawnLists kSpawnLists{&st04::Stg_spawn_list_by_index};
-inline constexpr stg::AreaSetup kAreaSetup{0x8010A8C8, 0x8010AC4C, 0x8010AA84, 0x8010AC64, 0x8010AD9C, 0x8010AD54, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010AEEC, 0x8010AF2C, 0, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8010A8C8, .exits = 0x8010AC4C, .spawns = 0x8010AA84, .env_records = 0x8010AC64, .env_index = 0x8010AD9C, .env_base = 0x8010AD54, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010AEEC, .one_shot = 0x8010AF2C};
 
 }  // namespace st04
 

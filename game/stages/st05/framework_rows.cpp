@@ -43,7 +43,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8012D9C4, 0x8012DB04, 0x8012DB2C, 0x8012DBEC, 0x8012DC1C, 0x8012DC30, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8012D9C4, .class40 = 0x8012DB04, .class60 = 0x8012DB2C, .effects = 0x8012DBEC, .classC0 = 0x8012DC1C, .classE0 = 0x8012DC30};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x80137A80, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x801321B4, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8012EF08, 1}};
@@ -54,8 +54,8 @@ inline constexpr stg::Table kRunStateClearF48{0x80137754, 1};
 inline constexpr stg::Table kKindDispatchFrameUpdate{0x80131820, 1};
 inline constexpr stg::Table kActorSlotRun{0x80131364, 0};
 inline constexpr Ps1Address kWindowNodePoint = 0x801002E0;
-inline constexpr stg::AreaSetup kAreaSetup{0x8012DCFC, 0x8012E1F4, 0x8012DFB8, 0x8012E208, 0x8012E438, 0x8012E2D0, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80130930, 0x80130970, 0, 0};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8012DCFC, .exits = 0x8012E1F4, .spawns = 0x8012DFB8, .env_records = 0x8012E208, .env_index = 0x8012E438, .env_base = 0x8012E2D0, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80130930, .one_shot = 0x80130970, .row_form = 0};
 
 }  // namespace st05
 

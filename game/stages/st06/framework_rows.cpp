@@ -23,7 +23,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80121BD8, 0x80121D14, 0x80121D4C, 0x80121E0C, 0x80121E40, 0x80121E64, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80121BD8, .class40 = 0x80121D14, .class60 = 0x80121D4C, .effects = 0x80121E0C, .classC0 = 0x80121E40, .classE0 = 0x80121E64};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80125164, 0}};
 inline constexpr stg::Pick kDispatchSubtypeB{kRecSubtype, {0x8012547C, 0}};
 inline constexpr stg::Pick kDispatchSubtypeC{kRecSubtype, {0x80125568, 0}};
@@ -39,8 +39,8 @@ inline constexpr stg::Table kKindDispatchFrameUpdateB{0x801253BC, 0};
 inline constexpr stg::Table kStateDispatchFrameUpdateA{0x8012544C, 1};
 inline constexpr stg::Table kStateDispatchFrameUpdateB{0x80125464, 0};
 inline constexpr stg::Table kActorSlotRun{0x80125168, 0};
-inline constexpr stg::AreaSetup kAreaSetup{0x80121EE4, 0x80122208, 0x801220A0, 0x80122220, 0x801224F0, 0x80122310, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80122610, 0x80122650, 0, 0};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80121EE4, .exits = 0x80122208, .spawns = 0x801220A0, .env_records = 0x80122220, .env_index = 0x801224F0, .env_base = 0x80122310, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80122610, .one_shot = 0x80122650, .row_form = 0};
 
 }  // namespace st06
 

@@ -18,11 +18,11 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801054D4, 0x80105584, 0x801055B4, 0x801055B8, 0x801055F0, 0x80105604, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801054D4, .class40 = 0x80105584, .class60 = 0x801055B4, .effects = 0x801055B8, .classC0 = 0x801055F0, .classE0 = 0x80105604};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x801066D0, 1}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80105B80, 0}};
-inline constexpr stg::AreaSetup kAreaSetup{0x80105658, 0x80105760, 0x80105728, 0x80105780, 0x80105B00, 0x801058C0, 0, nullptr, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80105B40, 0, 0, 0};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80105658, .exits = 0x80105760, .spawns = 0x80105728, .env_records = 0x80105780, .env_index = 0x80105B00, .env_base = 0x801058C0, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80105B40, .row_form = 0};
 
 }  // namespace st07
 

@@ -37,7 +37,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8011206C, 0x8011220C, 0x80112210, 0x801122D0, 0x80112300, 0x8011234C, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8011206C, .class40 = 0x8011220C, .class60 = 0x80112210, .effects = 0x801122D0, .classC0 = 0x80112300, .classE0 = 0x8011234C};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80113FF8, 0}};
 inline constexpr stg::Pick kDispatchSubtypeB{kRecSubtype, {0x80114224, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80113228, 1}};
@@ -48,8 +48,8 @@ inline constexpr stg::Table kStateDispatchFrameUpdateB{0x80113AF8, 0};
 inline constexpr stg::Table kActorSlotRun{0x80113AD8, 0};
 inline constexpr stg::Table kActorRunStateQueueShadow{0x80113B3C, 1};
 inline constexpr Ps1Address kWindowNodePoint = 0x80100004;
-inline constexpr stg::AreaSetup kAreaSetup{0x80112434, 0x801127DC, 0x8011262C, 0x801127F4, 0x8011295C, 0x801128E4, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x801130D0, 0x80113110, 0, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80112434, .exits = 0x801127DC, .spawns = 0x8011262C, .env_records = 0x801127F4, .env_index = 0x8011295C, .env_base = 0x801128E4, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x801130D0, .one_shot = 0x80113110};
 
 }  // namespace st08
 

@@ -38,7 +38,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8011CCBC, 0x8011CDCC, 0x8011CDD8, 0x8011CE28, 0x8011CE68, 0x8011CEF0, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8011CCBC, .class40 = 0x8011CDCC, .class60 = 0x8011CDD8, .effects = 0x8011CE28, .classC0 = 0x8011CE68, .classE0 = 0x8011CEF0};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x8011E060, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x8011E0D8, 1}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8011DD64, 1}};
@@ -48,8 +48,8 @@ inline constexpr stg::StepZero kZeroOrOtherB{nullptr, &st09::Stg_leaper_walk_ste
 inline constexpr stg::StepZero kZeroOrOtherC{nullptr, &st09::Stg_leaper_approach_step};
 inline constexpr stg::StepZero kZeroOrOtherD{&st09::Stg_leaper_leap_air, &st09::Stg_leaper_leap_rebound_fall};
 inline constexpr stg::Table kActorSlotRun{0x8011DFBC, 0};
-inline constexpr stg::AreaSetup kAreaSetup{0, 0x8011DAAC, 0x8011D488, 0x8011DAD0, 0x8011DC90, 0x8011DC38, 0x8011BBB4, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8011DD20, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x8011DAAC, .spawns = 0x8011D488, .env_records = 0x8011DAD0, .env_index = 0x8011DC90, .env_base = 0x8011DC38, .automap = 0x8011BBB4, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8011DD20};
 
 }  // namespace st09
 

@@ -23,7 +23,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801146A8, 0x801147E8, 0x80114818, 0x801148D8, 0x80114918, 0x80114950, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801146A8, .class40 = 0x801147E8, .class60 = 0x80114818, .effects = 0x801148D8, .classC0 = 0x80114918, .classE0 = 0x80114950};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80116594, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80114F50, 1}};
 inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x801154C0, 1}};
@@ -31,8 +31,8 @@ inline constexpr stg::Pick kDispatchFadingParticleState{kRecMode, {0x80116574, 1
 inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8011656C, 1}, &Hit_queue_target};
 inline constexpr stg::Table kRunStateClearF35c{0x801158F4, 0};
 inline constexpr stg::Table kActorSlotRun{0x80116128, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x8011499C, 0x80114A14, 0x801149C8, 0x80114A18, 0x80114AD8, 0x80114A40, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80114B08, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8011499C, .exits = 0x80114A14, .spawns = 0x801149C8, .env_records = 0x80114A18, .env_index = 0x80114AD8, .env_base = 0x80114A40, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80114B08};
 
 }  // namespace st0a
 

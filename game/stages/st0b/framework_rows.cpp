@@ -28,13 +28,13 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801190DC, 0x801191A8, 0x801191DC, 0x80119260, 0x801192C8, 0x801192FC, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801190DC, .class40 = 0x801191A8, .class60 = 0x801191DC, .effects = 0x80119260, .classC0 = 0x801192C8, .classE0 = 0x801192FC};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x801198A0, 1}};
 inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x80119D08, 1}};
 inline constexpr stg::Pick kDispatchF04C{kRecSlot, {0x8011A2E8, 1}};
 inline constexpr stg::Pick kDispatchFadingParticleState{kRecMode, {0x8011BC60, 1}};
-inline constexpr stg::AreaSetup kAreaSetup{0x80119354, 0x801195EC, 0x80119554, 0x8011960C, 0x80119774, 0x8011974C, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80119814, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80119354, .exits = 0x801195EC, .spawns = 0x80119554, .env_records = 0x8011960C, .env_index = 0x80119774, .env_base = 0x8011974C, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80119814};
 
 }  // namespace st0b
 

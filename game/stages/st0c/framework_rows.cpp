@@ -29,7 +29,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010C0BC, 0x8010C1FC, 0x8010C200, 0x8010C2BC, 0x8010C2FC, 0x8010C300, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010C0BC, .class40 = 0x8010C1FC, .class60 = 0x8010C200, .effects = 0x8010C2BC, .classC0 = 0x8010C2FC, .classE0 = 0x8010C300};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8010D6FC, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8010BE80, 1}};
 inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8010D7D0, 1}, &Hit_queue_target};
@@ -37,8 +37,8 @@ inline constexpr stg::Table kRunStateClearF35c{0x8010CE74, 0};
 inline constexpr stg::Table kRunStateClearF48{0x8010D848, 1};
 inline constexpr stg::Table kActorSlotRun{0x8010D64C, 1};
 inline constexpr Ps1Address kLockList = 0x8010CB98;
-inline constexpr stg::AreaSetup kAreaSetup{0x8010C3A4, 0x8010C4D8, 0x8010C468, 0x8010C4E8, 0x8010C788, 0x8010C588, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010C848, 0x8010C888, 0, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8010C3A4, .exits = 0x8010C4D8, .spawns = 0x8010C468, .env_records = 0x8010C4E8, .env_index = 0x8010C788, .env_base = 0x8010C588, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010C848, .one_shot = 0x8010C888};
 
 }  // namespace st0c
 

@@ -25,12 +25,12 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010BC98, 0x8010BDF0, 0x8010BE2C, 0x8010BEC4, 0x8010BF1C, 0x8010BF30, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010BC98, .class40 = 0x8010BDF0, .class60 = 0x8010BE2C, .effects = 0x8010BEC4, .classC0 = 0x8010BF1C, .classE0 = 0x8010BF30};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8010C840, 1}};
 inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x8010CF54, 1}};
 inline constexpr Ps1Address kLockList = 0x8010C7D8;
-inline constexpr stg::AreaSetup kAreaSetup{0x8010BFA4, 0x8010C1DC, 0x8010C0D4, 0x8010C1F4, 0x8010C2F4, 0x8010C2E4, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010C3FC, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8010BFA4, .exits = 0x8010C1DC, .spawns = 0x8010C0D4, .env_records = 0x8010C1F4, .env_index = 0x8010C2F4, .env_base = 0x8010C2E4, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010C3FC};
 
 }  // namespace st0d
 

@@ -27,7 +27,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010F508, 0x8010F608, 0x8010F624, 0x8010F6E4, 0x8010F748, 0x8010F7D0, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010F508, .class40 = 0x8010F608, .class60 = 0x8010F624, .effects = 0x8010F6E4, .classC0 = 0x8010F748, .classE0 = 0x8010F7D0};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x8011035C, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80110604, 0}};
 inline constexpr stg::Pick kDispatchSubtypeB{kRecSubtype, {0x801106A0, 0}};
@@ -36,8 +36,8 @@ inline constexpr stg::StepZero kZeroOrOther{nullptr, &st0e::Stg_leaper_walk_step
 inline constexpr stg::StepZero kZeroOrOtherB{nullptr, &st0e::Stg_leaper_approach_step};
 inline constexpr stg::StepZero kZeroOrOtherC{&st0e::Stg_leaper_leap_air, &st0e::Stg_leaper_leap_rebound_fall};
 inline constexpr stg::Table kActorSlotRun{0x80110294, 0};
-inline constexpr stg::AreaSetup kAreaSetup{0, 0x8010FE18, 0x8010FC8C, 0x8010FE24, 0x8010FED4, 0x8010FE9C, 0x8010F294, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010FF04, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x8010FE18, .spawns = 0x8010FC8C, .env_records = 0x8010FE24, .env_index = 0x8010FED4, .env_base = 0x8010FE9C, .automap = 0x8010F294, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010FF04};
 
 }  // namespace st0e
 

@@ -24,12 +24,12 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80104840, 0x801049C0, 0x801049DC, 0x80104A24, 0x80104A28, 0x80104A2C, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80104840, .class40 = 0x801049C0, .class60 = 0x801049DC, .effects = 0x80104A24, .classC0 = 0x80104A28, .classE0 = 0x80104A2C, .clear_special_weapon = true};
 inline constexpr stg::Table kKindDispatchFrameUpdate{0x8010612C, 1};
 inline constexpr stg::Table kStateDispatchFrameUpdate{0x801060F4, 1};
 inline constexpr Ps1Address kLockList = 0x801058F8;
-inline constexpr stg::AreaSetup kAreaSetup{0, 0x80104C54, 0x80104B24, 0x80104C64, 0x80104D14, 0x80104D04, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80104DE4, 0x80104E24, 0, 2};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x80104C54, .spawns = 0x80104B24, .env_records = 0x80104C64, .env_index = 0x80104D14, .env_base = 0x80104D04, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80104DE4, .one_shot = 0x80104E24, .row_form = 2};
 
 }  // namespace st0f
 

@@ -38,14 +38,14 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010F048, 0x8010F1D4, 0x8010F1F0, 0x8010F2AC, 0x8010F2EC, 0x8010F2F0, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010F048, .class40 = 0x8010F1D4, .class60 = 0x8010F1F0, .effects = 0x8010F2AC, .classC0 = 0x8010F2EC, .classE0 = 0x8010F2F0};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80110138, 1}};
 inline constexpr stg::PickThen kDispatchAndQueueContact{{0x801148E0, 1}, &Hit_queue_target};
 inline constexpr stg::Table kRunStateClearF35c{0x80113E84, 0};
 inline constexpr stg::Table kRunStateClearF48{0x801149A8, 1};
 inline constexpr stg::Table kActorSlotRun{0x8011467C, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x8010F394, 0x8010F754, 0x8010F58C, 0x8010F76C, 0x8010F8F4, 0x8010F85C, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010FA04, 0x8010FA44, 0, 0};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8010F394, .exits = 0x8010F754, .spawns = 0x8010F58C, .env_records = 0x8010F76C, .env_index = 0x8010F8F4, .env_base = 0x8010F85C, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010FA04, .one_shot = 0x8010FA44, .row_form = 0};
 
 }  // namespace st10
 

@@ -24,14 +24,14 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010945C, 0x80109568, 0x80109584, 0x80109644, 0x80109684, 0x801096C4, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010945C, .class40 = 0x80109568, .class60 = 0x80109584, .effects = 0x80109644, .classC0 = 0x80109684, .classE0 = 0x801096C4};
 inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8010A490, 1}, &Hit_queue_target};
 inline constexpr stg::Table kRunStateClearF35c{0x80109C1C, 0};
 inline constexpr stg::Table kRunStateClearF48{0x8010E178, 1};
 inline constexpr stg::Table kActorSlotRun{0x8010A3F4, 0};
 inline constexpr Ps1Address kLockList = 0x80109BB4;
-inline constexpr stg::AreaSetup kAreaSetup{0x80109768, 0x80109820, 0x801097BC, 0x80109824, 0x801098E4, 0x8010984C, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80109904, 0x80109944, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80109768, .exits = 0x80109820, .spawns = 0x801097BC, .env_records = 0x80109824, .env_index = 0x801098E4, .env_base = 0x8010984C, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80109904, .one_shot = 0x80109944, .one_shot_form = 1};
 
 }  // namespace st11
 

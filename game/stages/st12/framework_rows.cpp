@@ -24,11 +24,11 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80107E38, 0x80107FC4, 0x80107FE0, 0x80108034, 0x8010804C, 0x80108050, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80107E38, .class40 = 0x80107FC4, .class60 = 0x80107FE0, .effects = 0x80108034, .classC0 = 0x8010804C, .classE0 = 0x80108050};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x801093F4, 0}};
 inline constexpr stg::Table kActorSlotRun{0x80109378, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x801080D4, 0x801081D4, 0x80108160, 0x801081E8, 0x80108330, 0x801082B0, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x801083D0, 0x80108410, 0, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x801080D4, .exits = 0x801081D4, .spawns = 0x80108160, .env_records = 0x801081E8, .env_index = 0x80108330, .env_base = 0x801082B0, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x801083D0, .one_shot = 0x80108410};
 
 }  // namespace st12
 

@@ -29,7 +29,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8011607C, 0x8011621C, 0x80116264, 0x801162B4, 0x80116304, 0x8011638C, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8011607C, .class40 = 0x8011621C, .class60 = 0x80116264, .effects = 0x801162B4, .classC0 = 0x80116304, .classE0 = 0x8011638C};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x80117534, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x801184E4, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80117660, 0}};
@@ -41,8 +41,8 @@ inline constexpr stg::StepZero kZeroOrOtherC{&st13::Stg_actor_charge_until_anim_
 inline constexpr stg::Table kActorSlotRun{0x80118440, 1};
 inline constexpr stg::FlagPhase kFlagPhase{&st13::St13_step_flag_23A_23B_phase_and_spawn_records, 0x8011738C};
 inline constexpr Ps1Address kLockList = 0x80117490;
-inline constexpr stg::AreaSetup kAreaSetup{0, 0x80116F78, 0x80116AF0, 0x80116FB0, 0x80117220, 0x801171E0, 0x80115C64, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80117314, 0x80117354, 0, 0};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x80116F78, .spawns = 0x80116AF0, .env_records = 0x80116FB0, .env_index = 0x80117220, .env_base = 0x801171E0, .automap = 0x80115C64, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80117314, .one_shot = 0x80117354, .row_form = 0};
 
 }  // namespace st13
 

@@ -24,7 +24,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801144F4, 0x80114634, 0x80114694, 0x80114754, 0x801147D4, 0x8011485C, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801144F4, .class40 = 0x80114634, .class60 = 0x80114694, .effects = 0x80114754, .classC0 = 0x801147D4, .classE0 = 0x8011485C};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x80115B98, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x80115C10, 1}};
 inline constexpr stg::Pick kDispatchStateC{kRecStep, {0x80115E10, 1}};
@@ -35,8 +35,8 @@ inline constexpr stg::StepZero kZeroOrOther{nullptr, &st14::Stg_actor_hit_hop_la
 inline constexpr stg::Table kActorSlotRun{0x80115AF4, 0};
 inline constexpr stg::Table kActorPhaseUpdate{0x80115D9C, 1};
 inline constexpr Ps1Address kLockList = 0x80114FFC;
-inline constexpr stg::AreaSetup kAreaSetup{0, 0x80114E70, 0x80114C64, 0x80114E84, 0x80114F7C, 0x80114F4C, 0x80113F94, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80114FB8, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x80114E70, .spawns = 0x80114C64, .env_records = 0x80114E84, .env_index = 0x80114F7C, .env_base = 0x80114F4C, .automap = 0x80113F94, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80114FB8};
 
 }  // namespace st14
 

@@ -23,12 +23,12 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80102480, 0x80102604, 0x80102634, 0x80102638, 0x8010263C, 0x80102650, false};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80102480, .class40 = 0x80102604, .class60 = 0x80102634, .effects = 0x80102638, .classC0 = 0x8010263C, .classE0 = 0x80102650};
 inline constexpr stg::Table kActorRunStepAndAnimateA{0x80102EAC, 1};
 inline constexpr stg::Table kActorRunStepAndAnimateB{0x80102EBC, 1};
 inline constexpr stg::Table kActorRunStepAndAnimateC{0x80102EC0, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x80102654, 0x801026E0, 0x801026C0, 0x801026E8, 0x80102760, 0x80102738, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80102778, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80102654, .exits = 0x801026E0, .spawns = 0x801026C0, .env_records = 0x801026E8, .env_index = 0x80102760, .env_base = 0x80102738, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80102778};
 
 }  // namespace st15
 

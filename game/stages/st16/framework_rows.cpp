@@ -23,9 +23,9 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801033D0, 0x80103470, 0x8010348C, 0x80103490, 0x801034AC, 0x801034C0, true};
-inline constexpr stg::AreaSetup kAreaSetup{0x801034C4, 0x80103594, 0x80103570, 0x801035A0, 0x80103698, 0x80103618, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x801036BC, 0, 1, 1};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801033D0, .class40 = 0x80103470, .class60 = 0x8010348C, .effects = 0x80103490, .classC0 = 0x801034AC, .classE0 = 0x801034C0, .clear_special_weapon = true};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x801034C4, .exits = 0x80103594, .spawns = 0x80103570, .env_records = 0x801035A0, .env_index = 0x80103698, .env_base = 0x80103618, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x801036BC};
 
 }  // namespace st16
 

@@ -18,7 +18,7 @@ void entry_tail() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8011A82C, 0x8011A9CC, 0x8011AA18, 0x8011AAD8, 0x8011AB44, 0x8011ABB4, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8011A82C, .class40 = 0x8011A9CC, .class60 = 0x8011AA18, .effects = 0x8011AAD8, .classC0 = 0x8011AB44, .classE0 = 0x8011ABB4, .clear_special_weapon = true};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x8011BD08, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x8011BD1C, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8011C250, 0}};
@@ -30,8 +30,8 @@ inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x80121A38, 1}};
 inline constexpr stg::Pick kDispatchF04C{kRecSlot, {0x80121FDC, 1}};
 inline constexpr stg::Pick kDispatchF04D{kRecSlot, {0x80122A7C, 1}};
 inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8011C248, 1}, &Hit_queue_target};
-inline constexpr stg::AreaSetup kAreaSetup{0x8011ABB8, 0x8011AD44, 0x8011AD1C, 0x8011AD54, 0x8011AE74, 0x8011ADF4, 0, &entry_tail, nullptr};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8011AEA4, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8011ABB8, .exits = 0x8011AD44, .spawns = 0x8011AD1C, .env_records = 0x8011AD54, .env_index = 0x8011AE74, .env_base = 0x8011ADF4, .tail = &entry_tail};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8011AEA4};
 
 }  // namespace st17
 

@@ -23,9 +23,9 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80101DF0, 0x80101E1C, 0x80101E38, 0x80101E3C, 0x80101E78, 0x80101EA8, true};
-inline constexpr stg::AreaSetup kAreaSetup{0x80101F18, 0x80101FC0, 0x80101F9C, 0x80101FCC, 0x801020C4, 0x80102044, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x801020E8, 0, 1, 1};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80101DF0, .class40 = 0x80101E1C, .class60 = 0x80101E38, .effects = 0x80101E3C, .classC0 = 0x80101E78, .classE0 = 0x80101EA8, .clear_special_weapon = true};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80101F18, .exits = 0x80101FC0, .spawns = 0x80101F9C, .env_records = 0x80101FCC, .env_index = 0x801020C4, .env_base = 0x80102044, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x801020E8};
 
 }  // namespace st18
 

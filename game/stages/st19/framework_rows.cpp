@@ -35,14 +35,14 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80116514, 0x801166A4, 0x801166D4, 0x8011671C, 0x8011679C, 0x801167A0, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80116514, .class40 = 0x801166A4, .class60 = 0x801166D4, .effects = 0x8011671C, .classC0 = 0x8011679C, .classE0 = 0x801167A0, .clear_special_weapon = true};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x80118164, 0}};
 inline constexpr stg::Pick kDispatchSubtypeB{kRecSubtype, {0x80118480, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x80118510, 1}};
 inline constexpr stg::Table kActorPhaseUpdate{0x80117AB4, 1};
 inline constexpr Ps1Address kLockList = 0x801171D0;
-inline constexpr stg::AreaSetup kAreaSetup{0x80116820, 0x80116A88, 0x80116970, 0x80116A98, 0x80116B90, 0x80116B38, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80116C20, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80116820, .exits = 0x80116A88, .spawns = 0x80116970, .env_records = 0x80116A98, .env_index = 0x80116B90, .env_base = 0x80116B38, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80116C20};
 
 }  // namespace st19
 

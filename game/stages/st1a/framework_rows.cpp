@@ -32,7 +32,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8012D648, 0x8012D7C0, 0x8012D81C, 0x8012D8FC, 0x8012D984, 0x8012DA0C, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8012D648, .class40 = 0x8012D7C0, .class60 = 0x8012D81C, .effects = 0x8012D8FC, .classC0 = 0x8012D984, .classE0 = 0x8012DA0C, .clear_special_weapon = true};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x80131E80, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x80132B08, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8013323C, 0}};
@@ -49,8 +49,8 @@ inline constexpr stg::StepZero kZeroOrOtherC{&st1a::Stg_actor_chase_lead_in, &st
 inline constexpr stg::StepZero kZeroOrOtherB{&st1a::Stg_actor_idle_until_hit, nullptr};
 inline constexpr stg::StepZero kZeroOrOtherD{&st1a::Stg_actor_charge_until_anim_end, nullptr};
 inline constexpr stg::Table kActorSlotRun{0x80131E10, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x8012DAFC, 0x8012E4CC, 0x8012E0E0, 0x8012E510, 0x8012E810, 0x8012E7B8, 0x8012CF28, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8012E8DC, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8012DAFC, .exits = 0x8012E4CC, .spawns = 0x8012E0E0, .env_records = 0x8012E510, .env_index = 0x8012E810, .env_base = 0x8012E7B8, .automap = 0x8012CF28, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8012E8DC};
 
 }  // namespace st1a
 

@@ -35,7 +35,7 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x8010C608, 0x8010C79C, 0x8010C7B8, 0x8010C80C, 0x8010C810, 0x8010C884, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x8010C608, .class40 = 0x8010C79C, .class60 = 0x8010C7B8, .effects = 0x8010C80C, .classC0 = 0x8010C810, .classE0 = 0x8010C884, .clear_special_weapon = true};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x8010E910, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8010EA5C, 0}};
 inline constexpr stg::Pick kDispatchF04{kRecSlot, {0x8010C574, 1}};
@@ -46,8 +46,8 @@ inline constexpr stg::Table kActorRunStepAndAnimateB{0x8010E71C, 1};
 inline constexpr stg::Table kActorRunStepAndAnimateC{0x8010E794, 1};
 inline constexpr Ps1Address kLockList = 0x8010DAA0;
 inline constexpr stg::PhaseSpawns kPhaseSpawns{0x8010DB08, 0x8010D974};
-inline constexpr stg::AreaSetup kAreaSetup{0x8010C8C4, 0x8010CD7C, 0x8010CB18, 0x8010CDA0, 0x8010D108, 0x8010CF08, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010D204, 0x8010D950, 0, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8010C8C4, .exits = 0x8010CD7C, .spawns = 0x8010CB18, .env_records = 0x8010CDA0, .env_index = 0x8010D108, .env_base = 0x8010CF08, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010D204, .one_shot = 0x8010D950};
 
 }  // namespace st1b
 

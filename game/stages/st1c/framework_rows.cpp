@@ -23,10 +23,10 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80103650, 0x80103790, 0x801037A4, 0x801037A8, 0x801037E0, 0x801037E4, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80103650, .class40 = 0x80103790, .class60 = 0x801037A4, .effects = 0x801037A8, .classC0 = 0x801037E0, .classE0 = 0x801037E4, .clear_special_weapon = true};
 inline constexpr stg::Table kActorRunStateQueueShadow{0x80104478, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0, 0x80103940, 0x801038C0, 0x80103948, 0x80103A18, 0x80103998, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80103C84, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x80103940, .spawns = 0x801038C0, .env_records = 0x80103948, .env_index = 0x80103A18, .env_base = 0x80103998, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80103C84};
 
 }  // namespace st1c
 

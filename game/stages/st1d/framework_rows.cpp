@@ -23,15 +23,15 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x801140A4, 0x80114244, 0x801142A4, 0x801142CC, 0x8011430C, 0x80114394, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x801140A4, .class40 = 0x80114244, .class60 = 0x801142A4, .effects = 0x801142CC, .classC0 = 0x8011430C, .classE0 = 0x80114394, .clear_special_weapon = true};
 inline constexpr stg::Pick kDispatchState{kRecStep, {0x80114D14, 1}};
 inline constexpr stg::Pick kDispatchStateB{kRecStep, {0x80114D68, 1}};
 inline constexpr stg::Pick kDispatchStateC{kRecStep, {0x80114EA8, 1}};
 inline constexpr stg::Pick kDispatchSubtype{kRecSubtype, {0x8011558C, 0}};
 inline constexpr stg::Pick kDispatchF0bHandler{kRecSubStep, {0x80114A80, 1}};
 inline constexpr stg::Table kActorSlotRun{0x801155C4, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x80114474, 0x80114858, 0x80114798, 0x80114870, 0x801149E0, 0x80114960, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x80114A28, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80114474, .exits = 0x80114858, .spawns = 0x80114798, .env_records = 0x80114870, .env_index = 0x801149E0, .env_base = 0x80114960, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80114A28};
 
 }  // namespace st1d
 

@@ -23,10 +23,10 @@ void entry_after() {
 
 }  // namespace
 
-inline constexpr stg::KindTables kKindTables{0x80103DC8, 0x80103F3C, 0x80103F58, 0x8010403C, 0x801040C8, 0x801040E4, true};
+inline constexpr stg::KindTables kKindTables{.class20 = 0x80103DC8, .class40 = 0x80103F3C, .class60 = 0x80103F58, .effects = 0x8010403C, .classC0 = 0x801040C8, .classE0 = 0x801040E4, .clear_special_weapon = true};
 inline constexpr stg::Table kActorRunStepAndAnimate{0x80104A24, 1};
-inline constexpr stg::AreaSetup kAreaSetup{0x80104190, 0x8010426C, 0x80104238, 0x80104288, 0x801043B8, 0x801043A0, 0, &entry_tail, &entry_after};
-inline constexpr stg::AreaHandlers kAreaHandlers{0x8010440C, 0, 1, 1};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x80104190, .exits = 0x8010426C, .spawns = 0x80104238, .env_records = 0x80104288, .env_index = 0x801043B8, .env_base = 0x801043A0, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8010440C};
 
 }  // namespace st1e
 
