@@ -86,9 +86,12 @@ class Family:
 class Row:
     """One overlay row a binding or an own-row macro makes."""
 
-    def __init__(self, ovl, name, addr, routine, const, where, family=None):
+    def __init__(self, ovl, name, addr, routine, const, where, family=None, row_name=None):
         self.ovl, self.name, self.addr, self.routine, self.const = ovl, name, addr, routine, const
         self.where, self.family = where, family
+        # The table's name of the row (and its placeholder's key): the name,
+        # or the one a named() exception gives when two placeholders collide.
+        self.row_name = row_name or name
 
     def decl(self):
         return f"{self.routine.returns()} {self.name}({', '.join(self.routine.params())});"
@@ -211,7 +214,7 @@ OWN = {
     "PC_R4_OVL_VOID": ["k"],
 }
 
-RE_EXC = re.compile(r"^(skip|body|at)\((.*)\)$")
+RE_EXC = re.compile(r"^(skip|body|at|named)\((.*)\)$")
 
 
 def gather(files, fams, errors):
@@ -242,12 +245,13 @@ def gather(files, fams, errors):
             if fam is None:
                 errors.append(f"{where}: no manifest for family {fname}")
                 continue
-            skips, bodies, addrs = set(), {}, {}
+            skips, bodies, addrs, names = set(), {}, {}, {}
             for e in exc:
                 m = RE_EXC.match(e)
                 parts = [p.strip() for p in m[2].split(",")] if m else []
                 if not m or (m[1] == "skip" and len(parts) != 1) or (m[1] != "skip" and len(parts) != 2):
-                    errors.append(f"{where}: exception {e!r}: skip(NAME), body(NAME, BODY) or at(NAME, ADDRESS)")
+                    errors.append(f"{where}: exception {e!r}: skip(NAME), body(NAME, BODY), at(NAME, ADDRESS) "
+                                  f"or named(NAME, \"NAME.1\")")
                     continue
                 if not fam.routine(parts[0]):
                     errors.append(f"{where}: {parts[0]} is no routine of family {fname}")
@@ -256,6 +260,11 @@ def gather(files, fams, errors):
                     skips.add(parts[0])
                 elif m[1] == "body":
                     bodies[parts[0]] = parts[1]
+                elif m[1] == "named":
+                    if not re.fullmatch(r'"' + re.escape(parts[0]) + r'\.[0-9]+"', parts[1]):
+                        errors.append(f"{where}: named({parts[0]}, ...) takes \"{parts[0]}.N\"")
+                        continue
+                    names[parts[0]] = parts[1].strip('"')
                 else:
                     if not re.fullmatch(ADDR, parts[1]):
                         errors.append(f"{where}: {parts[1]} is not an address")
@@ -265,7 +274,7 @@ def gather(files, fams, errors):
                 if r.name in skips or (r.links is not None and ovl not in r.links):
                     continue
                 rt = r if r.name not in bodies else Routine(r.name, r.args, bodies[r.name], r.where)
-                rows.append(Row(ovl, r.name, addrs.get(r.name, "PLACEHOLDER"), rt, const, where, fam))
+                rows.append(Row(ovl, r.name, addrs.get(r.name, "PLACEHOLDER"), rt, const, where, fam, names.get(r.name)))
         for mac, shape in OWN.items():
             for pos, args in macro_calls(text, mac):
                 where = line_of(pos)

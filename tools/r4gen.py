@@ -94,7 +94,7 @@ def gather(files, root):
         # Bound overlay rows (game/stage/framework/binding.h): a family's rows
         # as each binding line makes them, and an overlay's own bound rows.
         for b in ovlbind.gather([path], families, errors):
-            rows.append(Row(b.ovl, f"{b.ovl}__{b.name}", f"{b.ovl}:{b.name}", b.addr, b.where, group))
+            rows.append(Row(b.ovl, f"{b.ovl}__{b.name}", f"{b.ovl}:{b.row_name}", b.addr, b.where, group))
         for m in RE_TWIN.finditer(text):
             twins.append((f"main__{m[1]}", int(m[2]), f"twin__{m[3]}", line_of(m)))
         for m in RE_OVL_TWIN.finditer(text):

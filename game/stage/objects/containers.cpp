@@ -105,12 +105,16 @@ i32 award_hold_player() {
   return 1;
 }
 
-i32 award_release_player() {
-  if (window0_open()) return 0;
+void award_let_go() {
   func_80042314(kPlayerRecordAddr);
   PlayerRecord& p = player();
   p.flags |= 2;
   p.reach_target = 0;
+}
+
+i32 award_release_player() {
+  if (window0_open()) return 0;
+  award_let_go();
   return 1;
 }
 

@@ -59,9 +59,11 @@ bool award_row_message_opens();
 // Whether a message request is posted now (only in play).
 bool award_request_posts();
 // The shared hold of the player (1 once he is held, in scripted mode 3) and
-// the release once message window 0 has closed (1 when released).
+// the release once message window 0 has closed (1 when released); the let-go
+// itself.
 i32 award_hold_player();
 i32 award_release_player();
+void award_let_go();
 
 namespace stg {
 

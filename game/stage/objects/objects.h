@@ -3,6 +3,7 @@
 #include "game/core/gamecode.h"
 #include "game/stage/objects/containers.h"
 #include "game/stage/objects/debris.h"
+#include "game/stage/objects/interactive.h"
 #include "game/stage/objects/launched_motion.h"
 #include "game/stage/objects/main_effects.h"
 #include "game/stage/objects/model_anim.h"
