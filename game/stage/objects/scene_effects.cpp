@@ -3,7 +3,78 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 
+namespace {
+
+struct RuinPlace {
+  u32 frame, word;
+  i16 dx, dy, dz;
+};
+// The emitters round the slot-1 actor, by frame of the cue, with the word
+// that keeps each.
+constexpr RuinPlace kRuinPlaces[] = {
+    {230, 0, -64, -372, 88}, {240, 1, 126, -384, 40}, {245, 2, 56, -232, 120}, {260, 3, -40, -296, 196}};
+
+void place_emitter(const stg::RuinScene& k, u32 word, i32 x, i32 y, i32 z) {
+  ps1_store<i16>(kLocalRuinEmitterPoint, c_s16(x));
+  ps1_store<i16>(kLocalRuinEmitterPoint + 2, c_s16(y));
+  ps1_store<i16>(kLocalRuinEmitterPoint + 4, c_s16(z));
+  const i32 s = k.spawn_warmed(kLocalRuinEmitterPoint, 1, 1, 0, -2, 0);
+  ps1_w32(k.emitters + 4 * word, static_cast<u32>(s));
+}
+
+void set_state(Ps1Address record, u8 state) {
+  ps1_w8(record + kRecState, state);
+  ps1_w8(record + kRecStep, 0);
+}
+
+}  // namespace
+
 namespace stg {
+
+i32 Stg_ruin_scene_spawn_effects(Ps1Address scene, const RuinScene& k) {
+  const auto& w = ps1_rec<SceneWork>(scene);
+  const u32 t = w.frames_in_record;
+  const Ps1Address actor = w.slots[1];
+  if (t == 0) {
+    set_state(actor, 3);
+    return 0;
+  }
+  for (const RuinPlace& p : kRuinPlaces) {
+    if (t != p.frame) continue;
+    const i32 x = ps1_load<i16>(actor + 0x14), y = ps1_load<i16>(actor + 0x16), z = ps1_load<i16>(actor + 0x18);
+    place_emitter(k, p.word, x + p.dx, y + p.dy, z + p.dz);
+    if (p.word == 0) place_emitter(k, 4, -350, -550, -900);
+  }
+  return 0;
+}
+
+i32 Stg_ruin_scene_replace_effects(Ps1Address scene, const RuinScene& k) {
+  const auto& w = ps1_rec<SceneWork>(scene);
+  const u32 t = w.frames_in_record;
+  if (t == 0) {
+    set_state(w.slots[1], 0);
+    set_state(w.slots[0], 0);
+    for (u32 i = 0; i < kRuinEmitters; ++i) {
+      // MENDED: an emitter that could not be made left its word at 0, which the
+      // console freed as a record; such a word is skipped. Any other word
+      // goes to the free, which refuses an address that is no effect slot.
+      const Ps1Address e = ps1_r32(k.emitters + 4 * i);
+      if (e != 0) func_80031988(e);
+    }
+  } else if (t == 60) {
+    const Ps1Address s = func_80031618();
+    if (s == 0) return 0;
+    ps1_w8(s, 1);
+    ps1_w8(s + 2, 5);
+    ps1_w8(s + 0x0C, 5);
+    ps1_w8(s + 0x0D, 0);
+    ps1_w8(s + 0x0E, 2);
+    ps1_store<i16>(s + 0x1C, -256);
+    ps1_store<i16>(s + 0x1E, -728);
+    ps1_store<i16>(s + 0x20, -880);
+  }
+  return 0;
+}
 
 i32 Stg_place_owner_orbit_sprite(Ps1Address slot, const OrbitSprite& k) {
   auto& e = ps1_rec<EffectSpriteSlot>(slot);

@@ -1,9 +1,13 @@
 // Stage 1a's owner orbit sprite: placed beside its owner towards (or, with a
 // negative radius, away from) the scene's first actor, with its rows' size,
-// cell and brightness and the angle set the scene's cue picks.
+// cell and brightness and the angle set the scene's cue picks. Stage 00's
+// ruin-scene cue handlers by the cue's frame count: the emitters placed and
+// kept, then removed, and the later effect, with and without free slots.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "game/stages/st00/st00.h"
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
@@ -96,6 +100,132 @@ TEST_F(OrbitSprite, BrightnessAndTheCuesAngleSet) {
     EXPECT_EQ(spr(s).colour, c.colour);
     EXPECT_EQ(spr(s).angle, c.angle);
   }
+}
+
+// Stage 00's ruin-scene cue handlers.
+
+constexpr Ps1Address kEmitterWords = 0x8012243C;
+
+class RuinScene : public ObjectTest {
+ protected:
+  void SetUp() override {
+    ObjectTest::SetUp();
+    kit_stage(0x00, 0);
+    actor0_ = kit_place(kPool20, 2, 1, 0x10);
+    actor1_ = kit_place(kPool20, 4, 1, 0x11);
+    for (const Ps1Address a : {actor0_, actor1_}) {
+      ps1_w8(a + kRecState, 7);
+      ps1_w8(a + kRecStep, 5);
+    }
+    ps1_store<i16>(actor1_ + 0x14, 1000);
+    ps1_store<i16>(actor1_ + 0x16, -100);
+    ps1_store<i16>(actor1_ + 0x18, 2000);
+    ps1_w32(kSceneWorkAddr + 0x24, actor0_);
+    ps1_w32(kSceneWorkAddr + 0x28, actor1_);
+  }
+  static void at(u32 t) { ps1_w32(kSceneWorkAddr + 0x10, t); }
+  static std::string state_of(Ps1Address a) {
+    return std::to_string(ps1_r8(a + kRecState)) + "/" + std::to_string(ps1_r8(a + kRecStep));
+  }
+  static std::vector<u32> words() {
+    std::vector<u32> w;
+    for (u32 i = 0; i < 5; ++i) w.push_back(ps1_r32(kEmitterWords + 4 * i));
+    return w;
+  }
+  Ps1Address actor0_ = 0, actor1_ = 0;
+};
+
+// The placing handler acts only on its frames: the slot-1 actor's state at
+// 0, the emitters round it (and one at a fixed point) at 230-260, each kept
+// in its word; with a full pool the words hold 0.
+TEST_F(RuinScene, EmittersArePlacedOnTheirFramesOnly) {
+  struct Case {
+    u32 t;
+    const char* actor1;
+    std::vector<std::string> effects;
+    std::vector<u32> set_words;  // the words that now name an emitter
+  };
+  const Case cases[] = {
+      {0, "3/0", {}, {}},
+      {230, "7/5", {"0/0 f1 @936,-472,2088", "0/0 f1 @-350,-550,-900"}, {0, 4}},
+      {240, "7/5", {"0/0 f1 @1126,-484,2040"}, {1}},
+      {245, "7/5", {"0/0 f1 @1056,-332,2120"}, {2}},
+      {260, "7/5", {"0/0 f1 @960,-396,2196"}, {3}},
+      {1, "7/5", {}, {}}, {229, "7/5", {}, {}}, {231, "7/5", {}, {}}, {246, "7/5", {}, {}}, {300, "7/5", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    SetUp();
+    at(c.t);
+    st00::Stg_ruin_scene_spawn_effects(kSceneWorkAddr);
+    EXPECT_EQ(state_of(actor1_), c.actor1);
+    EXPECT_EQ(state_of(actor0_), "7/5");
+    EXPECT_EQ(kit_live_effects(), c.effects);
+    const auto w = words();
+    for (u32 i = 0; i < 5; ++i) {
+      const bool set = std::find(c.set_words.begin(), c.set_words.end(), i) != c.set_words.end();
+      EXPECT_EQ(w[i] != 0, set) << i;
+    }
+  }
+  SetUp();
+  fill_effect_pool(0);
+  at(230);
+  ps1_w32(kEmitterWords, 0x12345678);
+  st00::Stg_ruin_scene_spawn_effects(kSceneWorkAddr);
+  EXPECT_EQ(words(), (std::vector<u32>{0, 0, 0, 0, 0}));
+}
+
+// The replacing handler: at 0 both actors' state and step go to 0 and the
+// five emitters are freed at the frame's end (a word of 0, an emitter that
+// could not be made, is skipped); at 60 one stage kind-5 effect.
+TEST_F(RuinScene, TheLaterCueRemovesTheEmittersAndStartsOneEffect) {
+  for (u32 t : {230u, 240u, 245u, 260u}) {
+    at(t);
+    st00::Stg_ruin_scene_spawn_effects(kSceneWorkAddr);
+  }
+  ps1_w32(kEmitterWords + 8, 0);  // the third could not be made
+  ASSERT_EQ(kit_live_effects().size(), 5u);
+  at(0);
+  st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr);
+  EXPECT_EQ(state_of(actor0_), "0/0");
+  EXPECT_EQ(state_of(actor1_), "0/0");
+  EXPECT_EQ(kit_live_effects().size(), 1u) << "the unnamed third is left alone";
+  Pool_flush_pending_frees();
+  for (u32 t : {1u, 59u, 61u}) {
+    at(t);
+    st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr);
+  }
+  EXPECT_EQ(kit_live_effects().size(), 1u);
+  at(60);
+  st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr);
+  const auto live = kit_live_effects();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_NE(std::find(live.begin(), live.end(), "5/0 f1 @-256,-728,-880"), live.end());
+  EXPECT_NE(std::find(live.begin(), live.end(), "0/0 f1 @1056,-332,2120"), live.end()) << "the third emitter";
+  Ps1Address s = 0;
+  for (u32 i = 0; i < kEffectSlots && !s; ++i) {
+    const Ps1Address a = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + (i % 32) * kEffectBank0.size;
+    if (ps1_r8(a) & 1 && ps1_r8(a + 2) == 5) s = a;
+  }
+  EXPECT_EQ(ps1_r8(s + 0x0C), 5);
+  EXPECT_EQ(ps1_r8(s + 0x0D), 0);
+  EXPECT_EQ(ps1_r8(s + 0x0E), 2);
+
+  SetUp();
+  fill_effect_pool(0);
+  at(60);
+  st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r32(kEffectBank0.pending) | ps1_r32(kEffectBank1.pending), 0u);
+  at(0);
+  st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr);  // all five words 0: nothing freed
+  EXPECT_EQ(ps1_r32(kEffectBank0.pending) | ps1_r32(kEffectBank1.pending), 0u);
+}
+
+// A word that names no effect slot stops in the free's own check.
+TEST_F(RuinScene, AWordNamingNoEffectSlotIsFatal) {
+  ps1_w32(kEmitterWords + 4, actor1_);
+  at(0);
+  EXPECT_DEATH(st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr), "func_80031988: 0x[0-9A-F]+ is not a record of the class-0x80 pool");
 }
 
 }  // namespace
