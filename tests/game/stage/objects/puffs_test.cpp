@@ -340,4 +340,46 @@ TEST_F(Puffs, EveryOverlayRunsAShortPuffToItsEnd) {
   }
 }
 
+// What the picture shows: a particle subtracts its texels, scaled by its
+// colour, from the picture under it; one that has faded to black (a burst
+// particle of life 70 included) leaves the picture as it was.
+TEST_F(Puffs, AFadedParticleSubtractsNothingFromThePicture) {
+  constexpr u16 kGrey = 0x4210;  // 16 in each channel
+  // The puff texture: page 0x004E (4-bit, x 896, y 0), the cell from u 0x20
+  // all index 1; the palette 0x3D48 (x 128, y 245) whose entry 1 is
+  // semi-transparent white.
+  for (u32 y = 0; y < 32; ++y)
+    for (u32 x = 904; x < 912; ++x) vram[y * PC_VRAM_WIDTH + x] = 0x1111;
+  vram[245 * PC_VRAM_WIDTH + 128 + 1] = 0xFFFF;
+  struct Case {
+    i8 life;
+    u32 steps;
+  };
+  for (const Case& c : {Case{20, 0}, Case{20, 10}, Case{64, 64}, Case{70, 70}}) {
+    SCOPED_TRACE(testing::Message() << int(c.life) << " after " << c.steps);
+    const Ps1Address s = particle(kPuffBurst, c.life, 0);
+    for (u32 f = 0; f < c.steps; ++f) st05::Stg_puff_particle_burst(s);
+    auto& e = ps1_rec<EffectSpriteSlot>(s);
+    for (int a = 0; a < 3; ++a) e.sprite.pos[a] = 0;
+    e.sprite.pos[2] = 1536;
+    e.sprite.half_size = 64;
+    e.sprite.tpage = kPuffTpage;
+    e.sprite.clut = kPuffClut;
+    for (u32 y = 0; y < 240; ++y)
+      for (u32 x = 0; x < 320; ++x) vram[y * PC_VRAM_WIDTH + x] = kGrey;
+    Actor_draw_pool_48();
+    kit_draw_world();
+    const u16 centre = kit_pixel(160, 120) & 0x7FFF;
+    if (c.steps < 64)
+      EXPECT_LT(centre & 0x1F, 16) << "darkened by the subtraction";
+    else
+      EXPECT_EQ(centre, kGrey);
+    EXPECT_EQ(kit_pixel(20, 20) & 0x7FFF, kGrey) << "outside the quad";
+    SetUp();
+    for (u32 y = 0; y < 32; ++y)
+      for (u32 x = 904; x < 912; ++x) vram[y * PC_VRAM_WIDTH + x] = 0x1111;
+    vram[245 * PC_VRAM_WIDTH + 128 + 1] = 0xFFFF;
+  }
+}
+
 }  // namespace
