@@ -5,4 +5,5 @@
 #include "game/stage/town/talk.h"
 #include "game/stage/town/watcher.h"
 #include "game/stage/town/villager.h"
+#include "game/stage/town/route_actor.h"
 #include "game/stage/town/walker.h"

@@ -130,6 +130,31 @@ inline const WalkerOverlay kWalkerOverlays[] = {
 };
 #undef WALKER_OVERLAY
 
+// One overlay's route actor and facing talk objects: the frame routines and
+// the rows in the order of the block's tables (mode 2, the stage's own
+// release, left out).
+struct RouteOverlay {
+  u32 stage;
+  Ps1Address block;
+  StgRoutine *run, *facing_run, *modes[4], *states[5], *facing_modes[4];
+};
+#define ROUTE_OVERLAY(ns, stage, block)                                                                        \
+  RouteOverlay {                                                                                               \
+    stage, block, &ns::Stg_route_actor_run, &ns::Stg_facing_actor_run,                                         \
+        {&ns::Stg_route_actor_init, &ns::Stg_route_actor_step, nullptr, &ns::Stg_route_actor_request_stage_change}, \
+        {&ns::Stg_route_aim_point, &ns::Stg_route_walk_to_point, &ns::Stg_route_turn_advance,                  \
+         &ns::Stg_route_point_event, &ns::Stg_route_curve_to_point},                                           \
+        {&ns::Stg_facing_actor_init, &ns::Stg_facing_check, nullptr, &ns::Stg_facing_actor_select_request}     \
+  }
+// Every overlay that links them, with its block.
+inline const RouteOverlay kRouteOverlays[] = {
+    ROUTE_OVERLAY(st03, 0x03, 0x80117354), ROUTE_OVERLAY(st05, 0x05, 0x801321BC),
+    ROUTE_OVERLAY(st06, 0x06, 0x8012B850), ROUTE_OVERLAY(st08, 0x08, 0x80114000),
+    ROUTE_OVERLAY(st0c, 0x0C, 0x8010D704), ROUTE_OVERLAY(st12, 0x12, 0x801093FC),
+    ROUTE_OVERLAY(st19, 0x19, 0x8011816C), ROUTE_OVERLAY(st1b, 0x1B, 0x8010EA64),
+};
+#undef ROUTE_OVERLAY
+
 class TownTest : public GameTest {
  public:
   static constexpr u32 kSeed = 0x2545F491;
@@ -141,6 +166,8 @@ class TownTest : public GameTest {
   static constexpr u8 kWalkSpeed = 32;  // two units a frame
   // The class-0x20 kinds the fixture's kind table and model table know.
   static constexpr std::array<u8, 11> kKinds = {0, 5, 17, 36, 38, 42, 52, 73, 83, 94, 100};
+  // The class-0x60 kinds it knows: the route actor and the facing objects.
+  static constexpr std::array<u8, 2> kKinds60 = {0x11, 0x12};
 
  protected:
   void SetUp() override {
@@ -380,6 +407,7 @@ class TownTest : public GameTest {
       rows.push_back({0x20, k, 0, d});
       rows.push_back({0x20, k, 1, d});
     }
+    for (u8 k : kKinds60) rows.push_back({0x60, k, 0, d});
     kit_model_table(kStageModelEntryTableAddr, rows);
   }
 };
