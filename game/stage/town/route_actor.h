@@ -36,8 +36,13 @@ inline RouteActorFields& route_fields(Ps1Address record) {
   return ps1_rec<RouteActorFields>(record + kRouteFieldsAt);
 }
 
-// A route point of the stage data: x, y, z and two bytes not read.
-inline constexpr u32 kRoutePointSize = 8;
+// A route point of the stage data.
+struct RoutePoint {
+  i16 x, y, z;
+  u8 unused[2];
+};
+QOR_SIZE(RoutePoint, 8);
+inline constexpr u32 kRoutePointSize = sizeof(RoutePoint);
 inline constexpr u32 kRoutePoints = 14;
 // Modes of both mode tables; mode 2 is the overlay's release.
 enum : u8 { kRouteInit = 0, kRouteDrive = 1, kRouteRelease = 2, kRouteStageChange = 3 };
