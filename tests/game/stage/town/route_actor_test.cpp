@@ -4,6 +4,7 @@
 // ride to stage 03; and the facing talk objects beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -323,7 +324,7 @@ TEST_F(RouteActor, ReversesIntoTheLastPointAndDrivesTheRouteAgain) {
 // comments in turn (the third repeats), each once per strike.
 TEST_F(RouteActor, CommentsOnLowLifeAndEachStrike) {
   load(0x03, {{1000, 0, 3000}, {1000, 0, 1000}});
-  const Ps1Address r = place(kRouteKind, 1000, 0, 3000);
+  place(kRouteKind, 1000, 0, 3000);
   player().max_life = 81;
   player().life = 40;  // half of 81 is 40: not below
   frames(2);
@@ -390,6 +391,28 @@ TEST_F(RouteActor, TakesThePlayerToStageThreeWhenPicked) {
   ps1_rec<FadeWork>(kFadeWorkAddr).level = 0;
   frame();
   EXPECT_EQ(q.mode, 3);
+}
+
+// The probe meeting the map sets story flags 48 and 796 and gives sound 383;
+// free frames give neither.
+TEST_F(RouteActor, MarksTheStoryWhenItsProbeMeetsTheMap) {
+  load(0x03, {{1000, 0, 3000}, {1000, 0, 1000}, {3000, 0, 1000}, {-3000, 0, 1000}});
+  const Ps1Address r = place(kRouteKind, 1000, 0, 3000);
+  kit_take_sounds();
+  int f = 0, hit_at = -1;
+  while (f < 1500 && hit_at < 0) {
+    const bool before = Sce_flag_test(48) != 0 || Sce_flag_test(796) != 0;
+    frame(), ++f;
+    const std::vector<i32> ids = kit_take_sounds();
+    const bool hit = std::find(ids.begin(), ids.end(), 383) != ids.end();
+    ASSERT_FALSE(before) << f;
+    if (hit) hit_at = f;
+    if (!hit) ASSERT_EQ(Sce_flag_test(48), 0) << f;
+  }
+  ASSERT_GT(hit_at, 0);
+  EXPECT_NE(Sce_flag_test(48), 0);
+  EXPECT_NE(Sce_flag_test(796), 0);
+  EXPECT_EQ(obj(r).mode, kRouteDrive);
 }
 
 // Facing holds from the object's yaw - 384 to + 383, modulo a turn.
