@@ -10,7 +10,8 @@ FNV-1a 32-bit hash h of the row name picks a slot in the row's range (game
 code, SDK libraries, or the overlay's window),
 address = first + 4 * (h mod slots) + 2; an SDK row hashes "sdk:" + its name. Real entries are 4-aligned, so a
 placeholder (address = 2 mod 4) can never stand on a real function's address.
-Two placeholders on one slot stop the build: give one of them its real address.
+When two placeholders of a table hash to one slot, the later name takes the next
+free slot; a placeholder on a real row's address stops the build.
 """
 import argparse
 import os
@@ -115,8 +116,7 @@ def resolve(rows, twins, missing, errors):
         else:
             lo, hi = SDK_RANGE if r.group == "console" else GAME_RANGE
         if r.addr == "PLACEHOLDER":
-            key = "sdk:" + r.name if r.table == "main" and r.group == "console" else r.name
-            r.addr = placeholder(key, lo + (4 if r.table != "main" else 0), hi)
+            r.addr = None  # placed below, once every row of its table is known
             r.placeholder = True
         else:
             r.addr = int(r.addr, 16)
@@ -126,6 +126,21 @@ def resolve(rows, twins, missing, errors):
                 errors.append(f"{r.where}: 0x{r.addr:08X} of the main table lies in an overlay window")
             if r.addr & 3:
                 errors.append(f"{r.where}: 0x{r.addr:08X} is not a function entry (not 4-aligned)")
+    # Placeholders by name: one whose slot another placeholder of the table
+    # already holds takes the next free slot, the later name moving.
+    held = {}
+    for r in sorted((r for r in rows if r.placeholder), key=lambda r: (r.table, r.name, r.key)):
+        if r.table != "main":
+            lo, hi = OVERLAYS[r.table]
+            lo += 4
+        else:
+            lo, hi = SDK_RANGE if r.group == "console" else GAME_RANGE
+        key = "sdk:" + r.name if r.table == "main" and r.group == "console" else r.name
+        r.addr = placeholder(key, lo, hi)
+        taken = held.setdefault((r.table, lo), set())
+        while r.addr in taken:
+            r.addr = r.addr + 4 if r.addr + 4 < hi else lo + 2
+        taken.add(r.addr)
     by_table = {}
     for r in rows:
         by_table.setdefault(r.table, []).append(r)

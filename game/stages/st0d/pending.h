@@ -4,4 +4,7 @@
 #include "game/core/gamecode.h"
 
 namespace st0d {
+// The other share's sprite-row table and stage exit
+i32 Stg_rowtab_create(Ps1Address record, i32 groups, Ps1Address position);
+i32 Stg_step_stage_exit_when_bound(Ps1Address record);
 }  // namespace st0d

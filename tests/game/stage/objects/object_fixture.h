@@ -39,12 +39,13 @@ class ObjectTest : public RenderTest {
   static constexpr Ps1Address model_of(u32 kind, u32 variant) {
     return 0x80170000 + 0x200 * (kind & 0x0F) + 0x20 * variant;
   }
-  // A model entry row of class 0x80 (or `cls`) for that kind and variant (appended).
-  static void model_row(u32 kind, u32 variant, u8 cls = 0x80) {
-    const u32 n = ps1_r32(kStageModelEntryTableAddr);
-    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * n) =
+  // A model entry row of class 0x80 (or `cls`) for that kind and variant,
+  // appended to the stage model table (or `table`, such as the area's).
+  static void model_row(u32 kind, u32 variant, u8 cls = 0x80, Ps1Address table = kStageModelEntryTableAddr) {
+    const u32 n = ps1_r32(table);
+    ps1_rec<ModelEntryRow>(table + 4 + 16 * n) =
         ModelEntryRow{cls, c_u8(kind), c_u8(variant), 0, model_of(kind, variant), 0, 0};
-    ps1_w32(kStageModelEntryTableAddr, n + 1);
+    ps1_w32(table, n + 1);
   }
 
   // An effect slot taken as a spawner takes it: flags, kind, subtype and the
