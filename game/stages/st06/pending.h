@@ -7,4 +7,7 @@ namespace st06 {
 // Stage scripts and spawn lists
 void St06_setup_area_locks();
 void St06_step_actor_scene_trigger(Ps1Address record);
+// Town life: the empty mode-3 entries of the street vehicle and road group tables
+i32 Stg_step_track_actor_state_03_idle(Ps1Address record);
+i32 Stg_step_route_group_state_03_idle(Ps1Address record);
 }  // namespace st06

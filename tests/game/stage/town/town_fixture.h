@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,41 @@ inline const RouteOverlay kRouteOverlays[] = {
     ROUTE_OVERLAY(st19, 0x19, 0x8011816C), ROUTE_OVERLAY(st1b, 0x1B, 0x8010EA64),
 };
 #undef ROUTE_OVERLAY
+// One overlay's street traffic: its road data addresses and its rows in the
+// order the vehicle's mode and state tables and the controller's mode table
+// list them (the vehicle's release row is the stage's own: 0 here).
+struct TrafficOverlay {
+  u32 stage;
+  stg::Traffic k;
+  StgRoutine *vehicle_run, *vehicle_modes[4], *vehicle_states[3], *group_run, *group_modes[4];
+};
+#define TRAFFIC_OVERLAY(ns, stage, k, idle_vehicle, idle_group)                                           \
+  TrafficOverlay {                                                                                       \
+    stage, stg::Traffic k, &ns::Stg_dispatch_track_actor_state,                                          \
+        {&ns::Stg_track_actor_init, &ns::Stg_track_actor_step, nullptr, &ns::idle_vehicle},              \
+        {&ns::Stg_track_actor_select_cell, &ns::Stg_track_actor_move, &ns::Stg_track_actor_turn_corner}, \
+        &ns::Stg_stage_slots_run,                                                                        \
+        {&ns::Stg_stage_slots_create, &ns::Stg_route_group_step, &ns::Stg_group_release_members,         \
+         &ns::idle_group}                                                                                \
+  }
+// Every overlay that links the traffic, with its road data: the cell, start
+// and cycle tables, cycle lengths, vehicle mode and state tables, group
+// table, controller mode table, member addresses and slots.
+inline const TrafficOverlay kTrafficOverlays[] = {
+    TRAFFIC_OVERLAY(st05, 0x05,
+                    ({0x801320A0, 0x801320CC, 0x801320F8, 0x80131CEC, 0x80132124, 0x80132134, 0x801376EC,
+                      0x80137744, 0x80137FC8, 0x80138008}),
+                    Stg_idle_track_actor_3, Stg_idle_route_group_3),
+    TRAFFIC_OVERLAY(st06, 0x06,
+                    ({0x8012B5F0, 0x8012B61C, 0x8012B648, 0x8012B23C, 0x8012B674, 0x8012B684, 0x80125A04,
+                      0x80125A5C, 0x8012BAC8, 0x8012BB08}),
+                    Stg_step_track_actor_state_03_idle, Stg_step_route_group_state_03_idle),
+    TRAFFIC_OVERLAY(st08, 0x08,
+                    ({0x80113F40, 0x80113F6C, 0x80113F98, 0x80113B8C, 0x80113FC4, 0x80113FD4, 0x801141BC,
+                      0x80114214, 0x80118548, 0x80118588}),
+                    Stg_idle_track_actor_3, Stg_idle_route_group_3),
+};
+#undef TRAFFIC_OVERLAY
 
 class TownTest : public GameTest {
  public:
@@ -168,6 +204,8 @@ class TownTest : public GameTest {
   static constexpr std::array<u8, 11> kKinds = {0, 5, 17, 36, 38, 42, 52, 73, 83, 94, 100};
   // The class-0x60 kinds it knows: the route actor and the facing objects.
   static constexpr std::array<u8, 2> kKinds60 = {0x11, 0x12};
+  // The street vehicle's class-0x60 kind and the road group's class-0xE0 kind.
+  static constexpr u8 kVehicleKind = 4, kRoadGroupKind = 9;
 
  protected:
   void SetUp() override {
@@ -260,6 +298,71 @@ class TownTest : public GameTest {
     kit_words(w->scales(), {0x01800200u, 0x01D70280u});
     kind_runs(kind, w->run);
     return *w;
+  }
+
+  // Street traffic on overlay `o` (stage, area and sub-area as given) over a
+  // 16 x 16-cell map that rises one floor step every cell in +x, so roads
+  // along x slope and roads along z lie level: the road data's tables, the
+  // vehicle's and the controller's mode and state tables of its rows, and the
+  // class-0x60 and class-0xE0 kind tables naming their frame routines.
+  static void traffic_overlay(const TrafficOverlay& o, u8 area = 0, i32 sub_area = 0) {
+    overlay(o.stage);
+    kit_stage(o.stage, area, sub_area);
+    ps1_rec<StageSubgridRow>(kStageSubgridTableAddr) = {64, 64, 16, 16, kKitAreaCells};
+    KitMap map(16, 16, kKitAreaCells, kStageTileArray, kKitAreaTileData);
+    for (u32 z = 0; z < 16; ++z)
+      for (u32 x = 0; x < 16; ++x) map.terrain(x, z, x);
+    const auto words = [](Ps1Address at, StgRoutine* const* fns, u32 n) {
+      for (u32 i = 0; i < n; ++i) ps1_w32(at + 4 * i, fns[i] ? game_fn_addr(fns[i]) : 0);
+    };
+    words(o.k.vehicle_modes, o.vehicle_modes, 4);
+    words(o.k.vehicle_states, o.vehicle_states, 3);
+    words(o.k.controller_modes, o.group_modes, 4);
+    ps1_w32(0x801C0800 + 4 * kVehicleKind, game_fn_addr(o.vehicle_run));
+    ps1_w32(kScratchKindTable60, 0x801C0800);
+    ps1_w32(0x801C0900 + 4 * kRoadGroupKind, game_fn_addr(o.group_run));
+    ps1_w32(kScratchKindTableE0, 0x801C0900);
+    traffic() = o;
+    road_at() = kRoadData;
+  }
+  static TrafficOverlay& traffic() {
+    static TrafficOverlay t{};
+    return t;
+  }
+  // Group `g`'s road data as the overlay's tables name it: its RoadCellRows,
+  // its RoadStartRows (one vehicle each), its cycle list and the member count
+  // of its group row (the number of start rows unless given).
+  static constexpr Ps1Address kRoadData = 0x801D0000;
+  static Ps1Address& road_at() {
+    static Ps1Address a = kRoadData;
+    return a;
+  }
+  static void road_group(u32 g, const std::vector<RoadCellRow>& cells, const std::vector<RoadStartRow>& starts,
+                         const std::vector<u8>& cycle = {}, i32 members = -1) {
+    const stg::Traffic& k = traffic().k;
+    const auto lay = [](const void* p, u32 n) {
+      const Ps1Address at = road_at();
+      std::memcpy(ps1_to_host(at), p, n);
+      road_at() += (n + 7) & ~7u;
+      return at;
+    };
+    ps1_w32(k.cells + 4 * g, lay(cells.data(), 8 * static_cast<u32>(cells.size())));
+    ps1_w32(k.starts + 4 * g, lay(starts.data(), 8 * static_cast<u32>(starts.size())));
+    ps1_w32(k.cycles + 4 * g, cycle.empty() ? 0 : lay(cycle.data(), static_cast<u32>(cycle.size())));
+    ps1_store<i16>(k.cycle_lengths + 8 * g, static_cast<i16>(cycle.size()));
+    ps1_store<i16>(k.groups + 8 * g, static_cast<i16>(members < 0 ? starts.size() : members));
+  }
+  // The road group's controller taken in class-0xE0 slot `slot`.
+  static Ps1Address road_controller(u32 slot = 0) { return kit_place(kPoolE0, slot, 1, kRoadGroupKind); }
+  // Member i of the overlay's member table.
+  static Ps1Address member(u32 i) { return ps1_r32(traffic().k.members + 4 * i); }
+  // One frame of the stage pools (the vehicles, then the controllers) and their frees.
+  static void road_frame() {
+    ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);
+    kit_stage_frame();
+  }
+  static void road_frames(int n) {
+    for (int i = 0; i < n; ++i) road_frame();
   }
   static Ps1Address& block() {
     static Ps1Address b = 0;
@@ -408,6 +511,7 @@ class TownTest : public GameTest {
       rows.push_back({0x20, k, 1, d});
     }
     for (u8 k : kKinds60) rows.push_back({0x60, k, 0, d});
+    for (u8 v = 0; v < 8; ++v) rows.push_back({0x60, kVehicleKind, v, d});
     kit_model_table(kStageModelEntryTableAddr, rows);
   }
 };
