@@ -492,7 +492,10 @@ QOR_SIMD inline __m256i cst() {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(LaneConst<V>::v));
 }
 alignas(32) i32 g_lane_index[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-
+alignas(32) i32 g_lane_in_half[8] = {0, 1, 2, 3, 0, 1, 2, 3};
+alignas(32) i32 g_pair_halves[8] = {0, 0, 0, 0, 4, 4, 4, 4};
+// 0 in lanes 0-3, 4 in lanes 4-7: added to a lane number, picks it from each half.
+QOR_SIMD inline __m256i cst_pair_halves() { return _mm256_load_si256(reinterpret_cast<const __m256i*>(g_pair_halves)); }
 
 // Lane i of v in every lane (i from 0 to 4).
 template <int I>
@@ -1105,30 +1108,93 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
   simd_span<Tex, Raw, Dither, Shade, Semi, false, false>(sp, f);
 }
 
+// Rows of at most four pixels are drawn two to a block, one in lanes 0-3,
+// the other in lanes 4-7; but for semi-transparent texels modulated without
+// dither, where a span's lone last pixel rounds on its own.
+template <int Tex, bool Raw, int Semi, bool Dither>
+inline constexpr bool kRowPairs = !(Semi != 0 && Tex != 0 && !Raw && !Dither);
+
+// A short row of a whole triangle, waiting for another to share its block.
+struct ShortRow {
+  i32 y, lo, n;
+  __m256i at;  // the accumulators at (lo, y)
+};
+
+// Rows a and b (of 1 to 4 pixels, each inside video memory with four pixels
+// from its start): off holds each lane's offset from its row's start.
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
+[[gnu::always_inline]] QOR_SIMD inline void tri_row_pair(const ShortRow& a, const ShortRow& b, const __m256i off[5],
+                                                         const FastCtx& f) {
+  const WideSteps& w = *f.wide;
+  // Lanes 0-3 of both rows' accumulators, then their lane 4; each attribute
+  // of row a in lanes 0-3 and of row b in lanes 4-7.
+  const __m256i low = _mm256_permute2x128_si256(a.at, b.at, 0x20), high = _mm256_permute2x128_si256(a.at, b.at, 0x31);
+  __m256i l[5] = {};
+#pragma GCC unroll 5
+  for (int i = 0; i < 5; ++i) {
+    if (i < 3 ? Raw : Tex == 0) continue;
+    const __m256i pick = _mm256_add_epi32(splat(i < 4 ? i : 0), cst_pair_halves());
+    l[i] = _mm256_add_epi32(_mm256_permutevar8x32_epi32(i < 4 ? low : high, pick), off[i]);
+  }
+  u16* const pa = vram + a.y * PC_VRAM_WIDTH + a.lo;
+  u16* const pb = vram + b.y * PC_VRAM_WIDTH + b.lo;
+  const __m256i dest = _mm256_cvtepu16_epi32(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa)),
+                                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb))));
+  const __m256i last = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(a.n - 1)), _mm_set1_epi32(b.n - 1), 1);
+  __m256i keep = _mm256_cmpgt_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(g_lane_in_half)), last);
+  __m256i dv = _mm256_setzero_si256();
+  if constexpr (Dither)
+    dv = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[a.y & 3][a.lo & 3]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[b.y & 3][b.lo & 3])), 1);
+  [[maybe_unused]] __m256i texel{};
+  // shade8 adds the transparent texels to keep: it runs before keep is read.
+  const __m256i out = shade8<Tex, Raw, Dither, Semi, false>(f, w, dest, l, dv, keep, texel);
+  const __m128i px = merged8(out, dest, keep);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pa), px);
+  _mm_storeh_pd(reinterpret_cast<double*>(pb), _mm_castsi128_pd(px));
+}
+
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
   // All five accumulators in one register, moved on a row and out to a span's start at once.
   __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.a));
   const __m256i gx = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.g));
   const __m256i gy = _mm256_load_si256(reinterpret_cast<const __m256i*>(planes.y));
-  // The block steps, as wide_steps has them.
+  // The block steps, as wide_steps has them, and the offsets of a pair of rows.
   WideSteps ws;
+  __m256i pair_off[5];
   const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), pairs = _mm256_setr_epi32(0, 0, 2, 2, 4, 4, 6, 6);
+  const __m256i k4 = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), pairs4 = _mm256_setr_epi32(0, 0, 2, 2, 0, 0, 2, 2);
 #pragma GCC unroll 5
   for (int i = 0; i < 5; ++i) {
     if (i < 3 ? Raw : Tex == 0) continue;  // not read
     const __m256i d = i < 3 && Shade == 0 ? _mm256_setzero_si256() : _mm256_permutevar8x32_epi32(gx, splat(i));
     ws.off[i] = _mm256_mullo_epi32(d, i < 3 && Shade == 2 ? pairs : k);
     ws.step[i] = _mm256_slli_epi32(d, 3);
+    pair_off[i] = _mm256_mullo_epi32(d, i < 3 && Shade == 2 ? pairs4 : k4);
   }
   if constexpr (Tex == 1) clut4_lanes(&ws);
   FastCtx fw = f;
   fw.wide = &ws;
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
+  [[maybe_unused]] ShortRow held{};
+  [[maybe_unused]] bool holding = false;
   auto put = [&](i32 y, i32 lo, i32 hi, __m256i at_row) QOR_SIMD __attribute__((always_inline)) {
     if (lo > hi) return;
     const __m256i at = _mm256_add_epi32(at_row, _mm256_mullo_epi32(splat(lo), gx));
+    if constexpr (kRowPairs<Tex, Raw, Semi, Dither>) {
+      if (hi - lo < 4 && y * static_cast<i32>(PC_VRAM_WIDTH) + lo + 4 <= static_cast<i32>(PC_VRAM_PIXELS)) {
+        const ShortRow r{y, lo, hi - lo + 1, at};
+        if (holding)
+          tri_row_pair<Tex, Raw, Dither, Shade, Semi>(held, r, pair_off, fw);
+        else
+          held = r;
+        holding = !holding;
+        return;
+      }
+    }
     tri_row<Tex, Raw, Dither, Shade, Semi>(y, lo, hi, at, fw);
   };
   for (i32 y = rb.y0; y <= y1;) {
@@ -1150,6 +1216,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     row = _mm256_add_epi32(row, gy);
     ++y;
   }
+  if (holding) tri_row<Tex, Raw, Dither, Shade, Semi>(held.y, held.lo, held.lo + held.n - 1, held.at, fw);
 }
 
 inline constexpr u32 kSimdTriKinds = 240;  // the loop index without check or window
