@@ -4,6 +4,7 @@
 // ruin-scene cue handlers by the cue's frame count: the emitters placed and
 // kept, then removed, and the later effect, with and without free slots.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -225,7 +226,9 @@ TEST_F(RuinScene, TheLaterCueRemovesTheEmittersAndStartsOneEffect) {
 TEST_F(RuinScene, AWordNamingNoEffectSlotIsFatal) {
   ps1_w32(kEmitterWords + 4, actor1_);
   at(0);
-  EXPECT_DEATH(st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr), "func_80031988: 0x[0-9A-F]+ is not a record of the class-0x80 pool");
+  char want[96];
+  std::snprintf(want, sizeof want, "func_80031988: 0x%08X is not a record of the class-0x80 pool", actor1_);
+  EXPECT_DEATH(st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr), want);
 }
 
 }  // namespace
