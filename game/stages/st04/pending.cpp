@@ -8,3 +8,7 @@ namespace st04 {
 [[gnu::weak]] i32 St04_defer_record_3C0_free_5794(Ps1Address) { GAME_PENDING(); }
 }  // namespace st04
 PC_R4_OVL(st04, St04_setup_area_locks, PLACEHOLDER)
+namespace st04 {
+[[gnu::weak]] i32 St04_defer_record_10C_free_7F60(Ps1Address) { GAME_PENDING(); }
+}  // namespace st04
+PC_R4_OVL(st04, St04_defer_record_10C_free_7F60, PLACEHOLDER)

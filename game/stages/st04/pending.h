@@ -12,4 +12,6 @@ i32 St04_select_talk_message();
 // The watcher's frame and release routines
 i32 St04_dispatch_watcher(Ps1Address record);
 i32 St04_defer_record_3C0_free_5794(Ps1Address record);
+// The waypoint actor's release
+i32 St04_defer_record_10C_free_7F60(Ps1Address record);
 }  // namespace st04

@@ -206,6 +206,8 @@ class TownTest : public GameTest {
   static constexpr std::array<u8, 2> kKinds60 = {0x11, 0x12};
   // The street vehicle's class-0x60 kind and the road group's class-0xE0 kind.
   static constexpr u8 kVehicleKind = 4, kRoadGroupKind = 9;
+  // The waypoint actor's class-0x60 kind.
+  static constexpr u8 kWaypointKind = 0x13;
 
  protected:
   void SetUp() override {
@@ -512,6 +514,7 @@ class TownTest : public GameTest {
     }
     for (u8 k : kKinds60) rows.push_back({0x60, k, 0, d});
     for (u8 v = 0; v < 8; ++v) rows.push_back({0x60, kVehicleKind, v, d});
+    rows.push_back({0x60, kWaypointKind, 0, d});
     kit_model_table(kStageModelEntryTableAddr, rows);
   }
 };
