@@ -281,7 +281,7 @@ struct FastCtx {
   const WideSteps* wide;  // the eight-pixel loop's steps, when it runs
 };
 
-FastCtx fast_ctx(const PcShadeContext& c) {
+[[gnu::always_inline]] inline FastCtx fast_ctx(const PcShadeContext& c) {
   FastCtx f{};
   if (!c.textured) {
     f.set = g_gpu.set_mask ? 0x8000 : 0;
@@ -676,7 +676,9 @@ QOR_SIMD inline __m128i merged8(__m256i out, __m256i dest, __m256i keep) {
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(merged, merged), 0x08));
 }
 
-template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window>
+// EndCheck: the span may end in the last eight pixels of video memory, whose
+// block is worked on in a copy.
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window, bool EndCheck = true>
 [[gnu::always_inline]] QOR_SIMD inline void simd_span(const SpanAt& sp, const FastCtx& f) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
@@ -699,7 +701,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     const i32 n = std::min(8, sp.x1 - x + 1);
     // The last row's last pixels: work on a copy so the block stays inside video memory.
     alignas(16) u16 tail[8];
-    const bool at_end = row + x + 8 > vram + PC_VRAM_PIXELS;
+    const bool at_end = EndCheck && row + x + 8 > vram + PC_VRAM_PIXELS;
     if (at_end) [[unlikely]] {
       std::memset(tail, 0, sizeof tail);
       std::memcpy(tail, row + x, static_cast<size_t>(n) * 2);
@@ -832,7 +834,8 @@ inline bool unmodulated(const PcShadeContext& c, i32 r, i32 g, i32 b) {
 }
 
 // as_raw: the texels are drawn as they are whatever the mode says (see unmodulated).
-inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& box, bool as_raw = false) {
+[[gnu::always_inline]] inline SpanLoops pick_fast(const PcShadeContext& c, u32 shade, const DrawBox& box,
+                                                  bool as_raw = false) {
   const u32 tex = c.textured ? static_cast<u32>(c.depth) + 1 : 0;
   const u32 raw = c.textured && (c.raw || as_raw);
   const u32 dither = c.dither ? 1 : 0;
@@ -1105,7 +1108,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
                   hi,
                   ((hi - lo) & 1) == 0,
                   {lane_of<0>(at), lane_of<1>(at), lane_of<2>(at), lane_of<3>(at), lane_of<4>(at)}};
-  simd_span<Tex, Raw, Dither, Shade, Semi, false, false>(sp, f);
+  simd_span<Tex, Raw, Dither, Shade, Semi, false, false, false>(sp, f);
 }
 
 // Rows of at most four pixels are drawn two to a block, one in lanes 0-3,
@@ -1120,8 +1123,7 @@ struct ShortRow {
   __m256i at;  // the accumulators at (lo, y)
 };
 
-// Rows a and b (of 1 to 4 pixels, each inside video memory with four pixels
-// from its start): off holds each lane's offset from its row's start.
+// Rows a and b (of 1 to 4 pixels): off holds each lane's offset from its row's start.
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 [[gnu::always_inline]] QOR_SIMD inline void tri_row_pair(const ShortRow& a, const ShortRow& b, const __m256i off[5],
                                                          const FastCtx& f) {
@@ -1155,6 +1157,8 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
   _mm_storeh_pd(reinterpret_cast<double*>(pb), _mm_castsi128_pd(px));
 }
 
+// Only for triangles whose blocks stay inside video memory: eight pixels
+// from the start of any block of their rows.
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPlanes& planes) {
   // All five accumulators in one register, moved on a row and out to a span's start at once.
@@ -1185,7 +1189,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     if (lo > hi) return;
     const __m256i at = _mm256_add_epi32(at_row, _mm256_mullo_epi32(splat(lo), gx));
     if constexpr (kRowPairs<Tex, Raw, Semi, Dither>) {
-      if (hi - lo < 4 && y * static_cast<i32>(PC_VRAM_WIDTH) + lo + 4 <= static_cast<i32>(PC_VRAM_PIXELS)) {
+      if (hi - lo < 4) {
         const ShortRow r{y, lo, hi - lo + 1, at};
         if (holding)
           tri_row_pair<Tex, Raw, Dither, Shade, Semi>(held, r, pair_off, fw);
@@ -1311,7 +1315,8 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   FastCtx fc = fast_ctx(ctx);
   const bool in_range = !s.colours || tri_colours_in_range(s);
 #ifdef QOR_RASTER_SIMD
-  if (fast.wide && in_range && fast.index < kSimdTriKinds) {
+  const bool clear_of_end = i64{rb.y1} * PC_VRAM_WIDTH + s.box_r + 8 <= i64{PC_VRAM_PIXELS};
+  if (fast.wide && in_range && fast.index < kSimdTriKinds && clear_of_end) {
     // Only the low 32 bits of the accumulators matter (see the span loops);
     // flat colours hold their value.
     RowPlanes p{};

@@ -628,6 +628,48 @@ TEST_P(Raster, TexelsReachTheLastPixelOfVideoMemory) {
 
 namespace {
 
+TEST(RasterEdges, SmallTrianglesInTheLastRowsOfVideoMemoryMatchTheReference) {
+  // Gouraud, textured and blended triangles with corners in the bottom-right
+  // corner of video memory, over noise: blocks of their last rows would run
+  // past its end, those a row higher into the last row.
+  std::mt19937 rng(1023);
+  auto rnd = [&](u32 n) { return static_cast<i32>(rng() % n); };
+  auto colour = [&] { return static_cast<u32>(rng()) & 0xFFFFFF; };
+  std::vector<u16> noise(PC_VRAM_PIXELS);
+  for (auto& p : noise) p = static_cast<u16>(rng());
+  std::vector<std::vector<u32>> stream;
+  for (int t = 0; t < 200; ++t) {
+    const u32 cmd = std::array<u32, 5>{0x30, 0x32, 0x34, 0x36, 0x3C}[static_cast<size_t>(t % 5)];
+    const u32 page = page_bits(static_cast<u32>(t % 3), static_cast<u32>(t / 5 % 4), 5, 1) | (t / 20 % 2) << 9;
+    std::vector<u32> w{0xE1000000 | page, cmd << 24 | colour()};
+    const int verts = (cmd & 8) ? 4 : 3;
+    for (int k = 0; k < verts; ++k) {
+      if (k) w.push_back(colour());
+      w.push_back(xy(1000 + rnd(24), 496 + rnd(16)));
+      if (cmd & 4) w.push_back(tw(static_cast<u32>(rnd(256)), static_cast<u32>(rnd(256)), k == 0 ? 480u << 6 : k == 1 ? page : 0));
+    }
+    stream.push_back(w);
+  }
+  std::vector<u16> out[3];
+  const int saved = gpu_raster_reference(), saved_wide = gpu_raster_wide();
+  for (int path = 0; path < 3; ++path) {
+    gpu_use_path(path);
+    gpu_fresh();
+    std::copy(noise.begin(), noise.end(), vram);
+    for (const auto& w : stream) gpu_soft_gp0(w.data(), static_cast<u32>(w.size()));
+    out[path].assign(vram, vram + PC_VRAM_PIXELS);
+  }
+  gpu_raster_use_reference(saved);
+  gpu_raster_use_wide(saved_wide);
+  EXPECT_NE(out[1], noise);
+  for (int path : {0, 2}) {
+    size_t diffs = 0, first = 0;
+    for (size_t i = 0; i < PC_VRAM_PIXELS; ++i)
+      if (out[path][i] != out[1][i] && diffs++ == 0) first = i;
+    EXPECT_EQ(diffs, 0u) << "path " << path << " first at (" << first % 1024 << ", " << first / 1024 << ")";
+  }
+}
+
 TEST(RasterEdges, TallestAndWidestTrianglesCoverWhatTheReferenceCovers) {
   // Triangles up to 1,023 wide and 511 high, the largest the GPU draws, with
   // edges from flat to steep: the span path steps its row bounds over every
