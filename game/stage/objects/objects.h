@@ -18,6 +18,7 @@
 #include "game/stage/objects/scene_effects.h"
 #include "game/stage/objects/script_cursors.h"
 #include "game/stage/objects/shootables.h"
+#include "game/stage/objects/spark_rows.h"
 #include "game/stage/objects/sprite_effects.h"
 #include "game/stage/objects/table_rows.h"
 #include "game/stage/objects/texture_anim.h"

@@ -129,7 +129,7 @@ i32 Stg_aim_state_start(Ps1Address r, const PathProps& k) {
   Stg_aim_load_path_step(r);
   std::memset(ps1_to_host(r + 0xBC), 0, 0x10);
   spawn_fx_pair(r);
-  sw(wk + 0x28, k.rowtab_create(r, 2, r + 0x14));
+  sw(wk + 0x28, k.rowtab_create(r, 2, static_cast<i32>(r + 0x14)));
   ps1_w8(r + kRecMode, c_u8(ps1_r8(r + kRecMode) + 1));
   ps1_w8(r + kRecState, 0);
   return 0;

@@ -30,7 +30,7 @@ struct PathProps {
   Ps1Address hover_box;     // the hovering bobber's +0x10
   Ps1Address follower_modes, accel_modes, hover_modes, still_modes;
   // The other share's sprite-row table maker (its record's address, or 0).
-  i32 (*rowtab_create)(Ps1Address record, i32 groups, Ps1Address position);
+  i32 (*rowtab_create)(Ps1Address record, i32 count, i32 points);
 };
 
 i32 Stg_aim_frame_update(Ps1Address record, const PathProps& k);

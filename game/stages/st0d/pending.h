@@ -4,7 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st0d {
-// The other share's sprite-row table and stage exit
-i32 Stg_rowtab_create(Ps1Address record, i32 groups, Ps1Address position);
+// The other share's stage exit
 i32 Stg_step_stage_exit_when_bound(Ps1Address record);
 }  // namespace st0d

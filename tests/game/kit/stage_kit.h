@@ -2,6 +2,8 @@
 // the overlay's id in the stage window's first word (so its table answers
 // there), and a small area map laid out where the area set-up reads it.
 #pragma once
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,4 +100,47 @@ inline void kit_object_frame(void (*before_pairs)() = nullptr) {
   if (before_pairs) before_pairs();
   Nearobj_collide_pairs();
   Pool_flush_pending_frees();
+}
+
+// One queued effect sprite as its writer left it, before the drawing turns
+// its position words into screen corners.
+struct KitSprite {
+  u32 colour;
+  i16 x, y;
+  i32 z;
+  u16 clut, tpage;
+  u16 uv[4];  // corners: top-left, top-right, bottom-left, bottom-right (u low byte, v high)
+  u32 half_size;
+  u32 flags;
+  bool operator==(const KitSprite&) const = default;
+};
+// How a failed check prints one.
+inline void PrintTo(const KitSprite& s, std::ostream* os) {
+  char b[160];
+  std::snprintf(b, sizeof b, "{%08X @%d,%d,%d clut %04X tpage %04X uv %04X %04X %04X %04X half %u flags %u}", s.colour,
+                s.x, s.y, s.z, s.clut, s.tpage, s.uv[0], s.uv[1], s.uv[2], s.uv[3], s.half_size, s.flags);
+  *os << b;
+}
+inline KitSprite kit_sprite_at(Ps1Address p) {
+  KitSprite s{};
+  s.colour = ps1_r32(p + 0x04);
+  s.x = ps1_load<i16>(p + 0x08);
+  s.y = ps1_load<i16>(p + 0x0A);
+  s.z = ps1_load<i32>(p + 0x10);
+  s.clut = c_u16(static_cast<i32>(ps1_r32(p + 0x0C) >> 16));
+  s.tpage = c_u16(static_cast<i32>(ps1_r32(p + 0x14) >> 16));
+  s.uv[0] = ps1_r16(p + 0x0C);
+  s.uv[1] = ps1_r16(p + 0x14);
+  s.uv[2] = ps1_r16(p + 0x1C);
+  s.uv[3] = ps1_r16(p + 0x24);
+  s.half_size = ps1_r32(p + 0x18);
+  s.flags = ps1_r32(p + 0x20);
+  return s;
+}
+// The frame's effect sprite queue, in queue order.
+inline std::vector<KitSprite> kit_queued_sprites() {
+  std::vector<KitSprite> out;
+  for (u32 i = 0; i < ps1_r32(kEffectSpriteCountAddr); ++i)
+    out.push_back(kit_sprite_at(ps1_r32(kEffectSpriteQueueAddr + 4 * i)));
+  return out;
 }

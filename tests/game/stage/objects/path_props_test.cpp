@@ -13,17 +13,12 @@
 #include "tests/game/stage/objects/object_fixture.h"
 
 namespace {
-Ps1Address g_rowtab = 0;  // what the sprite-row table maker hands back
+Ps1Address g_rowtab = 0;  // the sprite-row table a running follower holds
 int g_exit_calls = 0;
 }  // namespace
 
-// The other share's routines, stood in for: the table maker hands out the
-// test's record, the stage exit only counts.
+// The other share's stage exit, stood in for: it only counts.
 namespace st0b {
-i32 Stg_rowtab_create(Ps1Address, i32 groups, Ps1Address) {
-  EXPECT_EQ(groups, 2);
-  return static_cast<i32>(g_rowtab);
-}
 i32 Stg_step_stage_exit_when_bound(Ps1Address) { return ++g_exit_calls; }
 }  // namespace st0b
 
@@ -91,7 +86,12 @@ TEST_F(PathPropsTest, FollowerStartsOnItsSubtypesPathAndDrivesItsRows) {
   EXPECT_EQ(rec(r).mode, 1);
   EXPECT_EQ(rec(r).flags & 6, 6);
   EXPECT_EQ(rec(r).vel[0], 256);
-  EXPECT_EQ(ps1_r32(r + kWork + 0x28), kRowTab);
+  // Its sprite-row table: two rows at its position.
+  const Ps1Address tab = ps1_r32(r + kWork + 0x28);
+  ASSERT_GE(tab, kPool20.first);
+  EXPECT_EQ(ps1_r8(tab + 2), kSpriteRowKind);
+  EXPECT_EQ(ps1_r8(tab + 0x88 + 3), 2);
+  EXPECT_EQ(ps1_r32(tab + 0x88 + 0x14 + 0x80), r + 0x14 + 8);
   EXPECT_EQ(ps1_r32(r + kWork + 0x2C), kStartPath);
   EXPECT_EQ(kit_live_effects().size(), 2u);  // the kind-0x15 pair
   EXPECT_EQ(spheres(), (std::vector<std::string>{"0000/256 02000000 g" + std::to_string(rec(r).id),
