@@ -7,6 +7,7 @@
 #include "game/stage/objects/launched_motion.h"
 #include "game/stage/objects/main_effects.h"
 #include "game/stage/objects/model_anim.h"
+#include "game/stage/objects/orb_sprites.h"
 #include "game/stage/objects/palette_anim.h"
 #include "game/stage/objects/particles.h"
 #include "game/stage/objects/small_spawners.h"
