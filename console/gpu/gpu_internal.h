@@ -59,9 +59,9 @@ void tex_setup(PcShadeContext* ctx, u32 clut, i32 raw);
 void clut_cache_invalidate();
 // Whether any two corners lie 1,024 or more apart in x or 512 or more in y.
 inline int tri_too_big(i32 x0, i32 y0, i32 x1, i32 y1, i32 x2, i32 y2) {
-  auto far = [](i32 a, i32 b, i32 limit) { return static_cast<u32>(a - b + limit - 1) > static_cast<u32>(2 * limit - 2); };
-  return far(x0, x1, 1024) | far(y0, y1, 512) | far(x1, x2, 1024) | far(y1, y2, 512) | far(x2, x0, 1024) |
-         far(y2, y0, 512);
+  const i32 w = std::max(x0, std::max(x1, x2)) - std::min(x0, std::min(x1, x2));
+  const i32 h = std::max(y0, std::max(y1, y2)) - std::min(y0, std::min(y1, y2));
+  return w >= 1024 || h >= 512;
 }
 // The box clipped to the draw area and video memory; false when nothing is left.
 inline int clip_box(i32* left, i32* top, i32* right, i32* bottom) {

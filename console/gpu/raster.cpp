@@ -679,11 +679,10 @@ QOR_SIMD inline __m128i merged8(__m256i out, __m256i dest, __m256i keep) {
 // EndCheck: the span may end in the last eight pixels of video memory, whose
 // block is worked on in a copy.
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window, bool EndCheck = true>
-[[gnu::always_inline]] QOR_SIMD inline void simd_span(const SpanAt& sp, const FastCtx& f) {
+[[gnu::always_inline]] QOR_SIMD inline void simd_span(const SpanAt& sp, const FastCtx& f, const WideSteps& w) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
   constexpr bool kColours = !Raw;
-  const WideSteps& w = *f.wide;
   u16* const row = vram + sp.y * PC_VRAM_WIDTH;
   __m256i l[5] = {};
   if constexpr (kColours) {
@@ -755,7 +754,7 @@ QOR_SIMD void simd_loop(const Span& sp, const FastCtx& f) {
                   sp.lone_last,
                   {splat(static_cast<i32>(sp.c[0])), splat(static_cast<i32>(sp.c[1])), splat(static_cast<i32>(sp.c[2])),
                    splat(static_cast<i32>(sp.t[0])), splat(static_cast<i32>(sp.t[1]))}};
-  simd_span<Tex, Raw, Dither, Shade, Semi, Check, Window>(at, f);
+  simd_span<Tex, Raw, Dither, Shade, Semi, Check, Window>(at, f, *f.wide);
 }
 
 template <u32 I>
@@ -1102,13 +1101,14 @@ using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
 // One row of a whole triangle: at holds the accumulators at (lo, y).
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
-[[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i at, const FastCtx& f) {
+[[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i at, const FastCtx& f,
+                                                    const WideSteps& w) {
   const SpanAt sp{y,
                   lo,
                   hi,
                   ((hi - lo) & 1) == 0,
                   {lane_of<0>(at), lane_of<1>(at), lane_of<2>(at), lane_of<3>(at), lane_of<4>(at)}};
-  simd_span<Tex, Raw, Dither, Shade, Semi, false, false, false>(sp, f);
+  simd_span<Tex, Raw, Dither, Shade, Semi, false, false, false>(sp, f, w);
 }
 
 // Rows of at most four pixels are drawn two to a block, one in lanes 0-3,
@@ -1126,8 +1126,7 @@ struct ShortRow {
 // Rows a and b (of 1 to 4 pixels): off holds each lane's offset from its row's start.
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 [[gnu::always_inline]] QOR_SIMD inline void tri_row_pair(const ShortRow& a, const ShortRow& b, const __m256i off[5],
-                                                         const FastCtx& f) {
-  const WideSteps& w = *f.wide;
+                                                         const FastCtx& f, const WideSteps& w) {
   // Lanes 0-3 of both rows' accumulators, then their lane 4; each attribute
   // of row a in lanes 0-3 and of row b in lanes 4-7.
   const __m256i low = _mm256_permute2x128_si256(a.at, b.at, 0x20), high = _mm256_permute2x128_si256(a.at, b.at, 0x31);
@@ -1179,8 +1178,6 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     pair_off[i] = _mm256_mullo_epi32(d, i < 3 && Shade == 2 ? pairs4 : k4);
   }
   if constexpr (Tex == 1) clut4_lanes(&ws);
-  FastCtx fw = f;
-  fw.wide = &ws;
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
   [[maybe_unused]] ShortRow held{};
@@ -1192,14 +1189,14 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
       if (hi - lo < 4) {
         const ShortRow r{y, lo, hi - lo + 1, at};
         if (holding)
-          tri_row_pair<Tex, Raw, Dither, Shade, Semi>(held, r, pair_off, fw);
+          tri_row_pair<Tex, Raw, Dither, Shade, Semi>(held, r, pair_off, f, ws);
         else
           held = r;
         holding = !holding;
         return;
       }
     }
-    tri_row<Tex, Raw, Dither, Shade, Semi>(y, lo, hi, at, fw);
+    tri_row<Tex, Raw, Dither, Shade, Semi>(y, lo, hi, at, f, ws);
   };
   for (i32 y = rb.y0; y <= y1;) {
     // The rows up to the next side's switch step both bounds by one add each.
@@ -1220,7 +1217,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     row = _mm256_add_epi32(row, gy);
     ++y;
   }
-  if (holding) tri_row<Tex, Raw, Dither, Shade, Semi>(held.y, held.lo, held.lo + held.n - 1, held.at, fw);
+  if (holding) tri_row<Tex, Raw, Dither, Shade, Semi>(held.y, held.lo, held.lo + held.n - 1, held.at, f, ws);
 }
 
 inline constexpr u32 kSimdTriKinds = 240;  // the loop index without check or window
@@ -1263,7 +1260,7 @@ QOR_SIMD void simd_rect(const RectRows& q, const FastCtx& f) {
     const i32 dv = y - q.top;
     sp.y = y;
     sp.at[4] = splat(((q.flip_y ? q.v0 - dv : q.v0 + dv) & 0xFF) << 16);
-    simd_span<Tex, Raw, false, 0, Semi, false, false>(sp, f);
+    simd_span<Tex, Raw, false, 0, Semi, false, false>(sp, f, *f.wide);
   }
 }
 
