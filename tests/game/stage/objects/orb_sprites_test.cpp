@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/gpu/gpu.h"
 #include "game/stage/objects/orb_sprites.h"
 #include "game/stages/st06/st06.h"
 #include "game/stages/st0b/st0b.h"
@@ -128,6 +129,24 @@ TEST_F(OrbSpritesTest, TrailDrawsSixShrinkingSpritesAtItsPoints) {
                          0x3D48, 0x002E, {0x2080, 0x209F, 0x3F80, 0x3F9F}, 192 - 24 * k, 0};
     EXPECT_EQ(s[k], want) << k;
   }
+}
+
+// On screen: the newest trail point straight ahead, its cell's texels and
+// CLUT laid where the sprite's page and CLUT words name them, added to the
+// black screen; the older points lie too near to be drawn.
+TEST_F(OrbSpritesTest, TrailSpriteIsDrawnAdditivelyFromItsCell) {
+  for (u32 v = 0x20; v < 0x40; ++v)
+    for (u32 u = 0x80; u < 0xA0; u += 4) vram[(v << 10) + 896 + u / 4] = 0x1111;  // 4-bit page 14: index 1
+  vram[(245u << 10) + 128 + 1] = 0x0010;  // CLUT 0x3D48, entry 1: red 16
+  for (u32 k = 0; k < kOrbTrailPoints; ++k) ps1_store<i16>(kOrb + kOrbTrail + 8 * k + 4, k == 0 ? 1536 : 100);
+  st0b::Stg_row_prims_emit(kOrb);
+  Effect_draw_queued_sprites();
+  kit_draw_world();
+  // Half size 192 at depth 1536 is 48 pixels either side of the centre.
+  for (const auto& [x, y] : {std::pair{160, 120}, std::pair{113, 73}, std::pair{206, 166}})
+    EXPECT_EQ(kit_pixel(x, y) & 0x7FFF, 0x0010) << x << "," << y;
+  for (const auto& [x, y] : {std::pair{110, 120}, std::pair{210, 120}, std::pair{160, 70}})
+    EXPECT_EQ(kit_pixel(x, y) & 0x7FFF, 0) << x << "," << y;
 }
 
 TEST_F(OrbSpritesTest, UnitVectorPointsAtThePlayer) {
