@@ -1,10 +1,6 @@
 #include "game/stages/st03/pending.h"
 
 namespace st03 {
-[[gnu::weak]] void Stg_setup_area_locks() { GAME_PENDING(); }
-}  // namespace st03
-PC_R4_OVL(st03, Stg_setup_area_locks, PLACEHOLDER)
-namespace st03 {
 [[gnu::weak]] i32 St03_dispatch_five_tile_animation(Ps1Address) { GAME_PENDING(); }
 }  // namespace st03
 PC_R4_OVL(st03, St03_dispatch_five_tile_animation, PLACEHOLDER)

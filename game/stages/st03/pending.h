@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st03 {
-// Stage scripts and spawn lists
-void Stg_setup_area_locks();
 // Stage scripts: the palette and texture animation records' frame routines
 i32 St03_dispatch_five_tile_animation(Ps1Address record);
 // The waypoint actor's release

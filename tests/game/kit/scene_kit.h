@@ -1,0 +1,245 @@
+// The scene-playback kit: a stage's scenes played frame by frame the way the
+// play state runs them. It lays a scene's table entry, its cue rows and a
+// camera script, runs frames in the frame step's order (the real scene and
+// area driver, the player's message request, the stage-change answer, the
+// player's pose take-over, the stage pools, the camera and the frame's
+// frees; the effect pools are not stepped), plays the other
+// side of the scene's hand-shakes (closes text windows, answers questions,
+// presses Start, sets and clears story flags on given frames), notes what
+// the frame asked for (messages opened, sounds, fades, disc requests) and
+// returns a per-frame trace of the fields a test chose.
+#pragma once
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/actors/actors.h"
+#include "game/core/core.h"
+#include "game/render/render.h"
+#include "console/pad/pad.h"
+#include "tests/game/core/fade_kit.h"
+#include "tests/game/kit/card_kit.h"
+#include "tests/game/kit/stage_kit.h"
+
+// One SceneCueRecord: cue, sub-cue, duration (-1: it stays) and the handler row.
+struct KitCue {
+  u8 cue, sub_cue;
+  i16 duration;
+  u32 handler;
+};
+
+class KitScenePlay {
+ public:
+  // The stage `stage` plays: its frame routine (the area runner row it names)
+  // in the stage trigger table, the disc queue empty, the fade tables laid,
+  // the player standing (mode 1, action 0) and the camera following.
+  KitScenePlay(u32 stage, u32 stage_frame_row) : stage_(stage) {
+    ps1_w32(kStageTriggerTable + 4 * stage, stage_frame_row);
+    ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+    ps1_w32(kDiscQueueHeadPtr, kDiscQueueAddr);
+    fade_kit::lay_tables();
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    p.flags = 3;
+    p.mode = 1;
+    p.state = 0;
+    ps1_w8(kCameraModeByte, 1);
+  }
+
+  // Scene `id`'s routine in the scene table.
+  static void scene(u32 id, u32 row) { ps1_w32(kSceneRoutineTable + 4 * id, row); }
+  // Cue rows at `at`, one SceneCueRecord each; returns `at`.
+  static Ps1Address cues(Ps1Address at, const std::vector<KitCue>& rows) {
+    for (u32 i = 0; i < rows.size(); ++i) {
+      auto& r = ps1_rec<SceneCueRecord>(at + 8 * i);
+      r.cue = rows[i].cue;
+      r.sub_cue = rows[i].sub_cue;
+      r.duration = rows[i].duration;
+      ps1_w32(at + 8 * i + 4, rows[i].handler);
+    }
+    return at;
+  }
+  // A scene camera script at `at` that only ends (or the words given).
+  static Ps1Address camera_script(Ps1Address at, const std::vector<u32>& words = {0xFF000000}) {
+    for (u32 i = 0; i < words.size(); ++i) ps1_w32(at + 4 * i, words[i]);
+    return at;
+  }
+
+  // What the kit plays on given frames (frame 1 is the first played).
+  void press_start(u32 frame) { starts_[frame] = true; }
+  void set_flag(u32 frame, u32 n) { flags_[frame].push_back({n, true}); }
+  void clear_flag(u32 frame, u32 n) { flags_[frame].push_back({n, false}); }
+  void answer(u32 frame, u32 a) { answers_[frame] = a; }
+  void on_frame(u32 frame, std::function<void()> f) { actions_[frame].push_back(std::move(f)); }
+  // A message stays open this many frames, then its window is closed as the
+  // player's button would close it (0: windows are left open).
+  u32 message_frames = 2;
+  // Entering the target area of a stage change (after its byte is written).
+  std::function<void()> enter_area;
+
+  // A field of the trace, read after every frame.
+  void field(const std::string& name, std::function<i64()> read) { fields_.push_back({name, std::move(read), {}}); }
+  void byte_field(const std::string& name, Ps1Address a) {
+    field(name, [a] { return ps1_r8(a); });
+  }
+  void flag_field(u32 n) {
+    field("f" + std::to_string(n), [n] { return Sce_flag_test(n); });
+  }
+
+  // Plays `frames` frames; the trace: for each frame where something changed
+  // or happened, "N: name=value ... m<message> s<sound> fade <type> disc <type>.<word1>.<word2>".
+  std::vector<std::string> play(u32 frames) {
+    std::vector<std::string> out;
+    for (u32 i = 0; i < frames; ++i) {
+      const std::string row = frame();
+      if (!row.empty()) out.push_back(std::to_string(frame_) + ":" + row);
+    }
+    return out;
+  }
+  // Plays until `done` holds after a frame, at most `limit` frames; the frames played.
+  u32 play_until(const std::function<bool()>& done, u32 limit) {
+    for (u32 i = 1; i <= limit; ++i) {
+      frame();
+      if (done()) return i;
+    }
+    return limit + 1;
+  }
+  u32 frame_number() const { return frame_; }
+  // The values a field took, each change once, from the first frame on.
+  std::vector<i64> history(const std::string& name) const {
+    for (const Field& f : fields_)
+      if (f.name == name) return f.values;
+    return {};
+  }
+  // Everything noted since the kit began, in order.
+  std::vector<i32> messages, sounds;
+  std::vector<std::string> fades, discs;
+
+ private:
+  struct Field {
+    std::string name;
+    std::function<i64()> read;
+    std::optional<i64> last;
+    std::vector<i64> values;
+  };
+  struct FlagEvent {
+    u32 n;
+    bool set;
+  };
+
+  std::string frame() {
+    ++frame_;
+    auto& pad = ps1_rec<PadState>(kPadState1);
+    pad.pressed = starts_.count(frame_) ? PAD_START : 0;
+    for (const FlagEvent& e : flags_[frame_]) e.set ? func_8001DA8C(e.n) : Sce_flag_clear(e.n);
+    for (auto& f : actions_[frame_]) f();
+    if (answers_.count(frame_)) kit_text_answer(answers_[frame_]);
+
+    Scene_step_transition();
+    Player_step_request();
+    answer_stage_change();
+    // The frame step's pools and camera (the effect pools are not stepped).
+    Actor_step_pool_C0();
+    take_pose();
+    Actor_pools_update_distances();
+    Actor_step_pool_40();
+    Actor_step_pool_20();
+    Actor_step_pool_60();
+    Actor_step_pool_E0();
+    Camera_scene_step();
+    Pool_flush_pending_frees();
+
+    std::string row;
+    for (Field& f : fields_) {
+      const i64 v = f.read();
+      if (!f.last || *f.last != v) {
+        row += " " + f.name + "=" + std::to_string(v);
+        f.values.push_back(v);
+      }
+      f.last = v;
+    }
+    note_windows(row);
+    for (const i32 s : kit_take_sounds()) {
+      sounds.push_back(s);
+      row += " s" + std::to_string(s);
+    }
+    const std::string fade = fade_kit::started();
+    if (fade != fade_) {
+      if (!fade.empty()) {
+        fades.push_back(fade);
+        row += " " + fade;
+      }
+      fade_ = fade;
+    }
+    for (Ps1Address a = kDiscQueueAddr; a < ps1_r32(kDiscQueueWritePtr); a += sizeof(DiscRequest)) {
+      const auto& r = ps1_rec<DiscRequest>(a);
+      const std::string d = "disc " + std::to_string(r.type) + "." + std::to_string(r.word1) + "." +
+                            std::to_string(r.word2);
+      discs.push_back(d);
+      row += " " + d;
+    }
+    ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+    return row;
+  }
+
+  // The play state's answer to a stage change: a request (mode 1) is taken
+  // (mode 2); once the script writes 3 the target area is entered.
+  void answer_stage_change() {
+    StageChangeRequest& r = stage_change_request();
+    if (r.mode == 1) {
+      r.mode = kRequestChange;
+    } else if (r.mode == 3) {
+      ps1_w8(kGameStageArea + 1, r.target_area);
+      Sce_flag_clear(kFlagAreaSetUp);
+      if (enter_area) enter_area();
+      r.mode = kRequestNone;
+    }
+  }
+
+  // What the player's input step does with a scene's pose: with input held
+  // or scripted and the take-pose bit set, the pose becomes the player's.
+  static void take_pose() {
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    if ((p.control_flags & 0x60) == 0 || (p.control_flags & 0x10) == 0) return;
+    std::memcpy(p.pos, p.saved_pos, 8);
+    std::memcpy(p.pos_fx, p.saved_pos_fx, 16);
+    std::memcpy(p.angle, p.saved_angle, 8);
+    p.control_flags = static_cast<u8>(p.control_flags & ~0x10);
+  }
+
+  // A window that opened since the last frame is noted; one open for
+  // `message_frames` frames is closed.
+  void note_windows(std::string& row) {
+    for (u32 n = 0; n < kMessageWindowCount; ++n) {
+      const bool open = (ps1_r32(kTextStatusWord) & TextStatus::open_bit(n)) != 0;
+      const u16 m = message_window(n).message;
+      if (!open) {
+        open_for_[n] = 0;
+        continue;
+      }
+      if (open_for_[n] == 0 || m != shown_[n]) {
+        messages.push_back(m);
+        row += " m" + std::to_string(m);
+        open_for_[n] = 0;
+      }
+      shown_[n] = m;
+      if (++open_for_[n] >= message_frames && message_frames != 0) {
+        Moji_stop_slot(static_cast<i32>(n));
+        open_for_[n] = 0;
+      }
+    }
+  }
+
+  u32 stage_;
+  u32 frame_ = 0;
+  std::map<u32, bool> starts_;
+  std::map<u32, std::vector<FlagEvent>> flags_;
+  std::map<u32, u32> answers_;
+  std::map<u32, std::vector<std::function<void()>>> actions_;
+  std::vector<Field> fields_;
+  u32 open_for_[kMessageWindowCount] = {};
+  u16 shown_[kMessageWindowCount] = {};
+  std::string fade_;
+};
