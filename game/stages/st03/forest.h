@@ -47,6 +47,8 @@ inline constexpr Ps1Address kForestChapterRowFlag0 = 0x8011534C;
 inline constexpr Ps1Address kLandingTrigger = 0x80114F2C;  // cells of 512 units
 inline constexpr Ps1Address kForestTrigger = 0x80114F30;   // cells of 256 units
 inline constexpr Ps1Address kArea2SingleSpawn = 0x80116754;
+// The phase scenes' skip bytes (1: the scene was skipped).
+inline constexpr Ps1Address kTurnSkippedAddr = 0x8011CA88, kNorthSkippedAddr = 0x8011CA90;
 
 // Player words the scenes write (PlayerRecord, PlayerScenePose).
 inline constexpr u32 kPlayerModeWord = 0x08;       // mode and action as one halfword
@@ -122,8 +124,9 @@ void pose_position(i32 x, i32 y, i32 z);
 // The player placed: position, angles (0, yaw, 0) and the take-pose bit.
 void place_player(i32 x, i32 y, i32 z, i32 yaw);
 
-// Slot records written by scenes. A slot word of 0 names no record (its
-// spawn found the pool full): the write is skipped.
+// Slot records written by scenes. MENDED: a slot word of 0 names no record
+// (its spawn found the pool full) and the write is skipped; the console wrote
+// into the first bytes of RAM. A stale non-zero word is written as it was.
 void slot_state(u32 n, u32 state);
 void slot_restart(u32 n, u32 routine_set);
 void slot_yaw(u32 n, i32 yaw);
@@ -134,6 +137,8 @@ void release_queued();
 
 // Class-0x20 actors.
 inline void free_actor(Ps1Address r) { func_80031824(r); }
+// A contact request with value 0 (the floater's hook).
+inline void pc_hook_hit_queue(Ps1Address record, i32 type, i32 parameter) { func_80051B68(record, type, parameter, 0); }
 // The frame's contact request of the stage's actors.
 inline void contact(Ps1Address r, i32 type) { func_80051B68(r, type, -1, 0); }
 // Turn the record toward a point by at most `limit`; the step taken.
@@ -144,6 +149,9 @@ bool arrived(Ps1Address r, Ps1Address point);
 void settle_on_ground(Ps1Address r);
 // Clip +0x0E requested by +0x0D (cleared), else the clip goes on.
 void clip_request_or_advance(Ps1Address r);
+// The frame's running clip +0xAD: the clip the record plays (+0xAC) as the
+// frame begins; a state that writes another wanted clip makes them differ.
+inline void keep_running_clip(Ps1Address r) { ps1_w8(r + kAnimRunning, ps1_r8(r + kAnimWanted)); }
 // Wanted clip +0xAC started when it differs from the running one, else advanced.
 void wanted_clip_or_advance(Ps1Address r);
 // Copies position, 16.16 position and angles to their previous fields.

@@ -6,8 +6,8 @@
 namespace st03 {
 namespace {
 
-constexpr Ps1Address kTurnSkipped = 0x8011CA88;
-constexpr Ps1Address kNorthSkipped = 0x8011CA90;
+constexpr Ps1Address kTurnSkipped = kTurnSkippedAddr;
+constexpr Ps1Address kNorthSkipped = kNorthSkippedAddr;
 constexpr Ps1Address kApproachPoint = 0x80100108;
 
 u8 phase_step(Ps1Address w) { return sbyte(w, 5); }

@@ -41,6 +41,7 @@ class KitScenePlay {
     ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
     ps1_w32(kDiscQueueHeadPtr, kDiscQueueAddr);
     fade_kit::lay_tables();
+    game_block().state = kStatePlay;
     auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
     p.flags = 3;
     p.mode = 1;
@@ -65,6 +66,20 @@ class KitScenePlay {
   static Ps1Address camera_script(Ps1Address at, const std::vector<u32>& words = {0xFF000000}) {
     for (u32 i = 0; i < words.size(); ++i) ps1_w32(at + 4 * i, words[i]);
     return at;
+  }
+
+  // A scene's slot record: a class-0x20 record of `kind` (live, drawn) named
+  // by SceneWork's slot word `slot` and, when the stage keeps one, by entry
+  // `slot` of its slot table; 0 when the pool is full.
+  static Ps1Address slot_record(u32 slot, u8 kind, Ps1Address stage_table = 0) {
+    const Ps1Address r = Pool_take_class20_actor();
+    if (r == 0) return 0;
+    auto& h = ps1_rec<ObjectHeader>(r);
+    h.flags = 3;
+    h.kind = kind;
+    ps1_rec<SceneWork>(kSceneWorkAddr).slots[slot] = r;
+    if (stage_table) ps1_w32(stage_table + 4 * slot, r);
+    return r;
   }
 
   // What the kit plays on given frames (frame 1 is the first played).

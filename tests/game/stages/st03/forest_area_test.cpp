@@ -214,9 +214,7 @@ TEST_F(ForestArea, AreaTwoSingleSpawnReplacesTheSlotZeroRecordUntilFlag69) {
 
 TEST_F(ForestArea, TheDialogHandOverStartsScenes96And97) {
   enter(2, 0);
-  const Ps1Address actor = Pool_take_class20_actor();
-  ps1_w8(actor, 3);
-  scene().slots[0] = actor;
+  const Ps1Address actor = KitScenePlay::slot_record(0, 0x50);
   ps1_w8(kAreaOneShotWord, 4);
   st03::St03_step_area_2_scene_select(kAreaWorkAddr);
   EXPECT_EQ(scene().scene_id, 96);

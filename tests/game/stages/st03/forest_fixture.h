@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/stages/st03/forest.h"
+#include "tests/game/kit/anim_kit.h"
 #include "tests/game/kit/scene_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
@@ -35,6 +36,8 @@ class ForestTest : public ObjectTest {
     for (u32 k = 0; k < 0x80; ++k) ps1_w32(t + 4 * k, t + 0x400);
     for (u32 s = 0; s < 8; ++s) ps1_w32(t + 0x400 + 4 * s, kIdleActorRow);
     for (u32 n = 0; n < 40; ++n) list(n, {n % 32});
+    models();
+    game_block().state = kStatePlay;
     // Scene 8's forms, the phase scenes' phases, the single scenes.
     KitScenePlay::scene(8, game_fn_addr(st03::Stg_dispatch_f04));
     kit_words(0x80115370, {game_fn_addr(st03::Stg_step_forest_arrival_scene),
@@ -94,6 +97,41 @@ class ForestTest : public ObjectTest {
       r.y = -1;
       r.z = 100;
     }
+  }
+
+  // 24 clips of 4 frames each (keyframe = frame, the last frame marks the
+  // clip's end) as the model of kind 0 of classes 0x20, 0x60 and 0xE0.
+  static KitAnimData models() {
+    std::vector<KitClip> clips(24);
+    for (KitClip& c : clips) {
+      for (u8 f = 0; f < 4; ++f) c.frames.push_back(KitFrame{f, 1, 0, c_u8(f < 3 ? 0 : 0x80)});
+      c.poses = {kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}})};
+    }
+    const KitAnimData d = kit_anim_data(clips, {KitBone{}}, {{0, 0, 0}});
+    kit_model_table(kStageModelEntryTableAddr, {{0x20, 0, 0, d}, {0x60, 0, 0, d}, {0xE0, 0, 0, d}});
+    return d;
+  }
+  // A record of any kind bound to those clips as the model lookup binds them.
+  static void bind_anim(Ps1Address r) {
+    const KitAnimData d = models();
+    ps1_w32(r + 0x88, d.model);
+    ps1_w32(r + 0x90, d.clips);
+    ps1_w32(r + 0x9C, ps1_r32(d.anim));
+    ps1_w32(r + 0xA0, d.anim + 4);
+    for (u32 i = 0; i < 24; ++i) ps1_w32(r + 0xF8 + 4 * i, ps1_r32(d.model + 16 + 4 * i));
+  }
+  // A class-0x20 (or 0x60) record of kind 0 taken and bound to those clips, at a point.
+  static Ps1Address actor(i32 x = 600, i32 z = 600, bool cls60 = false) {
+    const Ps1Address r = cls60 ? func_80031518() : Pool_take_class20_actor();
+    EXPECT_NE(r, 0u);
+    ps1_w8(r, 3);
+    if (!cls60) func_8002F9C4(r, 0);
+    const i32 at[3] = {x, -1, z};
+    for (u32 i = 0; i < 3; ++i) {
+      ps1_w16(r + 0x14 + 2 * i, c_u16(at[i]));
+      ps1_w32(r + 0x1C + 4 * i, static_cast<u32>(c_sll(at[i], 16)));
+    }
+    return r;
   }
 
   // The live class-0x20 records' list numbers (kind - 0x40) in pool order.
