@@ -24,11 +24,3 @@ PC_R4_OVL(st0b, Stg_turn_z_offset_return_xplus_up, PLACEHOLDER)
 PC_R4_OVL(st0b, Stg_turn_z_step, PLACEHOLDER)
 PC_R4_OVL(st0b, Stg_turn_z_unless_mode_0, PLACEHOLDER)
 PC_R4_OVL(st0b, Stg_turn_z_variant_update, PLACEHOLDER)
-namespace st0b {
-[[gnu::weak]] i32 Stg_draw_slot_pair_spiral(Ps1Address, i32, i32) { GAME_PENDING(); }
-[[gnu::weak]] i32 Stg_draw_slot_pair_spread(Ps1Address, i32, i32) { GAME_PENDING(); }
-[[gnu::weak]] i32 Stg_draw_slot_single(Ps1Address, i32, i32) { GAME_PENDING(); }
-}  // namespace st0b
-PC_R4_OVL(st0b, Stg_draw_slot_pair_spiral, PLACEHOLDER)
-PC_R4_OVL(st0b, Stg_draw_slot_pair_spread, PLACEHOLDER)
-PC_R4_OVL(st0b, Stg_draw_slot_single, PLACEHOLDER)

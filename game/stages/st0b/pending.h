@@ -19,8 +19,4 @@ i32 Stg_turn_z_offset_return_xplus_up(Ps1Address record);
 i32 Stg_turn_z_step(Ps1Address record);
 i32 Stg_turn_z_unless_mode_0(Ps1Address record);
 i32 Stg_turn_z_variant_update(Ps1Address record);
-// The other share's slot emitter draws: (emitter, heading, age)
-i32 Stg_draw_slot_pair_spiral(Ps1Address record, i32 heading, i32 age);
-i32 Stg_draw_slot_pair_spread(Ps1Address record, i32 heading, i32 age);
-i32 Stg_draw_slot_single(Ps1Address record, i32 heading, i32 age);
 }  // namespace st0b

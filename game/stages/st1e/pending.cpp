@@ -4,7 +4,3 @@ namespace st1e {
 [[gnu::weak]] i32 Stg_init_vertex_schedules_b(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1e
 PC_R4_OVL(st1e, Stg_init_vertex_schedules_b, PLACEHOLDER)
-namespace st1e {
-[[gnu::weak]] void Stg_draw_scroll_sprite(i32, i32, i32) { GAME_PENDING(); }
-}  // namespace st1e
-PC_R4_OVL(st1e, Stg_draw_scroll_sprite, PLACEHOLDER)

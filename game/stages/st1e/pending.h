@@ -6,6 +6,4 @@
 namespace st1e {
 // Scene actor set-up
 i32 Stg_init_vertex_schedules_b(Ps1Address record);
-// Overlay drawing
-void Stg_draw_scroll_sprite(i32 column, i32 sprite, i32 y);
 }  // namespace st1e

@@ -115,7 +115,7 @@ struct WorstFrame {
     kit_words(kForms, {kSpiralForm});
     kit_words(kSpiralModes, {game_fn_addr(st0b::Stg_slot_emitter_init),
                              game_fn_addr(st0b::Stg_slot_emitter_spiral_step), kEndRow});
-    kit_words(0x8011BE30, {200, 300});
+    kit_words(0x8011BE30, {200, 300, 64});  // distances, then the spiral's first size
     kit_words(0x8011BE40, {30, 40});
     const Ps1Address owner = kPool20.first + 15 * 960;
     ps1_w32(kPool20.occupancy, ps1_r32(kPool20.occupancy) | pool_bit(15));
@@ -175,19 +175,15 @@ struct WorstFrame {
   }
 };
 
-u32 g_spiral_draws = 0;
-
 void BM_SparkWorstFrameLogic(benchmark::State& state) {
   WorstFrame w;
   w.frame();
-  g_spiral_draws = 0;
   const u64 before = g_allocs.load();
   for (int i = 0; i < 100; ++i) w.frame();
   const u64 allocs = g_allocs.load() - before;
-  const u32 queued = ps1_r32(kEffectSpriteCountAddr), spiral_draws = g_spiral_draws;
+  const u32 queued = ps1_r32(kEffectSpriteCountAddr);
   for (auto _ : state) w.frame();
   state.counters["queued"] = queued;
-  state.counters["spiral_pairs/frame"] = spiral_draws / 100.0;
   state.counters["allocs/frame"] = static_cast<double>(allocs) / 100.0;
   state.counters["ns/sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * queued,
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -239,30 +235,6 @@ void BM_SparkWorstFrameRaster(benchmark::State& state) {
 BENCHMARK(BM_SparkWorstFrameRaster)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The spiral pair's draw belongs to another part of the stage code: stood in
-// for by two sprites of its size around the emitter.
-namespace st0b {
-i32 Stg_draw_slot_pair_spiral(Ps1Address e, i32 h, i32 age) {
-  ++g_spiral_draws;
-  for (const i32 a : {h + 16 * age + 1024, h - 16 * age - 1024}) {
-    const Ps1Address p = Effect_take_sprite_primitive();
-    if (p == 0) continue;
-    auto& q = ps1_rec<EffectSpritePrimitive>(p);
-    q.colour = 0x2EF0A0A0;
-    q.x = c_s16(ps1_load<i16>(e + 0x1C) + ((15 * age * rsin(a & 0xFFF)) >> 12));
-    q.y = ps1_load<i16>(e + 0x1E);
-    q.z = static_cast<u32>(ps1_load<i16>(e + 0x20) + ((15 * age * rcos(a & 0xFFF)) >> 12));
-    q.uv0_clut = 0x3D484080;
-    q.uv1_tpage = 0x000E409F;
-    q.uv2 = 0x5F80;
-    q.uv3 = 0x5F9F;
-    q.half_size = static_cast<u32>(64 - 2 * age);
-    q.draw_flags = 0;
-  }
-  return 0;
-}
-}  // namespace st0b
 
 // Counting allocations: every new of the process goes through here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

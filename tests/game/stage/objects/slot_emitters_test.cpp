@@ -1,7 +1,7 @@
 // Slot emitters on stages 0x0B and 0x0D, run by the stage effect walk through
 // their form routines and mode tables: the init, each form's warm-up, offset
-// and slot ages, the end conditions, stage 0x0D's pause and the spiral
-// variants past the tables.
+// and slot ages (by the sprites each slot's draw queues), the end conditions,
+// stage 0x0D's pause and the spiral variants past the tables.
 #include <string>
 #include <vector>
 
@@ -10,32 +10,6 @@
 #include "game/stages/st0d/st0d.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
-
-namespace {
-struct Draw {
-  char form;
-  Ps1Address emitter;
-  i32 heading, age;
-};
-std::vector<Draw> g_draws;
-i32 note(char form, Ps1Address e, i32 h, i32 a) {
-  g_draws.push_back({form, e, h, a});
-  return 0;
-}
-}  // namespace
-
-// The slot draws belong to another part of the stage code: stood in for by
-// a log of what they were asked to draw.
-namespace st0b {
-i32 Stg_draw_slot_pair_spiral(Ps1Address e, i32 h, i32 a) { return note('p', e, h, a); }
-i32 Stg_draw_slot_pair_spread(Ps1Address e, i32 h, i32 a) { return note('s', e, h, a); }
-i32 Stg_draw_slot_single(Ps1Address e, i32 h, i32 a) { return note('1', e, h, a); }
-}  // namespace st0b
-namespace st0d {
-i32 Stg_draw_slot_pair_spiral(Ps1Address e, i32 h, i32 a) { return note('p', e, h, a); }
-i32 Stg_draw_slot_pair_spread(Ps1Address e, i32 h, i32 a) { return note('s', e, h, a); }
-i32 Stg_draw_slot_single(Ps1Address e, i32 h, i32 a) { return note('1', e, h, a); }
-}  // namespace st0d
 
 namespace {
 
@@ -50,14 +24,17 @@ struct Overlay {
   i32 (*run)(Ps1Address);
   i32 (*init)(Ps1Address);
   i32 (*steps[3])(Ps1Address);
+  i32 (*draws[3])(Ps1Address, i32, i32);
 };
 const Overlay kOverlays[] = {
     {0x0B, 0x8011BE30, 0x8011BE40, 0x8011BE48, 0x8011BE54, st0b::Stg_slot_emitter_run_variant,
      st0b::Stg_slot_emitter_init,
-     {st0b::Stg_slot_emitter_spiral_step, st0b::Stg_slot_emitter_spread_step, st0b::Stg_slot_emitter_single_step}},
+     {st0b::Stg_slot_emitter_spiral_step, st0b::Stg_slot_emitter_spread_step, st0b::Stg_slot_emitter_single_step},
+     {st0b::Stg_draw_slot_pair_spiral, st0b::Stg_draw_slot_pair_spread, st0b::Stg_draw_slot_single}},
     {0x0D, 0x801124A8, 0x801124B8, 0x801124C0, 0x801124CC, st0d::Stg_slot_emitter_run_variant,
      st0d::Stg_slot_emitter_init,
-     {st0d::Stg_slot_emitter_spiral_step, st0d::Stg_slot_emitter_spread_step, st0d::Stg_slot_emitter_single_step}},
+     {st0d::Stg_slot_emitter_spiral_step, st0d::Stg_slot_emitter_spread_step, st0d::Stg_slot_emitter_single_step},
+     {st0d::Stg_draw_slot_pair_spiral, st0d::Stg_draw_slot_pair_spread, st0d::Stg_draw_slot_single}},
 };
 const Overlay* g_ovl = nullptr;
 
@@ -65,7 +42,6 @@ class SlotEmittersTest : public ObjectTest {
  protected:
   void SetUp() override {
     ObjectTest::SetUp();
-    g_draws.clear();
     g_ends = 0;
     // Each form's routine runs the emitter's mode from the form's mode table.
     rows_.add(kForms[0], +[](Ps1Address r) { return form(r, 0); }, "spiral form");
@@ -100,11 +76,32 @@ class SlotEmittersTest : public ObjectTest {
     ps1_w8(e + kSlotEmitterVariant, static_cast<u8>(variant));
     return e;
   }
-  // One frame of the stage effect kinds; the draws it asked for.
-  static std::vector<Draw> run() {
-    g_draws.clear();
+  // One frame of the stage effect kinds; the sprites its slot draws queued.
+  static std::vector<std::string> run() {
+    ps1_w32(kEffectSpriteCountAddr, 0);
+    scratch<u32>(kScratchPrimNext) = kKitPrimArea;
     stage_frame();
-    return g_draws;
+    return queued(0);
+  }
+  // The sprites queued from entry `from` on, one string each.
+  static std::vector<std::string> queued(u32 from) {
+    std::vector<std::string> out;
+    for (u32 i = from; i < ps1_r32(kEffectSpriteCountAddr); ++i) {
+      std::string w;
+      for (u32 k = 1; k < 10; ++k) w += std::to_string(ps1_r32(ps1_r32(kEffectSpriteQueueAddr + 4 * i) + 4 * k)) + " ";
+      out.push_back(w);
+    }
+    return out;
+  }
+  // What form f's draw queues for emitter e at a heading and age; taken
+  // back out of the queue.
+  static std::vector<std::string> drawn_by(Form f, Ps1Address e, i32 heading, i32 age) {
+    const u32 count = ps1_r32(kEffectSpriteCountAddr), next = scratch<u32>(kScratchPrimNext);
+    g_ovl->draws[f](e, heading, age);
+    std::vector<std::string> out = queued(count);
+    ps1_w32(kEffectSpriteCountAddr, count);
+    scratch<u32>(kScratchPrimNext) = next;
+    return out;
   }
   static i16 at(Ps1Address e, u32 axis) { return ps1_load<i16>(e + 0x1C + 2 * axis); }
 
@@ -127,12 +124,13 @@ TEST_F(SlotEmittersTest, InitClearsTheSlotsAndTheWarmUp) {
 TEST_F(SlotEmittersTest, EachFormWarmsUpItsSlotsAndCyclesTheirAges) {
   // yaw 1024: x forward; the spiral sits behind (heading 3072).
   ps1_store<i16>(owner_ + 0x56, 1024);
-  struct Case { Form f; u32 every, slots; i32 last_age, heading, x, y, z; char draw; };
+  struct Case { Form f; u32 every, slots; i32 last_age, heading, x, y, z; char draw; u32 sprites; };
   const Case cases[] = {
-      {kSpiral, 4, 6, 24, 3072, 1000 - 200, -50 - 30, 1000, 'p'},
-      {kSpread, 2, 6, 12, 1024, 1500, -50 - 96, 1000, 's'},
-      {kSingle, 2, 4, 8, 1024, 1320, -50 - 16, 1000, '1'},
+      {kSpiral, 4, 6, 24, 3072, 1000 - 200, -50 - 30, 1000, 'p', 2},
+      {kSpread, 2, 6, 12, 1024, 1500, -50 - 96, 1000, 's', 2},
+      {kSingle, 2, 4, 8, 1024, 1320, -50 - 16, 1000, '1', 1},
   };
+  kit_words(g_ovl->distance + 8, {64});  // the spiral's first size
   for (const Case& c : cases) {
     const Ps1Address e = emitter(c.f);
     run();  // the init
@@ -142,14 +140,15 @@ TEST_F(SlotEmittersTest, EachFormWarmsUpItsSlotsAndCyclesTheirAges) {
       // Slot i starts on the frame whose warm-up reaches (i + 1) x every
       // and draws from the next one, at ages 0 to the last, round again.
       const u32 running = std::min(c.slots, (std::min(n, 64u) - 1) / c.every);
-      ASSERT_EQ(d.size(), n > 64 ? c.slots : running) << c.draw << n;
-      for (u32 i = 0; i < d.size(); ++i) {
+      const u32 slots = n > 64 ? c.slots : running;
+      ASSERT_EQ(d.size(), slots * c.sprites) << c.draw << n;
+      std::vector<std::string> want;
+      for (u32 i = 0; i < slots; ++i) {
         const u32 start = (i + 1) * c.every + 1;
-        EXPECT_EQ(d[i].age, static_cast<i32>((n - start) % (c.last_age + 1))) << c.draw << n << " slot " << i;
-        EXPECT_EQ(d[i].heading, c.heading) << c.draw;
-        EXPECT_EQ(d[i].form, c.draw);
-        EXPECT_EQ(d[i].emitter, e);
+        for (const std::string& w : drawn_by(c.f, e, c.heading, static_cast<i32>((n - start) % (c.last_age + 1))))
+          want.push_back(w);
       }
+      ASSERT_EQ(d, want) << c.draw << n;
     }
     EXPECT_EQ(ps1_r8(e + kSlotEmitterWarmUp), 64);
     EXPECT_EQ(at(e, 0), c.x) << c.draw;

@@ -1,7 +1,7 @@
 // Strip scrolls through the soft GPU: the rows each strip shows after a
 // frame's moves (linked at entry 6 of the display buffer's table), in every
 // overlay that links them, stage 0b's four strips, and stage 1e's picture
-// list by the sprites it draws each frame.
+// list by the sprite quads it links each frame.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,16 +18,6 @@
 #include "game/stages/st1e/st1e.h"
 #include "tests/game/kit/game_kit.h"
 #include "tests/game/kit/stage_kit.h"
-
-// What the picture list drew (the sprite drawer is not built yet).
-namespace {
-std::vector<std::string> g_sprites;
-}
-namespace st1e {
-void Stg_draw_scroll_sprite(i32 column, i32 sprite, i32 y) {
-  g_sprites.push_back(std::to_string(column) + ":" + std::to_string(sprite) + "@" + std::to_string(y));
-}
-}  // namespace st1e
 
 namespace {
 
@@ -211,25 +201,46 @@ TEST_F(VramScrolls, Stage0bScrollsItsFourStrips) {
 
 // --- stage 1e's picture list ---
 
-constexpr Ps1Address kRows = 0x8010563C;
+constexpr Ps1Address kRows = 0x8010563C, kScrollSprites = 0x80105330;
 
 class SpriteList : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
     kit_stage(0x1E, 0);
-    g_sprites.clear();
+    ps1_w32(kCurrentDisplayBuffer, kDisplayBuffersAddr);
+    // Sprite n: texels 0 .. 8n, page n, so each quad names its sprite.
+    for (u32 n = 1; n < 16; ++n)
+      kit_bytes(kScrollSprites + 4 * n, std::vector<u8>{0, 0, c_u8(8 * n), c_u8(n)}.data(), 4);
   }
   static SpriteListRecord& list() { return ps1_rec<SpriteListRecord>(kRecord); }
   static void rows(const std::vector<std::vector<u8>>& r) {
     for (u32 i = 0; i < r.size(); ++i) kit_bytes(kRows + 4 * i, r[i].data(), 4);
   }
-  // The sprites of one frame.
+  // The sprites of one frame as "placement:sprite@y", in the order drawn:
+  // the quads the list linked at entry 2 of the display buffer's table.
   static std::string frame() {
-    g_sprites.clear();
+    auto& ot = ps1_rec<DisplayBuffer>(kDisplayBuffersAddr).ot;
+    ClearOTagR(ot, 8);
+    ps1_w32(kScratchPrimArea, kPrimArea);
     st1e::Stg_scroll_sprite_list(kRecord);
+    std::vector<std::string> drawn;
+    const u32 end = ps1_arena_off(&ot[1]);
+    for (u32 p = ot[2] & 0xFFFFFF; p != end; p = ps1_r32(0x80000000u | p) & 0xFFFFFF) {
+      const Ps1Address q = 0x80000000u | p;
+      const i32 left = ps1_load<i16>(q + 8), top = ps1_load<i16>(q + 10), right = ps1_load<i16>(q + 16);
+      const u32 sprite = ps1_r16(q + 0x16);
+      i32 placement = -1;  // by where the quad stands
+      if (left == 32 && right == 287)
+        placement = 1;
+      else if (left == 176 && right == 303)
+        placement = 2;
+      else if (right == 144 && 144 - left == 8 * static_cast<i32>(sprite))
+        placement = 0;
+      drawn.insert(drawn.begin(), std::to_string(placement) + ":" + std::to_string(sprite) + "@" + std::to_string(top));
+    }
     std::string s;
-    for (const std::string& d : g_sprites) s += (s.empty() ? "" : " ") + d;
+    for (const std::string& d : drawn) s += (s.empty() ? "" : " ") + d;
     return s;
   }
 };
