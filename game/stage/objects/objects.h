@@ -19,6 +19,7 @@
 #include "game/stage/objects/pending.h"
 #include "game/stage/objects/position_effects.h"
 #include "game/stage/objects/puffs.h"
+#include "game/stage/objects/ruin_props.h"
 #include "game/stage/objects/scene_effects.h"
 #include "game/stage/objects/script_cursors.h"
 #include "game/stage/objects/shootables.h"

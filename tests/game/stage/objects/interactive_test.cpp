@@ -21,16 +21,6 @@
 #include "tests/game/kit/text_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
-// Stands in for the heading offset until its own work is built: the offset
-// (sideways, vertical, -forward) turned about y by the yaw.
-void Stg_turn_offset_by_heading(Ps1Address out, i32 yaw, i32 forward, i32 vertical, i32 sideways) {
-  const i32 s = rsin(yaw), c = rcos(yaw);
-  const i32 x = sideways, z = -forward;
-  ps1_store<i16>(out, c_s16((x * c + z * s) >> 12));
-  ps1_store<i16>(out + 2, c_s16(vertical));
-  ps1_store<i16>(out + 4, c_s16((z * c - x * s) >> 12));
-}
-
 namespace {
 
 struct InteractiveOverlay {
