@@ -3,6 +3,7 @@
 #include "game/core/gamecode.h"
 #include "game/stage/objects/containers.h"
 #include "game/stage/objects/debris.h"
+#include "game/stage/objects/event_steps.h"
 #include "game/stage/objects/interactive.h"
 #include "game/stage/objects/flight_fx.h"
 #include "game/stage/objects/launched_motion.h"
