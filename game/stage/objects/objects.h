@@ -6,6 +6,7 @@
 #include "game/stage/objects/event_steps.h"
 #include "game/stage/objects/interactive.h"
 #include "game/stage/objects/flight_fx.h"
+#include "game/stage/objects/lake_props.h"
 #include "game/stage/objects/launched_motion.h"
 #include "game/stage/objects/main_effects.h"
 #include "game/stage/objects/model_anim.h"

@@ -13,17 +13,8 @@
 #include "tests/game/stage/objects/object_fixture.h"
 
 namespace {
+
 Ps1Address g_rowtab = 0;  // the sprite-row table a running follower holds
-int g_exit_calls = 0;
-}  // namespace
-
-// The other share's stage exit, stood in for: it only counts.
-namespace st0b {
-i32 Stg_step_stage_exit_when_bound(Ps1Address) { return ++g_exit_calls; }
-}  // namespace st0b
-
-namespace {
-
 constexpr u8 kKind = 0x30;
 constexpr Ps1Address kStartPath = 0x8011B9EC, kStartPath1 = 0x8011B788, kMainPath = 0x8011BB48;
 constexpr Ps1Address kSwitchPoint = 0x8011BBB8, kRowTab = 0x800BF118;  // a class-0xE0 record
@@ -35,7 +26,6 @@ class PathPropsTest : public ObjectTest {
     ObjectTest::SetUp();
     stage_effects(0x0B, {});
     g_rowtab = kRowTab;
-    g_exit_calls = 0;
     for (u32 i = 0; i < 64; ++i) ps1_w16(0x800BBCF8 + 2 * i, c_u16(rsin(static_cast<i32>(64 * i))));  // as start-up fills it
     kit_words(0x8011BBA0, {game_fn_addr(st0b::Stg_aim_state_start), game_fn_addr(st0b::Stg_aim_state_follow_path)});
     kit_words(0x8011BB98,
@@ -277,9 +267,14 @@ TEST_F(PathPropsTest, HoveringBobberBobsInEveryModeAndWaitsForTheExit) {
   for (int f = 0; f < 17; ++f) st0b::Stg_hover_bob_frame_update(r);
   EXPECT_EQ(ps1_r32(r + 0x10), 0x8011BBC0u);
   EXPECT_EQ(ps1_r8(r + 0x0E), 1);
-  EXPECT_EQ(g_exit_calls, 16);
   EXPECT_EQ(rec(r).pos[1], -45);  // phase 16: the full 5 down
   EXPECT_EQ(rec(r).pos_fx[1], c_sll(-45, 16));
+  // Its mode 1 is the stage exit, waiting for the player to use it.
+  EXPECT_EQ(rec(r).state, 0);
+  ps1_rec<PlayerRecord>(kPlayerRecordAddr).reach_target = r;
+  st0b::Stg_hover_bob_frame_update(r);
+  EXPECT_EQ(rec(r).state, 1);
+  EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).reach_target, 0u);
 }
 
 TEST_F(PathPropsTest, Stage0DBobbersTakeTheAreaModel) {
