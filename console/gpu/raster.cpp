@@ -615,16 +615,18 @@ struct SpanAt {
 };
 
 // The eight pixels of a block shaded: dest the target pixels, l the r, g, b,
-// u and v accumulators of each lane, dv the dither values. Adds the lanes
+// u and v accumulators of each lane, dv the dither values, set the mask bit
+// drawn pixels take (f.set in every lane: the caller keeps it in a register,
+// since the stores to video memory could change f for all the compiler knows). Adds the lanes
 // whose texel is transparent to keep and returns the pixels to store there
 // (before a semi-transparent span's lone last pixel is redone), texel the
 // texels.
 template <int Tex, bool Raw, bool Dither, int Semi, bool Window>
 [[gnu::always_inline]] QOR_SIMD inline __m256i shade8(const FastCtx& f, const WideSteps& w, __m256i dest,
-                                                      const __m256i l[5], __m256i dv, __m256i& keep, __m256i& texel) {
+                                                      const __m256i l[5], __m256i dv, __m256i set, __m256i& keep,
+                                                      __m256i& texel) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
-  const __m256i set = splat(f.set);
   const __m256i m255 = cst<255>(), m31 = cst<31>(), bit15 = cst<0x8000>();
   if constexpr (kTex) {
     __m256i u = _mm256_and_si256(int_part(l[3]), m255), v = _mm256_and_si256(int_part(l[4]), m255);
@@ -695,6 +697,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     l[4] = _mm256_add_epi32(sp.at[4], w.off[4]);
   }
   const __m256i lane = _mm256_load_si256(reinterpret_cast<const __m256i*>(g_lane_index));
+  const __m256i set = splat(f.set);
   [[maybe_unused]] const i32(*const drow)[8] = kDitherVectors.v[sp.y & 3];
   for (i32 x = sp.x0; x <= sp.x1; x += 8) {
     const i32 n = std::min(8, sp.x1 - x + 1);
@@ -713,7 +716,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     const __m256i dv =
         Dither ? _mm256_load_si256(reinterpret_cast<const __m256i*>(drow[x & 3])) : _mm256_setzero_si256();
     [[maybe_unused]] __m256i texel{};
-    __m256i out = shade8<Tex, Raw, Dither, Semi, Window>(f, w, dest, l, dv, keep, texel);
+    __m256i out = shade8<Tex, Raw, Dither, Semi, Window>(f, w, dest, l, dv, set, keep, texel);
     if constexpr (Semi != 0 && kTex && !Raw && !Dither) {
       // A span's lone last pixel rounds its blend differently: redone on its own.
       if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
@@ -1126,7 +1129,7 @@ struct ShortRow {
 // Rows a and b (of 1 to 4 pixels): off holds each lane's offset from its row's start.
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 [[gnu::always_inline]] QOR_SIMD inline void tri_row_pair(const ShortRow& a, const ShortRow& b, const __m256i off[5],
-                                                         const FastCtx& f, const WideSteps& w) {
+                                                         __m256i set, const FastCtx& f, const WideSteps& w) {
   // Lanes 0-3 of both rows' accumulators, then their lane 4; each attribute
   // of row a in lanes 0-3 and of row b in lanes 4-7.
   const __m256i low = _mm256_permute2x128_si256(a.at, b.at, 0x20), high = _mm256_permute2x128_si256(a.at, b.at, 0x31);
@@ -1150,7 +1153,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
         _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[b.y & 3][b.lo & 3])), 1);
   [[maybe_unused]] __m256i texel{};
   // shade8 adds the transparent texels to keep: it runs before keep is read.
-  const __m256i out = shade8<Tex, Raw, Dither, Semi, false>(f, w, dest, l, dv, keep, texel);
+  const __m256i out = shade8<Tex, Raw, Dither, Semi, false>(f, w, dest, l, dv, set, keep, texel);
   const __m128i px = merged8(out, dest, keep);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(pa), px);
   _mm_storeh_pd(reinterpret_cast<double*>(pb), _mm_castsi128_pd(px));
@@ -1180,6 +1183,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
   if constexpr (Tex == 1) clut4_lanes(&ws);
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
+  const __m256i set = splat(f.set);
   [[maybe_unused]] ShortRow held{};
   [[maybe_unused]] bool holding = false;
   auto put = [&](i32 y, i32 lo, i32 hi, __m256i at_row) QOR_SIMD __attribute__((always_inline)) {
@@ -1189,7 +1193,7 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
       if (hi - lo < 4) {
         const ShortRow r{y, lo, hi - lo + 1, at};
         if (holding)
-          tri_row_pair<Tex, Raw, Dither, Shade, Semi>(held, r, pair_off, f, ws);
+          tri_row_pair<Tex, Raw, Dither, Shade, Semi>(held, r, pair_off, set, f, ws);
         else
           held = r;
         holding = !holding;
