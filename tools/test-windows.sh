@@ -23,9 +23,7 @@ echo "test-windows: Wine prefix ready after $(( $(date +%s) - t0 )) s" >&2
 # Left out under Wine, and why:
 # - death tests whose expected message is a regular expression beyond what
 #   GoogleTest's Windows build reads (no [...], (...), |);
-# - tests that compare with ffmpeg, a Linux program;
-# - the path-follower tests, whose set-up looks up a pending routine's address:
-#   in the PE build it is not found in the function table (not yet understood).
+# - tests that compare with ffmpeg, a Linux program.
 declare -A skip=(
   [memory_test]="R4Uninstalled.LookupsFail:Span.InsideABlockOrOutsideBoth:TranslateDeath.HostPointersOutsideBothBlocks"
   [gpu_test]="LibDeath.*:OrderingTableDeath.MalformedTablesAreFatal"
@@ -34,7 +32,6 @@ declare -A skip=(
   [game_actors_test]="PoolsDeath.IdsOutsideThePoolsAndFreesOffRecordsAreFatal"
   [game_render_test]="AutomapTest.VisitedBitsOutsideTheSetAreFatal:MapGridDeath.DataPastItsBoundsIsAFatalErrorNamingTheValue"
   [game_stage_framework_test]="OverlayDispatch.AZeroEntryOrAStrayIndexStopsNamingTheTable"
-  [game_stage_objects_test]="PathPropsTest.*"
 )
 failed=()
 while read -r exe limit; do
