@@ -156,6 +156,49 @@ TEST_F(ForestActors, RestartAfterAStateChangeClearsTheStateExceptForTheFastWalke
   }
 }
 
+TEST_F(ForestActors, WalkerInitsStartTheirKindsFirstStateAndKeepTheirSpawnPoint) {
+  struct Case {
+    i32 (*init)(Ps1Address);
+    Ps1Address states, spawn_block;
+    u8 subtype, first_state;
+    i16 scale;
+  } cases[] = {{st03::St03_init_slow_walk_actor, 0x801170EC, 0x8011CAB8, 0, 0, 538},
+               {st03::St03_init_fast_walk_actor, 0x80117110, 0x8011CAC8, 0, 0, 512},
+               {st03::St03_init_fast_walk_actor, 0x80117110, 0x8011CAC8, 1, 5, 512},
+               {st03::St03_init_fixed_point_walk_actor, 0x8011714C, 0x8011CAD8, 0, 3, 471}};
+  for (const Case& c : cases) {
+    SetUp();
+    std::vector<u32> idle(6, game_fn_addr(st03::St03_step_idle));
+    for (u32 i = 0; i < 6; ++i) ps1_w32(c.states + 4 * i, idle[i]);
+    const Ps1Address r = actor(600, 600);
+    ps1_w8(r + 3, c.subtype);
+    ps1_w16(r + 0x56, 1024);
+    c.init(r);
+    SCOPED_TRACE(testing::Message() << std::hex << c.states << " subtype " << int(c.subtype));
+    EXPECT_EQ(ps1_r8(r + 8), 1);
+    EXPECT_EQ(ps1_r8(r + 9), c.first_state);
+    EXPECT_EQ(ps1_r8(r + 0x0A), 1) << "run once: the idle state's first step";
+    EXPECT_EQ(h(r + 0x158), c.scale);
+    EXPECT_EQ(ps1_r32(c.spawn_block + 4), static_cast<u32>(-1 << 16)) << "the 16.16 spawn position kept";
+    EXPECT_EQ(h(r + 0x56), 0) << "angles cleared";
+    EXPECT_NE(h(r + 0x354), 600) << "the start point lies ahead of the spawn point";
+  }
+}
+
+TEST_F(ForestActors, ScriptActorInitStartsItsStateBySubtype) {
+  std::vector<u32> idle(6, game_fn_addr(st03::St03_step_idle));
+  kit_words(0x8011706C, {idle[0], idle[1], idle[2], idle[3], idle[4], idle[5]});
+  for (const auto& [subtype, state] : std::vector<std::pair<u8, u8>>{{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}) {
+    const Ps1Address r = actor();
+    ps1_w8(r + 3, subtype);
+    st03::Stg_init_forest_script_actor(r);
+    EXPECT_EQ(ps1_r8(r + 8), 1) << int(subtype);
+    EXPECT_EQ(ps1_r8(r + 9), state) << int(subtype);
+    EXPECT_EQ(ps1_r8(r + 0xAD), subtype == 2 ? 16 : 0) << "the clip the init started, " << int(subtype);
+    EXPECT_EQ(ps1_r32(r + 0x78), 0x80117084u);
+  }
+}
+
 TEST_F(ForestActors, WalkerWalksToItsTargetRecordAndReportsArrival) {
   const Ps1Address target = actor(600, 1200);
   const Ps1Address r = actor(600, 600);
