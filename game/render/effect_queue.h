@@ -54,6 +54,33 @@ QOR_AT(EffectSpritePrimitive, draw_flags, kSpriteFlags);
 QOR_AT(EffectSpritePrimitive, uv3, 0x24);
 QOR_SIZE(EffectSpritePrimitive, kEffectSpriteBytes);
 
+// A line primitive as effects fill it: two world points with their colours
+// and the draw-mode word that sets the blending; drawing projects both points,
+// writes the tags and links the draw-mode packet in front of the line.
+struct EffectLinePrimitive {
+  /* 0x00 */ i16 second_x;  // the line's tag once drawn
+  /* 0x02 */ i16 second_y;
+  /* 0x04 */ u32 first_colour;  // red lowest, GPU command 0x52 (shaded, semi-transparent)
+  /* 0x08 */ i16 first_x;
+  /* 0x0A */ i16 first_y;
+  /* 0x0C */ u32 second_colour;
+  /* 0x10 */ i16 first_z;
+  /* 0x12 */ i16 second_z;
+  /* 0x14 */ u32 mode_tag;  // written by the drawing
+  /* 0x18 */ u32 draw_mode;  // an E1 word: its bits 5-6 choose the blending
+  /* 0x1C */ u32 mode_pad;   // written by the drawing
+};
+QOR_AT(EffectLinePrimitive, second_x, kLineSecondXY);
+QOR_AT(EffectLinePrimitive, first_colour, 0x04);
+QOR_AT(EffectLinePrimitive, first_x, kLineFirstXY);
+QOR_AT(EffectLinePrimitive, second_colour, 0x0C);
+QOR_AT(EffectLinePrimitive, first_z, kLineDepths);
+QOR_AT(EffectLinePrimitive, second_z, 0x12);
+QOR_AT(EffectLinePrimitive, mode_tag, kLineModeTag);
+QOR_AT(EffectLinePrimitive, draw_mode, 0x18);
+QOR_AT(EffectLinePrimitive, mode_pad, 0x1C);
+QOR_SIZE(EffectLinePrimitive, kEffectLineBytes);
+
 Ps1Address Effect_take_sprite_primitive();
 Ps1Address Effect_take_line_primitive();
 void Effect_draw_queued_sprites();

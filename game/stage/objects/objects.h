@@ -17,6 +17,7 @@
 #include "game/stage/objects/slot_emitters.h"
 #include "game/stage/objects/small_spawners.h"
 #include "game/stage/objects/source_effects.h"
+#include "game/stage/objects/sparks.h"
 #include "game/stage/objects/pickups.h"
 #include "game/stage/objects/pending.h"
 #include "game/stage/objects/position_effects.h"

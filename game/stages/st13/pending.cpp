@@ -8,7 +8,3 @@ namespace st13 {
 [[gnu::weak]] i32 St13_dispatch_five_tile_animation(Ps1Address) { GAME_PENDING(); }
 }  // namespace st13
 PC_R4_OVL(st13, St13_dispatch_five_tile_animation, 0x80114620)
-namespace st13 {
-[[gnu::weak]] i32 Stg_fx_spark_init(Ps1Address) { GAME_PENDING(); }
-}  // namespace st13
-PC_R4_OVL(st13, Stg_fx_spark_init, PLACEHOLDER)

@@ -8,6 +8,4 @@ namespace st13 {
 i32 St13_step_flag_23A_23B_phase_and_spawn_records(Ps1Address record);
 // Stage scripts: the palette and texture animation records' frame routines
 i32 St13_dispatch_five_tile_animation(Ps1Address record);
-// The other share's start of the wandering spark
-i32 Stg_fx_spark_init(Ps1Address record);
 }  // namespace st13

@@ -8,7 +8,3 @@ namespace st1a {
 [[gnu::weak]] i32 St1a_dispatch_animation(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
 PC_R4_OVL(st1a, St1a_dispatch_animation, 0x8012B4FC)
-namespace st1a {
-[[gnu::weak]] i32 Stg_fx_spark_init(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1a
-PC_R4_OVL(st1a, Stg_fx_spark_init, PLACEHOLDER)

@@ -8,6 +8,4 @@ namespace st1a {
 void MainGate_set_effect_variant_matrix(Ps1Address record);
 // Stage scripts: the palette and texture animation records' frame routines
 i32 St1a_dispatch_animation(Ps1Address record);
-// The other share's start of the wandering spark
-i32 Stg_fx_spark_init(Ps1Address record);
 }  // namespace st1a

@@ -110,6 +110,15 @@ class ObjectTest : public RenderTest {
     ps1_w32(kScratchKindTableEffects, kStageEffectTable);
   }
 
+  // The effect primitives queued since the last call, in order; the queue is
+  // emptied as the frame's drawing leaves it.
+  static std::vector<Ps1Address> take_queued_prims() {
+    std::vector<Ps1Address> out;
+    for (u32 i = 0; i < ps1_r32(kEffectSpriteCountAddr); ++i) out.push_back(ps1_r32(kEffectSpriteQueueAddr + 4 * i));
+    ps1_w32(kEffectSpriteCountAddr, 0);
+    return out;
+  }
+
   // The k-th draw of psyq_rand from now (0 the next) and the draws made
   // since a psyq_rand_calls() reading.
   static u32 rand_ahead(u32 k = 0) {

@@ -17,27 +17,6 @@ constexpr Ps1Address kEmitterRoutine = 0x80101D3C, kSparkRoutine = 0x80104B2C;  
 constexpr u8 kEmitterKind = 0x05;
 }  // namespace
 
-// The spark's init belongs to another part of the stage code; stood in for
-// with what the wander step reads.
-namespace st13 {
-i32 Stg_fx_spark_init(Ps1Address s) {
-  auto& w = ps1_rec<WanderSpark>(s);
-  w.flags = c_u8(w.flags | 2);
-  w.mode = 1;
-  w.bob = 0;
-  w.life = kWanderSparkLife;
-  w.waver = w.spawn[1];
-  for (int a = 0; a < 3; ++a) w.base[a] = w.sprite.pos[a];
-  w.brightness = 128;
-  w.sprite.colour = 0x2E808080;
-  w.sprite.tpage = 0x002E;
-  w.sprite.clut = 0x3D08;
-  w.sprite.half_size = 32;
-  w.hit = 0;
-  return 0;
-}
-}  // namespace st13
-
 namespace {
 
 using Mode = i32 (*)(Ps1Address);
@@ -82,12 +61,15 @@ class SparkEmittersTest : public ObjectTest {
     ps1_w8(e + kEmitterOwner, ps1_r8(owner_ + 1));
     return e;
   }
-  // A wandering spark as its init leaves it, at a point.
+  // A wandering spark as its init leaves it, at a point, on texel pair 0;
+  // the init's first sphere is taken off the queue, so a step's own shows.
   static Ps1Address spark(i16 x, i16 y, i16 z, u16 serial = 0) {
     const Ps1Address s = effect(3, kWanderSparkKind, 0, x, y, z, 0x1C);
     auto& w = ps1_rec<WanderSpark>(s);
     w.spawn[1] = c_u8(serial);
     st13::Stg_fx_spark_init(s);
+    w.cell = 0;
+    ps1_w32(kNearObjectCountAddr, 0);
     return s;
   }
   static WanderSpark& w(Ps1Address s) { return ps1_rec<WanderSpark>(s); }
