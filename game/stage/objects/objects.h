@@ -2,6 +2,7 @@
 #pragma once
 #include "game/core/gamecode.h"
 #include "game/stage/objects/containers.h"
+#include "game/stage/objects/homing_shots.h"
 #include "game/stage/objects/debris.h"
 #include "game/stage/objects/event_steps.h"
 #include "game/stage/objects/interactive.h"
