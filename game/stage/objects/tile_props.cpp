@@ -39,6 +39,40 @@ void tile_prop_swap(i32 tile, u32 header, const u32* key, const char* what) {
 
 namespace {
 
+struct ViewPoint {
+  i32 x, z, sx;
+};
+// A world point in view space (the view matrix and translation of the
+// scratchpad), with its screen x.
+ViewPoint view_point(i32 x, i32 y, i32 z) {
+  gte_vec(0, x, y, z);
+  pc_gte_cmd(kGteMvmvaRtv0Tr);
+  const i32 vx = gte_mac(1), vz = gte_mac(3);
+  pc_gte_cmd(kGteRtps);
+  return {vx, vz, sx_of(pc_gte.data[GTE_SXY2])};
+}
+
+}  // namespace
+
+bool tile_prop_between_camera_and_player(const TilePropRecord& r, i32 side, i32 angle) {
+  GteMatrix m{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, 0, {0, 0, 0}};
+  RotMatrixY(angle, &m);
+  const GteVectorShort s{c_s16(side), 0, 0, 0};
+  GteVectorLong d{};
+  ApplyMatrix(&m, &s, &d);
+  const auto& p = ps1_rec<GteVectorShort>(kPlayerRecordAddr + 0x14);
+  gte_load_view();
+  const ViewPoint P = view_point(p.vx, p.vy, p.vz);
+  const ViewPoint S = view_point(c_add(r.pos[0], d.vx), c_add(r.pos[1], d.vy), c_add(r.pos[2], d.vz));
+  const ViewPoint G = view_point(r.pos[0], r.pos[1], r.pos[2]);
+  if (G.x == S.x) return false;  // the division is skipped
+  const i32 zi = c_add(S.z, c_div(c_mul(c_sub(G.z, S.z), c_sub(P.x, S.x)), c_sub(G.x, S.x)));
+  if (zi >= P.z) return false;
+  return (P.sx > S.sx && P.sx < G.sx) || (P.sx > G.sx && P.sx < S.sx);
+}
+
+namespace {
+
 // The node list of the current stage and area in a tile-prop table, or 0.
 Ps1Address tile_nodes(Ps1Address table) {
   const auto& gs = ps1_rec<GameStateBlock>(kGameStateBlockAddr);

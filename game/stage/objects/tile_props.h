@@ -109,6 +109,11 @@ void tile_prop_matrix(Ps1Address record, i32 sx, i32 sy, i32 sz, i32 angle);
 // would write one stops with a fatal error naming what swapped, the tile and
 // the key when the caller knows it (null: the prop keeps only the value).
 void tile_prop_swap(i32 tile, u32 header, const u32* key, const char* what);
+// The prop stands between the camera and the player: the line from its side
+// point S (`side` units along x turned about Y by `angle`, from its position
+// G) passes nearer than the player at the player's view x, and the player
+// shows on screen strictly between S and G. Equal view x of S and G: no.
+bool tile_prop_between_camera_and_player(const TilePropRecord& r, i32 side, i32 angle);
 
 namespace stg {
 

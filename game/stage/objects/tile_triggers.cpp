@@ -28,37 +28,10 @@ void gate_swap_open(Ps1Address gate, const char* what) {
   tile_prop_swap(r.tile, r.alt_header, &key, what);
 }
 
-struct ViewPoint {
-  i32 x, z, sx;
-};
-// A world point in view space (the view matrix and translation of the
-// scratchpad), with its screen x.
-ViewPoint view_point(i32 x, i32 y, i32 z) {
-  gte_vec(0, x, y, z);
-  pc_gte_cmd(kGteMvmvaRtv0Tr);
-  const i32 vx = gte_mac(1), vz = gte_mac(3);
-  pc_gte_cmd(kGteRtps);
-  return {vx, vz, sx_of(pc_gte.data[GTE_SXY2])};
-}
-
-// The gate stands between the camera and the player: the line from its side
-// point S to its position G passes nearer than the player at the player's
-// view x, and the player shows on screen between the two.
+// The gate stands between the camera and the player: its side point lies
+// 256 units along its facing, to the side its subtype names.
 bool gate_in_view_of_player(const TilePropRecord& r) {
-  GteMatrix m{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, 0, {0, 0, 0}};
-  RotMatrixY(c_add(c_mul(r.subtype + 1, 2048), facing_angle(r)), &m);
-  const GteVectorShort side{256, 0, 0, 0};
-  GteVectorLong d{};
-  ApplyMatrix(&m, &side, &d);
-  const auto& p = ps1_rec<GteVectorShort>(kPlayerPos);
-  gte_load_view();
-  const ViewPoint P = view_point(p.vx, p.vy, p.vz);
-  const ViewPoint S = view_point(c_add(r.pos[0], d.vx), c_add(r.pos[1], d.vy), c_add(r.pos[2], d.vz));
-  const ViewPoint G = view_point(r.pos[0], r.pos[1], r.pos[2]);
-  if (G.x == S.x) return false;
-  const i32 zi = c_add(S.z, c_div(c_mul(c_sub(G.z, S.z), c_sub(P.x, S.x)), c_sub(G.x, S.x)));
-  if (zi >= P.z) return false;
-  return (P.sx > S.sx && P.sx < G.sx) || (P.sx > G.sx && P.sx < S.sx);
+  return tile_prop_between_camera_and_player(r, 256, c_add(c_mul(r.subtype + 1, 2048), facing_angle(r)));
 }
 
 // Gate 4's glow: a sprite of the frame's effect queue in the colour of the
@@ -85,6 +58,18 @@ void start_close(Ps1Address gate) {
 }
 
 }  // namespace
+
+bool tile_gate_narrow_frame(Ps1Address prop) {
+  auto& r = gate_rec(prop);
+  tile_prop_matrix(prop, c_mul(r.sub_step, 256), 4096, 4096, facing_angle(r));
+  r.sub_step = c_u8(r.sub_step - 1);
+  if (r.sub_step != 0) return false;
+  r.mode = c_u8(r.mode + 1);
+  r.flags &= static_cast<u8>(~2u);
+  Sound_queue_command(kSoundTileGateOpened, 0, 0);
+  Sce_flag_clear(kFlagTileGateMoving);
+  return true;
+}
 
 namespace stg {
 
@@ -136,15 +121,7 @@ i32 Stg_tile_trigger_wait(Ps1Address gate, const TileGate& b) {
 }
 
 i32 Stg_tile_trigger_open(Ps1Address gate) {
-  auto& r = gate_rec(gate);
-  tile_prop_matrix(gate, c_mul(r.sub_step, 256), 4096, 4096, facing_angle(r));
-  r.sub_step = c_u8(r.sub_step - 1);
-  if (r.sub_step != 0) return 0;
-  r.mode = c_u8(r.mode + 1);
-  r.flags &= static_cast<u8>(~2u);
-  Sound_queue_command(kSoundTileGateOpened, 0, 0);
-  Sce_flag_clear(kFlagTileGateMoving);
-  gate_swap_open(gate, "Stg_tile_trigger_open");
+  if (tile_gate_narrow_frame(gate)) gate_swap_open(gate, "Stg_tile_trigger_open");
   return 0;
 }
 

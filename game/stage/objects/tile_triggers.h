@@ -23,6 +23,12 @@ inline constexpr i32 kSoundTileGateOpen = 261, kSoundTileGateClose = 262;
 inline constexpr i32 kSoundTileGateOpened = 389, kSoundTileGateClosed = 390;
 inline constexpr u32 kTileGateAltKeyClear = 0x1000;  // cleared from the part id to make the key
 
+// One frame of a gate's (or door panel's) narrowing: the width shown is the
+// counter x 256 (4096 first, 256 last), then the counter goes down; at 0 the
+// prop moves to its next mode hidden, with its sound, and the moving flag is
+// cleared. True in that last frame, when the caller opens the tile.
+bool tile_gate_narrow_frame(Ps1Address prop);
+
 namespace stg {
 
 // The overlay's state table (by mode) and 16-byte glow colour table.

@@ -8,3 +8,7 @@ namespace st09 {
 [[gnu::weak]] i32 St09_defer_record_10C_free_49F0(Ps1Address) { GAME_PENDING(); }
 }  // namespace st09
 PC_R4_OVL(st09, St09_defer_record_10C_free_49F0, PLACEHOLDER)
+namespace st09 {
+[[gnu::weak]] i32 St09_obj_squash_run_E5CC(Ps1Address) { GAME_PENDING(); }
+}  // namespace st09
+PC_R4_OVL(st09, St09_obj_squash_run_E5CC, 0x80119074)

@@ -1,5 +1,7 @@
 // Stage overlay 0x09: the spawn pass over the grid window, the restore of a
-// tile's saved header and the tile gates, bound to this overlay's tables.
+// tile's saved header, the tile gates and the door panels' two links, bound to
+// this overlay's tables.
+#include "game/stage/objects/door_panels.h"
 #include "game/stage/objects/tile_props.h"
 #include "game/stage/objects/tile_triggers.h"
 #include "game/stages/st09/st09.h"
@@ -8,6 +10,7 @@ namespace st09 {
 inline constexpr stg::TilePass kTilePass{0x8011E7C4, 0x8011E904, kKindTileProp};
 inline constexpr stg::TilePass kTilePassClass21{0x8011E55C, 0x8011E5AC, kKindTilePropClass21};
 inline constexpr stg::TileGate kTileGate{0x8011E4C0, 0x8011E4B0};
+inline constexpr stg::DoorPanel kDoorPanel{0x8011E914, Stg_spawn_pass};
 }  // namespace st09
 
 PC_R4_OVL_FAMILY(st09, tile_pass, st09::kTilePass)
@@ -20,3 +23,9 @@ PC_R4_OVL_VOID(st09, Stg_spawn_pass_class21, PLACEHOLDER, stg::Stg_spawn_pass_cl
 // each name one of the three.
 PC_R4_OVL_REC(st09, Stg_tile_trigger_restore_node_2, PLACEHOLDER, stg::Stg_tile_trigger_restore_node)
 PC_R4_OVL_REC(st09, Stg_tile_trigger_restore_node_3, PLACEHOLDER, stg::Stg_tile_trigger_restore_node)
+PC_R4_OVL_FAMILY(st09, door_panel, st09::kDoorPanel, skip(Stg_obj_regrow_start_on_flags))
+// The second link of the panels' modes, the kind-0x21 panels' (mode table
+// 0x8011E5CC, stepped by the stage's own frame routine).
+PC_R4_OVL_REC(st09, Stg_obj_squash_init_E5CC, PLACEHOLDER, stg::Stg_obj_squash_init)
+PC_R4_OVL_REC(st09, Stg_obj_squash_x_hide_E5CC, PLACEHOLDER, stg::Stg_obj_squash_x_hide)
+PC_R4_OVL_REC(st09, Stg_obj_regrow_x_E5CC, PLACEHOLDER, stg::Stg_obj_regrow_x)
