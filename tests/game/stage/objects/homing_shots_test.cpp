@@ -598,6 +598,41 @@ TEST_F(HomingOrbs, AReleasedOrbFliesAtThePlayer100UnitsAFrame) {
   }
 }
 
+// The picture: an orb crossing in front of the eye leaves its trail's
+// sprites adding their light to a grey screen behind it; ahead of it and far
+// above, the grey stays.
+TEST_F(HomingOrbs, TheTrailAddsItsLightToThePicture) {
+  constexpr u16 kGrey = 0x4210;
+  // Page 0x2E: 4-bit texels at (896, 0), the trail's cell (u 0x80-0x9F, v
+  // 0x20-0x3F) all index 1; the palette 0x3D48 (128, 245) whose entry 1 is white.
+  for (u32 y = 32; y < 64; ++y)
+    for (u32 x = 928; x < 936; ++x) vram[y * PC_VRAM_WIDTH + x] = 0x1111;
+  vram[245 * PC_VRAM_WIDTH + 128 + 1] = 0xFFFF;
+  kit_view(700, -200, 0, 0, 0);
+  player_at(1900, -200, 1536);
+  const Ps1Address r = orb(200, -200, 1536);
+  grown();
+  frame_spheres();  // waiting: the trail collapses onto it
+  rec(r).spawn[0] |= kOrbReleased;
+  for (int f = 0; f < 4; ++f) frame_spheres();
+  // The fifth flight frame draws the trail at x 600, 500, 400, 300, 200, 200
+  // (screen x 135 down to 85), then moves on to x 700.
+  Actor_step_pool_60();
+  ASSERT_EQ(ps1_r32(kEffectSpriteCountAddr), kHomingOrbTrailPoints);
+  EXPECT_NEAR(rec(r).pos[0], 700, 1);
+  for (u32 y = 0; y < 240; ++y)
+    for (u32 x = 0; x < 320; ++x) vram[y * PC_VRAM_WIDTH + x] = kGrey;
+  Effect_draw_queued_sprites();
+  kit_draw_world();
+  const auto green = [](u16 p) { return (p >> 5) & 0x1F; };
+  for (i32 x : {135, 110, 85}) {
+    SCOPED_TRACE(x);
+    EXPECT_GT(green(kit_pixel(x, 120)), 16u) << "added to the grey";
+  }
+  EXPECT_EQ(kit_pixel(250, 120), kGrey) << "ahead of the orb";
+  EXPECT_EQ(kit_pixel(110, 5), kGrey) << "above the trail";
+}
+
 // A hit ends the flight: the contact's bit 1 in the hit word's top byte, or
 // a map hit that damages the breakable tile by its damage index's mask; then
 // sound 242 and the fade: four darkening colours, hidden from the fifth frame,
