@@ -177,7 +177,7 @@ inline constexpr Ps1Address kDigitDivisorTable = 0x8008AF24;  // 6 x u32
 // Three blank glyphs by kind, in the four bytes between the divisors and the row table.
 inline constexpr Ps1Address kBlankGlyphTable = 0x8008AF3C;
 inline constexpr Ps1Address kMessageRowTable = 0x8008AF40;   // u16 per row
-inline constexpr Ps1Address kTextCallTable = 0x8008CACC;     // console addresses of texts
+inline constexpr Ps1Address kTextCallTable = 0x8008CACC;     // TextAddressTable: console addresses of texts
 inline constexpr Ps1Address kTextDigitGlyphs = 0x8008D028;   // 10 glyphs
 // The frame colours: only read. Their places are this build's reading of the
 // boot executable's data and are to be confirmed against the disc.

@@ -12,6 +12,7 @@
 #include "game/core/core.h"
 #include "game/stage/objects/objects.h"
 #include "tests/game/kit/effect_kit.h"
+#include "tests/game/kit/player_kit.h"
 #include "tests/game/kit/render_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
@@ -143,6 +144,43 @@ class ObjectTest : public RenderTest {
       out.push_back(b);
     }
     return out;
+  }
+
+  // The message windows closed as the system set-up leaves them, the game in
+  // play and no camera move running: what a scripted object's holds wait on.
+  static void text_windows() {
+    for (u32 n = 0; n < kMessageWindowCount; ++n) {
+      message_window(n).number = static_cast<i16>(n);
+      message_window(n).message = kMessageBare;
+      ps1_w32(kMessageWindowBitsAddr + 4 * n, TextStatus::open_bit(n));
+    }
+    ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr);
+    game_block().state = kStatePlay;
+    ps1_rec<CameraRecord>(kCameraRecordAddr).move_count = -1;
+  }
+  // Texts `entries` of the TextAddressTable, each a short text of its own
+  // (glyph = its index in the list) at kTableTexts + 0x40 x that index.
+  static constexpr Ps1Address kTableTexts = 0x80158000;
+  static void table_texts(std::initializer_list<u32> entries) {
+    u8 i = 0;
+    for (const u32 m : entries) {
+      const Ps1Address at = kTableTexts + 0x40 * i;
+      const u8 text[] = {0x8C, 16, 0, 20, 0, 10, 4, i, 0x84, 3, 0};
+      kit_bytes(at, text, sizeof text);
+      ps1_w32(kTextCallTable + 4 * m, at);
+      ++i;
+    }
+  }
+  // The player stepped as in play: his mode and action tables and the body
+  // clips `clips`, standing at (x, y, z) facing `yaw`, life `life` of 100.
+  static void stepped_player(const std::vector<KitPlayerClip>& clips, i32 x, i32 y, i32 z, i32 yaw, i16 life) {
+    kit_player_action_tables();
+    kit_player_clips(clips);
+    PlayerRecord& p = kit_player(x, y, z);
+    p.flags = 3;
+    p.angle[1] = c_s16(yaw);
+    p.life = life;
+    p.max_life = 100;
   }
 
   // The player (id 0) standing at a point.
