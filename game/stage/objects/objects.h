@@ -5,6 +5,7 @@
 #include "game/stage/objects/homing_shots.h"
 #include "game/stage/objects/debris.h"
 #include "game/stage/objects/door_panels.h"
+#include "game/stage/objects/hold_marker.h"
 #include "game/stage/objects/event_objects.h"
 #include "game/stage/objects/event_steps.h"
 #include "game/stage/objects/interactive.h"
