@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st05 {
-// Stage scripts and spawn lists
-void St05_apply_chapter_lock_rows();
 // The eighth-scale actor's release
 i32 St05_defer_record_10C_free_2C34(Ps1Address record);
 }  // namespace st05

@@ -2,12 +2,10 @@
 // rows, cues and scene actors, each a row bound to this overlay's data.
 #include "game/actors/actors.h"
 #include "game/stage/enemies/enemies.h"
+#include "game/stages/st05/downtown.h"
 #include "game/stages/st05/st05.h"
 
 namespace st05 {
-inline constexpr stg::SpawnListTable kSpawnListTable{0x80130668, {0x8012F454, 0x80138038}};
-inline constexpr stg::SpawnedMask kSpawned = kSpawnListTable.spawned;
-inline constexpr stg::SceneSlots kSceneSlots{0x80137E18, 0x80130638};
 i32 Stg_spawn_list_by_index(i32 n) { return stg::Stg_spawn_list_by_index(n, kSpawnListTable); }
 i32 Stg_run_queued_obj_handlers() { return stg::Stg_run_queued_obj_handlers(kSpawned); }
 i32 Stg_scene_slot_start(u32 slot, u32 script) { return stg::Stg_scene_slot_start(slot, script, kSceneSlots); }
