@@ -6,4 +6,5 @@ namespace st19 {
 inline constexpr stg::ParticleEmitter kParticleEmitter{0x801182EC};
 }  // namespace st19
 
-PC_R4_OVL_FAMILY(st19, particle_emitter, st19::kParticleEmitter)
+PC_R4_OVL_FAMILY(st19, particle_emitter, st19::kParticleEmitter,
+                 at(Stg_particle_emitter_spawn_warmed, 0x8010E99C))

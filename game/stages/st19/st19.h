@@ -2,4 +2,5 @@
 #pragma once
 #include "bind/st19.h"
 #include "game/stage/framework/framework.h"
+#include "game/stages/st19/boss.h"
 #include "game/stages/st19/pending.h"
