@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st04 {
-// Stage scripts and spawn lists
-void St04_setup_area_locks();
 // Talk NPC set-up and message chooser
 void St04_init_talk_npc(Ps1Address record);
 i32 St04_select_talk_message();
