@@ -79,7 +79,7 @@ class DiscGame : public GameTest {
   }
   void attach(const qor_test::fs::path& path) {
     char err[256] = "";
-    ASSERT_EQ(pc_cd_open_image(path.c_str(), err, sizeof err), 0) << err;
+    ASSERT_EQ(pc_cd_open_image(path.string().c_str(), err, sizeof err), 0) << err;
   }
   // Writes `bytes` to the disc directory, for mkdisc --file NAME=PATH.
   std::string file_arg(const std::string& name, const std::vector<u8>& bytes, const std::string& opts = "") {
