@@ -24,6 +24,20 @@
 #include "tests/game/kit/card_kit.h"
 #include "tests/game/kit/stage_kit.h"
 
+// A class-0x20 actor that idles and frees itself when released (state 2):
+// what a scene test's spawn lists make unless the test names a kind's routine.
+inline constexpr Ps1Address kKitIdleActorRow = 0x80008000;
+inline void kit_idle_actor(Ps1Address r) {
+  if (ps1_r8(r + 8) == 2) func_80031824(r);
+}
+// The stage's class-0x20 kind table (laid at `tables`, named by the word at
+// `table_word`): every kind runs kKitIdleActorRow in each of its eight states.
+inline void kit_idle_class20_kinds(Ps1Address table_word, Ps1Address tables) {
+  ps1_w32(table_word, tables);
+  for (u32 k = 0; k < 0x80; ++k) ps1_w32(tables + 4 * k, tables + 0x400);
+  for (u32 s = 0; s < 8; ++s) ps1_w32(tables + 0x400 + 4 * s, kKitIdleActorRow);
+}
+
 // One SceneCueRecord: cue, sub-cue, duration (-1: it stays) and the handler row.
 struct KitCue {
   u8 cue, sub_cue;

@@ -139,7 +139,7 @@ TEST_F(ForestActors, RestartAfterAStateChangeClearsTheStateExceptForTheFastWalke
     // State 0 moves the walker on to state 1, step 3; the restart bit is set in the same frame.
     constexpr Ps1Address kChangeRow = 0x80008010;
     rows_ = std::make_unique<KitRows>();
-    rows_->add(kIdleActorRow, idle_actor, "idle_actor");
+    rows_->add(kKitIdleActorRow, kit_idle_actor, "idle_actor");
     rows_->add(kChangeRow, +[](Ps1Address r) {
       ps1_w8(r + 9, 1);
       ps1_w8(r + 0x0A, 3);

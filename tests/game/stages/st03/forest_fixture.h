@@ -29,12 +29,9 @@ class ForestTest : public ObjectTest {
     // Every class-0x20 kind idles and frees itself when released, unless a
     // test names its routine.
     rows_ = std::make_unique<KitRows>();
-    rows_->add(kIdleActorRow, idle_actor, "idle_actor");
+    rows_->add(kKitIdleActorRow, kit_idle_actor, "idle_actor");
     rows_->install();
-    const Ps1Address t = kKitKindTables;
-    ps1_w32(kScratchKindTable20, t);
-    for (u32 k = 0; k < 0x80; ++k) ps1_w32(t + 4 * k, t + 0x400);
-    for (u32 s = 0; s < 8; ++s) ps1_w32(t + 0x400 + 4 * s, kIdleActorRow);
+    kit_idle_class20_kinds(kScratchKindTable20, kKitKindTables);
     for (u32 n = 0; n < 40; ++n) list(n, {n % 32});
     models();
     game_block().state = kStatePlay;
@@ -69,10 +66,6 @@ class ForestTest : public ObjectTest {
   void TearDown() override {
     rows_.reset();
     ObjectTest::TearDown();
-  }
-  static constexpr Ps1Address kIdleActorRow = 0x80008000;
-  static void idle_actor(Ps1Address r) {
-    if (ps1_r8(r + 8) == 2) func_80031824(r);
   }
   std::unique_ptr<KitRows> rows_;
 

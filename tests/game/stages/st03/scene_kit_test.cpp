@@ -14,7 +14,7 @@ class ScenePlayKit : public ForestTest {
   void SetUp() override {
     ForestTest::SetUp();
     rows_ = std::make_unique<KitRows>();
-    rows_->add(kIdleActorRow, idle_actor, "idle_actor");
+    rows_->add(kKitIdleActorRow, kit_idle_actor, "idle_actor");
     rows_->add(kSceneRow, scene_routine, "scene_routine");
     rows_->install();
     kit_words(0x80115124, {game_fn_addr(st03::Stg_flag_1FF_set), game_fn_addr(st03::Stg_flag_1FF_set),

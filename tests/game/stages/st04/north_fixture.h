@@ -25,12 +25,9 @@ class NorthTest : public ObjectTest {
     ObjectTest::SetUp();
     enter(0, 0);
     rows_ = std::make_unique<KitRows>();
-    rows_->add(kIdleActorRow, idle_actor, "idle_actor");
+    rows_->add(kKitIdleActorRow, kit_idle_actor, "idle_actor");
     rows_->install();
-    const Ps1Address t = kKitKindTables;
-    ps1_w32(kScratchKindTable20, t);
-    for (u32 k = 0; k < 0x80; ++k) ps1_w32(t + 4 * k, t + 0x400);
-    for (u32 s = 0; s < 8; ++s) ps1_w32(t + 0x400 + 4 * s, kIdleActorRow);
+    kit_idle_class20_kinds(kScratchKindTable20, kKitKindTables);
     for (u32 n = 0; n < 60; ++n) list(n, {n % 32});
     // The guard group: kinds 0x30 + i into slots 2, 3, 4 and 5, at x = 1000 + 100 i.
     for (u32 i = 0; i < 4; ++i) {
@@ -51,10 +48,6 @@ class NorthTest : public ObjectTest {
   void TearDown() override {
     rows_.reset();
     ObjectTest::TearDown();
-  }
-  static constexpr Ps1Address kIdleActorRow = 0x80008000;
-  static void idle_actor(Ps1Address r) {
-    if (ps1_r8(r + 8) == 2) func_80031824(r);
   }
   std::unique_ptr<KitRows> rows_;
 
