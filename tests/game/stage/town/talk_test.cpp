@@ -9,8 +9,9 @@
 
 #include "tests/game/stage/town/town_fixture.h"
 
-// The stage set-ups and choosers of the talk NPC with a chosen message,
-// standing in for the stages' own.
+// Stage 4's set-up and chooser of the talk NPC with a chosen message,
+// standing in for the stage's own (stage 0x0F runs its real ones: its first
+// talk gives 34).
 namespace st04 {
 void St04_init_talk_npc(Ps1Address r) {
   ActorRecord& a = ps1_rec<ActorRecord>(r);
@@ -22,17 +23,6 @@ void St04_init_talk_npc(Ps1Address r) {
 }
 i32 St04_select_talk_message() { return 63; }
 }  // namespace st04
-namespace st0f {
-void St0f_init_talk_npc(Ps1Address r) {
-  ActorRecord& a = ps1_rec<ActorRecord>(r);
-  a.flags |= 2;
-  ps1_store<i16>(r + 0x64, 128);
-  func_8002F9C4(r, 0);
-  a.unk_10 = static_cast<i32>(0x80106138);
-  a.state = 0;
-}
-i32 Stg_select_city_hall_dialogue() { return 77; }
-}  // namespace st0f
 
 namespace {
 
@@ -184,12 +174,13 @@ TEST_F(Talk, TheChosenMessageIsRequestedAndWaitedFor) {
     u8 message;
   };
   for (const Case& c : {Case{0x04, &st04::Stg_talk_npc_step_via_request, 0x8010C98C, 0x80111D50, 63},
-                        Case{0x0F, &st0f::Stg_talk_npc_step_via_request, 0x80106138, 0x801061B0, 77}}) {
+                        Case{0x0F, &st0f::Stg_talk_npc_step_via_request, 0x80106138, 0x801061B0, 34}}) {
     SCOPED_TRACE(c.stage);
     SetUp();
     overlay(c.stage);
     reach_box(c.reach);
     const Ps1Address r = talker(c.step, 1024);
+    act(r).angle[1] = c_s16(c_angle(bearing_ + 1024));  // after a set-up that sets its own yaw
     EXPECT_EQ(mode(r), 1);
     talk();
     EXPECT_EQ(mode(r), 2);
