@@ -102,6 +102,9 @@ class KitScenePlay {
   void clear_flag(u32 frame, u32 n) { flags_[frame].push_back({n, false}); }
   void answer(u32 frame, u32 a) { answers_[frame] = a; }
   void on_frame(u32 frame, std::function<void()> f) { actions_[frame].push_back(std::move(f)); }
+  // What the test plays on every frame, after the frame's own actions (a
+  // neighbour the kit does not run, such as the player's scripted-pose step).
+  std::function<void()> each_frame;
   // A message stays open this many frames, then its window is closed as the
   // player's button would close it (0: windows are left open).
   u32 message_frames = 2;
@@ -164,6 +167,7 @@ class KitScenePlay {
     pad.pressed = starts_.count(frame_) ? PAD_START : 0;
     for (const FlagEvent& e : flags_[frame_]) e.set ? func_8001DA8C(e.n) : Sce_flag_clear(e.n);
     for (auto& f : actions_[frame_]) f();
+    if (each_frame) each_frame();
     if (answers_.count(frame_)) kit_text_answer(answers_[frame_]);
 
     Scene_step_transition();

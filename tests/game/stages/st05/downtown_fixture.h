@@ -38,6 +38,9 @@ inline void prop_routine(Ps1Address rec) {
 }
 
 inline void idle_routine(Ps1Address) {}
+// A stage frame routine that does nothing (no area runner).
+inline constexpr Ps1Address kNoAreaRoutine = 0x80030220;
+inline void no_area_routine() {}
 // A scene that notes "id/parameter" and ends at once.
 inline i32 scene_stand_in(Ps1Address w) {
   g_scenes.add(std::to_string(ps1_r8(w + 1)) + "/" + std::to_string(ps1_r8(w + 4)));
@@ -62,6 +65,7 @@ class DowntownTest : public GameTest {
     g_log = g_scenes = {};
     rows_.add(kIdleRoutine, &idle_routine, "idle_routine");
     rows_.add(kSceneStandIn, &scene_stand_in, "scene_stand_in");
+    rows_.add(kNoAreaRoutine, &no_area_routine, "no_area_routine");
     rows_.add(kActorRoutine, &actor_routine, "actor_routine");
     rows_.add(kPropRoutine, &prop_routine, "prop_routine");
     rows_.install();
