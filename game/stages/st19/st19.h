@@ -3,4 +3,5 @@
 #include "bind/st19.h"
 #include "game/stage/framework/framework.h"
 #include "game/stages/st19/boss.h"
+#include "game/stages/st19/byte_scripts.h"
 #include "game/stages/st19/pending.h"
