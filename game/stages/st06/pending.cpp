@@ -1,10 +1,6 @@
 #include "game/stages/st06/pending.h"
 
 namespace st06 {
-[[gnu::weak]] void St06_setup_area_locks() { GAME_PENDING(); }
-}  // namespace st06
-PC_R4_OVL(st06, St06_setup_area_locks, PLACEHOLDER)
-namespace st06 {
 [[gnu::weak]] void St06_step_actor_scene_trigger(Ps1Address) { GAME_PENDING(); }
 }  // namespace st06
 PC_R4_OVL(st06, St06_step_actor_scene_trigger, PLACEHOLDER)

@@ -5,7 +5,6 @@
 
 namespace st06 {
 // Stage scripts and spawn lists
-void St06_setup_area_locks();
 void St06_step_actor_scene_trigger(Ps1Address record);
 // Town life: the empty mode-3 entries of the street vehicle and road group tables
 i32 Stg_step_track_actor_state_03_idle(Ps1Address record);
