@@ -108,6 +108,9 @@ class KitScenePlay {
   // A message stays open this many frames, then its window is closed as the
   // player's button would close it (0: windows are left open).
   u32 message_frames = 2;
+  // A fade runs this many frames, then ends as its task would (0: fades are
+  // left running).
+  u32 fade_frames = 0;
   // Entering the target area of a stage change (after its byte is written).
   std::function<void()> enter_area;
 
@@ -169,6 +172,11 @@ class KitScenePlay {
     for (auto& f : actions_[frame_]) f();
     if (each_frame) each_frame();
     if (answers_.count(frame_)) kit_text_answer(answers_[frame_]);
+    if (fade_work().level == 0) fade_for_ = 0;
+    if (fade_frames != 0 && fade_work().level != 0 && ++fade_for_ > fade_frames) {
+      fade_kit::clear();
+      fade_for_ = 0;
+    }
 
     Scene_step_transition();
     Player_step_request();
@@ -275,4 +283,5 @@ class KitScenePlay {
   u32 open_for_[kMessageWindowCount] = {};
   u16 shown_[kMessageWindowCount] = {};
   std::string fade_;
+  u32 fade_for_ = 0;
 };

@@ -19,7 +19,15 @@ namespace city_hall {
 inline constexpr Ps1Address kSpawnRows = 0x80160000;  // 0x100 bytes a list
 inline constexpr Ps1Address kRowSets = 0x80161000;    // row handlers of a sub-area by area
 inline constexpr Ps1Address kSceneStandIn = 0x80008100;
+inline constexpr Ps1Address kSceneActorRow = 0x80008110;
 inline constexpr u32 kListKindBase = 0x40;
+// Kind 0x30: a scene actor that leaves mode 0 on its first frame and frees
+// itself when released.
+inline constexpr u8 kSceneActorKind = 0x30;
+inline void scene_actor(Ps1Address r) {
+  if (ps1_r8(r + 8) == 0) ps1_w8(r + 8, 1);
+  if (ps1_r8(r + 8) == 2) func_80031824(r);
+}
 
 inline KitCallLog g_scenes;
 // A scene that notes its id and ends at once.
@@ -52,8 +60,11 @@ class CityHallTest : public ObjectTest {
     rows_ = std::make_unique<KitRows>();
     rows_->add(kKitIdleActorRow, kit_idle_actor, "idle_actor");
     rows_->add(kSceneStandIn, scene_stand_in, "scene_stand_in");
+    rows_->add(kSceneActorRow, scene_actor, "scene_actor");
     rows_->install();
     kit_idle_class20_kinds(kScratchKindTable20, kKitKindTables);
+    ps1_w32(kKitKindTables + 4 * kSceneActorKind, kKitKindTables + 0x600);
+    for (u32 s = 0; s < 8; ++s) ps1_w32(kKitKindTables + 0x600 + 4 * s, kSceneActorRow);
     // Class-0xC0 kinds idle.
     ps1_w32(kScratchKindTableC0, kKitKindTables + 0x800);
     for (u32 k = 0; k < 0x20; ++k) ps1_w32(kKitKindTables + 0x800 + 4 * k, kKitIdleActorRow);
@@ -94,6 +105,17 @@ class CityHallTest : public ObjectTest {
     ps1_w32(0x80122610 + 4 * sub, kRowSets + 0x40 * sub);
     ps1_w32(kRowSets + 0x40 * sub + 4 * a, row);
     ps1_w32(0x80122650 + 4 * a, intro);
+  }
+  // A SceneSpawnRecord of a class-0x20 record of `kind` into scene slot `slot`.
+  static void spawn_record(Ps1Address at, u8 slot, u8 kind, i16 x = 200, i16 z = 200) {
+    auto& r = ps1_rec<SceneSpawnRecord>(at);
+    r = {};
+    r.slot = slot;
+    r.kind = kind;
+    r.pool_class = 0x20;
+    r.x = x;
+    r.y = -1;
+    r.z = z;
   }
   // A 20-byte ActorSourceRow: kind, routine set, subtype, spawn bytes, position, yaw.
   static void source_row(Ps1Address at, u8 kind, u8 set, u8 subtype, u32 spawn, i16 x, i16 z, i16 yaw) {
