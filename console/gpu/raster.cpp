@@ -28,7 +28,10 @@ inline i32 clamp31(i32 v) { return v < 0 ? 0 : v > 31 ? 31 : v; }
 inline u32 blend_mode() { return (g_gpu.texpage >> 5) & 3; }
 
 // Floor of a / d for d > 0.
-inline i64 floor_div(i64 a, i64 d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+inline i64 floor_div(i64 a, i64 d) {
+  const i64 q = a / d;  // one division gives both
+  return q - (a % d < 0 ? 1 : 0);
+}
 
 // One 5-bit channel of the plain semi-transparency blend (f over b).
 inline i32 blend5(u32 mode, i32 b, i32 f) {
@@ -698,9 +701,14 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
   }
   const __m256i lane = _mm256_load_si256(reinterpret_cast<const __m256i*>(g_lane_index));
   const __m256i set = splat(f.set);
-  [[maybe_unused]] const i32(*const drow)[8] = kDitherVectors.v[sp.y & 3];
+  // Blocks start eight pixels apart: each starts at the same dither column.
+  [[maybe_unused]] const __m256i dv =
+      Dither ? _mm256_load_si256(reinterpret_cast<const __m256i*>(kDitherVectors.v[sp.y & 3][sp.x0 & 3]))
+             : _mm256_setzero_si256();
+  // Pixels left in the span from each lane of the block on, less one.
+  __m256i left = _mm256_sub_epi32(splat(sp.x1 - sp.x0), lane);
   for (i32 x = sp.x0; x <= sp.x1; x += 8) {
-    const i32 n = std::min(8, sp.x1 - x + 1);
+    [[maybe_unused]] const i32 n = std::min(8, sp.x1 - x + 1);
     // The last row's last pixels: work on a copy so the block stays inside video memory.
     alignas(16) u16 tail[8];
     const bool at_end = EndCheck && row + x + 8 > vram + PC_VRAM_PIXELS;
@@ -711,10 +719,9 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     u16* const d = at_end ? tail : row + x;
     const __m256i dest = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
     // Lanes to keep: past the span's end, transparent texels, masked targets.
-    __m256i keep = _mm256_cmpgt_epi32(lane, splat(n - 1));
+    __m256i keep = _mm256_cmpgt_epi32(_mm256_setzero_si256(), left);
+    left = _mm256_sub_epi32(left, cst<8>());
     if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, cst<0x7FFF>()));
-    const __m256i dv =
-        Dither ? _mm256_load_si256(reinterpret_cast<const __m256i*>(drow[x & 3])) : _mm256_setzero_si256();
     [[maybe_unused]] __m256i texel{};
     __m256i out = shade8<Tex, Raw, Dither, Semi, Window>(f, w, dest, l, dv, set, keep, texel);
     if constexpr (Semi != 0 && kTex && !Raw && !Dither) {
@@ -1007,8 +1014,9 @@ inline constexpr int kSpanShift = 16 - kPlaneBits;
 // row of their shared corner, where the lower one takes over.
 struct SideBound {
   FloorStep cur, next;
-  i64 switch_y;  // the shared corner's row, or none
+  i64 switch_y;  // the shared corner's row until it is passed, else kNoSwitch
 };
+inline constexpr i64 kNoSwitch = i64{1} << 40;
 
 struct RowBounds {
   SideBound lo, hi;
@@ -1026,8 +1034,8 @@ inline void edge_bound(FloorStep* f, const Edge& e, i64 y) {
     f->init(a, e.dx, e.dy);  // x <= floor((a - thr) / dy)
 }
 
-void side_bound(SideBound* b, const Edge* e[2], int n, i64 y0) {
-  b->switch_y = i64{1} << 40;
+[[gnu::always_inline]] inline void side_bound(SideBound* b, const Edge* e[2], int n, i64 y0) {
+  b->switch_y = kNoSwitch;
   if (n == 1) {
     edge_bound(&b->cur, *e[0], y0);
     return;
@@ -1078,6 +1086,7 @@ inline i64 side_step(SideBound& b, i64 y) {
   if (y == b.switch_y) [[unlikely]] {
     q = std::min(q, b.next.q());
     b.cur = b.next;
+    b.switch_y = kNoSwitch;  // the rows below run without stopping here
   }
   b.cur.next();
   return q;
@@ -1320,16 +1329,20 @@ void raster_tri_spans(const TriSetup& s, const PcShadeContext& ctx) {
   if (fast.wide && in_range && fast.index < kSimdTriKinds && clear_of_end) {
     // Only the low 32 bits of the accumulators matter (see the span loops);
     // flat colours hold their value.
-    RowPlanes p{};
-    const i64 dy0 = rb.y0 - s.oy;
-#pragma GCC unroll 5
-    for (int i = 0; i < 5; ++i) {
-      if (i < 3 ? Colours : Coords) {
-        p.a[i] = static_cast<u32>((s.base[i] - s.gx[i] * s.ox + s.gy[i] * dy0) << kSpanShift);
-        p.g[i] = static_cast<u32>(s.gx[i] << kSpanShift);
-        p.y[i] = static_cast<u32>(s.gy[i] << kSpanShift);
-      } else if (i < 3) {
-        p.a[i] = static_cast<u32>(attr_of(s.v[0], i)) << 16;
+    // Wrapping 32-bit arithmetic gives those low bits exactly.
+    RowPlanes p;
+    const u32 ox = static_cast<u32>(s.ox), dy0 = static_cast<u32>(rb.y0 - s.oy);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      if (i < 5 && (i < 3 ? Colours : Coords)) {
+        const u32 gx = static_cast<u32>(s.gx[i]), gy = static_cast<u32>(s.gy[i]);
+        p.a[i] = (static_cast<u32>(s.base[i]) - gx * ox + gy * dy0) << kSpanShift;
+        p.g[i] = gx << kSpanShift;
+        p.y[i] = gy << kSpanShift;
+      } else {
+        p.a[i] = i < 3 ? static_cast<u32>(attr_of(s.v[0], i)) << 16 : 0;
+        p.g[i] = 0;
+        p.y[i] = 0;
       }
     }
     kSimdTris[fast.index](s, rb, fc, p);
