@@ -2,7 +2,6 @@
 #pragma once
 #include "bind/st04.h"
 #include "game/stage/framework/framework.h"
-#include "game/stages/st04/pending.h"
 
 namespace st04 {
 // The overlay's scene spawn lists (its stage scripts spawn list n).

@@ -1,10 +1,14 @@
 // Stage overlay 0x04: the watcher's rows, bound to this overlay's state table
 // and ReachBox.
+#include "game/stage/framework/kind_tables.h"
 #include "game/stage/town/watcher.h"
 #include "game/stages/st04/st04.h"
 
 namespace st04 {
 inline constexpr stg::Watcher kWatcher{0x8010C9B8, 0x8010C9C0};
+// The watcher's frame routine: its mode routine by the mode byte.
+inline constexpr stg::Pick kWatcherModes{kRecMode, {0x8010C9AC, 1}};
 }  // namespace st04
 
 PC_R4_OVL_FAMILY(st04, watcher, st04::kWatcher)
+PC_R4_OVL_REC(st04, St04_dispatch_watcher, PLACEHOLDER, stg::Stg_dispatch_state, st04::kWatcherModes)

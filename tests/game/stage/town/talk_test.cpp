@@ -9,21 +9,6 @@
 
 #include "tests/game/stage/town/town_fixture.h"
 
-// Stage 4's set-up and chooser of the talk NPC with a chosen message,
-// standing in for the stage's own (stage 0x0F runs its real ones: its first
-// talk gives 34).
-namespace st04 {
-void St04_init_talk_npc(Ps1Address r) {
-  ActorRecord& a = ps1_rec<ActorRecord>(r);
-  a.flags |= 2;
-  ps1_store<i16>(r + 0x64, 128);
-  func_8002F9C4(r, 0);
-  a.unk_10 = static_cast<i32>(0x8010C98C);
-  a.state = 0;
-}
-i32 St04_select_talk_message() { return 63; }
-}  // namespace st04
-
 namespace {
 
 constexpr u8 kKind = 36;
@@ -178,9 +163,10 @@ TEST_F(Talk, TheChosenMessageIsRequestedAndWaitedFor) {
     SCOPED_TRACE(c.stage);
     SetUp();
     overlay(c.stage);
+    func_8001DA8C(1550);  // stage 4's gate warning given: its chooser's 63; stage 0x0F's first talk: 34
     reach_box(c.reach);
     const Ps1Address r = talker(c.step, 1024);
-    act(r).angle[1] = c_s16(c_angle(bearing_ + 1024));  // after a set-up that sets its own yaw
+    act(r).angle[1] = c_s16(c_angle(bearing_ + 1024));  // after a set-up that may set its own yaw
     EXPECT_EQ(mode(r), 1);
     talk();
     EXPECT_EQ(mode(r), 2);
