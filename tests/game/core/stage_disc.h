@@ -166,6 +166,11 @@ struct Layout {
   bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
   Overlay (*overlay)() = overlay_00;  // the stage and overlay the disc holds
+  // Rows of area 0's spawn list after the player's and what they need:
+  // written from `rows` on, the list's end marker included.
+  void (*area0)(KitStage& data, const Overlay& o, Ps1Address rows) = nullptr;
+  // Bytes of RAM from area_first to area_end that the area pack brings (texts the stage data names).
+  Ps1Address area_first = 0, area_end = 0;
 };
 
 struct Stage {
@@ -218,6 +223,43 @@ inline std::vector<u8> bytes_of(Ps1Address first, Ps1Address end) {
   return std::vector<u8>(p, p + (end - first));
 }
 
+// The foe's model: five joints hung on the root, one flat pose for every
+// keyframe, 23 clips of 30 frames that end; an upright quad for every joint.
+// Its model entry row for class 0x20 (the caller names the kind).
+inline ModelEntryRow lay_foe_model(KitStage& data) {
+  const Ps1Address pose = kFoeModel, offsets = kFoeModel + 0x80, model = kFoeModel + 0x100;
+  const auto flat = kit_pose({{0, 0, 0}});
+  kit_bytes(pose, flat.data(), flat.size());
+  for (u32 j = 0; j < 5; ++j) {
+    const u8 joint[4] = {0, static_cast<u8>(j ? 0 : 5), 0, 0};
+    kit_bytes(model + 16 + 4 * j, joint, 4);
+  }
+  constexpr u32 kClips = 23, kFrames = 30;
+  const Ps1Address clip_table = kFoeModel + 0x200, anim = clip_table + 4 * kClips;
+  ps1_w32(anim, offsets);
+  Ps1Address at = anim + 4 + 4 * kClips;
+  for (u32 c = 0; c < kClips; ++c) {
+    ps1_w32(clip_table + 4 * c, at);
+    for (u32 f = 0; f < kFrames; ++f)
+      kit_words(at + 8 * f, {f | 1u << 8 | u32{f + 1 == kFrames ? 0xFFu : 0u} << 24, 0});
+    at += 8 * kFrames;
+    ps1_w32(anim + 4 + 4 * c, at);
+    for (u32 f = 0; f < kFrames; ++f) ps1_w32(at + 4 * f, pose);
+    at += 4 * kFrames;
+  }
+  // Its mesh (every joint draws section 0): an upright quad, wound both
+  // ways, in the ground's texture page with palette row 502; the walker
+  // draws at an eighth of its model's size.
+  KitSection body;
+  body.verts = {{-400, -960, 0}, {400, -960, 0}, {-400, 0, 0}, {400, 0, 0}};
+  body.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
+                KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
+  body.tex_word = (kFoeRow << 6) << 16 | kTileTexturePage;
+  const Ps1Address mesh = kit_model_set_mesh(data, {body});
+  for (u32 i = 0; i < 3; ++i) ps1_w32(model + offsetof(ModelSet, mesh) + 4 * i, mesh);
+  return {0x20, 0, 0, 0, model, anim, clip_table};
+}
+
 inline void lay_foe(KitStage& data, const Overlay& o) {
   // The walker's data block: its mode routines, its eleven state routines,
   // its body box, hop tables of five hops (start 6, peak 3), wander weights.
@@ -248,40 +290,10 @@ inline void lay_foe(KitStage& data, const Overlay& o) {
   // The player's weapon class (2) meets the foes' (4) in the pair pass, both ways.
   ps1_w8(kClassMatrixAddr + 2, ps1_r8(kClassMatrixAddr + 2) | (0x80 >> 4));
   ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | (0x80 >> 2));
-  // The model entry row: five joints hung on the root, one flat pose for
-  // every keyframe, 23 clips of 30 one-frame keyframes that end.
-  const Ps1Address pose = kFoeModel, offsets = kFoeModel + 0x80, model = kFoeModel + 0x100;
-  const auto flat = kit_pose({{0, 0, 0}});
-  kit_bytes(pose, flat.data(), flat.size());
-  for (u32 j = 0; j < 5; ++j) {
-    const u8 joint[4] = {0, static_cast<u8>(j ? 0 : 5), 0, 0};
-    kit_bytes(model + 16 + 4 * j, joint, 4);
-  }
-  constexpr u32 kClips = 23, kFrames = 30;
-  const Ps1Address clip_table = kFoeModel + 0x200, anim = clip_table + 4 * kClips;
-  ps1_w32(anim, offsets);
-  Ps1Address at = anim + 4 + 4 * kClips;
-  for (u32 c = 0; c < kClips; ++c) {
-    ps1_w32(clip_table + 4 * c, at);
-    for (u32 f = 0; f < kFrames; ++f)
-      kit_words(at + 8 * f, {f | 1u << 8 | u32{f + 1 == kFrames ? 0xFFu : 0u} << 24, 0});
-    at += 8 * kFrames;
-    ps1_w32(anim + 4 + 4 * c, at);
-    for (u32 f = 0; f < kFrames; ++f) ps1_w32(at + 4 * f, pose);
-    at += 4 * kFrames;
-  }
+  ModelEntryRow row = lay_foe_model(data);
+  row.kind = kFoeKind;
   ps1_w32(kStageModelEntryTableAddr, 1);
-  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4) = {0x20, kFoeKind, 0, 0, model, anim, clip_table};
-  // Its mesh (every joint draws section 0): an upright quad, wound both
-  // ways, in the ground's texture page with palette row 502; the walker
-  // draws at an eighth of its model's size.
-  KitSection body;
-  body.verts = {{-400, -960, 0}, {400, -960, 0}, {-400, 0, 0}, {400, 0, 0}};
-  body.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
-                KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
-  body.tex_word = (kFoeRow << 6) << 16 | kTileTexturePage;
-  const Ps1Address mesh = kit_model_set_mesh(data, {body});
-  for (u32 i = 0; i < 3; ++i) ps1_w32(model + offsetof(ModelSet, mesh) + 4 * i, mesh);
+  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4) = row;
 }
 
 // The life gauge: in every set (closed, opening, open) only its segments
@@ -609,7 +621,10 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   player.x = kPlayerX;
   player.y = -1;
   player.z = kPlayerZ;
-  ps1_w8(spawn_rows + sizeof(AreaSpawnRow), 0xFF);
+  if (layout.area0)
+    layout.area0(data, o, spawn_rows + sizeof(AreaSpawnRow));
+  else
+    ps1_w8(spawn_rows + sizeof(AreaSpawnRow), 0xFF);
   ps1_w32(o.env_index, 0);
   StageEnvironment& env = ps1_rec<StageEnvironment>(o.env_records);
   env.fog_near = 1000;
@@ -687,6 +702,7 @@ inline Stage build(const Layout& layout = {}) {
   s.map = map.end();
   kit::PackBuilder area;
   area.raw(kMapEnd, std::vector<u8>(16));
+  if (layout.area_end) area.raw(layout.area_first, bytes_of(layout.area_first, layout.area_end));
   add_sound_bank(layout, area);
   s.area = area.end();
   s.head = kit::PackBuilder().raw(0x80170000, std::vector<u8>(16)).end();
