@@ -1,4 +1,5 @@
-// Stage overlay 0x19: the mechanical boss's field.
+// Stage overlay 0x19: the mechanical boss's field: the walking body with its
+// two muzzles and weak point, and the turret it carries on its top joint.
 #pragma once
 #include "game/core/gamecode.h"
 
@@ -12,5 +13,68 @@ inline constexpr Ps1Address kMarkerMaker = 0x8010E99C;
 // routine at kMarkerMaker; its effect slot, or 0 when no slot was free (the
 // caller keeps its marker word 0 and tries again next frame).
 Ps1Address pc_hook_marker_make(Ps1Address position, i32 p1, i32 p2, i32 p3, i32 p4);
+
+// BossWaypointTable: the body's walking network, 11 points {x, z}.
+struct BossWaypoint {
+  /* 0x00 */ i16 x;
+  /* 0x02 */ i16 z;
+};
+QOR_AT(BossWaypoint, z, 0x02);
+QOR_SIZE(BossWaypoint, 4);
+// BossWaypointLinks: per point, the next point by the player's quadrant
+// (0xFF: no way there).
+struct BossWaypointLinks {
+  /* 0x00 */ u8 next[4];
+};
+QOR_SIZE(BossWaypointLinks, 4);
+// BurstPointRow: where a death explosion goes: a joint and an offset from it.
+struct BurstPointRow {
+  /* 0x00 */ u8 joint;
+  /* 0x01 */ u8 unk_01;
+  /* 0x02 */ i16 d[3];
+  /* 0x08 */ u8 unk_08[2];
+};
+QOR_AT(BurstPointRow, d, 0x02);
+QOR_SIZE(BurstPointRow, 10);
+// The four arguments of a smoke marker beside its position.
+struct MarkerArgs {
+  /* 0x00 */ u8 p1;
+  /* 0x01 */ u8 p2;
+  /* 0x02 */ i16 p3;
+  /* 0x04 */ i32 p4;
+};
+QOR_AT(MarkerArgs, p3, 0x02);
+QOR_AT(MarkerArgs, p4, 0x04);
+QOR_SIZE(MarkerArgs, 8);
+
+// The body's overlay data.
+inline constexpr Ps1Address kBodyProbe = 0x80117ACC;
+inline constexpr Ps1Address kBossWaypointTable = 0x80117AD8;
+inline constexpr Ps1Address kBossWaypointLinks = 0x80117B04;
+inline constexpr Ps1Address kBodyMarkerArgs = 0x80117B30;
+inline constexpr Ps1Address kBodyModes = 0x80117B38;
+inline constexpr Ps1Address kBodyWeaponStates = 0x80117B48;
+inline constexpr Ps1Address kBodyWalkStates = 0x80117B50;
+inline constexpr Ps1Address kBodyDeathStates = 0x80117B70;
+inline constexpr Ps1Address kBodyBurstRows = 0x80117B84;
+
+// The body's fields (ActorRecord).
+inline constexpr u32 kBodyTurretId = 0x0C, kBodySpeed = 0x44, kBodyLife = 0x6E, kBodyHitValue = 0x73,
+                     kBodyMarkers = 0x2E8, kBodySmoke = 0x2F0, kBodyScratch = 0x2F4, kBodyCentre = 0x304,
+                     kBodyTarget = 0x30C, kBodyWeakHit = 0x314, kBodyMuzzleHit = 0x31C, kBodyArmourHit = 0x32C,
+                     kBodySight = 0x334, kBodyDist = 0x344, kBodyMuzzleYaw = 0x350, kBodyMuzzleLife = 0x358,
+                     kBodyDropCount = 0x35C, kBodyBurstCount = 0x35E, kBodyRand = 0x360, kBodyFlags = 0x363,
+                     kBodyWeaponCount = 0x364, kBodyWeaponState = 0x365, kBodyMuzzle = 0x366,
+                     kBodyWaypoint = 0x367, kBodyTurnLimit = 0x368, kBodyTurnTenths = 0x369,
+                     kBodyDeathSound = 0x36A;
+inline constexpr u8 kBodyFootDown = 0x01, kBodyMoving = 0x02, kBodyActive = 0x04, kBodyFirstWalk = 0x08,
+                    kBodyTurnPaused = 0x10;
+// The camera's shake amount (0 once a shake has run out).
+inline constexpr Ps1Address kCameraShakeAmount = 0x800A395F;
+inline constexpr u32 kStoryFlagBossDown = 82;
+
+// The body's turret: the record its +0x0C names when that is a live
+// class-0x20 record of kind 0x40, else 0.
+Ps1Address body_turret(Ps1Address body);
 
 }  // namespace st19
