@@ -93,7 +93,7 @@ void Stg_select_script_pair(u32 index, const PlayerCellBlock& b) {
   ps1_w32(b.block + b.layout.script_a, ps1_r32(b.table_a + k));
   ps1_w32(b.block + b.layout.script_b, ps1_r32(b.table_b + k));
   for (const u32 half : {b.layout.half_a, b.layout.half_b})
-    for (u32 i = 0; i < 3; ++i) ps1_w8(b.block + half + i, 0);
+    for (u32 i = 0; i < 3 * b.script.width; ++i) ps1_w8(b.block + half + i, 0);
 }
 
 void Stg_select_script_half(u32 index, const PlayerCellBlock& b, u32 half, u8 last) {
@@ -107,10 +107,11 @@ void Stg_select_script_half(u32 index, const PlayerCellBlock& b, u32 half, u8 la
 
 void Stg_step_player_cells(Ps1Address target, const PlayerCellBlock& b) {
   const ScriptPairLayout& l = b.layout;
-  const i32 a = step_half(b.block, l.script_a, l.half_a, kByteScript);
-  ps1_w8(b.block + l.half_a + 1, c_u8(a));
-  const i32 c = step_half(b.block, l.script_b, l.half_b, kByteScript);
-  ps1_w8(b.block + l.half_b + 1, c_u8(c));
+  const u32 w = b.script.width;
+  const i32 a = step_half(b.block, l.script_a, l.half_a, b.script);
+  store(b.block + l.half_a + w, w, a);
+  const i32 c = step_half(b.block, l.script_b, l.half_b, b.script);
+  store(b.block + l.half_b + w, w, c);
   ps1_w8(target + 0x168, c_u8(a));
   ps1_w8(target + 0x169, c_u8(c));
 }

@@ -60,11 +60,13 @@ struct TrackRestart {
   u32 pair;
 };
 
-// The player's cells: a block, its layout and the selectors' script tables.
+// The player's cells: a block, its layout, the selectors' script tables and
+// the kind of its scripts (a halfword pair writes the low bytes).
 struct PlayerCellBlock {
   Ps1Address block;
   ScriptPairLayout layout;
   Ps1Address table_a, table_b;
+  ValueScript script = kByteScript;
 };
 
 // One step of both halves of the owner's cursor over its model (the owner's

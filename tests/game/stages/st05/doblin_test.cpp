@@ -150,7 +150,6 @@ TEST_F(DowntownCompanion, TalkSceneSpacesThePlayerAt128AndEndsWithFlag1601) {
       return 0;
     });
     const u32 f = play_while(kTalk, 600);
-    for (auto& r : play_->play(0)) printf("%s\n", r.c_str());
     ASSERT_LE(f, 600u);
     EXPECT_EQ(mode(), kRest);
     EXPECT_TRUE(flag(1601));

@@ -1,0 +1,379 @@
+// The title task's downtown scenes played through the scene kit: the hand-off
+// scene and its cue handlers (the talking cadence, the darkening ramp), the
+// loading screen's subtractive background in the soft GPU, the move within
+// stage 5, and the three-phase intro played through, skipped in its walk-in
+// and skipped in its streamed part.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "console/gpu/gpu.h"
+#include "console/pad/pad.h"
+#include "tests/game/kit/scene_kit.h"
+#include "tests/game/stages/st05/downtown_fixture.h"
+
+namespace downtown {
+namespace {
+// What the title task's set-up leaves, chosen by the test.
+Ps1Address g_title_cues = 0, g_title_slot0 = 0, g_title_slot1 = 0;
+u8 g_title_flags = 0;
+}  // namespace
+}  // namespace downtown
+
+// Stands in for the title task's set-up of the scene (not built yet).
+i32 st05::Title_init_object_tables(Ps1Address scene) {
+  ps1_w32(scene + 0xA4, downtown::g_title_cues);
+  ps1_w8(scene + 0x0A, downtown::g_title_flags);
+  ps1_w32(scene + 0x24, downtown::g_title_slot0);
+  ps1_w32(scene + 0x28, downtown::g_title_slot1);
+  return 0;
+}
+
+namespace downtown {
+namespace {
+
+constexpr u8 kHandOff = 60, kIntro = 61;
+constexpr Ps1Address kCues = 0x80175000, kCamera = 0x80175400;
+constexpr Ps1Address kRects = 0x80137DC0, kCursor = 0x80137E00;
+u16 rgb555(u32 r, u32 g, u32 b) { return static_cast<u16>(r | g << 5 | b << 10); }
+
+class DowntownTitle : public DowntownTest {
+ protected:
+  void SetUp() override {
+    DowntownTest::SetUp();
+    g_title_cues = g_title_slot0 = g_title_slot1 = 0;
+    g_title_flags = 0;
+    kit_stage_table(kScratchKindTable40, 0x80170400, {0, 0, 0, 0, kList4});
+    play_.emplace(5, kNoAreaRoutine);
+    KitScenePlay::scene(kHandOff, game_fn_addr(&st05::St05_finish_title_player_handoff));
+    ps1_w32(kSceneCameraScriptAddr, KitScenePlay::camera_script(kCamera));
+    // The sound driver's part: a mix fade ends 3 frames after it began.
+    play_->each_frame = [this] {
+      if (ps1_r8(kMixerFadeByte) == 0) fade_for_ = 0;
+      else if (++fade_for_ > 3) ps1_w8(kMixerFadeByte, 0);
+    };
+    play_->byte_field("step", kSceneWorkAddr + 4);
+  }
+  void start(u8 id) {
+    scene() = {};
+    Scene_start_transition(id);
+  }
+  Ps1Address actor(const ObjectPool& pool, u32 slot) { return kit_place(pool, slot, 3, kActorKind); }
+
+  std::optional<KitScenePlay> play_;
+  u32 fade_for_ = 0;
+};
+
+TEST_F(DowntownTitle, HandOffPlaysItsCuesThenPlacesThePlayerAndFreesTheActorsItDoesNotKeep) {
+  // Played through, the window closes on frame 50; a skip on frame 10 (the
+  // window closing on 12) is taken only with bit 0 of the scene's byte +0x0A,
+  // else the cues run to their end.
+  struct Case {
+    u8 flags;
+    bool skip, keeps40, keeps20;
+    u32 stream_stops, frames;
+  };
+  for (const Case& c : {Case{0x00, false, false, false, 0, 55}, Case{0x11, false, true, false, 0, 55},
+                        Case{0x21, false, false, true, 0, 55}, Case{0x01, true, false, false, 1, 16},
+                        Case{0x00, true, false, false, 0, 49}}) {
+    SCOPED_TRACE(testing::Message() << "flags " << int{c.flags} << (c.skip ? " skip" : ""));
+    SetUp();
+    g_title_flags = c.flags;
+    g_title_slot0 = actor(kPool40, 0);
+    g_title_slot1 = actor(kPool20, 3);
+    g_title_cues = KitScenePlay::cues(kCues, {{1, 0, 20, game_fn_addr(&st05::St05_idle_title_message_cue_1)},
+                                              {2, 0, 20, game_fn_addr(&st05::St05_idle_shared_title_cue)},
+                                              {0xFF, 0xFF, -1, 0}});
+    flag_on(896 + kHandOff);  // seen before: the skip is offered
+    if (c.skip) play_->press_start(10);
+    play_->on_frame(5, [] { func_80053A08(0, 33); });
+    play_->message_frames = 0;
+    play_->on_frame(c.skip ? 12 : 50, [] { Moji_stop_slot(0); });
+    ps1_store<i16>(kPlayerRecordAddr + 0x56, 900);
+    start(kHandOff);
+    const u32 f = play_->play_until([] { return scene().active == 0; }, 200);
+    ASSERT_LE(f, 200u);
+    EXPECT_EQ(ps1_r32(0x80137DA0), kPlayerRecordAddr);
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    EXPECT_EQ(p.pos[0], 1848);
+    EXPECT_EQ(p.pos[2], 4835);
+    EXPECT_EQ(p.saved_pos[2], 4835);
+    EXPECT_EQ(p.angle[1], 100);
+    EXPECT_EQ(p.flags & 2, 2);
+    EXPECT_EQ(ps1_r8(kCameraModeByte), 1);
+    EXPECT_EQ(ps1_load<i16>(st05::kCdVolumeLevel), 127);
+    const auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+    EXPECT_EQ(cam.move_start[0], 600);
+    EXPECT_EQ(cam.move_start[1], (100 + 2012) & 0xFFF);
+    EXPECT_EQ(ps1_r8(g_title_slot0) != 0, c.keeps40);
+    EXPECT_EQ(ps1_r8(g_title_slot1) != 0, c.keeps20);
+    EXPECT_EQ(std::count(play_->discs.begin(), play_->discs.end(), "disc 2.0.1"), c.stream_stops);
+    EXPECT_EQ(f, c.frames) << "the mix fade's 4 frames after the window and the cues, then 2 steps";
+    EXPECT_EQ(play_->sounds.back(), 7) << "sound command 7 once the mix fade is over";
+  }
+}
+
+TEST_F(DowntownTitle, TalkCadenceFlapsTheSecondValueWhileTheTalkFlagHolds) {
+  std::vector<std::pair<u8, u8>> cells;  // (first, second) after each frame
+  play_->field("cells", [&cells] {
+    cells.push_back({ps1_r8(kPlayerRecordAddr + 0x168), ps1_r8(kPlayerRecordAddr + 0x169)});
+    return 0;
+  });
+  const u32 cadence = game_fn_addr(&st05::Stg_step_scene_actor_cues);
+  g_title_slot1 = actor(kPool20, 3);
+  const Ps1Address talker = actor(kPool20, 4);
+  g_title_cues = KitScenePlay::cues(kCues, {{1, 0, 1, game_fn_addr(&st05::St05_idle_shared_title_cue)},
+                                            {1, 2, 130, cadence}, {2, 7, 70, cadence}, {3, 4, 3, cadence},
+                                            {0xFF, 0xFF, -1, 0}});
+  start(kHandOff);
+  scene().slots[2] = talker;
+  ASSERT_LE(play_->play_until([] { return scene().sub_cue == 2; }, 10), 10u);
+  play_->play(1);  // its frame 0
+  EXPECT_EQ(ps1_r8(talker + 0x0E), 1) << "the slot-2 actor's cue count";
+  EXPECT_EQ(ps1_r8(talker + 0x0D), 1);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x448), 129);
+  cells.clear();
+  play_->play(129);  // frames 1-129 of the sub-cue-2 record
+  std::vector<u8> second;
+  for (const auto& c : cells) {
+    second.push_back(c.second);
+    EXPECT_EQ(c.first, 6);
+  }
+  const std::vector<u8> talk = {10, 10, 10, 0, 0, 0, 6, 6, 6, 0, 0, 0, 10, 10, 10, 6, 6, 6, 10, 10, 10, 0, 0, 0};
+  EXPECT_EQ(std::vector<u8>(second.begin(), second.begin() + 14), std::vector<u8>(14, 0));
+  EXPECT_EQ(std::vector<u8>(second.begin() + 14, second.begin() + 24),
+            std::vector<u8>(talk.begin(), talk.begin() + 10));
+  EXPECT_EQ(std::vector<u8>(second.begin() + 24, second.begin() + 44), std::vector<u8>(20, 0)) << "paused at 25";
+  EXPECT_EQ(std::vector<u8>(second.begin() + 44, second.begin() + 68), talk) << "from frame 45";
+  EXPECT_EQ(second[123], 6) << "the pause at 125 leaves 6";
+  EXPECT_EQ(second.back(), 6);
+  cells.clear();
+  play_->play(70);  // the sub-cue-7 record
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x448), 130);
+  EXPECT_EQ(cells[0].first, 4);
+  EXPECT_EQ(cells[10].second, 22) << "a flap of the second line opens wider";
+  EXPECT_EQ(cells[13].second, 0);
+  EXPECT_EQ(cells[16].second, 10);
+  EXPECT_EQ(cells[61].second, 0);
+  play_->play(1);
+  EXPECT_EQ(cells.back(), (std::pair<u8, u8>{6, 6}));
+}
+
+TEST_F(DowntownTitle, DarkeningRampReaches83OnFrame25AndTheCellsCloseAfter64) {
+  const Ps1Address actor0 = actor(kPool20, 3);
+  ps1_w8(actor0 + 9, 5);
+  g_title_slot0 = actor0;
+  g_title_flags = 0x10;  // keep slot 0 (a class-0x20 record here)
+  g_title_cues = KitScenePlay::cues(
+      kCues, {{1, 0, 80, game_fn_addr(&st05::St05_step_title_scene_channel_ramp)}, {0xFF, 0xFF, -1, 0}});
+  std::vector<u8> red;
+  play_->field("red", [&red] {
+    red.push_back(ps1_r8(kRects + 4));
+    return 0;
+  });
+  start(kHandOff);
+  play_->play(3);
+  EXPECT_EQ(ps1_r8(actor0 + 9), 0);
+  EXPECT_EQ(ps1_r8(0x80137DBC), 1);
+  auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+  EXPECT_EQ(p.saved_pos[2], 7936);
+  EXPECT_EQ(p.saved_angle[1], 3072);
+  EXPECT_EQ(p.scripted_clip, 128);
+  red.clear();
+  play_->play(70);
+  ASSERT_EQ(red.size(), 70u);
+  EXPECT_EQ(red[0], 8 + 3);
+  EXPECT_EQ(red[24], 83) << "frame 25";
+  EXPECT_EQ(red[69], 83);
+  for (u32 c = 4; c < 7; ++c) EXPECT_EQ(ps1_r8(kRects + 16 + c), 83);
+  EXPECT_EQ(p.face_cells[0], 12);
+}
+
+TEST_F(DowntownTitle, LoaderBackgroundDarkensThePictureThroughEntry1OfTheBuffersTable) {
+  for (u32 buffer : {0u, 1u}) {
+    SCOPED_TRACE(buffer);
+    SetUp();
+    kit_soft_gpu();
+    for (u32 y = 0; y < 240; ++y)
+      for (u32 x = 0; x < 320; ++x) vram[y * 1024 + x] = rgb555(20, 20, 20);
+    const Ps1Address db = kDisplayBuffersAddr + sizeof(DisplayBuffer) * buffer;
+    ps1_w32(kCurrentDisplayBuffer, db);
+    ClearOTagR(static_cast<u32*>(ps1_to_host(db + 0x70)), 8);
+    ps1_w8(kScratchBufferIndex, c_u8(buffer));
+    ps1_w32(kScratchPrimArea, 0x80120000);
+    // Each buffer's rectangle: 83 of every colour over its own band.
+    for (u32 i = 0; i < 2; ++i)
+      kit_words(kRects + 16 * i, {0x03000000, 0x62535353, (40u + 100 * i) << 16, 40u << 16 | 320});
+    st05::St05_draw_title_loader_background_tile();
+    EXPECT_EQ(ps1_r32(kScratchPrimArea), 0x80120000u + 80);
+    EXPECT_EQ(ps1_r32(db + kDisplayBufferOtEntry1) & 0xFFFFFF, 0x120028u) << "the entry names the draw mode";
+    EXPECT_EQ(ps1_r32(0x80120028) & 0xFFFFFF, 0x120000u) << "which names the rectangle";
+    const u32 env[] = {0xE1000000, 0xE3000000, 0xE4000000 | 511u << 10 | 1023u, 0xE5000000};
+    gpu_soft_gp0(env, 4);
+    DrawOTag(static_cast<u32*>(ps1_to_host(db + kDisplayBufferOtHead)));
+    const u32 band = 40 + 100 * buffer, other = 140 - 100 * buffer;
+    EXPECT_EQ(kit_vram_at(10, band), rgb555(20 - 10, 20 - 10, 20 - 10)) << "back minus front";
+    EXPECT_EQ(kit_vram_at(319, band + 39), rgb555(10, 10, 10));
+    EXPECT_EQ(kit_vram_at(10, band + 40), rgb555(20, 20, 20));
+    EXPECT_EQ(kit_vram_at(10, other), rgb555(20, 20, 20)) << "the other buffer's rectangle is not drawn";
+  }
+}
+
+// The intro over the stage's data: its phase table, camera scripts and cue
+// lists, the spawn records of its actors (kind 4 into slots 0, 1 and 2), the
+// cursor scripts, the stream's disc tables; the player turns and walks as the
+// scripted pad word tells him while he reads it (control bit 0x20), and the
+// drive reads once the stream is queued.
+class DowntownIntro : public DowntownTitle {
+ protected:
+  static constexpr u16 kForward = 0x4000, kTurn = 0x8000, kTurnBack = 0x2000;
+  void SetUp() override {
+    DowntownTitle::SetUp();
+    stream_f_ = 0;
+    KitScenePlay::scene(kIntro, game_fn_addr(&st05::Stg_dispatch_f04));
+    kit_words(0x8012EF08, {game_fn_addr(&st05::St05_step_scene_entry_player_setup),
+                           game_fn_addr(&st05::Stg_step_intro_scene_phase),
+                           game_fn_addr(&st05::St05_finish_intro_scene)});
+    KitScenePlay::camera_script(0x8012EF50);
+    KitScenePlay::camera_script(0x8012F154);
+    KitScenePlay::cues(0x8012F144, {{1, 0, -1, game_fn_addr(&st05::St05_idle_intro_cue_0)}});
+    // The counters restart on the frame the part begins, whose cue step
+    // already counts: the first record's handler never sees its frame 0.
+    KitScenePlay::cues(0x8012F3B8, {{0, 0, 2, game_fn_addr(&st05::St05_idle_intro_cue_0)},
+                                    {1, 0, 110, game_fn_addr(&st05::St05_step_intro_cursor_cues)},
+                                    {2, 0, 5, game_fn_addr(&st05::St05_release_effect_pool_and_spawn_intro_actor)},
+                                    {3, 0, 5, game_fn_addr(&st05::St05_spawn_intro_actor_on_cue)},
+                                    {4, 0, 5, game_fn_addr(&st05::St05_idle_intro_cue_5)},
+                                    {5, 0, 5, game_fn_addr(&st05::St05_finish_intro_cursor_cues)},
+                                    {0xFF, 0xFF, -1, 0}});
+    for (const auto& [at, slot] : {std::pair{0x8012EF14u, 0}, {0x8012EF28u, 1}, {0x8012EF3Cu, 2}}) {
+      const u8 row[8] = {c_u8(slot), kActorKind, 0, 0x20, 0, 0, 0, 0};
+      kit_bytes(at, row, 8);
+    }
+    // Cursor set n: script A shows 10n + 1, then 10n + 2 held; script B 10n + 5.
+    for (u32 n = 0; n < 3; ++n) {
+      const Ps1Address a = 0x80176000 + 0x20 * n;
+      kit_words(a, {(10 * n + 1) | (10 * n + 2) << 16, 0x3FFF, (10 * n + 5) | 0x3FFFu << 16});
+      kit_words(0x8012F43C + 4 * n, {a});
+      kit_words(0x8012F448 + 4 * n, {a + 8});
+    }
+    kit_words(kXaGroupFileTable + 8, {0x80176100});
+    kit_words(0x80176100, {17});
+    kit_words(kXaGroupEntryTable + 8, {0x80176110});
+    kit_words(0x80176110, {0x80176120});
+    kit_words(0x80176120 + 4 * 12, {100, 200});
+    ps1_w16(kPlayerRecordAddr + 0x124, kForward);
+    ps1_w16(kPlayerRecordAddr + 0x128, kTurn);
+    ps1_w16(kPlayerRecordAddr + 0x12A, kTurnBack);
+    flag_on(896 + kIntro);  // seen before: the skip is offered
+    play_->each_frame = [this] {
+      auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+      const u16 pad = ps1_r16(kScriptedPadWord);
+      if (p.control_flags & 0x20) {
+        if (pad == kTurn) p.angle[1] = c_s16((p.angle[1] - 128) & 0xFFF);
+        if (pad == kTurnBack) p.angle[1] = c_s16((p.angle[1] + 128) & 0xFFF);
+        if (pad == kForward) p.pos[0] = c_s16(p.pos[0] - 32);
+      }
+      // His scripted move of the walk's step 5 ends on the frame the test chose.
+      if (scene().active && ps1_r8(kSceneWorkAddr + 0x0A) == 6 && scene().frames_in_record >= action_back_)
+        p.state = 0;
+      if (ps1_r8(kSceneWorkAddr + 5) == 3 && ps1_r8(kSceneWorkAddr + 4) == 1) ps1_w8(kCdStatusByte, 0x20);
+    };
+    play_->field("phase", [] { return ps1_r8(kSceneWorkAddr + 4) * 10 + ps1_r8(kSceneWorkAddr + 5); });
+    play_->field("F", [this] {
+      if (ps1_r8(kSceneWorkAddr + 5) == 3 && ps1_r8(kSceneWorkAddr + 4) == 1 && stream_f_ == 0)
+        stream_f_ = scene().frames_in_record;
+      return 0;
+    });
+    ps1_rec<PlayerRecord>(kPlayerRecordAddr).angle[1] = 2048;
+  }
+  u32 action_back_ = 0;
+  u32 stream_f_ = 0;  // the cue frame counter after the frame the stream was queued
+};
+
+TEST_F(DowntownIntro, WalkInWaitsForThePlayersMoveAndTheActorsLastStepThenPlaysTheStreamedPartToItsEnd) {
+  for (const u32 back : {200u, 300u}) {
+    SCOPED_TRACE(back);
+    SetUp();
+    action_back_ = back;
+    start(kIntro);
+    const u32 f = play_->play_until([] { return scene().active == 0; }, 700);
+    ASSERT_LE(f, 700u);
+    ASSERT_FALSE(play_->discs.empty());
+    EXPECT_EQ(play_->discs[0], "disc 4.17.100");
+    // The walk sees the actor's last step (frame 260) a frame late.
+    EXPECT_EQ(stream_f_, std::max(back, 261u) + 1) << "whichever comes later";
+    EXPECT_EQ(play_->history("phase"), (std::vector<i64>{10, 11, 12, 13, 14, 20}));
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    EXPECT_EQ(p.state, 3) << "released: his scene mode goes back to play";
+    EXPECT_EQ(ps1_r8(kCameraModeByte), 1);
+    // The closing cue cleared the cells and moved the hopper on to its
+    // release; the end freed the slot-1 actor the cues spawned.
+    EXPECT_EQ(p.face_cells[0], 0);
+    EXPECT_EQ(g_log.calls.size(), 1u) << g_log.joined();
+    ASSERT_NE(scene().slots[1], 0u);
+    EXPECT_EQ(ps1_r8(scene().slots[1]), 0);
+    EXPECT_EQ(ps1_r8(scene().slots[0]), 0);
+  }
+}
+
+TEST_F(DowntownIntro, ASkipInTheWalkInFreesEverythingAndStandsThePlayerAtTheEndPoint) {
+  for (const u32 at : {80u, 200u}) {
+    SCOPED_TRACE(at);
+    SetUp();
+    action_back_ = 250;
+    play_->press_start(at);
+    const Ps1Address other = actor(kPool20, 9);
+    start(kIntro);
+    const u32 f = play_->play_until([] { return scene().active == 0; }, 700);
+    ASSERT_LE(f, at + 3);
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    EXPECT_EQ(p.pos[0], -512);
+    EXPECT_EQ(p.pos[2], 6400);
+    EXPECT_EQ(p.angle[1], 2368);
+    EXPECT_EQ(ps1_r8(other), 0) << "every record goes";
+    EXPECT_EQ(ps1_r8(scene().slots[0]), 0);
+    EXPECT_EQ(play_->discs, (std::vector<std::string>{"disc 2.0.1"})) << "no stream, one stop";
+    EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), 1);
+    EXPECT_EQ(p.state, 3) << "released: his scene mode goes back to play";
+  }
+}
+
+TEST_F(DowntownIntro, ASkipInTheStreamedPartShowsCursorSet0AndStopsTheStream) {
+  action_back_ = 0;
+  start(kIntro);
+  ASSERT_LE(play_->play_until([] { return ps1_r8(kSceneWorkAddr + 5) == 4; }, 400), 400u);
+  play_->play(30);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), 22) << "set 2 playing";
+  play_->press_start(play_->frame_number() + 1);
+  play_->play(1);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), 2) << "skipped in the streamed part";
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 4), 2);
+  play_->play(1);  // phase 2's clean-up: set 0 selected and stepped once
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), 2);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x169), 5);
+  EXPECT_EQ(ps1_r16(kCursor + 2), 2) << "the last value kept";
+  play_->play(1);
+  EXPECT_EQ(scene().active, 0);
+  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), 0) << "the release clears the cells";
+  EXPECT_EQ(play_->discs.back(), "disc 2.0.1");
+}
+
+TEST_F(DowntownTitle, MoveWithinStage5) {
+  st05::St05_set_stage_5_entry_request(3);
+  const auto& r = stage_change_request();
+  EXPECT_EQ(r.mode, 0xFF);
+  EXPECT_EQ(r.target_stage, 5);
+  EXPECT_EQ(r.target_area, 3);
+  EXPECT_EQ(r.x, 1024);
+  EXPECT_EQ(r.y, -1);
+  EXPECT_EQ(r.z, 7136);
+  EXPECT_EQ(r.heading, 2048);
+  EXPECT_EQ(r.place_flag, 0);
+  EXPECT_EQ(r.fade_in, 255);
+  EXPECT_EQ(r.fade_out, 255);
+}
+
+}  // namespace
+}  // namespace downtown
