@@ -288,6 +288,13 @@ class DowntownIntro : public DowntownTitle {
     });
     ps1_rec<PlayerRecord>(kPlayerRecordAddr).angle[1] = 2048;
   }
+  // An effect of a main-executable kind (0x83) and one of the stage's (5).
+  static std::pair<Ps1Address, Ps1Address> effects() {
+    const Ps1Address main = func_80031618(), stage = func_80031618();
+    ps1_w8(main, 1), ps1_w8(main + 2, 0x83);
+    ps1_w8(stage, 1), ps1_w8(stage + 2, 5);
+    return {main, stage};
+  }
   u32 action_back_ = 0;
   u32 stream_f_ = 0;  // the cue frame counter after the frame the stream was queued
 };
@@ -325,6 +332,7 @@ TEST_F(DowntownIntro, ASkipInTheWalkInFreesEverythingAndStandsThePlayerAtTheEndP
     action_back_ = 250;
     play_->press_start(at);
     const Ps1Address other = actor(kPool20, 9);
+    const auto [main_fx, stage_fx] = effects();
     start(kIntro);
     const u32 f = play_->play_until([] { return scene().active == 0; }, 700);
     ASSERT_LE(f, at + 3);
@@ -333,6 +341,8 @@ TEST_F(DowntownIntro, ASkipInTheWalkInFreesEverythingAndStandsThePlayerAtTheEndP
     EXPECT_EQ(p.pos[2], 6400);
     EXPECT_EQ(p.angle[1], 2368);
     EXPECT_EQ(ps1_r8(other), 0) << "every record goes";
+    EXPECT_EQ(ps1_r8(main_fx), 0) << "and every effect";
+    EXPECT_EQ(ps1_r8(stage_fx), 0);
     EXPECT_EQ(ps1_r8(scene().slots[0]), 0);
     EXPECT_EQ(play_->discs, (std::vector<std::string>{"disc 2.0.1"})) << "no stream, one stop";
     EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), 1);
@@ -340,13 +350,14 @@ TEST_F(DowntownIntro, ASkipInTheWalkInFreesEverythingAndStandsThePlayerAtTheEndP
   }
 }
 
-TEST_F(DowntownIntro, ASkipInTheStreamedPartShowsCursorSet0AndStopsTheStream) {
+TEST_F(DowntownIntro, ASkipInTheStreamedPartKeepsTheMainEffectsAndShowsCursorSet0) {
   action_back_ = 0;
   start(kIntro);
   ASSERT_LE(play_->play_until([] { return ps1_r8(kSceneWorkAddr + 5) == 4; }, 400), 400u);
   play_->play(30);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), 22) << "set 2 playing";
   play_->press_start(play_->frame_number() + 1);
+  const auto [main_fx, stage_fx] = effects();
   play_->play(1);
   EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), 2) << "skipped in the streamed part";
   EXPECT_EQ(ps1_r8(kSceneWorkAddr + 4), 2);
@@ -354,10 +365,31 @@ TEST_F(DowntownIntro, ASkipInTheStreamedPartShowsCursorSet0AndStopsTheStream) {
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), 2);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x169), 5);
   EXPECT_EQ(ps1_r16(kCursor + 2), 2) << "the last value kept";
+  EXPECT_EQ(ps1_r8(main_fx), 1) << "the main executable's effects stay";
+  EXPECT_EQ(ps1_r8(stage_fx), 0);
   play_->play(1);
   EXPECT_EQ(scene().active, 0);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), 0) << "the release clears the cells";
   EXPECT_EQ(play_->discs.back(), "disc 2.0.1");
+}
+
+TEST_F(DowntownTitle, TitleScriptSetUpSpawnsItsRecordAndClearsTheScenesBytes) {
+  const u8 row[8] = {3, kActorKind, 0, 0x20, 0, 0, 0, 0};
+  kit_bytes(0x8012E7FC, row, 8);
+  for (u32 i = 0x0A; i <= 0x0F; ++i) ps1_w8(kSceneWorkAddr + i, 0x5A);
+  ps1_w8(0x80137DF8, 1);
+  ps1_w8(0x80137DBC, 1);
+  ps1_w8(kSceneWorkAddr + 0x10, 7);
+  st05::St05_init_title_scene_script(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r32(kSceneCameraScriptAddr), 0x8012E874u);
+  EXPECT_EQ(scene().cursor, 0x8012EE28u);
+  ASSERT_NE(scene().slots[3], 0u);
+  EXPECT_EQ(ps1_r8(scene().slots[3] + 2), kActorKind);
+  for (u32 i = 0x0A; i <= 0x0F; ++i) EXPECT_EQ(ps1_r8(kSceneWorkAddr + i), 0) << i;
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 0x10), 7) << "the counters are the caller's";
+  EXPECT_EQ(ps1_r8(0x80137DF8), 0);
+  EXPECT_EQ(ps1_r8(0x80137DBC), 0);
+  EXPECT_EQ(ps1_r8(kCameraModeByte), 3) << "scene motion";
 }
 
 TEST_F(DowntownTitle, MoveWithinStage5) {
