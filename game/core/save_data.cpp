@@ -228,6 +228,18 @@ void Score_records_init(i32 continue_game) {
 }
 PC_R4_FN(Score_records_init, PLACEHOLDER)
 
+u32 best_record_insert(Ps1Address first, u32 value, bool higher_first) {
+  u32 place = 0;
+  for (; place < kBestTableRows; ++place) {
+    const u32 held = ps1_r32(first + 16 * place);
+    if (higher_first ? value >= held : value <= held) break;
+  }
+  if (place == kBestTableRows) return place;
+  for (u32 k = kBestTableRows - 1; k > place; --k) memory_copy_bytes(first + 16 * (k - 1), first + 16 * k, 12);
+  ps1_w32(first + 16 * place, value);
+  return place;
+}
+
 // MENDED: the console restored these bytes unchecked; each indexes a table of
 // the boot executable, and a crafted save past its end read other data as
 // routines and rows. Each limit is its table's size up to the next table.

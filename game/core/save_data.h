@@ -68,6 +68,26 @@ QOR_AT(BestRecordRow, holder, 0x4);
 QOR_AT(BestRecordRow, extra, 0xC);
 QOR_SIZE(BestRecordRow, 16);
 
+// The best records of the game's trials: five tables of three rows, best
+// first. Tables 0-2 are downtown's trials, 3 uptown's score game (the only
+// one where a higher value is better), 4 uptown's timed trial; the first
+// row's +12 word is that game's level (0-3).
+struct BestRecordTable {
+  /* 0x00 */ BestRecordRow rows[15];
+};
+QOR_AT(BestRecordTable, rows, 0x00);
+QOR_SIZE(BestRecordTable, 240);
+inline constexpr Ps1Address kBestRecordTableAddr = 0x800C1B94;
+inline constexpr u32 kBestTableRows = 3;
+inline constexpr u32 kBestTableScoreGame = 3, kBestTableUptownTrial = 4;
+inline constexpr Ps1Address best_record_row(u32 table, u32 k) { return kBestRecordTableAddr + 48 * table + 16 * k; }
+
+// Ranks a value into the three rows from `first`: the place 0-2, or 3 when it
+// ranks below all three (nothing changes). Equal values rank ahead. The rows
+// below the place move down by value and name (the +12 words stay); the row
+// at the place takes the value and keeps its old name for the name entry.
+u32 best_record_insert(Ps1Address first, u32 value, bool higher_first);
+
 struct SaveCheckRecord {
   /* 0x0 */ u32 seed;
   /* 0x4 */ u32 words[3];

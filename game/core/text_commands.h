@@ -2,6 +2,7 @@
 // command byte, reached through the boot executable's two handler tables.
 #pragma once
 #include "game/core/gamecode.h"
+#include "game/core/save_data.h"
 
 // Answer list and shop words.
 inline constexpr Ps1Address kAnswerListAddr = 0x800BE2F8;   // 128 bytes, 0xFF none
@@ -19,7 +20,7 @@ inline constexpr Ps1Address kShopPriceTable = 0x8008FD3C;   // u16 by item
 inline constexpr Ps1Address kTextVariableTable = 0x8008D0D4;  // console addresses of game bytes
 inline constexpr Ps1Address kFlagByteCA = 0x800BE3DB;
 inline constexpr Ps1Address kFlagBytesDF = 0x800BE420;     // 8 bytes
-inline constexpr Ps1Address kBestRecordRows = 0x800C1B94;  // 15 rows of 16 bytes
+inline constexpr Ps1Address kBestRecordRows = kBestRecordTableAddr;  // 15 rows of 16 bytes
 inline constexpr u32 kBestRecordRowCount = 15;
 inline constexpr Ps1Address kShopCounterA = 0x800C1B8C, kShopCounterB = 0x800C1B8D;
 inline constexpr Ps1Address kFadeLevelWordC1B70 = 0x800C1B70;

@@ -111,6 +111,10 @@ class KitScenePlay {
   // A fade runs this many frames, then ends as its task would (0: fades are
   // left running).
   u32 fade_frames = 0;
+  // The sound driver's step serves a pending mix-fade request at the end of
+  // each frame (noted in `mix_fades` and the trace as "mix N"); off: the
+  // request stays pending.
+  bool serve_mix_fades = false;
   // Entering the target area of a stage change (after its byte is written).
   std::function<void()> enter_area;
 
@@ -151,6 +155,7 @@ class KitScenePlay {
   // Everything noted since the kit began, in order.
   std::vector<i32> messages, sounds;
   std::vector<std::string> fades, discs;
+  std::vector<i32> mix_fades;
 
  private:
   struct Field {
@@ -193,6 +198,11 @@ class KitScenePlay {
     Pool_flush_pending_frees();
 
     std::string row;
+    if (serve_mix_fades && ps1_r8(kMixerFadeByte) != 0) {
+      mix_fades.push_back(ps1_r8(kMixerFadeByte));
+      row += " mix " + std::to_string(ps1_r8(kMixerFadeByte));
+      ps1_w8(kMixerFadeByte, 0);
+    }
     for (Field& f : fields_) {
       const i64 v = f.read();
       if (!f.last || *f.last != v) {
