@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st08 {
-// Stage scripts and spawn lists
-void St08_setup_area_locks();
 // Stage scripts: the palette and texture animation records' frame routines
 i32 St08_dispatch_five_tile_animation(Ps1Address record);
 i32 Stg_step_uptown_texture_frames(Ps1Address record);
