@@ -24,7 +24,6 @@ constexpr Ps1Address kResultByte = 0x80118510;
 constexpr Ps1Address kActorModes = 0x80113ACC;
 constexpr Ps1Address kMoverStates = 0x80113AAC, kSliderStates = 0x80113AB4, kInwardStates = 0x80113AC4;
 constexpr Ps1Address kBallModes = 0x801140C0;
-constexpr Ps1Address kLocalNearPoint = kGameLocalsAddr + 0xB8;  // 8 bytes: a raised near-object centre
 constexpr u32 kFlagPassedTop = 788;
 constexpr u8 kActorKind = 8, kBallKind = 0x21, kRingKind = 0x1F;
 
@@ -78,11 +77,11 @@ void add_velocity(Ps1Address r) {
 
 // A near entry at the record's position raised by `rise`.
 void near_raised(Ps1Address r, i32 rise, i32 radius, Ps1Address hit, u32 value, u32 link) {
-  hset(kLocalNearPoint, hget(r + 0x14));
-  hset(kLocalNearPoint + 2, c_sub(hget(r + 0x16), rise));
-  hset(kLocalNearPoint + 4, hget(r + 0x18));
-  hset(kLocalNearPoint + 6, 0);
-  func_800341BC(kLocalNearPoint, radius, 0, 0x8000, head(r).id, hit, value, link, 128);
+  hset(kLocalUptownPoint, hget(r + 0x14));
+  hset(kLocalUptownPoint + 2, c_sub(hget(r + 0x16), rise));
+  hset(kLocalUptownPoint + 4, hget(r + 0x18));
+  hset(kLocalUptownPoint + 6, 0);
+  func_800341BC(kLocalUptownPoint, radius, 0, 0x8000, head(r).id, hit, value, link, 128);
   ps1_w32(hit, 0);
 }
 

@@ -13,6 +13,9 @@ namespace st08 {
 inline constexpr Ps1Address kPlayer = kPlayerRecordAddr;
 inline constexpr Ps1Address kPlayerPos = kPlayerRecordAddr + 0x14;
 inline constexpr Ps1Address kCdVolumeLevel = 0x800AD146;  // i16, 0-127
+// A point the uptown scripts hand to a callee (a near-object centre, a camera
+// or bearing target).
+inline constexpr Ps1Address kLocalUptownPoint = kGameLocalsAddr + 0x7D0;  // 16 bytes
 
 inline bool window_open(u32 n) { return (ps1_r32(kTextStatusWord) & TextStatus::open_bit(n)) != 0; }
 inline bool fade_running() { return ps1_load<i16>(kFadeBusyWord) != 0; }
