@@ -71,6 +71,7 @@ class CityHallTest : public ObjectTest {
     for (u32 n = 0; n < 8; ++n) list(n, {});
     for (u32 id = 0; id < 100; ++id) KitScenePlay::scene(id, kSceneStandIn);
     game_block().state = kStatePlay;
+    ps1_rec<CameraRecord>(kCameraRecordAddr).move_count = -1;  // no camera move runs
   }
   void TearDown() override {
     rows_.reset();
@@ -133,6 +134,30 @@ class CityHallTest : public ObjectTest {
       if (ps1_r8(r) & 1) out.push_back(ps1_r8(r + 2));
     }
     return out;
+  }
+  // 24 clips of 4 frames each as the model of kind 0 of class 0x20, and an
+  // actor of that model taken at a point (drawn, mode 0).
+  static void models() {
+    std::vector<KitClip> clips(24);
+    for (KitClip& c : clips) {
+      for (u8 f = 0; f < 4; ++f) c.frames.push_back(KitFrame{f, 1, 0, c_u8(f < 3 ? 0 : 0x80)});
+      c.poses = {kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}})};
+    }
+    const KitAnimData d = kit_anim_data(clips, {KitBone{}}, {{0, 0, 0}});
+    kit_model_table(kStageModelEntryTableAddr, {{0x20, 0, 0, d}});
+  }
+  static Ps1Address actor(i32 x, i32 z, i32 yaw = 0) {
+    const Ps1Address r = Pool_take_class20_actor();
+    EXPECT_NE(r, 0u);
+    ps1_w8(r, 3);
+    func_8002F9C4(r, 0);
+    const i32 at[3] = {x, -1, z};
+    for (u32 i = 0; i < 3; ++i) {
+      ps1_w16(r + 0x14 + 2 * i, c_u16(at[i]));
+      ps1_w32(r + 0x1C + 4 * i, static_cast<u32>(c_sll(at[i], 16)));
+    }
+    ps1_w16(r + 0x56, c_u16(yaw));
+    return r;
   }
   // Takes every free class-0x20 record but `leave`.
   static void fill_pool20(u32 leave) {
