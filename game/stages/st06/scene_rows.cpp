@@ -32,3 +32,5 @@ PC_R4_OVL_REC(st06, Stg_follow_slot0_init, PLACEHOLDER, stg::Stg_follow_slot0_in
 PC_R4_OVL_REC(st06, Stg_follow_slot0_step, PLACEHOLDER, stg::Stg_follow_slot0_step)
 PC_R4_OVL_REC(st06, Stg_follow_slot0_jitter_step, PLACEHOLDER, stg::Stg_follow_slot0_jitter_step)
 PC_R4_OVL(st06, Stg_init_script_pair_cursor, PLACEHOLDER)
+PC_R4_OVL_REC(st06, Stg_run_row_handler_b, PLACEHOLDER, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st06, Stg_run_row_handler_d, PLACEHOLDER, stg::Stg_run_row_handler)

@@ -37,6 +37,15 @@ inline i32 scene_stand_in(Ps1Address w) {
   return 0;
 }
 
+// A scene that runs its current cue row, then both scripts (the cut scene's
+// running step).
+inline constexpr Ps1Address kCueSceneRow = 0x80008120;
+inline i32 cue_scene(Ps1Address w) {
+  st06::Stg_run_row_handler_b(w);
+  st06::Stg_step_camera_and_scene_scripts_b();
+  return 0;
+}
+
 inline SceneWork& scene() { return ps1_rec<SceneWork>(kSceneWorkAddr); }
 inline PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayerRecordAddr); }
 inline bool flag(u32 n) { return Sce_flag_test(n) != 0; }
@@ -61,6 +70,7 @@ class CityHallTest : public ObjectTest {
     rows_->add(kKitIdleActorRow, kit_idle_actor, "idle_actor");
     rows_->add(kSceneStandIn, scene_stand_in, "scene_stand_in");
     rows_->add(kSceneActorRow, scene_actor, "scene_actor");
+    rows_->add(kCueSceneRow, cue_scene, "cue_scene");
     rows_->install();
     kit_idle_class20_kinds(kScratchKindTable20, kKitKindTables);
     ps1_w32(kKitKindTables + 4 * kSceneActorKind, kKitKindTables + 0x600);
