@@ -234,6 +234,9 @@ i32 St04_spawn_area_list_39(Ps1Address w) { return spawn_once(w, {57}); }
 
 // ---- Scene 9 ----
 i32 St04_step_scene_script_table(Ps1Address w) {
+  // QUIRK: +4 is also the byte Stg_dispatch_f04 picks the form by, so from
+  // the next frame on scene 9 runs form 1, the player-message scene, with
+  // its own scripts. The stage's watcher starts form 1 itself.
   if (ps1_r8(w + 4) == 0) {
     start_scripts(kScene9Camera[0], kScene9Cues[0]);
     ps1_w8(w + 4, 1);

@@ -274,4 +274,31 @@ TEST_F(NorthArea, PlayerMessageSceneEndsOnTheFirstFrameWithoutAWindow) {
   }
 }
 
+// Form 0 marks its set-up in the byte the scene's dispatch picks the form
+// by: its scripts start on the first frame, and from the second the scene
+// runs form 1, which holds the player and starts form 1's scripts.
+TEST_F(NorthArea, SceneNineFormZeroHandsOverToFormOneOnItsSecondFrame) {
+  KitScenePlay::cues(st04::kScene9Cues[0], {{255, 0, -1, 0}});
+  KitScenePlay::cues(st04::kScene9Cues[1], {{255, 0, -1, 0}});
+  KitScenePlay::camera_script(st04::kScene9Camera[0]);
+  KitScenePlay::camera_script(st04::kScene9Camera[1]);
+  KitScenePlay kit(4, game_fn_addr(st04::Stg_area_handler_run));
+  area_rows(game_fn_addr(st04::Stg_flag_1FF_set), game_fn_addr(st04::Stg_area_step_mark_done));
+  kit.message_frames = 0;
+  Scene_start_transition(9);
+  std::vector<u32> cues;
+  kit.field("cues", [&cues] {
+    const u32 c = ps1_r32(kSceneWorkAddr + 0xA4);
+    if (cues.empty() || cues.back() != c) cues.push_back(c);
+    return 0;
+  });
+  kit.play(3);
+  ASSERT_GE(cues.size(), 2u);
+  EXPECT_EQ(cues[0], st04::kScene9Cues[0]);
+  EXPECT_EQ(cues[1], st04::kScene9Cues[1]);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 4), 1);
+  EXPECT_EQ(player().mode, 3) << "held by form 1";
+  EXPECT_EQ(kit.messages, std::vector<i32>{0}) << "form 1's message";
+}
+
 }  // namespace
