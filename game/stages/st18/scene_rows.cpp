@@ -42,14 +42,7 @@ i32 init_and_run_b_setup(Ps1Address r) {
   return 0;
 }
 inline constexpr stg::InitAndRun kInitAndRunB{&init_and_run_b_setup, &Stg_step_scheduled_animation};
-// A mode-0 set-up of this overlay's Stg_init_and_run_object copies.
-i32 init_and_run_c_setup(Ps1Address r) {
-  stg::bind_and_scale(r);
-  ps1_w32(r + 0x20, 0xFE700000);
-  func_800322A8(r, 0, 0);
-  return 0;
-}
-inline constexpr stg::InitAndRun kInitAndRunC{&init_and_run_c_setup, &St18_step_phase_and_transform};
+inline constexpr stg::InitAndRun kInitAndRunC{&St18_init_object_and_set_y_neg_190, &St18_step_phase_and_transform};
 }  // namespace st18
 
 PC_R4_OVL(st18, Stg_start_animation_0, PLACEHOLDER)

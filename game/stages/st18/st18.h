@@ -2,5 +2,5 @@
 #pragma once
 #include "bind/st18.h"
 #include "game/stage/framework/framework.h"
-#include "game/stages/st18/pending.h"
+#include "game/stages/st18/takeoff.h"
 #include "game/stages/st18/texture_anim.h"

@@ -1,7 +1,11 @@
 #include "game/stages/st18/texture_anim.h"
 
 #include "game/actors/actors.h"
+#include "game/core/core.h"
 #include "game/stage/objects/objects.h"
+#include "game/stage/objects/table_rows.h"
+#include "game/stage/objects/texture_anim.h"
+#include "game/stages/st18/takeoff.h"
 
 namespace st18 {
 
@@ -16,5 +20,27 @@ Ps1Address Stg_spawn_type_0B(Ps1Address) {
   return a;
 }
 
+// Each of the four texture rows is shown for four frames (the first for
+// three), then the record frees itself.
+i32 St18_play_four_frame_uv_anim_once(Ps1Address a) {
+  u8 tick = ps1_r8(a + 0x0C), frame = ps1_r8(a + 0x0D);
+  if (tick < 3) {
+    ++tick;
+  } else {
+    tick = 0;
+    ++frame;
+  }
+  ps1_w8(a + 0x0C, tick);
+  ps1_w8(a + 0x0D, frame);
+  if (frame >= 4) {
+    func_800319F4(a);
+    return 0;
+  }
+  Stage_node_pair_read(kLocalTileNodePair, ps1_r32(a + 0x1C), 0, 0);
+  Table_set_row8(ps1_r32(kLocalTileNodePair + 8), 0, kTextureAnimRows + 8 * frame);
+  return 0;
+}
+
 }  // namespace st18
 PC_R4_OVL(st18, Stg_spawn_type_0B, 0x80101D94)
+PC_R4_OVL(st18, St18_play_four_frame_uv_anim_once, PLACEHOLDER)
