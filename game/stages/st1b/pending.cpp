@@ -4,7 +4,3 @@ namespace st1b {
 [[gnu::weak]] i32 Skeldane_init_scene_animation_tracks(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1b
 PC_R4_OVL(st1b, Skeldane_init_scene_animation_tracks, PLACEHOLDER)
-namespace st1b {
-[[gnu::weak]] i32 St1b_dispatch_five_tile_animation(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1b
-PC_R4_OVL(st1b, St1b_dispatch_five_tile_animation, PLACEHOLDER)

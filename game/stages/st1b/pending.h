@@ -6,6 +6,4 @@
 namespace st1b {
 // Scene actor set-up
 i32 Skeldane_init_scene_animation_tracks(Ps1Address record);
-// Stage scripts: the palette and texture animation records' frame routines
-i32 St1b_dispatch_five_tile_animation(Ps1Address record);
 }  // namespace st1b
