@@ -2,4 +2,3 @@
 #pragma once
 #include "bind/st1b.h"
 #include "game/stage/framework/framework.h"
-#include "game/stages/st1b/pending.h"

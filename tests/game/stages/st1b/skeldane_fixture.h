@@ -132,6 +132,7 @@ class SkeldaneTest : public ObjectTest {
     for (const u32 n : flags) func_8001DA8C(n);
   }
   static SceneWork& scene() { return ps1_rec<SceneWork>(kSceneWorkAddr); }
+  static PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayerRecordAddr); }
   static u8 area_step() { return ps1_r8(kAreaWorkAddr + 4); }
 };
 

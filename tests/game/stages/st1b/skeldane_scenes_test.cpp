@@ -58,7 +58,6 @@ class SkeldaneScenes : public SkeldaneTest {
     kit_words(kEntries, {kPairs, kPairs});
     for (u32 i = 0; i < 0x21; ++i) kit_words(kPairs + 8 * i, {0x100 + i, 0x200 + i});
   }
-  static PlayerRecord& player() { return ps1_rec<PlayerRecord>(kPlayerRecordAddr); }
   static StageChangeRequest& request() { return stage_change_request(); }
 };
 
