@@ -7,8 +7,10 @@
 #include <map>
 #include <vector>
 
+#include "console/gpu/gpu.h"
 #include "game/stages/st18/st18.h"
 #include "tests/game/kit/anim_kit.h"
+#include "tests/game/kit/jointed_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
 namespace {
@@ -224,6 +226,49 @@ TEST_F(Airship, KeyframeSetsTheSlotThreeRecordsHalfwordFromItsStatesTable) {
   ps1_w8(kShip + kRecState, 2);
   ps1_w8(kKey, 1);
   Stg_step_slot5_actor_and_brightness(kShip);
+}
+
+// The airship drawn through the soft GPU: its pulsing joint (joint 20) is
+// the only one shown, a quad facing the eye whose colour is the joint's.
+TEST_F(Airship, PulseBrightensThePictureOfItsJoint) {
+  struct Shot {
+    u8 step;      // the pulse's step as the frames begin (rising)
+    u32 frames;   // pulse frames before the picture
+    u32 command;  // the quad's colour word: (16 + step) x 8 in each channel
+  };
+  std::vector<u16> centre;
+  for (const Shot& s : {Shot{0, 5, 0x2CA8A8A8}, Shot{5, 10, 0x2CF8F8F8}}) {
+    SCOPED_TRACE(s.frames);
+    SetUp();  // a fresh frame for each picture
+    // A dim green texel, so that the colour's brightening shows unclipped.
+    vram[480 * PC_VRAM_WIDTH + 1] = 0x8000 | 8 << 5;
+    KitStage stage;
+    KitSection quad;
+    quad.verts = {{-64, -64, 0}, {64, -64, 0}, {-64, 64, 0}, {64, 64, 0}};
+    quad.quads = {{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}}};
+    quad.tex_word = kKitPaletteField | kKitTexPage;
+    const Ps1Address mesh = kit_model_set_mesh(stage, {quad});
+    const Ps1Address set = kit_model_set(stage, {mesh, mesh, mesh});
+    std::vector<KitJoint> joints(21, KitJoint{0, -1, {0, 0, 1536}, 0x4210});
+    joints[20].table_flag = 0;
+    // The pulsing word is joint 20's colour in the 1,444-byte layout.
+    const Ps1Address r = kit_jointed(kPool40, 2, set, {0, 0, 1536}, 0, joints);
+    ps1_w32(r + 0x98, kKey);
+    ps1_w8(r + 0x0D, 1);
+    ps1_w8(r + kShipBright, s.step);
+    for (u32 f = 0; f < s.frames; ++f) Stg_step_slot5_actor_and_brightness(r);
+    Model_draw_jointed(r);
+    const auto prims = kit_world_prims();
+    ASSERT_EQ(prims.size(), 1u);
+    EXPECT_EQ(prims[0].words[0], s.command);
+    const u32 want = kit_reference_hash({prims[0].words});
+    kit_draw_world();
+    centre.push_back(kit_pixel(160, 120));
+    kit_expect_picture("airship_pulse_" + std::to_string(s.step + s.frames), want);
+  }
+  const auto level = [](u16 p) { return (p & 31) + (p >> 5 & 31) + (p >> 10 & 31); };
+  EXPECT_GT(level(centre[0]), 0);
+  EXPECT_GT(level(centre[1]), level(centre[0])) << "brighter at the top of the pulse";
 }
 
 class Walkers : public Takeoff {
