@@ -2,7 +2,5 @@
 
 namespace st05 {
 [[gnu::weak]] i32 St05_defer_record_10C_free_2C34(Ps1Address) { GAME_PENDING(); }
-[[gnu::weak]] i32 Title_init_object_tables(Ps1Address) { GAME_PENDING(); }
 }  // namespace st05
 PC_R4_OVL(st05, St05_defer_record_10C_free_2C34, PLACEHOLDER)
-PC_R4_OVL(st05, Title_init_object_tables, PLACEHOLDER)

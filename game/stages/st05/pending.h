@@ -6,7 +6,4 @@
 namespace st05 {
 // The eighth-scale actor's release
 i32 St05_defer_record_10C_free_2C34(Ps1Address record);
-// The title task's set-up of a downtown title scene: camera, cue cursor, skip
-// byte and the two actors' slot words
-i32 Title_init_object_tables(Ps1Address scene);
 }  // namespace st05
