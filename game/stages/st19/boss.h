@@ -73,6 +73,32 @@ inline constexpr u8 kBodyFootDown = 0x01, kBodyMoving = 0x02, kBodyActive = 0x04
 inline constexpr Ps1Address kCameraShakeAmount = 0x800A395F;
 inline constexpr u32 kStoryFlagBossDown = 82;
 
+// The turret's overlay data.
+inline constexpr Ps1Address kTurretProbe = 0x801179CC;
+inline constexpr Ps1Address kTurretModes = 0x801179D8;
+inline constexpr Ps1Address kTurretThrowStates = 0x801179E8;
+inline constexpr Ps1Address kTurretVolleyStates = 0x801179F4;
+inline constexpr Ps1Address kTurretAliveState = 0x801179FC;
+inline constexpr Ps1Address kTurretDeathStates = 0x80117A00;
+inline constexpr Ps1Address kTurretVolleyRows = 0x80117A14;  // 6 x {o1, o2, o3, yaw offset}
+inline constexpr Ps1Address kTurretRampLimits = 0x80117A44;
+inline constexpr Ps1Address kTurretRampFrames = 0x80117A50;
+inline constexpr Ps1Address kTurretMarkerArgs = 0x80117A5C;
+inline constexpr Ps1Address kTurretBurstRows = 0x80117A64;
+// The body's kind, whose KindParamRecord the turret reads too.
+inline constexpr u32 kBodyKind = 0x41;
+
+// The turret's fields (ActorRecord).
+inline constexpr u32 kTurretArm = 0x0B, kTurretBodyId = 0x0C, kTurretTurnSignal = 0x0D, kTurretFlash = 0x0E,
+                     kTurretMarkers = 0x2C8, kTurretCentre = 0x2D0, kTurretGunCentre = 0x2D8,
+                     kTurretOwnHit = 0x2E8, kTurretArmHit = 0x2F0, kTurretSight = 0x300, kTurretChild = 0x310,
+                     kTurretVector = 0x314, kTurretScratch = 0x324, kTurretArmLife = 0x32C, kTurretPitch = 0x330,
+                     kTurretCount = 0x334, kTurretTurnLimit = 0x33C, kTurretVolleyCount = 0x344,
+                     kTurretRand = 0x346, kTurretRamp = 0x348, kTurretThrowState = 0x349,
+                     kTurretThrowPhase = 0x34A, kTurretVolleyState = 0x34B, kTurretFlags = 0x34D,
+                     kTurretLetGo = 0x34E, kTurretShots = 0x34F;
+inline constexpr u8 kTurretHolding = 0x01, kTurretVolley = 0x02, kTurretBusy = 0x08;
+
 // The body's turret: the record its +0x0C names when that is a live
 // class-0x20 record of kind 0x40, else 0.
 Ps1Address body_turret(Ps1Address body);

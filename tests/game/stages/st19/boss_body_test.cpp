@@ -189,7 +189,9 @@ TEST_F(BossBody, DestroyedMuzzleHidesExplodesAndTrailsSmoke) {
   EXPECT_EQ(ps1_r32(r + kBodyMarkers + 4), m);
   EXPECT_EQ(h(m + 0x1E), -332);
   frame();
-  const std::vector<std::string> registered = spheres();
+  std::vector<std::string> registered;
+  for (const std::string& s : spheres())
+    if (s.ends_with(" g" + std::to_string(ps1_r8(r + 1)))) registered.push_back(s);
   EXPECT_EQ(registered.size(), 6u + 1u) << "six body spheres and muzzle 0";
   EXPECT_EQ(std::count_if(registered.begin(), registered.end(),
                           [](const std::string& s) { return s.find("/36 ") != std::string::npos; }),

@@ -3,9 +3,10 @@
 // naming this build's rows (the walking table a test may rewrite), class-0x20
 // kinds 0x41 (body) and 0x40 (turret) with their frame routines, the body's
 // KindParamRecord (life 2 x 64, hit value 0x11, muzzles 3 x 16, arms 4 x 16),
-// marker arguments, and an eight-joint model whose joints all sit at the
-// record's position, with clips of four frames whose keyframe bytes a test
-// chooses (`clip_cues`).
+// marker arguments, and an eight-joint body model and a five-joint turret model whose joints
+// all sit at the record's position, with clips of four frames whose keyframe bytes a test
+// chooses (`models`); the turret's volley rows, turn ramp and burst rows, and
+// class-0x60 kinds 0-2 (pieces, shots, children) that stay where they are put.
 #pragma once
 #include <array>
 #include <map>
@@ -21,7 +22,7 @@ class BossTest : public ObjectTest {
   static constexpr u32 kBodyKind = 0x41, kTurretKind = 0x40;
   static constexpr Ps1Address kKindRows = 0x801D1000;  // class-0x20 stage kind table
   static constexpr Ps1Address kParams = 0x801D1800;    // the kind parameter table and records
-  static constexpr Ps1Address kTurretHold = 0x80008200;
+  static constexpr Ps1Address kHold = 0x80008200;
 
   void SetUp() override {
     ObjectTest::SetUp();
@@ -54,10 +55,33 @@ class BossTest : public ObjectTest {
     ps1_w32(kKindRows + 4 * kBodyKind, kKindRows + 0x200);
     ps1_w32(kKindRows + 0x200, game_fn_addr(st19::St19_step_actor_with_eight_brightness_updates));
     ps1_w32(kKindRows + 4 * kTurretKind, kKindRows + 0x300);
-    turret_row(kTurretHold);
+    turret_row(game_fn_addr(st19::St19_step_actor_with_attachment_flash));
+    // Class-0x60 kinds 0-2 (pieces, shots, children) stay where they are put.
+    ps1_w32(kScratchKindTable60, kKindRows + 0x400);
+    for (u32 k = 0; k < 3; ++k) ps1_w32(kKindRows + 0x400 + 4 * k, kHold);
     hold_ = std::make_unique<KitRows>();
-    hold_->add(kTurretHold, +[](Ps1Address) -> i32 { return 0; }, "turret_hold");
+    hold_->add(kHold, +[](Ps1Address) -> i32 { return 0; }, "hold");
     hold_->install();
+    // The turret's tables.
+    kit_words(st19::kTurretModes, {game_fn_addr(st19::St19_init_part_record), game_fn_addr(st19::St19_update_linked_part),
+                                   0, game_fn_addr(st19::St19_step_paired_actor_parts)});
+    kit_words(st19::kTurretThrowStates,
+              {game_fn_addr(st19::St19_step_aim_release_child), game_fn_addr(st19::St19_unwind_two_angles_then_mode_2),
+               game_fn_addr(st19::St19_track_target_and_turn)});
+    kit_words(st19::kTurretVolleyStates, {game_fn_addr(st19::St19_countdown_then_wait_player_not_below),
+                                          game_fn_addr(st19::St19_step_paired_shot_volley)});
+    kit_words(st19::kTurretAliveState, {game_fn_addr(st19::St19_step_linked_actor_turn)});
+    kit_words(st19::kTurretDeathStates,
+              {game_fn_addr(st19::St19_start_clip_01_with_sound_1B4), game_fn_addr(st19::St19_reset_speed_y_on_fA6_mask_01),
+               game_fn_addr(st19::St19_step_actor_fall_and_impact), game_fn_addr(st19::St19_emit_point_fx_until_flag_52),
+               game_fn_addr(st19::St19_step_paired_part_actor_state_04_idle)});
+    // Volley rows k: 64 units ahead, yaw offset 16 k; turn ramp 12 -> 16, 24, 32, 40 on frames 4, 8, 12, 16.
+    for (u32 k = 0; k < 6; ++k)
+      kit_words(st19::kTurretVolleyRows + 8 * k, {1024, (16 * k) << 16});
+    kit_words(st19::kTurretRampLimits, {16 | 24 << 16, 32 | 40 << 16});
+    kit_words(st19::kTurretRampFrames, {4 | 8 << 16, 12 | 16 << 16});
+    ps1_rec<st19::MarkerArgs>(st19::kTurretMarkerArgs) = {0x21, 0x43, 1, 7};
+    for (u32 k = 0; k < 8; ++k) ps1_rec<st19::BurstPointRow>(st19::kTurretBurstRows + 10 * k) = {c_u8(k % 5), 0, {0, c_s16(-10 * static_cast<i32>(k)), 0}, {0, 0}};
     player_at(1000, -1, 1800);
   }
   void TearDown() override {
@@ -82,7 +106,8 @@ class BossTest : public ObjectTest {
       clips[c].poses = {kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}}), kit_pose({{0, 0, 0}})};
     }
     const KitAnimData d = kit_anim_data(clips, std::vector<KitBone>(8), {{0, 0, 0}});
-    kit_model_table(kStageModelEntryTableAddr, {{0x20, kBodyKind, 0, d}, {0x20, kTurretKind, 0, d}});
+    const KitAnimData t = kit_anim_data(clips, std::vector<KitBone>(5), {{0, 0, 0}}, d.end + 0x100);
+    kit_model_table(kStageModelEntryTableAddr, {{0x20, kBodyKind, 0, d}, {0x20, kTurretKind, 0, t}});
   }
 
   // The body spawned at (x, z) facing `yaw`, its start run by one frame.
@@ -101,6 +126,15 @@ class BossTest : public ObjectTest {
     return r;
   }
   static Ps1Address turret_of(Ps1Address body) { return func_80036294(ps1_r8(body + 0x0C)); }
+  // The class-0x60 records of a kind that are live.
+  static std::vector<Ps1Address> live60_of(u8 kind) {
+    std::vector<Ps1Address> out;
+    for (u32 i = 0; i < kPool60.slots; ++i) {
+      const Ps1Address r = kPool60.first + kPool60.size * i;
+      if (ps1_r8(r) != 0 && ps1_r8(r + 2) == kind) out.push_back(r);
+    }
+    return out;
+  }
   static void frame() {
     ps1_w32(kNearObjectCountAddr, 0);
     kit_stage_frame();
