@@ -4,4 +4,5 @@
 #include "game/stage/framework/framework.h"
 #include "game/stages/st19/boss.h"
 #include "game/stages/st19/byte_scripts.h"
+#include "game/stages/st19/field.h"
 #include "game/stages/st19/pending.h"
