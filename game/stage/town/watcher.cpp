@@ -5,6 +5,7 @@
 
 #include "game/actors/actors.h"
 #include "game/core/core.h"
+#include "game/render/render.h"
 
 namespace stg {
 
@@ -159,6 +160,64 @@ i32 Stg_watch_player_fidget(Ps1Address r) {
       return 0;
   }
   if (ps1_rec<SceneWork>(kSceneWorkAddr).active == 0) w.flags |= kWatcherSceneOver;
+  return 0;
+}
+
+// The watcher's message scene: the player placed and held while message 0
+// shows in window 1, his idle poses between random pauses, the end on the
+// first call without an open window; the current cue's handler on every call
+// after the first.
+i32 Stg_step_player_message_scene(Ps1Address w, const MessageScene& k) {
+  constexpr u32 kStep = 0x06, kDelay = 0x0C;
+  constexpr u32 kPoseFx = 0x428, kPose = 0x438, kPoseAngles = 0x440, kPoseClip = 0x448;
+  const u8 entry = ps1_r8(w + kStep);
+  auto delay = [&] { return static_cast<i32>(ps1_r32(w + kDelay)); };
+  auto set_delay = [&](i32 v) { ps1_w32(w + kDelay, static_cast<u32>(v)); };
+  auto pose_clip = [](i32 clip) { ps1_w8(kPlayerRecordAddr + kPoseClip, c_u8(clip)); };
+  switch (entry) {
+    case 0: {
+      if (!func_80042238(kPlayerRecordAddr)) return 0;
+      Scene_reset_script_counters();
+      Camera_init_scene_motion(0, 0, 0);
+      ps1_w32(kSceneCameraScriptAddr, k.camera);
+      ps1_w32(kSceneWorkAddr + 0xA4, k.cues);
+      ps1_w16(kPlayerRecordAddr + 0x08, 0x0103);
+      const i32 at[3] = {k.x, k.y, k.z};
+      for (u32 a = 0; a < 3; ++a) ps1_w32(kPlayerRecordAddr + kPoseFx + 4 * a, static_cast<u32>(c_sll(at[a], 16)));
+      func_80030150(kPlayerRecordAddr + kPoseFx, kPlayerRecordAddr + kPose);
+      ps1_w16(kPlayerRecordAddr + kPoseAngles, 0);
+      ps1_w16(kPlayerRecordAddr + kPoseAngles + 2, c_u16(k.yaw));
+      ps1_w16(kPlayerRecordAddr + kPoseAngles + 4, 0);
+      ps1_rec<PlayerRecord>(kPlayerRecordAddr).control_flags |= 0x10;
+      pose_clip(48);
+      ps1_w8(w + kStep, 1);
+      set_delay(10);
+      func_80053A08(1, 0);
+      return 0;
+    }
+    case 1:
+      set_delay(c_sub(delay(), 1));
+      if (delay() < 0) {
+        pose_clip(50);
+        ps1_w8(w + kStep, 2);
+      }
+      break;
+    case 2:
+      if (ps1_r8(kPlayerRecordAddr + 0xA7) & 0x80) {
+        set_delay(c_add(16, psyq_rand() & 31));
+        ps1_w8(w + kStep, 1);
+      }
+      break;
+    default:
+      break;
+  }
+  if ((entry == 1 || entry == 2) && (ps1_r32(kTextStatusWord) & TextStatus::kAnyOpen) == 0) {
+    ps1_w8(kCameraModeByte, 1);
+    ps1_w8(w, 0);
+    func_80042314(kPlayerRecordAddr);
+  }
+  const Ps1Address rec = ps1_r32(w + 0xA4);
+  if (ps1_r8(rec) != 0xFF) game_fn<void(Ps1Address)>(ps1_r32(rec + 4), "scene cue handler")(w);
   return 0;
 }
 

@@ -40,4 +40,11 @@ i32 Stg_watcher_clear_player_selection(Ps1Address r);
 i32 Stg_watch_turn_to_home_facing(Ps1Address r);
 i32 Stg_watch_player_fidget(Ps1Address r);
 
+// The scene the watcher starts: its scripts and where the player stands.
+struct MessageScene {
+  Ps1Address camera, cues;
+  i32 x, y, z, yaw;
+};
+i32 Stg_step_player_message_scene(Ps1Address w, const MessageScene& k);
+
 }  // namespace stg

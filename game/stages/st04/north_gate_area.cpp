@@ -1,7 +1,7 @@
 // Stage overlay 0x04: the north gate's area layer: the lock rows of every
 // area entry, the gate handler that stops the player at the gate for the
-// gate talk, the junk-shop street, the spawn-once rows, and scene 9's two
-// forms (a cue script, and the player's message with his idle poses).
+// gate talk, the junk-shop street, the spawn-once rows, and scene 9's cue
+// script form (its message form is the watcher's scene, watcher_rows.cpp).
 #include "game/stages/st04/north_gate.h"
 
 namespace st04 {
@@ -245,47 +245,6 @@ i32 St04_step_scene_script_table(Ps1Address w) {
   return 0;
 }
 
-i32 St04_step_player_message_scene(Ps1Address w) {
-  constexpr u32 kStep = 0x06, kDelay = 0x0C;
-  const u8 entry = ps1_r8(w + kStep);
-  auto delay = [&] { return static_cast<i32>(ps1_r32(w + kDelay)); };
-  auto set_delay = [&](i32 v) { ps1_w32(w + kDelay, static_cast<u32>(v)); };
-  switch (entry) {
-    case 0:
-      if (!hold_player()) return 0;
-      start_scripts(kScene9Camera[1], kScene9Cues[1]);
-      player_mode(kPlayerSceneWalk);
-      place_player(-32, -1, 304, 0);
-      pose_clip(48);
-      ps1_w8(w + kStep, 1);
-      set_delay(10);
-      func_80053A08(1, 0);
-      return 0;
-    case 1:
-      set_delay(c_sub(delay(), 1));
-      if (delay() < 0) {
-        pose_clip(50);
-        ps1_w8(w + kStep, 2);
-      }
-      break;
-    case 2:
-      if (player_clip_ended()) {
-        set_delay(c_add(16, psyq_rand() & 31));
-        ps1_w8(w + kStep, 1);
-      }
-      break;
-    default:
-      break;
-  }
-  if ((entry == 1 || entry == 2) && (ps1_r32(kTextStatusWord) & TextStatus::kAnyOpen) == 0) {
-    ps1_w8(kCameraModeByte, 1);
-    ps1_w8(w, 0);
-    release_player();
-  }
-  run_cue(w);
-  return 0;
-}
-
 }  // namespace st04
 
 PC_R4_OVL(st04, St04_setup_area_locks, PLACEHOLDER)
@@ -355,4 +314,3 @@ PC_R4_OVL(st04, St04_spawn_area_list_35, PLACEHOLDER)
 PC_R4_OVL(st04, St04_spawn_area_list_38, PLACEHOLDER)
 PC_R4_OVL(st04, St04_spawn_area_list_39, PLACEHOLDER)
 PC_R4_OVL(st04, St04_step_scene_script_table, PLACEHOLDER)
-PC_R4_OVL(st04, St04_step_player_message_scene, PLACEHOLDER)
