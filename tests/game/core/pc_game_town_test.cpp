@@ -2,6 +2,8 @@
 // area 0, where the townspeople and the objects of its spawn list live.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,30 @@ i16 saved_i16(const u8* at) { return static_cast<i16>(at[0] | at[1] << 8); }
 
 class PcGameTown : public GameTest {};
 
+// A game saved in area 0 at (x, z) facing `yaw`, changed by `edit` and
+// sealed again, on a card; and the presses that continue it (in play from
+// pass 494), then `more`.
+struct Continue {
+  fs::path card, presses;
+};
+void continue_at(StageDisc& sd, Continue* out, i16 x, i16 z, i16 yaw, const std::string& more,
+                 const std::function<void(SaveImage&)>& edit = [](SaveImage&) {}) {
+  int status = 0;
+  const std::string pos = std::to_string(x) + ",0," + std::to_string(z) + "," + std::to_string(yaw);
+  const std::string first =
+      sd.disc.run("first.json", &status,
+                  {"--save-at", "pass:3", "0", "--save-card", "first.mcd", "--save-stage",
+                   std::to_string(town_disc::kStage), "--save-entry", "0", "--save-pos", pos});
+  ASSERT_EQ(status, 0) << first;
+  out->card = sd.disc.t / "continue.mcd";
+  ASSERT_NO_FATAL_FAILURE(write_edited_save(sd.disc.root / "build/pc/cards/first.mcd", out->card, edit));
+  const std::string script = continue_presses() + more;
+  out->presses = sd.disc.t / "presses.txt";
+  qor_test::write_file(out->presses, std::vector<unsigned char>(script.begin(), script.end()));
+}
+void life_80(SaveImage& s) { s.life_max = 80; }
+bool flag_of(const SaveImage& s, u32 n) { return (s.story_flags[n / 8] & (0x80 >> (n % 8))) != 0; }
+
 // A game saved in area 0 facing +z, continued (in play from pass 494): the
 // area's spawn list sets them up and they live as their states say. The
 // standing villager, the box and the event object stay where they stand;
@@ -29,18 +55,11 @@ TEST_F(PcGameTown, TheTownsPeopleStandWalkAndFlyWhereTheirStatesPutThem) {
   stage_disc::Stage st = town_disc::build();
   add_card_screen(st, town_disc::kCardTexts);
   StageDisc sd(st);
-  int status = 0;
-  const std::string pos = std::to_string(stage_disc::kEnterX) + ",0," + std::to_string(stage_disc::kEnterZ) + ",2048";
-  const std::string first =
-      sd.disc.run("first.json", &status,
-                  {"--save-at", "pass:3", "0", "--save-card", "first.mcd", "--save-stage",
-                   std::to_string(town_disc::kStage), "--save-entry", "0", "--save-pos", pos});
-  ASSERT_EQ(status, 0) << first;
-  const fs::path card = sd.disc.root / "build/pc/cards/first.mcd", presses = sd.disc.t / "presses.txt";
-  const std::string script = continue_presses();
-  qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, stage_disc::kEnterX, stage_disc::kEnterZ, 2048, "", life_80));
   qor_test::make_chd(sd.disc.cue, sd.disc.t / "disc.chd");
-
+  const fs::path card = c.card, presses = c.presses;
+  int status = 0;
   std::string err[2];
   std::vector<unsigned char> pictures[2];
   for (int i = 0; i < 2; ++i) {
@@ -85,6 +104,121 @@ TEST_F(PcGameTown, TheTownsPeopleStandWalkAndFlyWhereTheirStatesPutThem) {
                                 {"t520", 245, 70, Shows::kSky},
                             });
   expect_spots(sd.disc.root / "build", spots);
+}
+
+// Cross at the lidded box (the player continued 100 in front of it): the
+// box opens, its money text runs and pays the 300 it holds, and the box's
+// container flag (1024 + its id 4) is set; a save after it holds both. A
+// second Cross shows the plain text and pays nothing. Two runs give the
+// same RAM hashes.
+TEST_F(PcGameTown, CrossAtTheBoxPaysItsMoneyOnceAndItsFlagRemembersIt) {
+  stage_disc::Stage st = town_disc::build();
+  add_card_screen(st, town_disc::kCardTexts);
+  StageDisc sd(st);
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, town_disc::kBoxAt.x, c_s16(town_disc::kBoxAt.z - 100), 2048,
+                                      "pass:520 CROSS\npass:600 CROSS\n", life_80));
+  constexpr u32 kPlain = town_disc::kRowMark, kMoney = town_disc::kRowMark + 2;  // row 0: the lidded box's
+  for (const std::string run : {"a", "b"}) {
+    int status = 0;
+    const std::string err =
+        sd.disc.run(run + ".json", &status,
+                    {"--press-file", c.presses.string(), "--save-card-from", c.card.string(), "--save-card",
+                     run + ".mcd", "--save-at", "pass:519", "0", "--save-at", "pass:580", "1", "--save-at", "pass:660", "2"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(trap_of(err), "") << err;
+    const fs::path card = sd.disc.root / "build/pc/cards" / (run + ".mcd");
+    const SaveImage before = saved(card, 0), opened = saved(card, 1), again = saved(card, 2);
+    EXPECT_EQ(before.money, 0u);
+    EXPECT_FALSE(flag_of(before, town_disc::kBoxFlag));
+    EXPECT_EQ(opened.money, town_disc::kBoxMoney);
+    EXPECT_TRUE(flag_of(opened, town_disc::kBoxFlag));
+    EXPECT_TRUE(flag_of(opened, kMoney));
+    EXPECT_FALSE(flag_of(opened, kPlain));
+    EXPECT_EQ(again.money, town_disc::kBoxMoney);
+    EXPECT_TRUE(flag_of(again, kPlain));
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+}
+
+// Cross at the event object (the player continued 100 in front of it, with
+// 25 of money and life 80): it offers its heal, the offer closes on its first answer
+// (buy), the price of 10 is paid, the player kneels and the heal's texts run
+// (the start, healed, refreshed) while his life is filled. The continue
+// starts him at full life (the load does not read the saved life), so the
+// heal is seen by its texts and the money. Two runs give the same RAM hashes.
+TEST_F(PcGameTown, CrossAtTheEventObjectBuysItsHeal) {
+  stage_disc::Stage st = town_disc::build();
+  add_card_screen(st, town_disc::kCardTexts);
+  StageDisc sd(st);
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, town_disc::kEventAt.x, c_s16(town_disc::kEventAt.z + 100), 0,
+                                      "pass:520 CROSS\n", [](SaveImage& s) {
+                                        life_80(s);
+                                        s.money = 25;
+                                      }));
+  const auto mark = [](u32 text) {
+    for (u32 i = 0; i < std::size(town_disc::kEventTexts); ++i)
+      if (town_disc::kEventTexts[i] == text) return town_disc::kEventMark + i;
+    return 0u;
+  };
+  for (const std::string run : {"a", "b"}) {
+    int status = 0;
+    const std::string err = sd.disc.run(run + ".json", &status,
+                                        {"--press-file", c.presses.string(), "--save-card-from", c.card.string(),
+                                         "--save-card", run + ".mcd", "--save-at", "pass:519", "0", "--save-at",
+                                         "pass:700", "1"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(trap_of(err), "") << err;
+    const fs::path card = sd.disc.root / "build/pc/cards" / (run + ".mcd");
+    const SaveImage before = saved(card, 0), after = saved(card, 1);
+    EXPECT_EQ(before.money, 25u);
+    EXPECT_EQ(after.money, 15u);
+    EXPECT_EQ(after.life_max, 80);
+    EXPECT_EQ(after.life, 80);
+    for (u32 text : {EventText::kChance, EventText::kHealStart, EventText::kHealed, EventText::kRefreshed}) {
+      EXPECT_FALSE(flag_of(before, mark(text))) << text;
+      EXPECT_TRUE(flag_of(after, mark(text))) << text;
+    }
+    for (u32 text : {EventText::kCannotPay, EventText::kOpened, EventText::kPrize}) EXPECT_FALSE(flag_of(after, mark(text))) << text;
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+}
+
+// The player continued in the pacer's way (facing it, 220 before its home)
+// stops it on its leg; Cross selects it: it shows its message (fixed-bank
+// message 2, its spawn byte) in window 0, and once the window closes play
+// goes on. The other villagers' messages do not show. Two runs give the same
+// RAM hashes.
+TEST_F(PcGameTown, CrossBeforeThePacerShowsItsMessage) {
+  stage_disc::Stage st = town_disc::build();
+  add_card_screen(st, town_disc::kCardTexts);
+  StageDisc sd(st);
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, town_disc::kPacerAt.x, c_s16(town_disc::kPacerAt.z - 220), 2048,
+                                      "pass:540 CROSS\n", life_80));
+  for (const std::string run : {"a", "b"}) {
+    int status = 0;
+    const std::string err = sd.disc.run(run + ".json", &status,
+                                        {"--press-file", c.presses.string(), "--save-card-from", c.card.string(),
+                                         "--save-card", run + ".mcd", "--save-at", "pass:539", "0", "--save-at",
+                                         "pass:700", "1"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(trap_of(err), "") << err;
+    const fs::path card = sd.disc.root / "build/pc/cards" / (run + ".mcd");
+    const SaveImage before = saved(card, 0), after = saved(card, 1);
+    for (u32 n = 0; n < 16; ++n) {
+      EXPECT_FALSE(flag_of(before, town_disc::kFixedMark + n)) << n;
+      EXPECT_EQ(flag_of(after, town_disc::kFixedMark + n), n == town_disc::kPacerAt.spawn[0]) << n;
+    }
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // them; the disc's foe model serves as every one's model and the fixed
 // message bank holds their messages.
 #pragma once
+#include <iterator>
 #include <vector>
 
 #include "bind/st10.h"
@@ -60,13 +61,18 @@ inline constexpr Spot kBoxAt{0xE0, kBox, 0, 1030, 1860, 0, {4, 0x81, 0x2C, 0}};
 inline constexpr u32 kBoxFlag = 1024 + 4, kBoxMoney = 300;
 inline constexpr Spot kEventAt{0xE0, kEvent, 3, 1380, 1860, 0, {0, 1, 0, 0}};
 
-// The containers' row messages: rows 0-2 name texts 100, 103 and 106, each
-// the plain text, the item text and the money text (its command 0xC8 pays
-// the price to the money); a text opens window 0, shows a glyph and closes
-// three frames later.
+// The texts: the containers' row messages (rows 0-2 name texts 100, 103
+// and 106, each the plain text, the item text and the money text, whose
+// command 0xC8 pays the price to the money), the event objects' texts, and
+// the fixed bank's messages 0-15 (the townspeople's, by number). A text
+// opens window 0, marks a story flag of its own (what a save shows of the
+// texts that ran), shows a glyph and closes three frames later; a question
+// closed so is answered with its first answer.
 inline constexpr u32 kRowText[3] = {100, 103, 106};
-inline std::vector<u8> window_text(u8 glyph, i32 cmd = -1) {
-  std::vector<u8> t = {0x8C, 16, 0, 20, 0, 10, 4, glyph};
+inline constexpr u32 kEventTexts[] = {202, 203, 204, 205, 206, 207, 208, 220};
+inline constexpr u32 kRowMark = 1600, kEventMark = 1610, kFixedMark = 1620;  // + row x 3 + text, + index, + number
+inline std::vector<u8> window_text(u32 mark, u8 glyph, i32 cmd = -1) {
+  std::vector<u8> t = {0x8C, 16, 0, 20, 0, 10, 4, 0x9A, c_u8(mark), c_u8(mark >> 8), glyph};
   if (cmd >= 0) t.push_back(c_u8(cmd));
   for (u8 c : {0x84, 3, 0}) t.push_back(c);
   return t;
@@ -80,14 +86,14 @@ inline void lay_texts() {
   };
   for (u32 row = 0; row < 3; ++row) {
     ps1_w16(kMessageRowTable + 2 * row, c_u16(kRowText[row]));
-    call_text(kRowText[row], window_text(1));
-    call_text(kRowText[row] + 1, window_text(2, 0xC7));
-    call_text(kRowText[row] + 2, window_text(3, 0xC8));
+    call_text(kRowText[row], window_text(kRowMark + 3 * row, 1));
+    call_text(kRowText[row] + 1, window_text(kRowMark + 3 * row + 1, 2, 0xC7));
+    call_text(kRowText[row] + 2, window_text(kRowMark + 3 * row + 2, 3, 0xC8));
   }
-  // Fixed-bank messages 0-15 (the townspeople's messages by number).
+  for (u32 i = 0; i < std::size(kEventTexts); ++i) call_text(kEventTexts[i], window_text(kEventMark + i, c_u8(4 + i)));
   for (u32 n = 0; n < 16; ++n) {
     ps1_w16(kFixedBankAddr + 2 * n, c_u16(0x40 + 0x20 * n));
-    kit_text(window_text(c_u8(8 + n)), kFixedBankAddr + 0x40 + 0x20 * n);
+    kit_text(window_text(kFixedMark + n, c_u8(8 + n)), kFixedBankAddr + 0x40 + 0x20 * n);
   }
 }
 inline constexpr Ps1Address kBankEnd = kFixedBankAddr + 0x40 + 0x20 * 16;
