@@ -16,6 +16,8 @@
 //   frame loop around it). Skipped when perf is absent or refused.
 // The in-process stage_play_bench times the same frame's pieces directly and
 // is the quick one; this one is the frame as the player's binary runs it.
+// BM_PcGameTown* measure the same on the town disc (stage 0x10's overlay, a
+// game continued into its area 0, where its townspeople and objects live).
 //
 // Run pinned to one core (the pc_game runs inherit it); the benchmarks repeat
 // themselves and report medians:
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "tests/game/core/stage_run.h"
+#include "tests/game/core/town_disc.h"
 
 namespace {
 
@@ -45,18 +48,58 @@ constexpr unsigned kPlayFrom = 600;
 // Play frames per measurement.
 constexpr unsigned kPlayFrames = 6000;
 
-// The disc, written once: its data is laid in RAM with this build's routine
-// addresses and taken apart into the disc's bytes.
-const StageDisc& disc() {
-  static const std::unique_ptr<StageDisc> sd = [] {
-    std::memset(ps1ram, 0, sizeof ps1ram);
-    std::memset(g_scratch, 0, sizeof g_scratch);
-    pc_r4_install(&pc_r4_main_table);
-    pc_r4_install_overlays(&pc_r4_overlay_set);
-    pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
-    return std::make_unique<StageDisc>(stage_disc::build());
+// A disc to measure: the disc, the pc_game arguments that bring it into play,
+// and the points of the first play pass's picture that tell it is in play.
+struct Target {
+  std::unique_ptr<StageDisc> sd;
+  std::vector<std::string> play;  // the arguments after the disc's
+  std::vector<std::pair<std::pair<u32, u32>, Shows>> check;
+};
+void clear_ram() {
+  std::memset(ps1ram, 0, sizeof ps1ram);
+  std::memset(g_scratch, 0, sizeof g_scratch);
+  pc_r4_install(&pc_r4_main_table);
+  pc_r4_install_overlays(&pc_r4_overlay_set);
+  pc_r4_install_twins(pc_fn_twins, pc_r4_twin_count);
+}
+
+// The discs, written once: their data is laid in RAM with this build's
+// routine addresses and taken apart into the disc's bytes. Stage 0's: a new
+// game, Cross into area 1.
+const Target& stage() {
+  static const Target t = [] {
+    clear_ram();
+    Target t{std::make_unique<StageDisc>(stage_disc::build()), kNewGame, {}};
+    t.play.insert(t.play.end(), {"--press", "pass:400", "CROSS"});
+    t.check = {{{160, 160}, Shows::kBody}, {{40, 215}, Shows::kGround}};
+    return t;
   }();
-  return *sd;
+  return t;
+}
+// The town's: a game saved in area 0 (a first run writes it), continued.
+const Target& town() {
+  static const Target t = [] {
+    clear_ram();
+    stage_disc::Stage st = town_disc::build();
+    add_card_screen(st, town_disc::kCardTexts);
+    Target t{std::make_unique<StageDisc>(st), {}, {}};
+    int status = 0;
+    const std::string pos = std::to_string(stage_disc::kEnterX) + ",0," + std::to_string(stage_disc::kEnterZ) + ",2048";
+    const std::string first = t.sd->disc.run("first.json", &status,
+                                             {"--save-at", "pass:3", "0", "--save-card", "first.mcd", "--save-stage",
+                                              std::to_string(town_disc::kStage), "--save-entry", "0", "--save-pos", pos});
+    if (status != 0) std::fprintf(stderr, "the town's save was not written:\n%s", first.c_str());
+    const fs::path card = t.sd->disc.t / "town.mcd";
+    write_edited_save(t.sd->disc.root / "build/pc/cards/first.mcd", card, [](SaveImage& s) { s.life_max = 80; });
+    const std::string script = continue_presses();
+    const fs::path presses = t.sd->disc.t / "presses.txt";
+    qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+    t.play = {"--press-file", presses.string(), "--card1", card.string()};
+    // His body, the standing villager.
+    t.check = {{{140, 170}, Shows::kBody}, {{18, 135}, Shows::kFoe}};
+    return t;
+  }();
+  return t;
 }
 
 struct Child {
@@ -67,8 +110,8 @@ struct Child {
 
 // `argv` run in the disc's directory with its own home; its standard error
 // and output go to `log`.
-Child run(const std::vector<std::string>& argv, const fs::path& log) {
-  const BootDisc& d = disc().disc;
+Child run(const Target& target, const std::vector<std::string>& argv, const fs::path& log) {
+  const BootDisc& d = target.sd->disc;
   Child c;
   fs::create_directories(d.t / "home");
   // An earlier run's picture must not pass for this one's.
@@ -96,42 +139,41 @@ Child run(const std::vector<std::string>& argv, const fs::path& log) {
   return c;
 }
 
-// pc_game from a new game into the stage, `frames` passes in all, with a
-// null sound output (so that the mix runs as with a device). The picture at
-// the first play pass, dumped in every run, tells the frames measured are the
-// stage's.
-std::vector<std::string> pc_game(unsigned frames) {
-  const BootDisc& d = disc().disc;
+// pc_game into the disc's play, `frames` passes in all, with a null sound
+// output (so that the mix runs as with a device). The picture at the first
+// play pass, dumped in every run, tells the frames measured are the play's.
+std::vector<std::string> pc_game(const Target& target, unsigned frames) {
+  const BootDisc& d = target.sd->disc;
   std::vector<std::string> args = {QOR_BINARY_DIR "/pc_game", "--data-root", d.root.string(), "--exe-sha1", d.sha1,
                                    "--cue", d.cue.string(), "--no-audio"};
-  args.insert(args.end(), kNewGame.begin(), kNewGame.end());
-  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:" + std::to_string(kPlayFrom),
-                           "build/play.png", "--frames", std::to_string(frames)});
+  args.insert(args.end(), target.play.begin(), target.play.end());
+  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(kPlayFrom), "build/play.png", "--frames",
+                           std::to_string(frames)});
   return args;
 }
 
-// Why a run is not a measurement of the stage's play, or "".
-std::string refusal(const Child& c, unsigned frames) {
+// Why a run is not a measurement of the disc's play, or "".
+std::string refusal(const Target& target, const Child& c, unsigned frames) {
   if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0) return "pc_game failed:\n" + c.err;
   if (c.err.find("pc_game: frames " + std::to_string(frames) + " reached") == std::string::npos)
     return "pc_game did not reach its frame limit:\n" + c.err;
   if (c.err.find("pc_missing_func") != std::string::npos) return "pc_game stopped in a trap:\n" + c.err;
-  const std::vector<u16> got =
-      png_pixels(disc().disc.root / "build/play.png", {{160, 160}, {40, 215}, {160, 256 + 160}, {40, 256 + 215}});
-  if (got.size() != 4 || shows(got[0]) != Shows::kBody || shows(got[1]) != Shows::kGround ||
-      shows(got[2]) != Shows::kBody || shows(got[3]) != Shows::kGround)
-    return "the play frames do not show the player on the ground";
+  for (const auto& [at, want] : target.check)
+    for (u32 top : {0u, 256u}) {
+      const std::vector<u16> got = png_pixels(target.sd->disc.root / "build/play.png", {{at.first, at.second + top}});
+      if (got.size() != 1 || shows(got[0]) != want) return "the play frames do not show what the disc's play shows";
+    }
   return "";
 }
 
-void BM_PcGameStagePlay(benchmark::State& state) {
-  const fs::path log = disc().disc.t / "play.log";
+void play(benchmark::State& state, const Target& target) {
+  const fs::path log = target.sd->disc.t / "play.log";
   for (auto _ : state) {
     Child c[2];
     for (int i = 0; i < 2; ++i) {
       const unsigned frames = kPlayFrom + (i ? kPlayFrames : 0);
-      c[i] = run(pc_game(frames), log);
-      const std::string why = refusal(c[i], frames);
+      c[i] = run(target, pc_game(target, frames), log);
+      const std::string why = refusal(target, c[i], frames);
       if (!why.empty()) {
         state.SkipWithError(why.c_str());
         return;
@@ -143,7 +185,15 @@ void BM_PcGameStagePlay(benchmark::State& state) {
     state.counters["x30"] = kPlayFrames / play / 30;
   }
 }
+void BM_PcGameStagePlay(benchmark::State& state) { play(state, stage()); }
+void BM_PcGameTownPlay(benchmark::State& state) { play(state, town()); }
 BENCHMARK(BM_PcGameStagePlay)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PcGameTownPlay)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(1)
@@ -167,8 +217,8 @@ double counted_instructions(const fs::path& out) {
   return -1;
 }
 
-void BM_PcGameStageInstructions(benchmark::State& state) {
-  const BootDisc& d = disc().disc;
+void instructions(benchmark::State& state, const Target& target) {
+  const BootDisc& d = target.sd->disc;
   int status = 0;
   const std::string out = qor_test::shell("valgrind --tool=callgrind --version", &status);
   if (status != 0) {
@@ -181,9 +231,9 @@ void BM_PcGameStageInstructions(benchmark::State& state) {
       const unsigned frames = kPlayFrom + (i ? kCountedFrames : 0);
       const fs::path data = d.t / ("callgrind" + std::to_string(i) + ".out");
       std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + data.string()};
-      const std::vector<std::string> game = pc_game(frames);
+      const std::vector<std::string> game = pc_game(target, frames);
       args.insert(args.end(), game.begin(), game.end());
-      const std::string why = refusal(run(args, d.t / "callgrind.log"), frames);
+      const std::string why = refusal(target, run(target, args, d.t / "callgrind.log"), frames);
       if (!why.empty()) {
         state.SkipWithError(why.c_str());
         return;
@@ -198,7 +248,10 @@ void BM_PcGameStageInstructions(benchmark::State& state) {
     state.counters["instructions_per_frame"] = (n[1] - n[0]) / kCountedFrames;
   }
 }
+void BM_PcGameStageInstructions(benchmark::State& state) { instructions(state, stage()); }
+void BM_PcGameTownInstructions(benchmark::State& state) { instructions(state, town()); }
 BENCHMARK(BM_PcGameStageInstructions)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PcGameTownInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The phases of a sampled call stack: the first of sound, rasteriser and
 // geometry whose routines it passes through, else logic.
@@ -243,8 +296,8 @@ std::vector<double> phase_samples(const fs::path& data) {
   return n;
 }
 
-void BM_PcGameStagePhases(benchmark::State& state) {
-  const BootDisc& d = disc().disc;
+void phases(benchmark::State& state, const Target& target) {
+  const BootDisc& d = target.sd->disc;
   const fs::path probe = d.t / "probe.data";
   int status = 0;
   const std::string out = qor_test::shell("perf record -q -e task-clock -o " + quote(probe.string()) + " -- true", &status);
@@ -260,9 +313,9 @@ void BM_PcGameStagePhases(benchmark::State& state) {
       // Every quarter millisecond of the task's clock, the stack as it is.
       std::vector<std::string> args = {"perf", "record", "-q",           "-e", "task-clock",   "-c", "250000",
                                        "--call-graph", "dwarf,8192", "-o", data.string(), "--"};
-      const std::vector<std::string> game = pc_game(frames);
+      const std::vector<std::string> game = pc_game(target, frames);
       args.insert(args.end(), game.begin(), game.end());
-      const std::string why = refusal(run(args, d.t / "perf.log"), frames);
+      const std::string why = refusal(target, run(target, args, d.t / "perf.log"), frames);
       if (!why.empty()) {
         state.SkipWithError(why.c_str());
         return;
@@ -282,6 +335,9 @@ void BM_PcGameStagePhases(benchmark::State& state) {
     state.counters["sound_%"] = 100 * play[kSound] / all;
   }
 }
+void BM_PcGameStagePhases(benchmark::State& state) { phases(state, stage()); }
+void BM_PcGameTownPhases(benchmark::State& state) { phases(state, town()); }
 BENCHMARK(BM_PcGameStagePhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PcGameTownPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
