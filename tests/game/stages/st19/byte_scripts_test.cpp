@@ -157,7 +157,7 @@ TEST_F(ByteScripts, LongGroupsReadAndAnEndlessOneStops) {
   ps1_w8(r + 8, 1);
   ps1_w32(r + kActCursor, kScripts + 0x200);
   script(kScripts + 0x200, {0x92, 0x90, 0xFE});
-  EXPECT_DEATH(st19::St19_read_actor_script_commands(r), "script actor 0x[0-9A-F]+: no group end within 256 commands \\(cursor 0x8011960");
+  EXPECT_DEATH(st19::St19_read_actor_script_commands(r), "script actor 0x.*: no group end within 256 commands \\(cursor 0x80119600\\)");
 }
 
 TEST_F(ByteScripts, PositionBoxIsHalfOpen) {
