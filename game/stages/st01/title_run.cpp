@@ -27,7 +27,6 @@ constexpr u32 kStep = 0x04, kDone = 0x06, kCountdown = 0x0C;
 
 SceneWork& scene_of(Ps1Address w) { return ps1_rec<SceneWork>(w); }
 BackdropLayer& layer(u32 n) { return ps1_rec<BackdropLayer>(kBackdropLayersAddr + n * kBackdropLayerSize); }
-bool fading() { return fade_work().level != 0; }
 i32 countdown(Ps1Address w) { return static_cast<i32>(ps1_r32(w + kCountdown)); }
 void set_countdown(Ps1Address w, i32 n) { ps1_w32(w + kCountdown, static_cast<u32>(n)); }
 
@@ -74,7 +73,7 @@ i32 Stg_title_start_sound(Ps1Address area) {
       ps1_w8(area + 4, 1);
       [[fallthrough]];
     case 1:
-      if (fading()) break;
+      if (fade_running()) break;
       Scene_start_transition(kScene);
       ps1_w8(area + 4, 2);
       ps1_w8(kDisplayHold, 0);
@@ -150,7 +149,7 @@ i32 St01_step_scene_47(Ps1Address w) {
       go(5);
       [[fallthrough]];
     case 5:
-      if (!fading() && (ps1_r8(s.cursor) == kCueEnd || Scene_check_skip_request() != 0)) {
+      if (!fade_running() && (ps1_r8(s.cursor) == kCueEnd || Scene_check_skip_request() != 0)) {
         Fade_start_task(10);
         go(10);
       }
@@ -161,7 +160,7 @@ i32 St01_step_scene_47(Ps1Address w) {
   if (s.cue != kCueEnd) stg::call({s.cursor, 0}, 1, w, "scene 0x47 cue row");
   Camera_step_scene_script();
   Scene_step_script_record();
-  if (step() == 10 && !fading()) finish(w);
+  if (step() == 10 && !fade_running()) finish(w);
   return 0;
 }
 
