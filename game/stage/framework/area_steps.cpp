@@ -116,15 +116,19 @@ i32 Stg_door_open_on_flag_7B1_at_tile(Ps1Address record) {
   return 0;
 }
 
-i32 Stg_request_stage_7_entry(Ps1Address entry) {
+void request_stage_move(u8 mode, u8 stage, u8 area) {
   auto& r = stage_change_request();
-  r.mode = 0xFF;
-  r.target_stage = 7;
-  r.target_area = c_u8(entry);
+  r.mode = mode;
+  r.target_stage = stage;
+  r.target_area = area;
   r.x = r.y = r.z = 0;
   r.heading = 0;
   r.place_flag = 0;
   r.fade_in = r.fade_out = 0xFF;
+}
+
+i32 Stg_request_stage_7_entry(Ps1Address entry) {
+  request_stage_move(0xFF, 7, c_u8(entry));
   return 0;
 }
 

@@ -36,4 +36,8 @@ i32 Stg_door_open_on_flag_7B1_at_tile(Ps1Address record);
 i32 Stg_request_stage_7_entry(Ps1Address entry);
 i32 Stg_bind_window_node_to_tile(Ps1Address record, Ps1Address point);
 
+// A request with no place, heading or fades: mode 0xFF moves to area `area`
+// of the stage, mode 2 changes to stage `stage`.
+void request_stage_move(u8 mode, u8 stage, u8 area);
+
 }  // namespace stg

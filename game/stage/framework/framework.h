@@ -10,4 +10,5 @@
 #include "game/stage/framework/scene_spawns.h"
 #include "game/stage/framework/zone_spawns.h"
 #include "game/stage/framework/scene_actors.h"
+#include "game/stage/framework/cue_slots.h"
 #include "game/stage/framework/stage_actors.h"
