@@ -4,6 +4,4 @@
 #include "game/core/gamecode.h"
 
 namespace st1e {
-// Scene actor set-up
-i32 Stg_init_vertex_schedules_b(Ps1Address record);
 }  // namespace st1e
