@@ -65,4 +65,49 @@ TEST_F(PcGameStagePickup, UpWalksThePlayerOntoTheLifePickupAndHeTakesIt) {
                                         {"taken", 160, 200, Shows::kBody}});
 }
 
+// The attack disc with the life pickup lying off the walker's far side:
+// the walker's lunge hurts the player (two hits of its contact damage) and
+// knocks him back toward the way in; Up then walks him back past where he
+// stood and over the pickup, and he takes it: a save just before the walk
+// holds him hurt, one after it his life higher by the pickup's 16. Without
+// the walk he lies hurt where the hit left him. Two runs give the same RAM
+// hashes. (Played on, the walker's shot finds no kind row in this overlay:
+// the runs end with the last save, before it.)
+TEST_F(PcGameStagePickup, TheHurtPlayerWalksOverTheLifePickupAndTakesIt) {
+  stage_disc::Stage st =
+      stage_disc::build({.attack = true, .life_gauge = true, .pickup = true, .pickup_dx = 220, .pickup_dz = 40});
+  add_save_names(st);
+  StageDisc sd(st);
+  const auto run = [&](const std::string& name, bool walk) {
+    std::vector<std::string> args = kNewGame;
+    args.insert(args.end(), {"--press", "pass:400", "CROSS"});
+    if (walk) args.insert(args.end(), {"--press", "pass:540", "UP,30"});
+    args.insert(args.end(), {"--save-at", "pass:535", "0", "--save-at", "pass:570", "1", "--save-card", name + ".mcd"});
+    int status = 0;
+    const std::string err = sd.disc.run(name + ".json", &status, args);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(trap_of(err), "") << err;
+    EXPECT_NE(err.find("pc_game: saved " + kit_save_name(1) + " on card 1 at pass=570 "), std::string::npos) << err;
+    const fs::path card = sd.disc.root / "build/pc/cards" / (name + ".mcd");
+    return std::pair{saved(card, 0), saved(card, 1)};
+  };
+  const auto [hurt, healed] = run("a", true);
+  ASSERT_GT(hurt.life_max, 2 * stage_disc::kFoeContact + stage_disc::kLifeReward);
+  EXPECT_EQ(hurt.life, hurt.life_max - 2 * stage_disc::kFoeContact);
+  EXPECT_EQ(healed.life, hurt.life + stage_disc::kLifeReward);
+  EXPECT_EQ(healed.money, 0u);
+  // He walked from where the hit left him, past the way in's end.
+  EXPECT_GT(saved_i16(healed.position), stage_disc::kEnterX);
+  EXPECT_LT(saved_i16(hurt.position), stage_disc::kEnterX);
+
+  run("b", true);
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+
+  const auto [lying, still] = run("c", false);
+  EXPECT_EQ(still.life, hurt.life);
+  EXPECT_EQ(saved_i16(still.position), saved_i16(hurt.position));
+}
+
 }  // namespace

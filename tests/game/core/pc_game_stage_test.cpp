@@ -195,4 +195,60 @@ TEST_F(PcGameStage, TwoKicksDefeatTheWalkerAndTheSaveHoldsTheMoneyOfItsCrystals)
                 {"burst", 129, 165, Shows::kStripe}, {"burst", 160, 40, Shows::kSky}});
 }
 
+// The same fight played on: of the four crystals its burst scatters, the two
+// that missed him fly up into the sky and fall to lie off his left and
+// right, blinking (drawn in one frame, gone the next); Left and Up walk him
+// over the one on his left, Right and Up over the other, and a save after
+// holds the money of all four, his life untouched. Two runs without the
+// walk, standing where he kicked, give the same RAM hashes and pictures.
+TEST_F(PcGameStage, TheWalkersOtherCrystalsLieBlinkingAndHeWalksOverThem) {
+  stage_disc::Stage st = stage_disc::build({.fight = true, .fight_ahead = 300, .fight_aside = 60});
+  add_save_names(st);
+  StageDisc sd(st);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:560", "UP,12", "--press", "pass:600", "SQUARE",
+                           "--press", "pass:620", "LEFT,24", "--press", "pass:660", "UP,12", "--press", "pass:700",
+                           "SQUARE"});
+  std::vector<std::string> saving = args;
+  saving.insert(saving.end(), {"--press", "pass:725", "LEFT,12", "--press", "pass:739", "UP,10", "--press", "pass:752",
+                               "RIGHT,26", "--press", "pass:781", "UP,12", "--save-at", "pass:760", "0", "--save-at",
+                               "pass:900", "1", "--save-card", "s.mcd"});
+  int status = 0;
+  const std::string err = sd.disc.run("s.json", &status, saving);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(trap_of(err), "") << err;
+  const fs::path card = sd.disc.root / "build/pc/cards/s.mcd";
+  const SaveImage one = saved(card, 0), all = saved(card, 1);
+  EXPECT_EQ(one.money, 2u * stage_disc::kMoneyReward + stage_disc::kMoneyReward);
+  EXPECT_EQ(all.money, 4u * stage_disc::kMoneyReward);
+  EXPECT_EQ(all.life, all.life_max);
+
+  args.insert(args.end(), {"--dump-vram-at", "pass:724", "build/flying.png", "--dump-vram-at", "pass:736", "build/lit.png",
+                           "--dump-vram-at", "pass:738", "build/unlit.png", "--frames", "900"});
+  std::string out[2];
+  std::vector<unsigned char> lit[2];
+  for (int i = 0; i < 2; ++i) {
+    out[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
+    EXPECT_EQ(status, 0) << out[i];
+    EXPECT_EQ(trap_of(out[i]), "") << out[i];
+    EXPECT_NE(out[i].find("pc_game: frames 900 reached"), std::string::npos) << out[i];
+    lit[i] = qor_test::read_file(sd.disc.root / "build/lit.png");
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(lit[0] == lit[1]);
+  // Flying: the two crystals grey against the sky.
+  expect_spots(sd.disc.root / "build", {{"flying", 111, 60, Shows::kShot}, {"flying", 180, 55, Shows::kShot}});
+  // Lying: the right one's light over the stripe in one frame, the bare stripe the next.
+  const auto red = [&](const char* png) {
+    const std::vector<u16> c = png_pixels(sd.disc.root / "build" / png, {{240, 145}, {240, 256 + 145}});
+    return std::pair{c.at(0) & 31, c.at(1) & 31};
+  };
+  const auto [on0, on1] = red("lit.png");
+  const auto [off0, off1] = red("unlit.png");
+  EXPECT_GT(on0, off0 + 8);
+  EXPECT_GT(on1, off1 + 8);
+}
+
 }  // namespace

@@ -165,6 +165,7 @@ struct Layout {
   bool fan = false;    // special weapon 6 and its shot overlay's pack
   bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
+  i16 pickup_dx = 0, pickup_dz = 0;  // with pickup: moved this much along x and z
   Overlay (*overlay)() = overlay_00;  // the stage and overlay the disc holds
   // Rows of area 0's spawn list after the player's and what they need:
   // written from `rows` on, the list's end marker included.
@@ -415,6 +416,8 @@ inline void lay_fan() {
 // every game mode. Draw method 0 draws camera-facing sprites, 1, 5 and 6
 // placed models.
 inline constexpr u32 kImpactKind = 0x80, kPickupKind = 0x87;
+// What a money and a life pickup give, whatever their size.
+inline constexpr u16 kMoneyReward = 5, kLifeReward = 16;
 inline void lay_effects(KitStage& data) {
   kit_main_effect_tables();
   ps1_w32(kDrawRoutineTableAddr, game_fn_addr(Model_draw_billboard));
@@ -449,7 +452,7 @@ inline void lay_effects(KitStage& data) {
   for (u32 i = 0; i < 8; ++i) {
     ps1_w16(kPickupReachAddr + 2 * i, 40);
     kit_box(kPickupProbeRowsAddr + 12 * i, -8, 8, -8, 8, -16, 0);
-    for (u32 mode = 0; mode < 3; ++mode) ps1_w16(kPickupRewardsAddr + 2 * (8 * mode + i), i < 4 ? 5 : 16);
+    for (u32 mode = 0; mode < 3; ++mode) ps1_w16(kPickupRewardsAddr + 2 * (8 * mode + i), i < 4 ? kMoneyReward : kLifeReward);
   }
   ps1_w16(kPickupSizesAddr, 1024);
   ps1_store<i16>(kPickupSpeedsAddr, 12);
@@ -462,15 +465,15 @@ inline void lay_effects(KitStage& data) {
 inline constexpr u32 kLifePickup = 1;
 inline constexpr i16 kPickupX = kEnterX, kPickupZ = kEnterZ - 200;
 
-inline void lay_pickup(Ps1Address row_at) {
+inline void lay_pickup(Ps1Address row_at, i16 dx, i16 dz) {
   AreaSpawnRow& pickup = ps1_rec<AreaSpawnRow>(row_at);
   pickup.flags = 0x19;  // live, drawn by draw routine 6
   pickup.pool_class = 0x80;
   pickup.kind = kPickupKind;
   pickup.subtype = kLifePickup;
-  pickup.x = kPickupX;
+  pickup.x = static_cast<i16>(kPickupX + dx);
   pickup.y = 0;
-  pickup.z = kPickupZ;
+  pickup.z = static_cast<i16>(kPickupZ + dz);
 }
 
 inline Ps1Address lay_stage(const Layout& layout = {}) {
@@ -607,7 +610,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   }
   Ps1Address spawns_end = area1_spawns + (with_foe ? sizeof(AreaSpawnRow) : 0);
   if (layout.pickup) {
-    lay_pickup(spawns_end);
+    lay_pickup(spawns_end, layout.pickup_dx, layout.pickup_dz);
     spawns_end += sizeof(AreaSpawnRow);
   }
   ps1_w8(spawns_end, 0xFF);
