@@ -251,4 +251,67 @@ TEST_F(PcGameStage, TheWalkersOtherCrystalsLieBlinkingAndHeWalksOverThem) {
   EXPECT_GT(on1, off1 + 8);
 }
 
+// The container disc: a shootable container stands where the fight disc's
+// walker waits. Each kick flashes it for one frame, brighter than its colour
+// before and after; four kicks (damage 8 each) leave it standing, the fifth
+// takes its last hit points: it bursts, fading out over the next frames
+// until the stripe behind it shows, and the money crystal it drops flies
+// into his reach and is taken: a save after holds its money. Two runs give
+// the same RAM hashes and pictures.
+TEST_F(PcGameStage, FiveKicksBurstTheContainerAndHeTakesTheCrystalItDrops) {
+  stage_disc::Stage st = stage_disc::build({.container = true});
+  add_save_names(st);
+  StageDisc sd(st);
+  const auto kicks = [](u32 n) {
+    std::vector<std::string> args = kNewGame;
+    args.insert(args.end(), {"--press", "pass:400", "CROSS"});
+    for (u32 k = 0; k < n; ++k) args.insert(args.end(), {"--press", "pass:" + std::to_string(480 + 20 * k), "SQUARE"});
+    return args;
+  };
+  static_assert(4 * 8 < stage_disc::kContainerHitPoints && 5 * 8 >= stage_disc::kContainerHitPoints);
+  int status = 0;
+  for (u32 n : {4u, 5u}) {
+    std::vector<std::string> saving = kicks(n);
+    const std::string card = "k" + std::to_string(n) + ".mcd";
+    saving.insert(saving.end(), {"--save-at", "pass:700", "0", "--save-card", card});
+    const std::string err = sd.disc.run("s.json", &status, saving);
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(trap_of(err), "") << err;
+    EXPECT_EQ(saved(sd.disc.root / "build/pc/cards" / card, 0).money, n == 5 ? stage_disc::kMoneyReward : 0u) << n;
+  }
+
+  std::vector<std::string> args = kicks(5);
+  args.insert(args.end(), {"--dump-vram-at", "pass:486", "build/standing.png", "--dump-vram-at", "pass:488",
+                           "build/flashed.png", "--dump-vram-at", "pass:490", "build/again.png", "--frames", "700"});
+  std::string out[2];
+  std::vector<unsigned char> flashed[2];
+  for (int i = 0; i < 2; ++i) {
+    out[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
+    EXPECT_EQ(status, 0) << out[i];
+    EXPECT_EQ(trap_of(out[i]), "") << out[i];
+    EXPECT_NE(out[i].find("pc_game: frames 700 reached"), std::string::npos) << out[i];
+    flashed[i] = qor_test::read_file(sd.disc.root / "build/flashed.png");
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(flashed[0] == flashed[1]);
+  // The first kick's flash: the container's red channel in the frame drawn last (buffer 0).
+  const auto red = [&](const char* png) { return png_pixels(sd.disc.root / "build" / png, {{110, 150}}).at(0) & 31; };
+  EXPECT_GT(red("flashed.png"), red("standing.png"));
+  EXPECT_EQ(red("again.png"), red("standing.png"));
+
+  args = kicks(5);
+  args.insert(args.end(), {"--dump-vram-at", "pass:566", "build/kicked.png", "--dump-vram-at", "pass:568",
+                           "build/fading.png", "--dump-vram-at", "pass:574", "build/gone.png", "--frames", "600"});
+  const std::string err = sd.disc.run("c.json", &status, args);
+  EXPECT_EQ(status, 0) << err;
+  expect_spots(sd.disc.root / "build", {{"standing", 110, 150, Shows::kFoe}, {"kicked", 110, 150, Shows::kFoe},
+                                        {"gone", 110, 150, Shows::kStripe}, {"gone", 160, 160, Shows::kBody}});
+  // Fading: in the frame drawn last, neither its colour nor the stripe behind it.
+  const u16 fading = png_pixels(sd.disc.root / "build/fading.png", {{110, 150}}).at(0);
+  EXPECT_STRNE(name(shows(fading)), name(Shows::kFoe));
+  EXPECT_STRNE(name(shows(fading)), name(Shows::kStripe));
+}
+
 }  // namespace

@@ -166,6 +166,7 @@ struct Layout {
   bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
   i16 pickup_dx = 0, pickup_dz = 0;  // with pickup: moved this much along x and z
+  bool container = false;  // a shootable container where the fight disc's walker stands (no walker)
   Overlay (*overlay)() = overlay_00;  // the stage and overlay the disc holds
   // Rows of area 0's spawn list after the player's and what they need:
   // written from `rows` on, the list's end marker included.
@@ -476,6 +477,59 @@ inline void lay_pickup(Ps1Address row_at, i16 dx, i16 dz) {
   pickup.z = static_cast<i16>(kPickupZ + dz);
 }
 
+// The container disc: a shootable container (the overlay's class-0xE0 kind
+// 2, subtype 0x10: 34 hit points, a drop row picked by chance) stands where
+// the fight disc's walker waits, drawn as an upright square in the foe's
+// colour, solid as a box 80 across; its drop rows spray one money crystal. The weapon's sphere
+// class (2) meets its near-object class (4).
+inline constexpr u32 kContainerKind = 2;
+inline constexpr u8 kContainerSubtype = 0x10;
+inline constexpr i16 kContainerHitPoints = 34;
+inline constexpr Ps1Address kContainerKinds = 0x8011A6CC;  // the overlay's class-0xE0 kind table
+inline constexpr Ps1Address kContainerParams = 0x8008F048;  // what the game start selects for class 0xE0
+inline constexpr Ps1Address kContainerRows = 0x8008FFB0;
+// The overlay's container tables: mode and state routines, near-object values and flag bits, the burst scale.
+inline constexpr Ps1Address kContainerModes = 0x8011CAE4, kContainerStates = 0x8011CAF0, kContainerValues = 0x8011CAF8,
+                            kContainerBits = 0x8011CB00, kContainerScale = 0x8011CB08;
+inline void lay_container(KitStage& data, Ps1Address row_at) {
+  AreaSpawnRow& row = ps1_rec<AreaSpawnRow>(row_at);
+  row.flags = 1;
+  row.pool_class = 0xE0;
+  row.kind = kContainerKind;
+  row.subtype = kContainerSubtype;
+  row.x = kFightFoeX;
+  row.y = -1;
+  row.z = kFightFoeZ;
+  ps1_w32(kContainerKinds + 4 * kContainerKind, game_fn_addr(st00::Stg_shootable_object_update));
+  kit_words(kContainerModes,
+            {game_fn_addr(st00::Stg_shootable_object_init), game_fn_addr(st00::Stg_shootable_object_frame_update)});
+  kit_words(kContainerStates,
+            {game_fn_addr(st00::Stg_shootable_object_idle), game_fn_addr(st00::Stg_shootable_object_die)});
+  kit_words(kContainerValues, {0x04000000, 0x04000000});
+  kit_words(kContainerBits, {0x8000, 0x8000});
+  kit_words(kContainerScale, {4096, 4096, 4096});
+  ps1_w32(kContainerParams + 4 * kContainerKind, kContainerRows);
+  for (u32 n = 0; n < 3; ++n) ps1_w32(kContainerRows + 16 * n, 1);
+  ps1_w8(kClassMatrixAddr + 2, ps1_r8(kClassMatrixAddr + 2) | (0x80 >> 4));
+  ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | (0x80 >> 2));
+  KitSection square;
+  square.verts = {{-80, -200, 0}, {80, -200, 0}, {-80, 0, 0}, {80, 0, 0}};
+  square.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
+                  KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
+  square.tex_word = (kFoeRow << 6) << 16 | kTileTexturePage;
+  const Ps1Address mesh = kit_model_set_mesh(data, {square});
+  const Ps1Address model = kit_model_set(data, {mesh, mesh, mesh});
+  // Its solid shape, the model's first word: one group of one box part, 80 across and as high as the square.
+  const Ps1Address groups = data.alloc(2 * sizeof(MapPartGroup)), part = data.alloc(sizeof(MapPart));
+  ps1_rec<MapPartGroup>(groups) = {-40, 40, -40, 40, part, 1};
+  ps1_rec<MapPart>(part) = {-200, 0, 0, 0};
+  ps1_w32(model, groups);
+  const u32 rows = ps1_r32(kStageModelEntryTableAddr);
+  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * rows) =
+      ModelEntryRow{0xE0, c_u8(kContainerKind), kContainerSubtype, 0, model, 0, 0};
+  ps1_w32(kStageModelEntryTableAddr, rows + 1);
+}
+
 inline Ps1Address lay_stage(const Layout& layout = {}) {
   const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
   const Overlay o = layout.overlay();
@@ -611,6 +665,10 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   Ps1Address spawns_end = area1_spawns + (with_foe ? sizeof(AreaSpawnRow) : 0);
   if (layout.pickup) {
     lay_pickup(spawns_end, layout.pickup_dx, layout.pickup_dz);
+    spawns_end += sizeof(AreaSpawnRow);
+  }
+  if (layout.container) {
+    lay_container(data, spawns_end);
     spawns_end += sizeof(AreaSpawnRow);
   }
   ps1_w8(spawns_end, 0xFF);
