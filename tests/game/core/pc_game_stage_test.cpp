@@ -314,4 +314,54 @@ TEST_F(PcGameStage, FiveKicksBurstTheContainerAndHeTakesTheCrystalItDrops) {
   EXPECT_STRNE(name(shows(fading)), name(Shows::kStripe));
 }
 
+// The gate disc: two tile gates on the cell of the way in's end. Standing
+// there, the gate just behind him stands between him and the follow camera:
+// it is drawn dimmed, half-transparent, so his body shows through it and the
+// gate ahead of him shows through it at its own full colour. Up walks him
+// past the gate ahead: the one behind is out of sight, and the one ahead now
+// stands between, dimmed, the stripe showing through it. Two runs give the
+// same RAM hashes and pictures.
+TEST_F(PcGameStage, AGateBetweenTheCameraAndThePlayerIsDrawnDimmed) {
+  stage_disc::Stage st = stage_disc::build({.gates = true});
+  StageDisc sd(st);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--dump-vram-at", "pass:480", "build/standing.png",
+                           "--press", "pass:490", "UP,24", "--dump-vram-at", "pass:506", "build/walked.png",
+                           "--frames", "540"});
+  std::string out[2];
+  std::vector<unsigned char> walked[2];
+  int status = 0;
+  for (int i = 0; i < 2; ++i) {
+    out[i] = sd.disc.run(i == 0 ? "a.json" : "b.json", &status, args);
+    EXPECT_EQ(status, 0) << out[i];
+    EXPECT_EQ(trap_of(out[i]), "") << out[i];
+    EXPECT_NE(out[i].find("pc_game: frames 540 reached"), std::string::npos) << out[i];
+    walked[i] = qor_test::read_file(sd.disc.root / "build/walked.png");
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(walked[0] == walked[1]);
+  struct Rgb {
+    u32 r, g, b;
+  };
+  const auto at = [&](const char* png, u32 x, u32 y) {
+    const u16 c = png_pixels(sd.disc.root / "build" / png, {{x, y}}).at(0);
+    return Rgb{c & 31u, c >> 5 & 31u, c >> 10 & 31u};
+  };
+  // Standing: his body through the dimmed gate, red but darker than his body's colour.
+  const Rgb body = at("standing.png", 160, 160);
+  EXPECT_STREQ(name(shows(png_pixels(sd.disc.root / "build/standing.png", {{160, 160}}).at(0))), name(Shows::kBody));
+  EXPECT_LT(body.r, (stage_disc::kBody & 31u) - 4);
+  // The dimmed gate alone, dark; the gate ahead through it, bright.
+  const Rgb dim = at("standing.png", 60, 200), ahead = at("standing.png", 110, 100);
+  EXPECT_LT(dim.r + dim.g + dim.b, 24u);
+  EXPECT_GT(ahead.r + ahead.b, dim.r + dim.b + 24);
+  // Walked: the stripe through the gate ahead, its green still above red, but not the stripe's own colour.
+  const Rgb through = at("walked.png", 60, 200);
+  EXPECT_GT(through.g, through.r);
+  EXPECT_LT(through.g, (stage_disc::kStripe >> 5 & 31u) - 4);
+  expect_spots(sd.disc.root / "build", {{"walked", 160, 160, Shows::kBody}});
+}
+
 }  // namespace

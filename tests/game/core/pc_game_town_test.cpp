@@ -221,4 +221,50 @@ TEST_F(PcGameTown, CrossBeforeThePacerShowsItsMessage) {
   EXPECT_TRUE(a == b);
 }
 
+// The town disc whose area rows also place a puff emitter, switched on, on
+// the ground between the player and the walker's start: its grey particles
+// rise and grow, drawn subtracting from what lies behind them, so the
+// picture darkens there: the horizon and the box, lit on the disc without
+// it, lie dark behind the smoke, while the ground at his feet (before the
+// emitter) and his body keep their colours. Two runs give the same RAM
+// hashes and pictures.
+TEST_F(PcGameTown, TheAreasPuffEmitterDarkensWhatLiesBehindItsSmoke) {
+  const auto pictures = [](bool puffs, int runs) {
+    std::fill(ps1ram, ps1ram + PS1_RAM_SIZE, 0);
+    stage_disc::Stage st = town_disc::build(puffs);
+    add_card_screen(st, town_disc::kCardTexts);
+    StageDisc sd(st);
+    Continue c;
+    continue_at(sd, &c, stage_disc::kEnterX, stage_disc::kEnterZ, 2048, "", life_80);
+    std::vector<std::vector<u16>> got;
+    std::vector<std::vector<unsigned char>> hashes;
+    for (int i = 0; i < runs; ++i) {
+      int status = 0;
+      const std::string run = "p" + std::to_string(i);
+      const std::string err = sd.disc.run(run + ".json", &status,
+                                          {"--press-file", c.presses.string(), "--save-card-from", c.card.string(),
+                                           "--save-card", run + ".mcd", "--save-at", "pass:560", "0", "--dump-vram-at",
+                                           "pass:540", "build/smoke.png"});
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(trap_of(err), "") << err;
+      got.push_back(png_pixels(sd.disc.root / "build/smoke.png", {{200, 130}, {70, 130}, {20, 200}, {160, 170}}));
+      hashes.push_back(qor_test::read_file(sd.disc.root / "build" / (run + ".json")));
+    }
+    if (runs == 2) {
+      EXPECT_FALSE(hashes[0].empty());
+      EXPECT_TRUE(hashes[0] == hashes[1]);
+      EXPECT_TRUE(got[0] == got[1]);
+    }
+    return got[0];
+  };
+  const std::vector<u16> plain = pictures(false, 1), smoke = pictures(true, 2);
+  ASSERT_EQ(plain.size(), 4u);
+  ASSERT_EQ(smoke.size(), 4u);
+  const auto sum = [](u16 c) { return (c & 31u) + (c >> 5 & 31u) + (c >> 10 & 31u); };
+  // The horizon and the box behind the smoke: darker by far.
+  for (int i : {0, 1}) EXPECT_LT(sum(smoke[i]) + 8, sum(plain[i])) << i;
+  // The ground at his feet and his body: untouched.
+  for (int i : {2, 3}) EXPECT_EQ(smoke[i], plain[i]) << i;
+}
+
 }  // namespace

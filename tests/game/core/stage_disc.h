@@ -167,6 +167,7 @@ struct Layout {
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
   i16 pickup_dx = 0, pickup_dz = 0;  // with pickup: moved this much along x and z
   bool container = false;  // a shootable container where the fight disc's walker stands (no walker)
+  bool gates = false;  // two tile gates on the way in's end cell: one behind the player, one ahead
   Overlay (*overlay)() = overlay_00;  // the stage and overlay the disc holds
   // Rows of area 0's spawn list after the player's and what they need:
   // written from `rows` on, the list's end marker included.
@@ -530,6 +531,43 @@ inline void lay_container(KitStage& data, Ps1Address row_at) {
   ps1_w32(kStageModelEntryTableAddr, rows + 1);
 }
 
+// The gate disc: two tile gates (the overlay's class-0xE0 kind 3) on the
+// cell of the way in's end, whose map tile 2 is a floor slab at the ground's
+// height: gate 1 just behind the player, between him and the follow camera,
+// gate 2 ahead of him. Each is 256 wide, from its position toward -x (where
+// its side point lies), upright squares in the foe's colour.
+inline constexpr u32 kGateKind = 3, kGateCell = 2, kGateTile = 2;
+inline constexpr i16 kGateX = kEnterX + 128, kGateBehindZ = kEnterZ + 100, kGateAheadZ = kEnterZ - 200;
+inline constexpr Ps1Address kGateGlow = 0x8011C918, kGateStates = 0x8011C928;
+inline void lay_gates(KitStage& data, Ps1Address row_at, KitMap& map) {
+  for (u32 g = 0; g < 2; ++g) {
+    AreaSpawnRow& row = ps1_rec<AreaSpawnRow>(row_at + sizeof(AreaSpawnRow) * g);
+    row.flags = 1;
+    row.pool_class = 0xE0;
+    row.kind = kGateKind;
+    row.parameter = static_cast<i32>((g + 1) << 8);  // facing 0, gate number g + 1
+    row.x = kGateX;
+    row.y = -1;
+    row.z = g == 0 ? kGateBehindZ : kGateAheadZ;
+  }
+  ps1_w32(kContainerKinds + 4 * kGateKind, game_fn_addr(st00::Stg_tile_trigger_update));
+  kit_words(kGateStates, {game_fn_addr(st00::Stg_tile_trigger_init), game_fn_addr(st00::Stg_tile_trigger_wait),
+                          game_fn_addr(st00::Stg_tile_trigger_open), game_fn_addr(st00::Stg_tile_trigger_start_close),
+                          game_fn_addr(st00::Stg_tile_trigger_close), game_fn_addr(st00::Stg_tile_trigger_restore_node)});
+  for (u32 i = 0; i < 16; ++i) ps1_w8(kGateGlow + i, c_u8(0x40 + 8 * i));
+  map.tile_cell(kGateCell, kGateCell, kGateTile, 0, {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}});
+  KitSection square;
+  square.verts = {{-256, -200, 0}, {0, -200, 0}, {-256, 0, 0}, {0, 0, 0}};
+  square.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
+                  KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
+  square.tex_word = (kFoeRow << 6) << 16 | kTileTexturePage;
+  const Ps1Address mesh = kit_model_set_mesh(data, {square});
+  const u32 rows = ps1_r32(kStageModelEntryTableAddr);
+  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * rows) =
+      ModelEntryRow{0xE0, c_u8(kGateKind), 0, 0, kit_model_set(data, {mesh, mesh, mesh}), 0, 0};
+  ps1_w32(kStageModelEntryTableAddr, rows + 1);
+}
+
 inline Ps1Address lay_stage(const Layout& layout = {}) {
   const bool with_foe = layout.foe || layout.fight || layout.attack, fight = layout.fight;
   const Overlay o = layout.overlay();
@@ -671,6 +709,8 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     lay_container(data, spawns_end);
     spawns_end += sizeof(AreaSpawnRow);
   }
+  const Ps1Address gate_rows = spawns_end;
+  if (layout.gates) spawns_end += 2 * sizeof(AreaSpawnRow);
   ps1_w8(spawns_end, 0xFF);
   ps1_w32(o.env_index + 4, 0);
   ps1_rec<StageEnvironment>(o.env_records + 40).fog_near = 1000;
@@ -720,6 +760,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   map.tile_cell(kGridCells - 1, kGridCells - 1, 1, 0,
                 {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
   lay_scene(layout, map);
+  if (layout.gates) lay_gates(data, gate_rows, map);
   lay_effects(data);
   return data.next();
 }

@@ -60,6 +60,12 @@ inline constexpr Spot kFlyerAt{0x20, kFlyer, 0, 1530, 1860, 0, {0, 0, 0, 0}};
 inline constexpr Spot kBoxAt{0xE0, kBox, 0, 1030, 1860, 0, {4, 0x81, 0x2C, 0}};
 inline constexpr u32 kBoxFlag = 1024 + 4, kBoxMoney = 300;
 inline constexpr Spot kEventAt{0xE0, kEvent, 3, 1380, 1860, 0, {0, 1, 0, 0}};
+// With the puffs: an effect slot of the area's rows, the overlay's puff
+// kind (0x0B) as a continuous emitter (type 2, switched on) on the ground
+// between the player and the walker's start.
+inline constexpr u8 kPuffKind = 0x0B;
+inline constexpr Ps1Address kEffectKinds = 0x8010F2AC, kPuffRoutines = 0x80114A60;
+inline constexpr Spot kPuffAt{0x80, kPuffKind, 2, 1330, 1500, 0, {0, 0, 0, 1}};
 
 // The texts: the containers' row messages (rows 0-2 name texts 100, 103
 // and 106, each the plain text, the item text and the money text, whose
@@ -97,6 +103,16 @@ inline void lay_texts() {
   }
 }
 inline constexpr Ps1Address kBankEnd = kFixedBankAddr + 0x40 + 0x20 * 16;
+
+inline void lay_puffs() {
+  ps1_w32(kEffectKinds + 4 * kPuffKind, game_fn_addr(&st10::Stg_puff_fx_step));
+  kit_words(kPuffRoutines, {game_fn_addr(&st10::Stg_puff_emit_short), game_fn_addr(&st10::Stg_puff_emit_long),
+                            game_fn_addr(&st10::Stg_puff_emit_continuous), game_fn_addr(&st10::Stg_puff_emit_burst),
+                            game_fn_addr(&st10::Stg_puff_particle_short), game_fn_addr(&st10::Stg_puff_particle_long),
+                            game_fn_addr(&st10::Stg_puff_particle_fast), game_fn_addr(&st10::Stg_puff_particle_burst)});
+}
+
+inline bool with_puffs = false;  // what the next build lays
 
 inline void lay_town(KitStage& data, const stage_disc::Overlay& o, Ps1Address rows) {
   // The class-0x20 kinds' routine lists, their frame routines first.
@@ -178,7 +194,12 @@ inline void lay_town(KitStage& data, const stage_disc::Overlay& o, Ps1Address ro
   ps1_w32(kStageModelEntryTableAddr, n);
 
   // The spawn rows.
-  for (const Spot& s : {kBoxAt, kEventAt, kStanderAt, kPacerAt, kWandererAt, kWalkerAt, kFlyerAt}) {
+  std::vector<Spot> spots = {kBoxAt, kEventAt, kStanderAt, kPacerAt, kWandererAt, kWalkerAt, kFlyerAt};
+  if (with_puffs) {
+    lay_puffs();
+    spots.push_back(kPuffAt);
+  }
+  for (const Spot& s : spots) {
     AreaSpawnRow& r = ps1_rec<AreaSpawnRow>(rows);
     r = AreaSpawnRow{};
     r.flags = 1;
@@ -196,8 +217,9 @@ inline void lay_town(KitStage& data, const stage_disc::Overlay& o, Ps1Address ro
   lay_texts();
 }
 
-// The town disc. Cleared RAM first (what stage_disc::build says).
-inline stage_disc::Stage build() {
+// The town disc, with the puffs or without. Cleared RAM first (what stage_disc::build says).
+inline stage_disc::Stage build(bool puffs = false) {
+  with_puffs = puffs;
   stage_disc::Layout layout;
   layout.overlay = overlay_10;
   layout.area0 = lay_town;
