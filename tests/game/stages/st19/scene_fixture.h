@@ -8,11 +8,14 @@
 // player's cell scripts (script n of a table shows cell n: +0x168 and +0x169
 // read back the pair chosen).
 #pragma once
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/stages/st19/scenes.h"
+#include "tests/game/kit/anim_kit.h"
+#include "tests/game/kit/render_kit.h"
 #include "tests/game/kit/scene_kit.h"
 #include "tests/game/stages/st19/boss_fixture.h"
 
@@ -106,6 +109,35 @@ class SceneTest : public BossTest {
       if (ps1_r8(r) != 0 && ps1_r8(r + 2) == kind) out.push_back(r);
     }
     return out;
+  }
+  // Class-0x40 scene actor models for `kinds` (variant 0): 20 clips of 40
+  // frames (the last marks the end) over a model set whose 20 sections have
+  // no rows, for the texture scripts' row copies.
+  static void scene_actor_models(std::initializer_list<u8> kinds) {
+    std::vector<KitClip> clips(20);
+    for (KitClip& c : clips)
+      for (u8 f = 0; f < 40; ++f) {
+        c.frames.push_back(KitFrame{f, 1, 0, c_u8(f < 39 ? 0 : 0x80)});
+        c.poses.push_back(kit_pose({{0, 0, 0}}));
+      }
+    KitStage s;
+    const Ps1Address mesh = kit_model_set_mesh(s, std::vector<KitSection>(0x14));
+    const KitAnimData d = kit_anim_data(clips, std::vector<KitBone>(9), {{0, 0, 0}}, 0x801A0000, {mesh, 0, 0});
+    for (const u8 kind : kinds) {
+      const u32 n = ps1_r32(kStageModelEntryTableAddr);
+      kit_words(kStageModelEntryTableAddr + 4 + 16 * n, {0x40u | static_cast<u32>(kind) << 8, d.model, d.anim, d.clips});
+      ps1_w32(kStageModelEntryTableAddr, n + 1);
+    }
+  }
+  // Halfword scripts laid from `at`: script n of each table counts 16 n +
+  // 0..7 and holds, so that a restart reads 16 n + 1 after the frame's step.
+  static void halfword_scripts(std::initializer_list<Ps1Address> tables, Ps1Address at) {
+    for (u32 n = 0; n < 32; ++n) {
+      const Ps1Address s = at + 0x20 * n;
+      for (u32 k = 0; k < 8; ++k) ps1_w16(s + 2 * k, c_u16(static_cast<i32>(16 * n + k)));
+      ps1_w16(s + 16, 0x3FFF);
+      for (const Ps1Address t : tables) ps1_w32(t + 4 * n, s);
+    }
   }
   // The opening scene started with the main cue script `cues`; fades end
   // after three frames.
