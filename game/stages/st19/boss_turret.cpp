@@ -219,6 +219,8 @@ i32 St19_step_linked_actor_turn(Ps1Address r) {
     if (signalled) {
       wb(r, kRecStep, 1);
       ps1_w32(r + kTurretTurnLimit, 0x0008000C);
+      // QUIRK: the turn's frame counter is the throw countdown: a turn signal
+      // clears what is left of it, so the next throw starts at once.
       wh(r, kTurretCount, 0);
       wb(r, kTurretRamp, 0);
     } else {
