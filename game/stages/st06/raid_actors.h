@@ -39,6 +39,12 @@ inline constexpr u16 kMachDone = 1u << 0, kMachTakeHits = 1u << 1, kMachDestroye
                      kMachCharge = 1u << 10, kMachStraight = 1u << 11, kMachBlocked = 1u << 12;
 inline constexpr u16 kMachStartFlags = 0x5E;
 
+// The flyer's ray test, reached by its console address through the stage's
+// function table: 1 when the ray ahead finds a breakable tile with hit
+// points left.
+inline constexpr Ps1Address kRayTestAddr = 0x80118708;
+i32 pc_hook_st06_ray_hit(Ps1Address record);
+
 // Record bytes and words.
 inline u8 rb(Ps1Address r, u32 off) { return ps1_r8(r + off); }
 inline void wb(Ps1Address r, u32 off, i32 v) { ps1_w8(r + off, c_u8(v)); }

@@ -28,6 +28,12 @@ class RaidTest : public CityHallTest {
       ps1_w32(kKindParams + 0x400 + 4 * k, kKindParams + 0x800);
     }
     kind_row(10, 8, 7, 3);
+    // Class-0x60 and 0xE0 kinds idle: the bombs, pieces and props stay put.
+    for (const auto& [word, at] : {std::pair{kScratchKindTable60, kKitKindTables + 0xE00},
+                                   std::pair{kScratchKindTableE0, kKitKindTables + 0xF00}}) {
+      ps1_w32(word, at);
+      for (u32 k = 0; k < 0x40; ++k) ps1_w32(at + 4 * k, kKitIdleActorRow);
+    }
     player_at(0, -1, 0);
     ps1_rec<PlayerRecord>(kPlayerRecordAddr).life = 100;
     kit_sound_queue_reset();
@@ -54,14 +60,18 @@ class RaidTest : public CityHallTest {
     for (u32 s = 0; s < 8; ++s) ps1_w32(list + 4 * s, row);
   }
   // `n` clips of 4 one-frame keyframes each for (class, kind) and variants
-  // 0 and 1: a strike byte on the frames `strikes` names, the last frame held.
-  static void clip_models(u8 cls, u8 kind, u32 n, std::vector<u8> strikes = {1}, u32 bones = 1) {
+  // 0 and 1: a strike byte on the frames `strikes` names, the last frame held
+  // (or, for the clips `loops` names, going back to the first).
+  static void clip_models(u8 cls, u8 kind, u32 n, std::vector<u8> strikes = {1}, u32 bones = 1,
+                          std::vector<u32> loops = {}) {
     std::vector<KitClip> clips(n);
-    for (KitClip& c : clips) {
+    for (u32 i = 0; i < n; ++i) {
+      KitClip& c = clips[i];
+      const bool loop = std::find(loops.begin(), loops.end(), i) != loops.end();
       for (u8 f = 0; f < 4; ++f) {
         u8 cue = 0;
         for (const u8 s : strikes) cue = s == f ? 1 : cue;
-        c.frames.push_back(KitFrame{f, 1, cue, c_u8(f < 3 ? 0 : 0xFF)});
+        c.frames.push_back(KitFrame{f, 1, cue, c_u8(f < 3 ? 0 : loop ? 0x80 : 0xFF)});
       }
       c.poses.assign(4, kit_pose({{0, 0, 0}}));
     }
