@@ -98,7 +98,7 @@ class Examine : public DowntownTest {
   static void end_bursts() {
     for (u32 i = 0; i < 64; ++i) {
       const Ps1Address e = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + 72 * (i % 32);
-      if (ps1_r8(e) != 0 && ps1_r8(e + 2) == 0x80) ps1_w8(e, 0);
+      if (ps1_r8(e) != 0 && ps1_r8(e + 2) == 0x80) func_80031988(e);
     }
   }
   static bool live(Ps1Address r) { return ps1_r8(r) != 0; }
