@@ -314,6 +314,8 @@ i32 Stg_step_downtown_object_burst(Ps1Address r) {
   }
   const Ps1Address linked = ps1_r32(r + kLinked);
   const Ps1Address side = Scene_spawn_preserving_slot(kBurstSide);
+  // MENDED: as above, a missing linked record leaves the piece where its
+  // spawn record put it.
   if (side != 0 && linked != 0) {
     copy_pose(side, linked);
     func_8002FEA4(side, 0, 0, -3200);

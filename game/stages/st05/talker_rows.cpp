@@ -214,6 +214,9 @@ i32 St05_step_kind9_camera(Ps1Address r) {
       set_b(r, kMoveCount, 0);
       set_b(r, kCamStep, 3);
       const Ps1Address companion = ps1_r32(kCompanionAddr);
+      // MENDED: with no companion in the area (its word 0) the camera stays on
+      // this character for the second message; the console read a joint
+      // position from low memory.
       if (companion != 0) Camera_move_start_scene_hold(joint0_point(companion, 0), 256, 1024, 256);
       break;
     }

@@ -173,39 +173,45 @@ TEST_F(DowntownTalkers, WatcherCopiesTheFaceOfItsIndexEveryFrame) {
   }
 }
 
+// Without a companion in the area (its word 0) the second message is said
+// with the camera still on the character.
 TEST_F(DowntownTalkers, SelectedWatcherTalksThenShowsTheCompanionAndGivesThePlayerBack) {
-  const Ps1Address companion = watched(1);
-  ps1_w32(st05::kCompanionAddr, companion);
-  watcher();
-  ps1_w32(kPlayerRecordAddr + 0x184, rec_);
-  std::vector<std::array<i32, 4>> moves;
-  play_->field("move", [&moves] {
-    const auto& c = ps1_rec<CameraRecord>(kCameraRecordAddr);
-    moves.push_back({c.move_dest_point[0], c.move_dest_point[1], c.move_dest[1], c.move_dest[2]});
-    return static_cast<i64>(c.move_dest_point[0]) << 32 | static_cast<u32>(c.move_dest[1]);
-  });
-  play_->byte_field("step", rec_ + 0x0A);
-  play_->play(1);
-  EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0x184), 0u);
-  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD) & 0x20, 0x20);
-  EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 2, 0) << "hidden for the shots";
-  const u32 f = play_->play_until([this] { return ps1_r8(rec_ + 9) == 0; }, 400);
-  ASSERT_LT(f, 400u);
-  EXPECT_EQ(play_->messages, (std::vector<i32>{1, 11}));
-  EXPECT_EQ(play_->history("step"), (std::vector<i64>{1, 2, 3, 4, 5}));
-  // The holds: its own joint 0 raised by 16 at yaw 3072, then the companion's at yaw 1024, pitch 256.
-  bool own = false, other = false;
-  const i32 jx = ps1_load<i16>(rec_ + 0x180), jy = ps1_load<i16>(rec_ + 0x182);
-  for (const auto& m : moves) {
-    own |= m[0] == jx && m[1] == jy + 16 && m[2] == 3072;
-    other |= m[0] == 100 && m[1] == 101 && m[2] == 1024 && m[3] == 256;
+  for (const bool with_companion : {true, false}) {
+    SCOPED_TRACE(with_companion);
+    SetUp();
+    const Ps1Address companion = watched(1);
+    ps1_w32(st05::kCompanionAddr, with_companion ? companion : 0);
+    watcher();
+    ps1_w32(kPlayerRecordAddr + 0x184, rec_);
+    std::vector<std::array<i32, 4>> moves;
+    play_->field("move", [&moves] {
+      const auto& c = ps1_rec<CameraRecord>(kCameraRecordAddr);
+      moves.push_back({c.move_dest_point[0], c.move_dest_point[1], c.move_dest[1], c.move_dest[2]});
+      return static_cast<i64>(c.move_dest_point[0]) << 32 | static_cast<u32>(c.move_dest[1]);
+    });
+    play_->byte_field("step", rec_ + 0x0A);
+    play_->play(1);
+    EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0x184), 0u);
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD) & 0x20, 0x20);
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 2, 0) << "hidden for the shots";
+    const u32 f = play_->play_until([this] { return ps1_r8(rec_ + 9) == 0; }, 400);
+    ASSERT_LT(f, 400u);
+    EXPECT_EQ(play_->messages, (std::vector<i32>{1, 11}));
+    EXPECT_EQ(play_->history("step"), (std::vector<i64>{1, 2, 3, 4, 5}));
+    // The holds: its own joint 0 raised by 16 at yaw 3072, then the companion's at yaw 1024, pitch 256.
+    bool own = false, other = false;
+    const i32 jx = ps1_load<i16>(rec_ + 0x180), jy = ps1_load<i16>(rec_ + 0x182);
+    for (const auto& m : moves) {
+      own |= m[0] == jx && m[1] == jy + 16 && m[2] == 3072;
+      other |= m[0] == 100 && m[1] == 101 && m[2] == 1024 && m[3] == 256;
+    }
+    EXPECT_TRUE(own);
+    EXPECT_EQ(other, with_companion);
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD) & 0x20, 0);
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 2, 2);
+    EXPECT_EQ(scene().active, 0);
+    EXPECT_EQ(scene().scene_id, 0);
   }
-  EXPECT_TRUE(own);
-  EXPECT_TRUE(other);
-  EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0xBD) & 0x20, 0);
-  EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 2, 2);
-  EXPECT_EQ(scene().active, 0);
-  EXPECT_EQ(scene().scene_id, 0);
 }
 
 TEST_F(DowntownTalkers, ScriptedPhasesRunToTheEndAndTurnTheShadowOn) {
