@@ -3,6 +3,7 @@
 // hidden, a step raised, a byte written, a whole-unit position. A slot word
 // of 0 (its spawn found the pool full) is skipped.
 #pragma once
+#include "game/actors/player_requests.h"
 #include "game/actors/records.h"
 #include "game/core/core.h"
 #include "game/stage/framework/binding.h"
@@ -37,6 +38,33 @@ inline void slot_yaw(Ps1Address scene, u32 n, i32 yaw) { slot_half(scene, n, 0x5
 // The record in the player's place: bits 0 and 1 of his flags byte.
 inline void player_flags(u8 set, u8 clear) {
   ps1_w8(kPlayerRecordAddr, c_u8((ps1_r8(kPlayerRecordAddr) & ~clear) | set));
+}
+
+// Steps 0-2 of a scene on XA audio (SceneWork +4): the player held, neither
+// stepped nor drawn, and the stream queued; once the drive reads, a countdown
+// of `frames` (SceneWork +0x0C); at its end fade type 2 and step 3.
+inline void scene_stream_opening(Ps1Address scene, u32 stream, u32 frames) {
+  const Ps1Address step = scene + 4, countdown = scene + 0x0C;
+  switch (ps1_r8(step)) {
+    case 0:
+      if (func_80042238(kPlayerRecordAddr) != 1) return;
+      player_flags(0, 3);
+      Cd_enqueue_4_id(stream);
+      ps1_w8(step, 1);
+      return;
+    case 1:
+      if (Cd_is_reading() == 0) return;
+      ps1_w32(countdown, frames);
+      ps1_w8(step, 2);
+      return;
+    case 2:
+      ps1_w32(countdown, ps1_r32(countdown) - 1);
+      if (ps1_r32(countdown) != 0) return;
+      Fade_start_task(2);
+      ps1_w8(step, 3);
+      return;
+    default: return;
+  }
 }
 
 // The cue handler that word 1 of the current cue row names.

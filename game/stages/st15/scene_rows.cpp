@@ -50,7 +50,7 @@ inline constexpr stg::InitAndRun kInitAndRunC{&init_and_run_c_setup, &Stg_actor_
 }  // namespace st15
 
 PC_R4_OVL_REC(st15, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
-PC_R4_OVL_VOID(st15, Stg_start_scene_script_and_spawn_7, PLACEHOLDER, stg::Stg_start_scene_script_and_spawn_7, st15::kSceneStart)
+PC_R4_OVL_VOID(st15, Stg_start_scene_script_and_spawn_7, 0x80100A84, stg::Stg_start_scene_script_and_spawn_7, st15::kSceneStart)
 PC_R4_OVL(st15, Stg_start_animation_0, PLACEHOLDER)
 PC_R4_OVL(st15, Stg_start_animation_0_a, PLACEHOLDER)
 PC_R4_OVL(st15, Stg_start_animation_0_b, PLACEHOLDER)

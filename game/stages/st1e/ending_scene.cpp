@@ -23,7 +23,7 @@ constexpr u8 kKeptAcrossAreas = 0x20;
 constexpr u8 kControlKind = 6, kPropKind = 0x2A, kPropCount = 11, kScrollKind = 0x22;
 
 // SceneWork bytes: the scene handler's step, the cue handler's own step.
-constexpr u32 kStep = 0x04, kCueStep = 0x05, kCountdown = 0x0C;
+constexpr u32 kStep = 0x04, kCueStep = 0x05;
 
 SceneWork& scene_of(Ps1Address w) { return ps1_rec<SceneWork>(w); }
 u8 byte(Ps1Address w, u32 off) { return ps1_r8(w + off); }
@@ -82,24 +82,8 @@ i32 Stg_step_scene_controller(Ps1Address w) {
   SceneWork& s = scene_of(w);
   switch (byte(w, kStep)) {
     case 0:
-      if (func_80042238(kPlayerRecordAddr) != 1) return 0;
-      stg::player_flags(0, 3);
-      Cd_enqueue_4_id(kSceneStream);
-      set_byte(w, kStep, 1);
-      return 0;
     case 1:
-      if (Cd_is_reading() == 0) return 0;
-      ps1_w32(w + kCountdown, 30);
-      set_byte(w, kStep, 2);
-      return 0;
-    case 2: {
-      const u32 left = ps1_r32(w + kCountdown) - 1;
-      ps1_w32(w + kCountdown, left);
-      if (left != 0) return 0;
-      Fade_start_task(2);
-      set_byte(w, kStep, 3);
-      return 0;
-    }
+    case 2: stg::scene_stream_opening(w, kSceneStream, 30); return 0;
     case 3:
       Stg_start_scene_script();
       set_byte(w, kStep, 4);
