@@ -70,8 +70,8 @@ struct Pair {
 };
 Pair pair(const VertexSlot& v, bool second) {
   const Ps1Address b = v.block;
-  return second ? Pair{b + 8, b + 0x0C, b + 0x14, v.table_12, kCellPair12}
-                : Pair{b, b + 4, b + 0x10, v.table_10, kCellPair10};
+  return second ? Pair{b + 8, b + 0x0C, b + 0x14, v.table_12, v.sections_b}
+                : Pair{b, b + 4, b + 0x10, v.table_10, v.sections_a};
 }
 void apply_pair(Ps1Address record, const Pair& p, const CellGrid& g) {
   ps1_w16(p.count, 0);

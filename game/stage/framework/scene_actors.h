@@ -71,11 +71,14 @@ struct Sequence {
 struct Sequences {
   Sequence a, b;
 };
-// A vertex-script slot: its state block (cursor and count of pair 0x10 and of
-// pair 0x12, then their trigger cursors), the pairs' schedule tables and grid.
+// A vertex-script slot (a pair of vertex tracks): its state block (cursor and
+// count of the first track and of the second, then their trigger cursors),
+// the tracks' schedule tables, the grid and the model sections each track
+// copies.
 struct VertexSlot {
   Ps1Address block, table_10, table_12;
   CellGrid grid;
+  u32 sections_a = kCellPair10, sections_b = kCellPair12;
 };
 
 // The clip starters (clip `clip` from frame 0, once, on step 0).
@@ -99,7 +102,8 @@ i32 Stg_step_sequence_triggers_ab(Ps1Address record, const Sequences& s);
 
 // The slot-5 and slot-6 vertex scripts (Stg_trigger_slot5_vertex_scripts,
 // Stg_step_slot5_vertex_scripts, Stg_apply_slot5_vertex_pair_10 and _12, and
-// the slot-6 routines of the same names) over their slot's binding.
+// the slot-6 routines of the same names) over their slot's binding; the
+// vertex tracks 1-2 and 3-4 of stages 7 and 0x15 are the same trigger and step.
 i32 Stg_trigger_vertex_scripts(Ps1Address record, const VertexSlot& v);
 i32 Stg_step_vertex_scripts(Ps1Address record, const VertexSlot& v);
 i32 Stg_apply_vertex_pair_10(Ps1Address record, const VertexSlot& v);
