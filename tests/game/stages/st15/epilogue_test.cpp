@@ -4,6 +4,8 @@
 // picture, the scene that has no closing row, and the cue handlers' timeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>

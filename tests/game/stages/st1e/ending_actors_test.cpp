@@ -4,6 +4,7 @@
 // effect, over clip models laid as stage data.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -3,6 +3,8 @@
 // cue handlers' timeline on the scene's slot records, and the close's waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
