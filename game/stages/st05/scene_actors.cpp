@@ -428,6 +428,8 @@ PC_R4_OVL(st05, St05_init_scene_actor_vertical_motion, 0x8011049C)
 i32 St05_step_scene_actor_vertical_coast(Ps1Address r, Ps1Address scene, Ps1Address v) {
   const i32 speed = static_cast<i32>(w(v, kVSpeed));
   if (speed > 0x8000) {
+    // QUIRK: the i16 y moves by the speed's whole units and the 16.16 y by
+    // the whole speed, so the two drift apart; the pose follows the i16 one.
     add_y(r, c_sra(speed, 16), speed);
     if (uh(v, kVFrames) == 15) {
       set_w(v, kVSpeed, static_cast<u32>(speed - 0x8000));

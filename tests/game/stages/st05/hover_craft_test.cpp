@@ -294,4 +294,66 @@ TEST_F(HoverCraft, TheWalkersMoveModeStartsAQueuedClipOrAdvancesTheCurrentOne) {
   EXPECT_EQ(st05::Stg_distance_3s16(0x801C0A00, 0x801C0A10), 13);
 }
 
+TEST_F(HoverCraft, ItEasesToItsHoverLevelOverTheGroundAhead) {
+  struct Case {
+    const char* what;
+    u32 ground_step;  // the terrain under it all (6: floor at -769, raised)
+    i32 y;            // where it starts
+    std::vector<i16> ys;  // after each of four frames
+  } cases[] = {
+      // Sinking 16, 24, then 24 a frame (the speed grows while it is 23 or less).
+      {"above the open ground's level", 0, -1216, {-1200, -1176, -1152, -1128}},
+      {"below it", 0, -800, {-816, -832, -832, -832}},
+      {"over raised ground", 6, -1100, {-1116, -1140, -1164, -1188}},
+      {"at the raised ground's level", 6, -1216, {-1216, -1216, -1216, -1216}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    big_map(c.ground_step);
+    player_at(6000, -1, 6000, 0);
+    const Ps1Address r = craft(3000, 3000, 0);
+    put(r, 3000, c.y, 3000);
+    std::vector<i16> ys;
+    for (int f = 0; f < 4; ++f) {
+      st05::St05_ease_height_to_selected_level(r, r + kWork);
+      ys.push_back(y(r));
+    }
+    EXPECT_EQ(ys, c.ys);
+    EXPECT_EQ(ps1_load<i32>(r + 0x20), c_sll(ys.back(), 16));
+  }
+}
+
+TEST_F(HoverCraft, ChasingItTiltsItsNoseDownThenTrailsExhaustUntilItIsHit) {
+  player_at(6000, -1, 6000, 0);
+  const Ps1Address r = craft(3000, 3000, 0);
+  const Ps1Address w = r + kWork;
+  // The exhaust's class-0x60 kind 1 stands where it is put.
+  kit_stage_table(kScratchKindTable60, 0x801D2000, {0, game_fn_addr(&st05::Stg_advance_from_state_0_clear_fAC_b)});
+  ps1_w16(w, ps1_r16(w) | 0x80);  // chasing
+  std::vector<i16> pitch;
+  for (int f = 0; f < 16; ++f) {
+    kit_object_frame();
+    pitch.push_back(ps1_load<i16>(r + 0x54));
+  }
+  EXPECT_EQ(pitch.front(), 32);
+  EXPECT_EQ(pitch.back(), 512);
+  EXPECT_NE(ps1_r16(w) & 0x100, 0) << "full tilt";
+  kit_take_sounds();
+  for (int f = 0; f < 8; ++f) kit_object_frame();
+  u32 exhaust = 0;
+  for (u32 s = 0; s < kPool60.slots; ++s) exhaust += ps1_r8(kPool60.first + kPool60.size * s) & 1;
+  EXPECT_EQ(exhaust, 4u) << "a pair on every fourth frame";
+  u32 puffs = 0;
+  for (i32 id : kit_take_sounds()) puffs += id == 208;
+  EXPECT_EQ(puffs, 2u);
+  // Hit, it stops chasing and levels its nose again.
+  g_hit_at = r;
+  g_hit = 0x08000001;
+  kit_object_frame(&hit_craft);
+  for (int f = 0; f < 3; ++f) kit_object_frame();
+  EXPECT_EQ(ps1_r16(w) & 0x180, 0);
+  EXPECT_LT(ps1_load<i16>(r + 0x54), 512);
+}
+
 }  // namespace
