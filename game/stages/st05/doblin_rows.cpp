@@ -16,7 +16,7 @@ constexpr Ps1Address kTalkStates = 0x801318D8, kProbe = 0x801318CC, kData10 = 0x
 constexpr Ps1Address kPushX = 0x80138098, kPushZ = 0x801380AC;
 constexpr Ps1Address kSavedBlendWeight = 0x80138084, kSavedBlendBase = 0x80138034;
 constexpr Ps1Address kCameraPitch = 0x800A396C;
-constexpr Ps1Address kLocalCompanionCameraPoint = kGameLocalsAddr + 0x7E0;  // 8 bytes
+constexpr Ps1Address kLocalCompanionCameraPoint = kGameLocalsAddr + 0x7E0;  // 12 bytes: i32 x, y, z
 constexpr Ps1Address kPlayer = kPlayerRecordAddr;
 
 constexpr u32 kMode = 0x08, kState = 0x09, kSubStep = 0x0B, kHopPhase = 0x0C, kPhase = 0x0D, kCounter = 0x0E,
@@ -241,9 +241,10 @@ i32 St05_step_doblin_scene_start(Ps1Address r) {
 
 i32 St05_step_doblin_camera_hold(Ps1Address r) {
   scene_bytes(1, 0xFF);
+  // The camera move reads its point as three words.
   const Ps1Address pt = kLocalCompanionCameraPoint;
-  for (u32 i = 0; i < 3; ++i) set_h(pt, 2 * i, (h(r, kJoint0 + 2 * i) + h(kPlayer, 0x14 + 2 * i)) / 2);
-  set_h(pt, 2, h(pt, 2) - 96);
+  for (u32 i = 0; i < 3; ++i) ps1_store<i32>(pt + 4 * i, (h(r, kJoint0 + 2 * i) + h(kPlayer, 0x14 + 2 * i)) / 2);
+  ps1_store<i32>(pt + 4, c_sub(ps1_load<i32>(pt + 4), 96));
   const i32 e = bearing_from_player(r), f = bearing_to_player(r);
   Camera_move_start_scene_hold(pt, 384, e - 1280, ps1_load<i16>(kCameraPitch));
   set_h(r, kTurnStep, func_80031BEC(r + 0x14, kPlayer + 0x14, h(r, kYaw), 128));
@@ -364,8 +365,8 @@ i32 St05_step_message_0B_camera(Ps1Address r) {
       scene_bytes(1, 0xFF);
       ps1_w8(kPlayer, ps1_r8(kPlayer) & ~2);
       const Ps1Address pt = kLocalCompanionCameraPoint;
-      for (u32 i = 0; i < 3; ++i) set_h(pt, 2 * i, h(r, kJoint0 + 2 * i));
-      set_h(pt, 2, h(pt, 2) - 32);
+      for (u32 i = 0; i < 3; ++i) ps1_store<i32>(pt + 4 * i, h(r, kJoint0 + 2 * i));
+      ps1_store<i32>(pt + 4, c_sub(ps1_load<i32>(pt + 4), 32));
       Camera_move_start_scene_hold(pt, 256, 1024, ps1_load<i16>(kCameraPitch) + 64);
       set_b(r, kState, 1);
       break;

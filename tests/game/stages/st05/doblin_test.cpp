@@ -149,6 +149,13 @@ TEST_F(DowntownCompanion, TalkSceneSpacesThePlayerAt128AndEndsWithFlag1601) {
       xs.push_back(ps1_load<i16>(kPlayerRecordAddr + 0x14));
       return 0;
     });
+    // The held camera looks at the midpoint of its first joint and the player, 96 higher.
+    ASSERT_LE(play_->play_until([&] { return ps1_r8(rec_ + 9) == 2; }, 60), 60u);
+    const auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+    for (u32 i = 0; i < 3; ++i)
+      EXPECT_EQ(cam.move_dest_point[i], (ps1_load<i16>(rec_ + 0x180 + 2 * i) + ps1_load<i16>(kPlayerRecordAddr + 0x14 + 2 * i)) / 2 -
+                                            (i == 1 ? 96 : 0))
+          << i;
     const u32 f = play_while(kTalk, 600);
     ASSERT_LE(f, 600u);
     EXPECT_EQ(mode(), kRest);
@@ -175,6 +182,14 @@ TEST_F(DowntownCompanion, WithFlag1600SelectionGivesOnlyTheShortScene) {
   EXPECT_EQ(mode(), kShort);
   play_->play(1);
   EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 2, 0) << "hidden for the shot";
+  {
+    // The shot looks at its first joint, 32 higher: the move's point as three words.
+    const auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+    const i32 joint[3] = {ps1_load<i16>(rec_ + 0x180), ps1_load<i16>(rec_ + 0x182), ps1_load<i16>(rec_ + 0x184)};
+    EXPECT_EQ(cam.move_dest_point[0], joint[0]);
+    EXPECT_EQ(cam.move_dest_point[1], joint[1] - 32);
+    EXPECT_EQ(cam.move_dest_point[2], joint[2]);
+  }
   const u32 f = play_while(kShort, 400);
   ASSERT_LE(f, 400u);
   EXPECT_EQ(play_->messages, (std::vector<i32>{11}));
