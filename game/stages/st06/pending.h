@@ -3,7 +3,4 @@
 #pragma once
 #include "game/core/gamecode.h"
 
-namespace st06 {
-// Stage scripts and spawn lists
-void St06_step_actor_scene_trigger(Ps1Address record);
-}  // namespace st06
+namespace st06 {}  // namespace st06

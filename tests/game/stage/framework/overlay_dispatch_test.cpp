@@ -24,8 +24,6 @@ constexpr Ps1Address kRec = 0x8009F108;  // class-0x20 slot 0
 
 }  // namespace
 
-void st06::St06_step_actor_scene_trigger(Ps1Address) { g_log.add("scene trigger"); }
-
 class OverlayDispatch : public GameTest {
  protected:
   void SetUp() override {
@@ -164,10 +162,10 @@ TEST_F(OverlayDispatch, ContactCopyOffersTheRecordAfterItsRoutineOrRunsTheStages
     Ps1Address table;
     const char* log;
     bool queued;  // offered to the contact pass as a hit target
+    bool mouth;   // the stage's step ran: the mouth flap set joint 1's part
   };
-  for (const Case& c : {Case{0x11, &st11::Stg_dispatch_and_queue_contact, 0x8010A490, "routine 0/3", true},
-                        Case{0x06, &st06::Stg_dispatch_and_queue_contact, 0x80125480, "routine 0/3 scene trigger",
-                             false}}) {
+  for (const Case& c : {Case{0x11, &st11::Stg_dispatch_and_queue_contact, 0x8010A490, "routine 0/3", true, false},
+                        Case{0x06, &st06::Stg_dispatch_and_queue_contact, 0x80125480, "routine 0/3", false, true}}) {
     SCOPED_TRACE(c.stage);
     g_log = {};
     kit_stage(c.stage, 0);
@@ -175,8 +173,10 @@ TEST_F(OverlayDispatch, ContactCopyOffersTheRecordAfterItsRoutineOrRunsTheStages
     ps1_w8(kRec, 1);
     ps1_w8(kRec + 0x08, 3);
     ps1_w32(c.table + 12, kRoutine);
+    ps1_w8(kRec + 0xFC, 0);
     c.fn(kRec);
     EXPECT_EQ(g_log.joined(), c.log);
+    EXPECT_EQ(ps1_r8(kRec + 0xFC), c.mouth ? 11 : 0);
     EXPECT_EQ(ps1_r32(kHitTargetWriteAddr), kHitTargetListAddr + (c.queued ? 4 : 0));
     if (c.queued) EXPECT_EQ(ps1_r32(kHitTargetListAddr), kRec);
   }
