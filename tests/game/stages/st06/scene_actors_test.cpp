@@ -158,8 +158,8 @@ TEST_F(SceneActors, WalkerTalksWalksOutOnItsCueAndReleasesItself) {
   St06_init_grounded_scene_actor(r);
   EXPECT_EQ(ps1_r32(r + 8), 1u);
   EXPECT_EQ(ps1_r32(r + 0x78), 0x80125458u);
-  KitScenePlay::cues(0x80166000, {{1, 0, -1, 0}, {1, 1, -1, 0}, {0xFF, 0xFF, -1, 0}});
-  ps1_w32(kSceneWorkAddr + 0xA4, 0x80166000);
+  KitScenePlay::cues(0x80163E00, {{1, 0, -1, 0}, {1, 1, -1, 0}, {0xFF, 0xFF, -1, 0}});
+  ps1_w32(kSceneWorkAddr + 0xA4, 0x80163E00);
   kit_take_sounds();
   Stg_step_scene_walk_cues(r);
   EXPECT_EQ(ps1_r8(r + 9), 1);
@@ -177,7 +177,7 @@ TEST_F(SceneActors, WalkerTalksWalksOutOnItsCueAndReleasesItself) {
     ++frames;
   }
   EXPECT_EQ(frames, 160u);
-  EXPECT_EQ(ps1_r32(kSceneWorkAddr + 0xA4), 0x80166008u) << "the cue script's next row";
+  EXPECT_EQ(ps1_r32(kSceneWorkAddr + 0xA4), 0x80163E08u) << "the cue script's next row";
   EXPECT_EQ(h16(r + 0x14), x0);
   EXPECT_EQ(h16(r + 0x18), z0 - 160 * 32) << "32 units a frame for 160 frames";
   scene_at(1, 0);

@@ -31,10 +31,10 @@ class SceneBranches : public CityHallTest {
     KitScenePlay::scene(kBranch, game_fn_addr(Stg_dispatch_f04_b));
     KitScenePlay::scene(kSecondIntro, game_fn_addr(St06_step_intro));
     KitScenePlay::scene(kCdScene, game_fn_addr(Stg_dispatch_f04_c));
-    for (Ps1Address c : {0x801231F4u, 0x80123250u, 0x80123944u, 0x80123A30u, 0x80123A80u, 0x80165000u})
+    for (Ps1Address c : {0x801231F4u, 0x80123250u, 0x80123944u, 0x80123A30u, 0x80123A80u, 0x80163F00u})
       KitScenePlay::camera_script(c);
     for (u32 v = 0; v < 5; ++v) {
-      ps1_w32(0x801238CC + 4 * v, 0x80165000);
+      ps1_w32(0x801238CC + 4 * v, 0x80163F00);
       ps1_w32(0x801238E0 + 4 * v, kCueRows + 0x100 * v);
       ps1_w32(0x801238F4 + 4 * v, 0x20000020 + v);
     }
@@ -218,7 +218,7 @@ TEST_F(SceneBranches, IntroSkipPlacesThePlayerAndTakesTheCameraBack) {
 // frames 105-117) through the scripted input block up to frame 119; the
 // camera row feeds it from frame 305.
 TEST_F(SceneBranches, IntroFeedsTheHeldMaskByTheRowsFrames) {
-  ps1_w32(kSceneCameraScriptAddr, 0x80165000);
+  ps1_w32(kSceneCameraScriptAddr, 0x80163F00);
   ps1_w16(kPlayerRecordAddr + 0x124, 0x1234);
   ps1_w16(kPlayerRecordAddr + 0x12A, 0x4000);
   struct Case {
