@@ -1,0 +1,377 @@
+// The route vehicles and their riders played frame by frame over the kit's
+// area map with junction lines laid as route rows: driving toward each other
+// until the pair stops for the riders' item hand-over and re-arms after 240
+// frames, the riders' turn-and-shoot order, destruction with its effect,
+// pickups and drop-off, the counted form's first run-out raising the open
+// combat flags, message 5 and the HUD bars, the pool-full cases, and the
+// exit choices and driving states one by one.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/gte/geom.h"
+#include "game/render/hud.h"
+#include "game/stage/objects/pickups.h"
+#include "game/stages/st05/route_vehicles.h"
+#include "tests/game/kit/anim_kit.h"
+#include "tests/game/kit/scene_kit.h"
+#include "tests/game/stages/st05/downtown_fixture.h"
+
+namespace downtown {
+namespace {
+
+using namespace st05::route;
+
+constexpr u8 kVehicleKind = 0x30, kRiderKind = 26;
+constexpr Ps1Address kVehicleList = 0x80176000, kRiderList = 0x80176040, kCompanionList = 0x80176080;
+constexpr Ps1Address kParamTable = 0x80176100, kVehicleParams = 0x80176300;
+constexpr Ps1Address kRouteRows = 0x80176400;  // subtype k's rows from + 0x100 k
+constexpr Ps1Address kCompanionRoutine = 0x80030304, kItemRoutine = 0x80030314, kShotRoutine = 0x80030324,
+                     kModeStandIn = 0x80030334;
+constexpr Ps1Address kHeadingA = 0x80177000, kHeadingB = 0x80177008;
+constexpr u32 kSeed = 0x5EED;
+constexpr i16 kMaxSpeeds[3] = {256, 320, 384};
+
+inline KitCallLog g_items, g_shots, g_modes;
+inline u32 g_companion_frames = 6;
+
+// The companion's own states as a stand-in: in states 17 (thrown) and 18
+// (sent to the partner) it reports its end (+0x0D := 1) after a few frames,
+// and in state 18 takes the item bit from the rider that holds it.
+void companion_routine(Ps1Address c) {
+  const u8 state = ps1_r8(c + 9);
+  if (state != 17 && state != 18) return;
+  const u8 n = ps1_r8(c + 0x0A);
+  if (n == 0) ps1_w8(c + 0x0D, 0);
+  if (n >= 100) return;
+  ps1_w8(c + 0x0A, n + 1);
+  if (n + 1u != g_companion_frames) return;
+  ps1_w8(c + 0x0D, 1);
+  if (state != 18) return;
+  for (u32 s = 0; s < kPool20.slots; ++s) {
+    const Ps1Address r = kPool20.first + s * kPool20.size;
+    if (ps1_r32(r + 0x36C) == c) ps1_w8(r + 0x0F, ps1_r8(r + 0x0F) & ~kStHolds);
+  }
+}
+// The item notes each state the riders give it.
+void item_routine(Ps1Address it) {
+  if (ps1_r8(it + 0x0E) == ps1_r8(it + 9) + 1u) return;
+  ps1_w8(it + 0x0E, ps1_r8(it + 9) + 1u);
+  g_items.add("item " + std::to_string(ps1_r8(it + 9)));
+}
+// A shot notes its arm and ends.
+void shot_routine(Ps1Address s) {
+  g_shots.add("shot " + std::to_string(ps1_r8(s + 3)));
+  func_800318D8(s);
+}
+i32 mode_stand_in(Ps1Address r) {
+  g_modes.add("mode " + std::to_string(ps1_r8(r + 8)));
+  return 0;
+}
+
+template <class F>
+u32 fn(F* f) {
+  return game_fn_addr(f);
+}
+
+// A junction row: id (= index), point, box, exits by heading and the
+// fallback index.
+struct Junction {
+  i16 x, z;
+  std::array<u8, 4> exits{0xFF, 0xFF, 0xFF, 0xFF};
+  u8 fallback = 0xFF;
+};
+
+class RouteVehicles : public DowntownTest {
+ protected:
+  void SetUp() override {
+    DowntownTest::SetUp();
+    g_items = g_shots = g_modes = {};
+    g_companion_frames = 6;
+    rows_.add(kCompanionRoutine, &companion_routine, "companion_routine");
+    rows_.add(kItemRoutine, &item_routine, "item_routine");
+    rows_.add(kShotRoutine, &shot_routine, "shot_routine");
+    rows_.add(kModeStandIn, &mode_stand_in, "mode_stand_in");
+    rows_.install();
+    psyq_srand(kSeed);
+    seed_calls_ = psyq_rand_calls();
+
+    // Kind routine lists: the vehicle, the rider, the companion (kind 0,
+    // its list entry 1 after the drop-off), the item and the shots.
+    for (u32 s = 0; s < 4; ++s) {
+      ps1_w32(kVehicleList + 4 * s, fn(&st05::St05_step_paired_actor_frame));
+      ps1_w32(kRiderList + 4 * s, fn(&st05::Stg_update_actor_and_companion));
+      ps1_w32(kCompanionList + 4 * s, kCompanionRoutine);
+    }
+    ps1_w32(kTable20 + 4 * kVehicleKind, kVehicleList);
+    ps1_w32(kTable20 + 4 * kRiderKind, kRiderList);
+    ps1_w32(kTable20 + 0, kCompanionList);
+    ps1_w32(kTable60 + 4 * 13, kItemRoutine);
+    ps1_w32(kTable60 + 4 * 0x2E, kShotRoutine);
+
+    // The rider's modes (0 set-up, 1 chase, 2 release, 5 attack) and states.
+    kit_words(0x80131380, {fn(&st05::St05_init_near_object_with_companion), fn(&st05::St05_step_chase_mode),
+                           fn(&st05::St05_free_actor_and_companion), 0, 0, fn(&st05::St05_step_attack_mode_reset),
+                           fn(&st05::St05_turn_to_point_ahead_of_linked_object),
+                           fn(&st05::St05_turn_to_point_ahead_of_linked_object_b),
+                           fn(&st05::Stg_step_companion_throw), fn(&st05::Stg_turn_shoot_substate),
+                           fn(&st05::St05_step_near_object_face_player), fn(&st05::St05_step_linked_signal_sounds),
+                           fn(&st05::Stg_step_tracking_fire), fn(&st05::Stg_step_aimed_signal),
+                           fn(&st05::Stg_step_aimed_companion_release)});
+    for (u32 k = 0; k < 3; ++k) {
+      ps1_w32(0x801313C8 + 4 * k, 0x400000);  // fire range squared
+      ps1_w8(0x801313D4 + k, 12);            // turn-shoot aim time
+      ps1_w8(0x801313D8 + k, 10);            // tracking-fire aim time
+    }
+    // The vehicle's modes (0 set-up, 1 paired, 2 release, 4 parked, 5
+    // counted, 6 standing) and states.
+    kit_words(kVehModeTable, {fn(&st05::Stg_init_actor_companion), fn(&st05::Stg_update_paired_actor),
+                              fn(&st05::St05_step_companion_handoff), 0, fn(&st05::Stg_step_paired_actor_state_a),
+                              fn(&st05::Stg_step_paired_actor_state_b), fn(&st05::Stg_step_paired_actor_state_a)});
+    kit_words(kVehStateTable,
+              {fn(&st05::St05_step_paired_actor_wait_60_frames), fn(&st05::St05_set_state_and_dispatch_f03),
+               fn(&st05::St05_set_state_and_dispatch_f03_b), fn(&st05::St05_step_chase_approach),
+               fn(&st05::St05_step_chase_retreat), fn(&st05::St05_step_chase_timed_wait),
+               fn(&st05::St05_step_actor_brake_forward), fn(&st05::St05_step_actor_brake_reverse),
+               fn(&st05::St05_step_timed_actor_fx_and_drop), fn(&st05::St05_step_actor_timed_release_gate),
+               fn(&st05::St05_step_actor_halt_then_wait_companion), fn(&st05::St05_step_route_walk_and_swap),
+               fn(&st05::St05_step_route_walk), fn(&st05::St05_step_route_walk_with_range_gate),
+               fn(&st05::St05_step_route_walk_and_retreat_0), fn(&st05::St05_step_route_walk_and_retreat_0),
+               fn(&st05::St05_step_route_walk_and_retreat_2)});
+    for (u32 k = 0; k < 3; ++k) {
+      ps1_store<i16>(kMaxSpeed + 2 * k, kMaxSpeeds[k]);
+      ps1_store<i16>(kAccel + 2 * k, 16);
+      ps1_store<i16>(kTurnLimit + 2 * k, 128);
+      ps1_w32(kRouteBase + 4 * k, kRouteRows + 0x100 * k);
+      ps1_w8(kStateAfter1 + k, 6);
+      ps1_w8(kHudValue + k, 40 + k);
+      ps1_w32(kHudColour + 4 * k, 0x00102030 + k);
+    }
+    kit_bytes(kPairTable, std::array<u8, 6>{0, 1, 1, 2, 0, 2}.data(), 6);
+    // The vehicle kind's parameters: drop row 0 (two money pickups), life 4 x 32
+    // for every subtype, sight row 0 (no sight: its range is 0).
+    ps1_w32(kKindParamTable20, kParamTable);
+    ps1_w32(kParamTable + 4 * kVehicleKind, kVehicleParams);
+    ps1_w32(kVehicleParams, 0x00000002);
+    for (u32 k = 0; k < 3; ++k) ps1_w8(kVehicleParams + 10 + k, 4);
+
+    // One jointed model for both kinds: 14 two-frame clips, joints 0-5.
+    std::vector<KitClip> clips(14, KitClip{{{0, 1, 0, 0}, {0, 1, 0, 0xFF}}, {kit_pose({{0, 0, 0}})}});
+    const KitAnimData d = kit_anim_data(
+        clips, {KitBone{}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {0, 0, 4}, {0, 0, 5}},
+        {{0, 0, 0}, {0, -96, 0}, {0, -48, 0}, {-40, -128, 0}, {0, -40, 0}, {40, -128, 0}});
+    std::vector<KitModelRow> models;
+    for (u8 v = 0; v < 3; ++v) {
+      models.push_back({0x20, kVehicleKind, v, d});
+      models.push_back({0x20, kRiderKind, v, d});
+    }
+    kit_model_table(kStageModelEntryTableAddr, models);
+
+    play_.emplace(5, kNoAreaRoutine);
+    play_->message_frames = 0;
+    // What the frame loop does around the pools: the display buffer flips,
+    // the contact, sphere and shadow queues start empty.
+    play_->each_frame = [this] {
+      ps1_w8(kScratchDisplayBuffer, ps1_r8(kScratchDisplayBuffer) ^ 1);
+      ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);
+      ps1_w32(kNearObjectCountAddr, 0);
+      ps1_w32(kShadowCountAddr, 0);
+      if (before_pools) before_pools();
+    };
+    player_at(5000, 20000);
+  }
+
+  void player_at(i32 x, i32 z) {
+    auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    p.pos[0] = c_s16(x), p.pos[1] = -1, p.pos[2] = c_s16(z);
+    p.pos_fx[0] = c_sll(x, 16), p.pos_fx[1] = -65536, p.pos_fx[2] = c_sll(z, 16);
+    ps1_store<i16>(kPlayerRecordAddr + 0x3E8, c_s16(x));
+    ps1_store<i16>(kPlayerRecordAddr + 0x3EA, -100);
+    ps1_store<i16>(kPlayerRecordAddr + 0x3EC, c_s16(z));
+  }
+
+  // The exit of heading d (0-3) from a to b, as the exit choice reads
+  // headings: the bearing's quarter.
+  static u8 heading(i16 ax, i16 az, i16 bx, i16 bz) {
+    ps1_store<i16>(kHeadingA, ax);
+    ps1_store<i16>(kHeadingA + 2, 0);
+    ps1_store<i16>(kHeadingA + 4, az);
+    ps1_store<i16>(kHeadingB, bx);
+    ps1_store<i16>(kHeadingB + 2, 0);
+    ps1_store<i16>(kHeadingB + 4, bz);
+    return static_cast<u8>(((Bearing_between_svec(kHeadingA, kHeadingB) + 512) >> 10) & 3);
+  }
+  // Route rows of subtype k.
+  void rows(u32 k, const std::vector<Junction>& js, i16 box = 600) {
+    const Ps1Address base = kRouteRows + 0x100 * k;
+    for (u32 i = 0; i < js.size(); ++i) {
+      const Ps1Address r = base + 20 * i;
+      ps1_w8(r, static_cast<u8>(i));
+      ps1_store<i16>(r + 4, js[i].x);
+      ps1_store<i16>(r + 6, js[i].z);
+      ps1_store<i16>(r + 8, box);
+      ps1_store<i16>(r + 10, box);
+      kit_bytes(r + 12, js[i].exits.data(), 4);
+      ps1_w8(r + 16, js[i].fallback);
+    }
+  }
+  // A line of junctions along x at z, in the order the vehicle meets them
+  // from `from` on: the first is row 3 (the start's previous row, which the
+  // set-up also names as the row last left), then rows 0, 1, 2, 4.
+  void line(u32 k, i16 z, std::vector<i16> xs) {
+    static constexpr u8 kIndex[5] = {3, 0, 1, 2, 4};
+    std::vector<Junction> js(5);
+    for (u32 i = 0; i < xs.size(); ++i) {
+      Junction& j = js[kIndex[i]];
+      j.x = xs[i], j.z = z;
+      if (i > 0) {
+        j.exits[heading(xs[i], z, xs[i - 1], z)] = kIndex[i - 1];
+        j.fallback = kIndex[i - 1];
+      }
+      if (i + 1 < xs.size()) {
+        j.exits[heading(xs[i], z, xs[i + 1], z)] = kIndex[i + 1];
+        if (i == 0) j.fallback = kIndex[1];
+      }
+    }
+    rows(k, js);
+    ps1_w8(kStartRow + k, 0);
+    ps1_w8(kPrevStartRow + k, 3);
+    ps1_w8(kStartDirection + k, heading(xs[0], z, xs[1], z));
+  }
+  // A vehicle of subtype k (with the form bits) in its pool slot at (x, z),
+  // set up on its first frame.
+  Ps1Address vehicle(u32 slot, u8 spawn, i16 x, i16 z, u8 yaw_bits = 0) {
+    const Ps1Address r = kit_place(kPool20, slot, 1, kVehicleKind);
+    ps1_w8(r + 3, spawn);
+    ps1_w8(r + 0x0C, yaw_bits);
+    ps1_store<i16>(r + 0x14, x);
+    ps1_store<i16>(r + 0x16, -1);
+    ps1_store<i16>(r + 0x18, z);
+    for (u32 i = 0; i < 3; ++i) ps1_store<i32>(r + 0x1C + 4 * i, c_sll(ps1_load<i16>(r + 0x14 + 2 * i), 16));
+    return r;
+  }
+  static Ps1Address rider_rec(Ps1Address v) { return ps1_r32(v + kRider); }
+  static u8 state(Ps1Address r) { return ps1_r8(r + 9); }
+  static u8 mode(Ps1Address r) { return ps1_r8(r + 8); }
+  static i32 x(Ps1Address r) { return ps1_load<i16>(r + 0x14); }
+  static bool holds(Ps1Address rider) { return (ps1_r8(rider + 0x0F) & kStHolds) != 0; }
+  static bool live(Ps1Address r) { return (ps1_r8(r) & 1) != 0; }
+
+  void play(u32 n) { play_->play(n); }
+  u32 play_until(const std::function<bool()>& done, u32 limit) { return play_->play_until(done, limit); }
+
+  // Draw n after the seed (0 the first), as psyq_rand gives it.
+  static u16 nth_draw(u32 n) {
+    u32 v = kSeed;
+    for (u32 i = 0; i <= n; ++i) v = v * 1103515245u + 12345u;
+    return static_cast<u16>((v >> 16) & 0x7FFF);
+  }
+
+  std::optional<KitScenePlay> play_;
+  std::function<void()> before_pools;
+  u32 seed_calls_ = 0;
+};
+
+// Three vehicles on two lines: 0 and 1 drive toward each other on one, 2
+// alone on the other.
+class RouteVehiclesDriving : public RouteVehicles {
+ protected:
+  void SetUp() override {
+    RouteVehicles::SetUp();
+    line(0, 1000, {0, 2500, 5000, 7500, 10000});
+    line(1, 1000, {10000, 7500, 5000, 2500, 0});
+    line(2, -8000, {0, 2500, 5000, 7500, 10000});
+    for (u32 k = 0; k < 3; ++k) {
+      const Ps1Address rows = kRouteRows + 0x100 * k;
+      v_[k] = vehicle(k, static_cast<u8>(k), ps1_load<i16>(rows + 60 + 4), ps1_load<i16>(rows + 60 + 6));
+    }
+    play(1);
+    for (u32 k = 0; k < 3; ++k) r_[k] = rider_rec(v_[k]);
+  }
+  Ps1Address v_[3]{}, r_[3]{};
+};
+
+TEST_F(RouteVehiclesDriving, SetUpMakesRidersWithCompanionsAndGivesTheItemToRider1) {
+  for (u32 k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_NE(r_[k], 0u);
+    EXPECT_EQ(rider_of(k), r_[k]);
+    EXPECT_EQ(vehicle_of(k), v_[k]);
+    EXPECT_EQ(ps1_r8(r_[k] + 2), kRiderKind);
+    EXPECT_EQ(ps1_r32(r_[k] + 0x35C), v_[k]) << "the rider found its vehicle by the id byte";
+    EXPECT_NE(ps1_r32(r_[k] + 0x36C), 0u) << "a companion";
+    EXPECT_EQ(h(v_[k], 0x6E), 128);
+    EXPECT_EQ(ps1_r32(v_[k] + kCounted), 320u);
+    EXPECT_EQ(h(v_[k], 0x44), kMaxSpeeds[k] / 2) << "its start, at half the subtype's maximum";
+    EXPECT_EQ(mode(v_[k]), 1);
+    EXPECT_EQ(state(v_[k]), 5);
+    EXPECT_EQ(ps1_r32(v_[k] + kRow), kRouteRows + 0x100 * k);
+    EXPECT_EQ(ps1_r32(v_[k] + kPrevRow), kRouteRows + 0x100 * k + 60);
+  }
+  ASSERT_NE(item(), 0u);
+  EXPECT_EQ(ps1_r8(item() + 2), 13);
+  EXPECT_EQ(holds(r_[0]), false);
+  EXPECT_EQ(holds(r_[1]), true) << "subtype 2 set up after subtype 1";
+  EXPECT_EQ(holds(r_[2]), false);
+  EXPECT_EQ(ps1_r32(kTurnIndex), 2u) << "the subtype-2 rider's set-up";
+  EXPECT_EQ(state(r_[2]), 3);
+  EXPECT_EQ(state(r_[0]), 1);
+}
+
+TEST_F(RouteVehiclesDriving, TheyDriveMeetAndPairThenTheRidersHandTheItemOverAndThePairingReArms) {
+  const i32 gap0 = x(v_[1]) - x(v_[0]);
+  const u32 met = play_until([] { return ps1_r32(kPairBusy) != 0; }, 400);
+  ASSERT_LE(met, 400u);
+  const i32 gap = x(v_[1]) - x(v_[0]);
+  EXPECT_LT(gap, gap0) << "they drove toward each other";
+  const i32 dr = x(r_[1]) - x(r_[0]);
+  EXPECT_LE(static_cast<u32>(dr * dr), 0x7FFFFFu) << "paired within the squared range";
+  EXPECT_GT(gap, 2500) << "not before";
+  EXPECT_EQ(state(r_[1]), 8) << "the holder";
+  EXPECT_EQ(state(r_[0]), 7) << "the receiver";
+  EXPECT_EQ(ps1_r8(r_[0] + 0x0D), 1);
+  EXPECT_EQ(ps1_r8(r_[1] + 0x0D), 0);
+  EXPECT_EQ(state(v_[0]), 10);
+  EXPECT_EQ(state(v_[1]), 10);
+  EXPECT_EQ(state(v_[2]), 1) << "the third drives on";
+
+  // The pair stands until the hand-over ends (the holder's vehicle may be in
+  // its start by then, which does not move either).
+  const i32 at0 = x(v_[0]), at1 = x(v_[1]);
+  const u32 handed = play_until([&] { return ps1_r32(kPairBusy) == 0; }, 300);
+  ASSERT_LE(handed, 300u);
+  EXPECT_EQ(x(v_[0]), at0);
+  EXPECT_EQ(x(v_[1]), at1);
+  EXPECT_TRUE(holds(r_[0])) << "the receiver holds the item";
+  EXPECT_FALSE(holds(r_[1])) << "the companion took it from the holder";
+  EXPECT_EQ(g_items.calls, (std::vector<std::string>{"item 0", "item 1"}));
+  EXPECT_EQ(ps1_r32(kPairDelay), 240u);
+  // The pair examination runs again 241 frames after the receiver's end:
+  // 240 passes of the delay and the pass that examines. A pass runs only on
+  // a display buffer other than the one of the last pass, which was the
+  // pairing's: one frame more when the next frame shows that one again.
+  const u32 lost = (ps1_r8(kScratchDisplayBuffer) ^ 1u) == ps1_r32(kPairSeenBuffer) ? 1 : 0;
+  ps1_w32(kPairDistances, 0xFFFFFFFF);
+  const u32 rearmed = play_until([] { return ps1_r32(kPairDistances) != 0xFFFFFFFFu; }, 400);
+  EXPECT_EQ(rearmed, 241u + lost);
+  play(40);
+  for (u32 k = 0; k < 2; ++k) EXPECT_NE(state(v_[k]), 10) << "both drive on";
+}
+
+TEST_F(RouteVehiclesDriving, OneRandomDrawAFrameForEachVehicleAndRiderInWalkOrder) {
+  // The walk goes by slot: vehicles 0-2, then their riders 3-5 (the
+  // companions draw nothing).
+  for (u32 f = 0; f < 40; ++f) {
+    const u32 first = psyq_rand_calls() - seed_calls_;
+    play(1);
+    ASSERT_EQ(psyq_rand_calls() - seed_calls_ - first, 6u) << "frame " << f;
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(uh(v_[k], kVehRand), nth_draw(first + k)) << "frame " << f;
+      EXPECT_EQ(uh(r_[k], kRiderRand), nth_draw(first + 3 + k)) << "frame " << f;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace downtown
