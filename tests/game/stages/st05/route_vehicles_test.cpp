@@ -5,6 +5,7 @@
 // pickups and drop-off, the counted form's first run-out raising the open
 // combat flags, message 5 and the HUD bars, the pool-full cases, and the
 // exit choices and driving states one by one.
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -257,6 +258,9 @@ class RouteVehicles : public DowntownTest {
   static i32 x(Ps1Address r) { return ps1_load<i16>(r + 0x14); }
   static bool holds(Ps1Address rider) { return (ps1_r8(rider + 0x0F) & kStHolds) != 0; }
   static bool live(Ps1Address r) { return (ps1_r8(r) & 1) != 0; }
+  static bool taken(const ObjectPool& p, Ps1Address r) {
+    return (ps1_r32(p.occupancy) & (0x80000000u >> ((r - p.first) / p.size))) != 0;
+  }
 
   void play(u32 n) { play_->play(n); }
   u32 play_until(const std::function<bool()>& done, u32 limit) { return play_->play_until(done, limit); }
@@ -370,6 +374,202 @@ TEST_F(RouteVehiclesDriving, OneRandomDrawAFrameForEachVehicleAndRiderInWalkOrde
       EXPECT_EQ(uh(v_[k], kVehRand), nth_draw(first + k)) << "frame " << f;
       EXPECT_EQ(uh(r_[k], kRiderRand), nth_draw(first + 3 + k)) << "frame " << f;
     }
+  }
+}
+
+TEST_F(RouteVehiclesDriving, ASpawnIntoTheSharedSlotsReplacesTheirWords) {
+  // The busy word and the item word are scene slots 16 and 23.
+  list(0, {{16, kActorKind, 0x20, 100, 100}, {23, kPropKind, 0x60, 200, 200}});
+  st05::Stg_spawn_list_by_index(0);
+  EXPECT_EQ(ps1_r32(kPairBusy), slot_rec(16));
+  EXPECT_EQ(item(), slot_rec(23));
+  EXPECT_EQ(ps1_r8(item() + 2), kPropKind);
+}
+
+// Three vehicles that stand (mode 6) on their rows around the player.
+class RouteVehiclesStanding : public RouteVehicles {
+ protected:
+  void SetUp() override {
+    RouteVehicles::SetUp();
+    for (u32 k = 0; k < 3; ++k) line(k, static_cast<i16>(-3000 - 1000 * k), {0, 2500, 5000, 7500, 10000});
+    player_at(0, 0);
+  }
+  void stand_up(u8 form = 0x20) {
+    static constexpr i16 kAt[3][2] = {{-500, 0}, {500, 0}, {0, 500}};
+    for (u32 k = 0; k < 3; ++k) v_[k] = vehicle(k, static_cast<u8>(form | k), kAt[k][0], kAt[k][1]);
+    play(1);
+    for (u32 k = 0; k < 3; ++k) r_[k] = rider_rec(v_[k]);
+  }
+  // The riders that fired in the frame just played (their cooldown of 5
+  // lowered once by the mode routine).
+  std::vector<u32> fired() const {
+    std::vector<u32> out;
+    for (u32 k = 0; k < 3; ++k)
+      if (r_[k] && uh(r_[k], kShotCooldown) == 4) out.push_back(k);
+    return out;
+  }
+  Ps1Address v_[3]{}, r_[3]{};
+};
+
+TEST_F(RouteVehiclesStanding, RidersHeldAlertByTheGateShootInTurn) {
+  stand_up();
+  // The vehicles' gate state keeps their riders alerted while the player
+  // stays near.
+  for (u32 k = 0; k < 3; ++k) set_state(v_[k], 9);
+  std::vector<u32> turns;
+  std::vector<std::string> wrong;
+  for (u32 f = 0; f < 700 && turns.size() < 5; ++f) {
+    const u32 before = ps1_r32(kTurnIndex);
+    play(1);
+    // A turn that ended in this frame's walk lets the next rider fire in it.
+    const u32 after = ps1_r32(kTurnIndex);
+    for (u32 k : fired()) {
+      if (k != before && k != after) wrong.push_back("rider " + std::to_string(k) + " fired in turn " + std::to_string(before));
+      if (turns.empty() || turns.back() != k) turns.push_back(k);
+    }
+  }
+  EXPECT_EQ(turns, (std::vector<u32>{2, 0, 1, 2, 0}));
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
+  EXPECT_NE(g_shots.calls.size(), 0u);
+  std::set<std::string> arms(g_shots.calls.begin(), g_shots.calls.end());
+  for (const std::string& a : arms) EXPECT_TRUE(a == "shot 64" || a == "shot 65") << a;
+}
+
+TEST_F(RouteVehiclesStanding, TheRiderWhoseTurnItIsOutOfRangeAimsWithoutFiringAndStillPassesTheTurnOn) {
+  stand_up();
+  // Rider 2 only, at a squared distance of exactly 0xC80000 from the player.
+  for (u32 k = 0; k < 2; ++k) ps1_w32(kRiderOfSubtype + 4 * k, 0);
+  player_at(x(v_[2]) + 2560, ps1_load<i16>(v_[2] + 0x18) + 2560);
+  const u32 ended = play_until([] { return ps1_r32(kTurnIndex) != 2; }, 200);
+  EXPECT_LE(ended, 200u);
+  EXPECT_EQ(ps1_r32(kTurnIndex), 0u);
+  EXPECT_TRUE(g_shots.calls.empty());
+  EXPECT_EQ(ps1_r32(r_[2] + 0x80), 0xC80000u);
+}
+
+TEST_F(RouteVehiclesStanding, AParkedVehicleHitToDestructionBurstsDropsItsPickupsAndItsRiderDropsOff) {
+  stand_up(0x40);
+  const Ps1Address v = v_[0], r = r_[0], comp = ps1_r32(r + 0x36C);
+  ASSERT_NE(comp, 0u);
+  EXPECT_EQ(uh(r, kRiderFlags) & 0x200, 0x200) << "the spawn value's bit 6";
+  EXPECT_EQ(rider_of(0), 0u) << "the parked form has no route and no shared words";
+  kit_take_sounds();
+  play_->sounds.clear();
+  u32 frame = 0;
+  std::vector<u32> hits{0x38000000u | 100, 0x08000000u | 60};
+  before_pools = [&] {
+    if (frame < hits.size()) ps1_w32(v + kVehHit, hits[frame]);
+    ++frame;
+  };
+  play(1);
+  EXPECT_EQ(h(v, 0x6E), 28);
+  EXPECT_EQ(h(v, 0x15E), 0x7FFF) << "the hit flash";
+  EXPECT_EQ(h(r, 0x15E), 0x7FFF) << "the rider flashes with it";
+  play(1);
+  EXPECT_EQ(state(v), 8) << "destroyed, and its destruction begun";
+  EXPECT_EQ(uh(v, kVehFlags) & 6, 4);
+  EXPECT_EQ(play_->sounds, (std::vector<i32>{160, 162}));
+  EXPECT_EQ(ps1_r8(r + kSignal), kSigDestroyed);
+  EXPECT_EQ(state(r), 2) << "the rider drops off";
+  EXPECT_EQ(state(comp), 15);
+  // Both timers of 60 run out on the 61st frame.
+  const u32 dropped = play_until([&] { return !live(r); }, 100);
+  EXPECT_EQ(dropped, 61u);
+  EXPECT_FALSE(live(v));
+  EXPECT_EQ(mode(comp), 0) << "the companion goes its own way";
+  EXPECT_EQ(ps1_r8(comp + 3), 1);
+  EXPECT_EQ(ps1_r8(comp + 4), 1);
+  EXPECT_FALSE(taken(kPool20, r)) << "freed with its spawn's bit 6";
+  EXPECT_FALSE(taken(kPool20, v)) << "the parked form frees itself";
+  const std::vector<std::string> fx = kit_live_effects();
+  EXPECT_EQ(std::count_if(fx.begin(), fx.end(), [](const std::string& e) { return e.rfind("128/66 f5", 0) == 0; }), 2)
+      << "the rider's burst and the vehicle's";
+  EXPECT_EQ(std::count_if(fx.begin(), fx.end(), [](const std::string& e) { return e.rfind("135/", 0) == 0; }), 2)
+      << "the drop row's two pickups";
+  EXPECT_NE(std::find(play_->sounds.begin(), play_->sounds.end(), 228), play_->sounds.end());
+}
+
+TEST_F(RouteVehiclesStanding, AHitWhileTheCompanionIsAwayNeverDestroysTheNextHitAfterItsReturnDoes) {
+  stand_up(0x40);
+  const Ps1Address v = v_[0], r = r_[0];
+  struct Hit {
+    u32 word;
+    bool away;
+    i16 life;
+    u8 state;
+    i32 sound;
+  };
+  const Hit hits[] = {
+      {0x00000050, false, 128, 0, 163},   // no source class: only the sound
+      {0x08000000, false, 128, 0, -1},    // no damage: nothing
+      {0x08000000 | 200, true, -72, 0, 160},
+      {0x08000000 | 5, true, -72, 0, 160},  // life at or below 0 is not lowered again
+      {0x08000000 | 5, false, -72, 8, 162},
+  };
+  for (const Hit& hit : hits) {
+    SCOPED_TRACE(hit.word);
+    kit_take_sounds();
+    play_->sounds.clear();
+    before_pools = [&] {
+      ps1_w32(v + kVehHit, hit.word);
+      set_b(r, kSignal, hit.away ? kSigAway : 0);
+    };
+    play(1);
+    EXPECT_EQ(h(v, 0x6E), hit.life);
+    EXPECT_EQ(state(v), hit.state);
+    EXPECT_EQ(play_->sounds, hit.sound < 0 ? std::vector<i32>{} : std::vector<i32>{hit.sound});
+  }
+}
+
+TEST_F(RouteVehiclesStanding, TheCountedFormsFirstRunOutRaisesTheFlagsMessage5AndTheBarsOfEveryCountedVehicle) {
+  stand_up(0x80);
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(mode(v_[k]), 5);
+  // Another record holds one HUD bar row: the third vehicle's is refused.
+  Hud_row_take(0x80100000, 0, 1, 96, 0);
+  ps1_w32(kPairBusy, 1);
+  u32 frame = 0;
+  before_pools = [&] {
+    if (frame++ < 2) ps1_w32(v_[0] + kVehHit, 0x08000000u | 160);
+  };
+  play(1);
+  EXPECT_EQ(ps1_load<i32>(v_[0] + kCounted), 160);
+  EXPECT_FALSE(flag(1541));
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(mode(v_[k]), 5);
+  play(1);
+  EXPECT_TRUE(flag(1541));
+  EXPECT_TRUE(flag(1552));
+  EXPECT_EQ(play_->messages, (std::vector<i32>{5}));
+  EXPECT_EQ(ps1_r32(kPairBusy), 0u);
+  EXPECT_EQ(ps1_r32(kPairDelay), 8u);
+  for (u32 k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(mode(v_[k]), 1) << "open combat, hit or not";
+    EXPECT_EQ(state(v_[k]), 5);
+  }
+  EXPECT_EQ(ps1_r32(kHudBarsTaken), 3u);
+  std::vector<Ps1Address> owners;
+  for (u32 row = 2; row <= 4; ++row) owners.push_back(ps1_rec<HudRow>(hud_row_addr(row)).owner);
+  EXPECT_EQ(owners, (std::vector<Ps1Address>{0x80100000, v_[0], v_[1]})) << "the third bar refused";
+  EXPECT_EQ(ps1_rec<HudRow>(hud_row_addr(3)).offset_y, 40);
+  EXPECT_EQ(ps1_rec<HudRow>(hud_row_addr(4)).colour, 0x00102031u);
+  // The flag is shared: a vehicle set up afterwards in the counted form
+  // switches on its first call.
+  const Ps1Address late = vehicle(8, 0x80, 0, -500);
+  play(1);
+  EXPECT_EQ(mode(late), 1);
+}
+
+TEST_F(RouteVehiclesStanding, PoolFullCases) {
+  // No record for the rider: the vehicle frees itself and its frame ends.
+  {
+    for (u32 s = 1; s < kPool20.slots; ++s) kit_place(kPool20, s, 1, kActorKind);
+    ps1_w32(kVehModeTable + 4, kModeStandIn);
+    const Ps1Address v = vehicle(0, 0, 0, -500);
+    const u32 before = psyq_rand_calls();
+    play(1);
+    EXPECT_EQ(psyq_rand_calls(), before) << "no frame step after the set-up";
+    EXPECT_TRUE(g_modes.calls.empty());
+    EXPECT_FALSE(taken(kPool20, v));
   }
 }
 
