@@ -573,5 +573,160 @@ TEST_F(RouteVehiclesStanding, PoolFullCases) {
   }
 }
 
+TEST_F(RouteVehiclesStanding, WithTheObjectPoolFullThereIsNoItemAndFiringGoesOnWithoutShots) {
+  for (u32 s = 0; s < kPool60.slots; ++s) kit_place(kPool60, s, 1, kPropKind);
+  stand_up();
+  EXPECT_EQ(item(), 0u) << "no record for the item";
+  for (u32 k = 0; k < 3; ++k) EXPECT_FALSE(holds(r_[k]));
+  for (u32 k = 0; k < 3; ++k) set_state(v_[k], 9);
+  kit_take_sounds();
+  play_->sounds.clear();
+  const u32 ended = play_until([] { return ps1_r32(kTurnIndex) != 2; }, 200);
+  EXPECT_LE(ended, 200u) << "the turn still ends";
+  EXPECT_EQ(uh(r_[2], kShotCooldown), 0) << "no cooldown without a shot";
+  EXPECT_EQ(ps1_r32(r_[2] + kLastShot), 0u);
+  EXPECT_EQ(std::count(play_->sounds.begin(), play_->sounds.end(), 227), 0);
+}
+
+// Two riders placed by hand (not riding) for the pairing pass.
+class RouteVehiclesPairing : public RouteVehiclesStanding {
+ protected:
+  void SetUp() override {
+    RouteVehiclesStanding::SetUp();
+    stand_up();
+    for (u32 k = 0; k < 3; ++k) {
+      set_b(v_[k], kRecMode, 1);
+      set_state(v_[k], 0);
+      and_h(r_[k], kRiderFlags, ~0x20u);
+    }
+    place(r_[2], 20000, 20000);
+  }
+  static void place(Ps1Address r, i16 px, i16 pz) {
+    set_h(r, 0x14, px);
+    set_h(r, 0x18, pz);
+  }
+};
+
+TEST_F(RouteVehiclesPairing, APairNeedsTheRangeTheItemAndNoTurnThrowOrDestruction) {
+  struct Case {
+    const char* name;
+    i16 dx, dz;
+    bool holds_a, holds_b;
+    u8 sig_a, sig_b;
+    bool pairs;
+  };
+  const Case cases[] = {
+      {"squared distance 0x800000", 2048, 2048, false, true, 0, 0, false},
+      {"just inside", 2048, 2047, false, true, 0, 0, true},
+      {"the other one holds", 100, 0, true, false, 0, 0, true},
+      {"neither holds the item", 100, 0, false, false, 0, 0, false},
+      {"vehicle turning", 100, 0, false, true, kSigTurning, 0, false},
+      {"throw under way", 100, 0, false, true, 0, kSigThrow, false},
+      {"vehicle destroyed", 100, 0, false, true, kSigDestroyed, 0, false},
+      {"alerted does not block", 100, 0, false, true, kSigAlerted, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ps1_w32(kPairBusy, 0);
+    ps1_w32(kPairDelay, 0);
+    for (u32 k = 0; k < 2; ++k) {
+      set_state(v_[k], 0);
+      set_state(r_[k], 0);
+      set_b(r_[k], kStatus, (k == 0 ? c.holds_a : c.holds_b) ? kStHolds : 0);
+    }
+    before_pools = [&] {
+      place(r_[0], 1000, 1000);
+      place(r_[1], c_s16(1000 + c.dx), c_s16(1000 + c.dz));
+      set_b(r_[0], kSignal, c.sig_a);
+      set_b(r_[1], kSignal, c.sig_b);
+    };
+    play(1);
+    const i32 dx = c.dx, dz = c.dz;
+    EXPECT_EQ(ps1_r32(kPairDistances), static_cast<u32>(dx * dx + dz * dz));
+    EXPECT_EQ(ps1_r32(kPairBusy), c.pairs ? 1u : 0u);
+    if (!c.pairs) continue;
+    const u32 holder = c.holds_a ? 0 : 1;
+    EXPECT_EQ(state(r_[holder]), 8);
+    EXPECT_EQ(state(r_[1 - holder]), 7);
+    EXPECT_EQ(ps1_r8(r_[holder] + kSignal) & (kSigPaired | kSigAway), kSigPaired | kSigAway);
+    EXPECT_EQ(state(v_[0]), 10);
+    EXPECT_EQ(state(v_[1]), 10);
+    EXPECT_EQ(state(v_[2]), 0);
+  }
+}
+
+TEST_F(RouteVehiclesPairing, ADelayHoldsThePassAndOnlyOnePairIsMadeAFrame) {
+  set_b(r_[1], kStatus, kStHolds);
+  ps1_w32(kPairDelay, 3);
+  before_pools = [&] {
+    place(r_[0], 1000, 1000);
+    place(r_[1], 1100, 1000);
+    place(r_[2], 1000, 1100);
+  };
+  const u32 paired = play_until([] { return ps1_r32(kPairBusy) != 0; }, 10);
+  EXPECT_EQ(paired, 4u) << "three frames of delay, then the pass";
+  EXPECT_EQ(state(r_[1]), 8);
+  EXPECT_EQ(state(r_[0]), 7) << "the first row of the pair table";
+  EXPECT_NE(state(r_[2]), 7);
+}
+
+TEST_F(RouteVehiclesStanding, TheReAlignmentEndsOnTheCarriersHeadingAfter33Frames) {
+  stand_up();
+  const Ps1Address r = r_[0];
+  for (u32 k = 0; k < 3; ++k) {
+    set_state(r_[k], 1);
+    set_b(r_[k], kSignal, 0);
+    set_b(r_[k], kStatus, 0);
+  }
+  set_yaw(r, yaw(v_[0]) + 700);
+  play(32);
+  EXPECT_NE(yaw(r), yaw(v_[0]));
+  play(1);
+  EXPECT_EQ(yaw(r), yaw(v_[0]));
+  play(5);
+  EXPECT_EQ(state(r), 1) << "not finished while nothing alerts it";
+}
+
+TEST_F(RouteVehiclesStanding, TheCarriersCuesFaceThePlayerThenGestureOnTwoFramesEachThenSwitchToChase) {
+  for (u32 k = 0; k < 3; ++k) {
+    static constexpr i16 kAt[3][2] = {{-500, 0}, {500, 0}, {0, 500}};
+    v_[k] = vehicle(k, static_cast<u8>(0x20 | k), kAt[k][0], kAt[k][1]);
+    ps1_w8(v_[k] + 0x0F, 0x04);
+  }
+  play(1);
+  const Ps1Address v = v_[0], r = rider_rec(v);
+  EXPECT_EQ(mode(r), 5);
+  EXPECT_EQ(state(r), 4);
+  play_->byte_field("state", r + 9);
+  play_->byte_field("mode", r + 8);
+  play(3);
+  play_->sounds.clear();
+  auto cue = [&](u8 bit) { ps1_w8(v + 0x0F, ps1_r8(v + 0x0F) | bit); };
+  cue(0x08);
+  // The frames that played the start sounds.
+  std::vector<u32> starts;
+  for (u32 f = 1; f <= 40 && state(r) == 4; ++f) {
+    play_->sounds.clear();
+    play(1);
+    if (play_->sounds == std::vector<i32>{225, 226}) starts.push_back(f);
+  }
+  EXPECT_EQ(starts, (std::vector<u32>{1, 2}));
+  EXPECT_EQ(state(r), 5) << "faced the player";
+  play_->sounds.clear();
+  cue(0x10);
+  play(3);
+  EXPECT_EQ(std::count(play_->sounds.begin(), play_->sounds.end(), 223), 2);
+  cue(0x10);
+  play(1);
+  EXPECT_EQ(std::count(play_->sounds.begin(), play_->sounds.end(), 224), 1);
+  EXPECT_EQ(ps1_r8(r + 0x0A), 4);
+  play(9);
+  EXPECT_EQ(ps1_r8(r + 0x0A), 0) << "back to waiting for a cue";
+  cue(0x20);
+  play(1);
+  EXPECT_EQ(mode(r), 1);
+  EXPECT_EQ(state(r) == 3 || state(r) == 1, true) << "mode 1 state 3, then the chase mode's own steps";
+}
+
 }  // namespace
 }  // namespace downtown
