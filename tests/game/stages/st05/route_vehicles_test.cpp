@@ -728,5 +728,115 @@ TEST_F(RouteVehiclesStanding, TheCarriersCuesFaceThePlayerThenGestureOnTwoFrames
   EXPECT_EQ(state(r) == 3 || state(r) == 1, true) << "mode 1 state 3, then the chase mode's own steps";
 }
 
+// The companion throw of the tracking-fire state, called as its state
+// routine with the rider's distances and positions written by hand.
+class RouteVehiclesThrow : public RouteVehiclesStanding {
+ public:
+  void SetUp() override {
+    RouteVehiclesStanding::SetUp();
+    stand_up();
+    r = r_[0];
+    comp = ps1_r32(r + 0x36C);
+    set_state(r, 6);
+    set_b(r, kRecStep, 3);
+    set_h(r, kRiderTimer, 1000);
+    set_h(r, kShotCooldown, 1000);  // no shots in the way
+    set_h(r, kThrowCooldown, 0);
+    // The player 800 behind the vehicle: outside 1536 of its heading.
+    behind_ = false;
+    for (const auto& at : {std::pair{800, 0}, {0, 800}, {-800, 0}, {0, -800}}) {
+      player_at(x(r) + at.first, ps1_load<i16>(r + 0x18) + at.second);
+      if (!Bearing_in_opposed_windows_vec(r + 0x1C, yaw(v_[0]), 1536, kPlayerRecordAddr + 0x1C, 0, 2048)) {
+        behind_ = true;
+        break;
+      }
+    }
+    ps1_w32(r + 0x80, 800 * 800);
+  }
+  void call(u32 n = 1) {
+    for (u32 i = 0; i < n; ++i) st05::Stg_step_tracking_fire(r);
+  }
+  u8 sub() const { return ps1_r8(r + 0x0B); }
+  // The player moved to the other side of the rider.
+  void player_ahead() {
+    const i32 px = ps1_load<i16>(kPlayerRecordAddr + 0x14), pz = ps1_load<i16>(kPlayerRecordAddr + 0x18);
+    player_at(2 * x(r) - px, 2 * ps1_load<i16>(r + 0x18) - pz);
+  }
+  Ps1Address r = 0, comp = 0;
+  bool behind_ = false;
+};
+
+TEST_F(RouteVehiclesThrow, TheThrowRaisesTheCompanionWaitsForItsEndAndCoolsDownFor89) {
+  ASSERT_TRUE(behind_);
+  kit_take_sounds();
+  call();
+  EXPECT_EQ(ps1_r8(r + kSignal) & 0x88, 0x88);
+  EXPECT_EQ(ps1_r8(r + 0xAC), 1);
+  EXPECT_EQ(kit_take_sounds(), (std::vector<i32>{223}));
+  EXPECT_EQ(h(comp, 0x16), h(r, 0x182) - 208);
+  call(6);
+  EXPECT_EQ(sub(), 2);
+  call();
+  EXPECT_EQ(sub(), 3);
+  EXPECT_EQ(state(comp), 17) << "thrown at the player";
+  call(3);
+  EXPECT_EQ(sub(), 3) << "waiting for the companion";
+  ps1_w8(comp + 0x0D, 1);
+  call();
+  EXPECT_EQ(sub(), 4);
+  EXPECT_EQ(ps1_r8(r + 0xAC), 2);
+  call(8);
+  EXPECT_EQ(sub(), 0);
+  EXPECT_EQ(ps1_r8(r + kSignal) & 0x88, 0);
+  EXPECT_EQ(uh(r, kThrowCooldown), 89);
+}
+
+TEST_F(RouteVehiclesThrow, TheThrowIsRefused) {
+  ASSERT_TRUE(behind_);
+  struct Case {
+    const char* name;
+    std::function<void(RouteVehiclesThrow&)> set;
+    u16 cooldown_after;
+  };
+  const Case cases[] = {
+      {"holding the item", [](RouteVehiclesThrow& t) { or_b(t.r, kStatus, kStHolds); }, 0},
+      {"freed on drop-off", [](RouteVehiclesThrow& t) { or_h(t.r, kRiderFlags, 0x200); }, 0},
+      {"cooling down", [](RouteVehiclesThrow& t) { set_h(t.r, kThrowCooldown, 89); }, 84},
+      {"the player too far", [](RouteVehiclesThrow& t) { ps1_w32(t.r + 0x80, 0x200001); }, 0},
+      {"the player ahead", [](RouteVehiclesThrow& t) { t.player_ahead(); }, 0},
+      {"no companion", [](RouteVehiclesThrow& t) { ps1_w32(t.r + 0x36C, 0); }, 0},
+  };
+  const u8 status = ps1_r8(r + kStatus);
+  const u16 flags = uh(r, kRiderFlags);
+  const PlayerRecord player = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set(*this);
+    call(5);
+    EXPECT_EQ(ps1_r8(r + kSignal) & 0x88, 0);
+    EXPECT_EQ(sub(), 0);
+    EXPECT_EQ(state(comp), 0);
+    EXPECT_EQ(uh(r, kThrowCooldown), c.cooldown_after);
+    set_b(r, kStatus, status);
+    set_h(r, kRiderFlags, flags);
+    set_h(r, kThrowCooldown, 0);
+    ps1_w32(r + 0x80, 800 * 800);
+    ps1_rec<PlayerRecord>(kPlayerRecordAddr) = player;
+    ps1_w32(r + 0x36C, comp);
+  }
+}
+
+TEST_F(RouteVehiclesDriving, WithoutACompanionTheHolderHandsTheItemOverAlone) {
+  // Riders made with the companion pool full.
+  for (u32 k = 0; k < 3; ++k) {
+    ps1_w32(r_[k] + 0x36C, 0);
+  }
+  const u32 met = play_until([] { return ps1_r32(kPairBusy) != 0; }, 400);
+  ASSERT_LE(met, 400u);
+  const u32 handed = play_until([] { return ps1_r32(kPairBusy) == 0; }, 100);
+  EXPECT_LE(handed, 30u) << "the holder's wait on the companion is taken as done";
+  EXPECT_TRUE(holds(r_[0]));
+}
+
 }  // namespace
 }  // namespace downtown
