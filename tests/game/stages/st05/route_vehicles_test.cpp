@@ -838,5 +838,257 @@ TEST_F(RouteVehiclesDriving, WithoutACompanionTheHolderHandsTheItemOverAlone) {
   EXPECT_TRUE(holds(r_[0]));
 }
 
+// The driving states and exit choices called one by one on a vehicle put
+// at (0, 0) on junction rows written by hand.
+class RouteVehiclesGrid : public RouteVehiclesStanding {
+ protected:
+  void SetUp() override {
+    RouteVehiclesStanding::SetUp();
+    stand_up();
+  }
+  static Ps1Address row_at(u32 k, u32 index) { return kRouteRows + 0x100 * k + 20 * index; }
+  // Row `index` of subtype k's rows.
+  static Ps1Address junction(u32 k, u32 index, i16 px, i16 pz, std::array<u8, 4> exits = {0xFF, 0xFF, 0xFF, 0xFF},
+                             u8 fallback = 0xFF, i16 box = 600) {
+    const Ps1Address r = row_at(k, index);
+    ps1_w8(r, static_cast<u8>(index));
+    ps1_store<i16>(r + 4, px);
+    ps1_store<i16>(r + 6, pz);
+    ps1_store<i16>(r + 8, box);
+    ps1_store<i16>(r + 10, box);
+    kit_bytes(r + 12, exits.data(), 4);
+    ps1_w8(r + 16, fallback);
+    return r;
+  }
+  // Vehicle k at (x, z) heading `yaw`, its current row `cur`, previous `prev`.
+  Ps1Address put(u32 k, i16 px, i16 pz, Ps1Address cur, Ps1Address prev = 0, i32 heading = 0) {
+    const Ps1Address v = v_[k];
+    set_h(v, 0x14, px);
+    set_h(v, 0x18, pz);
+    ps1_store<i32>(v + 0x1C, c_sll(px, 16));
+    ps1_store<i32>(v + 0x24, c_sll(pz, 16));
+    set_yaw(v, heading);
+    ps1_w32(v + kRow, cur);
+    ps1_w32(v + kPrevRow, prev);
+    if (cur) {
+      set_h(v, kTarget, h(cur, 4));
+      set_h(v, kTarget + 4, h(cur, 6));
+    }
+    set_b(v, kRowLeft, 0xEE);
+    set_h(v, kBlocked, 0);
+    ps1_w16(v + kRecStep, 0);
+    set_b(rider_rec(v), kSignal, 0);
+    return v;
+  }
+  // The player 3000 away from (0, 0) in quarter q of the bearing.
+  void player_in_quarter(u32 q) {
+    for (const auto& at : {std::pair{3000, 0}, {0, 3000}, {-3000, 0}, {0, -3000}})
+      if (heading(0, 0, static_cast<i16>(at.first), static_cast<i16>(at.second)) == q) player_at(at.first, at.second);
+  }
+};
+
+TEST_F(RouteVehiclesGrid, TheExitChoiceBySubtype) {
+  struct Case {
+    const char* name;
+    u32 subtype;
+    std::array<u8, 4> exits;
+    u8 row_left;
+    u16 blocked;
+    u32 player_quarter;
+    u16 rand;
+    i32 exit;
+  };
+  const Case cases[] = {
+      {"subtype 1 takes the exit toward the player", 1, {1, 2, 3, 0xFF}, 0xEE, 0, 1, 3, 1},
+      {"subtype 1 with that exit the row last left", 1, {1, 2, 3, 0xFF}, 2, 0, 1, 1, 2},
+      {"subtype 1 with that exit blocked", 1, {1, 2, 3, 0xFF}, 0xEE, 0x4000, 1, 0, 0},
+      {"subtype 0 never toward the player", 0, {1, 2, 3, 0xFF}, 0xEE, 0, 1, 1, 2},
+      {"subtype 0 never toward the player, other pick", 0, {1, 2, 3, 0xFF}, 0xEE, 0, 1, 0, 0},
+      {"subtype 0 toward the player when it is the only one", 0, {0xFF, 2, 0xFF, 0xFF}, 0xEE, 0, 1, 3, 1},
+      {"subtype 2: low bits 3 over two exits take the second", 2, {1, 0xFF, 3, 0xFF}, 0xEE, 0, 0, 3, 2},
+      {"subtype 2: low bits 2 over two exits take the first", 2, {1, 0xFF, 3, 0xFF}, 0xEE, 0, 0, 0x7FFE, 0},
+      {"subtype 2: blocked and row-left exits are skipped", 2, {1, 2, 3, 4}, 3, 0x4000, 0, 1, 3},
+      {"no usable exit", 2, {0xFF, 2, 0xFF, 0xFF}, 2, 0, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ps1Address v = v_[c.subtype];
+    put(c.subtype, 0, 0, junction(c.subtype, 5, 0, 0, c.exits));
+    set_b(v, kRowLeft, c.row_left);
+    set_h(v, kBlocked, c.blocked);
+    set_h(v, kVehRand, c.rand);
+    player_in_quarter(c.player_quarter);
+    EXPECT_EQ(st05::St05_select_actor_exit_direction(v), c.exit);
+    EXPECT_EQ(uh(v, kBlocked), 0) << "every choice clears the blocked mask";
+  }
+}
+
+TEST_F(RouteVehiclesGrid, TheSideExitChoiceIgnoresTheBlockedMaskAndTheRowLastLeft) {
+  struct Case {
+    u8 direction;
+    std::array<u8, 4> exits;
+    u16 rand;
+    i32 exit;
+  };
+  const Case cases[] = {
+      {0, {1, 2, 0xFF, 3}, 0, 1},     {0, {1, 2, 0xFF, 3}, 1, 3},    {0, {0xFF, 2, 0xFF, 3}, 0, 4},
+      {0, {1, 0xFF, 5, 0xFF}, 0, 4},  {2, {0xFF, 2, 5, 0xFF}, 3, 1},
+  };
+  const Ps1Address v = v_[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "direction " << int(c.direction) << " rand " << c.rand);
+    put(0, 0, 0, junction(0, 5, 0, 0, c.exits));
+    set_b(v, kDirection, c.direction);
+    set_b(v, kRowLeft, 2);
+    set_h(v, kBlocked, 0xF000);
+    set_h(v, kVehRand, c.rand);
+    EXPECT_EQ(st05::St05_select_adjacent_route_exit(v), c.exit);
+    EXPECT_EQ(uh(v, kBlocked), 0xF000);
+  }
+}
+
+TEST_F(RouteVehiclesGrid, TurningBackSwapsTheRowsAndReversesTheDirection) {
+  const Ps1Address a = junction(0, 7, 100, 200), c = junction(0, 9, 300, 400);
+  const Ps1Address v = put(0, 0, 0, a, c);
+  set_b(v, kDirection, 3);
+  EXPECT_EQ(st05::St05_swap_route_descriptors(v), 1);
+  EXPECT_EQ(ps1_r32(v + kRow), c);
+  EXPECT_EQ(ps1_r32(v + kPrevRow), a);
+  EXPECT_EQ(b(v, kRowLeft), 7);
+  EXPECT_EQ(b(v, kDirection), 1);
+  EXPECT_EQ(h(v, kTarget), 300);
+  EXPECT_EQ(h(v, kTarget + 2), 0);
+  EXPECT_EQ(h(v, kTarget + 4), 400);
+}
+
+TEST_F(RouteVehiclesGrid, ApproachAndBackOffSlowOnlyToHalfOfSubtype0sMaximumForEverySubtype) {
+  for (u32 k = 0; k < 3; ++k)
+    for (const bool back : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "subtype " << k << (back ? " backing off" : " approaching"));
+      const Ps1Address v = put(k, 0, 0, junction(k, 5, 0, -4000), junction(k, 6, 0, 6000));
+      set_h(v, 0x44, kMaxSpeeds[k]);
+      set_h(v, 0x4C, 16);
+      for (u32 i = 0; i < 30; ++i) back ? st05::St05_step_chase_retreat(v) : st05::St05_step_chase_approach(v);
+      EXPECT_EQ(h(v, 0x44), kMaxSpeeds[0] / 2);
+      EXPECT_EQ(b(v, kRecStep), 1) << "still outside the box";
+      EXPECT_NE(ps1_load<i32>(v + 0x1C) | ps1_load<i32>(v + 0x24), 0) << "it moved";
+      EXPECT_EQ((uh(v, kVehFlags) & kVfReverse) != 0, back);
+    }
+}
+
+TEST_F(RouteVehiclesGrid, InsideTheBoxTheApproachTurnsOntoTheTargetAndFinishes) {
+  const Ps1Address v = put(0, 0, 0, junction(0, 5, 3000, 0), junction(0, 6, 0, 0));
+  set_b(rider_rec(v), kSignal, kSigTurning);
+  u32 n = 0;
+  while (!(uh(v, kVehFlags) & kVfDone) && n < 100) {
+    st05::St05_step_chase_approach(v);
+    ++n;
+  }
+  EXPECT_LT(n, 100u);
+  EXPECT_EQ(func_80031BEC(v + 0x14, v + kTarget, yaw(v), 2048), 0) << "facing the target";
+  EXPECT_EQ(ps1_r8(rider_rec(v) + kSignal) & kSigTurning, 0);
+}
+
+TEST_F(RouteVehiclesGrid, AJunctionIsReachedWithinASquaredDistanceOf0x1FFFFF) {
+  for (const i16 dz : {1024, 1023}) {
+    SCOPED_TRACE(dz);
+    junction(1, 6, 0, 0);
+    const Ps1Address cur = junction(1, 5, 1024, dz, {6, 6, 6, 6});
+    const Ps1Address v = put(1, 0, 0, cur, junction(1, 4, -3000, 0));
+    set_b(v, kRecSubStep, 1);
+    set_h(v, 0x4C, 16);
+    st05::St05_step_route_walk(v);
+    const bool reached = dz == 1023;
+    EXPECT_EQ(ps1_r32(v + kPrevRow), reached ? cur : row_at(1, 4));
+    EXPECT_EQ(ps1_r32(v + kRow), reached ? row_at(1, 6) : cur);
+    if (reached) EXPECT_EQ(b(v, kRowLeft), 5);
+  }
+}
+
+TEST_F(RouteVehiclesGrid, WithNoUsableExitTheWalkTakesTheRowsFallbackInDirection0) {
+  junction(0, 8, 500, 500);
+  const Ps1Address cur = junction(0, 5, 0, 0, {0xFF, 0xFF, 4, 0xFF}, 8);
+  const Ps1Address v = put(0, 0, 0, cur, junction(0, 4, 0, 3000));
+  set_b(v, kRowLeft, 4);
+  set_b(v, kDirection, 2);
+  set_b(v, kRecSubStep, 1);
+  st05::St05_step_route_walk(v);
+  EXPECT_EQ(ps1_r32(v + kRow), row_at(0, 8));
+  EXPECT_EQ(b(v, kDirection), 0);
+  EXPECT_EQ(state(v), 3) << "a change of direction: the approach";
+  EXPECT_EQ(ps1_r8(rider_rec(v) + kSignal) & kSigTurning, kSigTurning);
+}
+
+TEST_F(RouteVehiclesGrid, TheSpottingWalksTurnBackOrStopUnlessTheHoldRuns) {
+  struct Case {
+    const char* name;
+    i32 (*walk)(Ps1Address);
+    u16 hold;
+    u32 distance;
+    bool met, swapped;
+  };
+  const Case cases[] = {
+      {"turns back", &st05::St05_step_route_walk_and_swap, 0, 0x800000, true, true},
+      {"held", &st05::St05_step_route_walk_and_swap, 5, 0x800000, false, false},
+      {"stops close by", &st05::St05_step_route_walk_with_range_gate, 0, 0x120000, true, false},
+      {"not close enough", &st05::St05_step_route_walk_with_range_gate, 0, 0x120002, false, false},
+      {"the plain walk ignores it", &st05::St05_step_route_walk, 0, 0x10, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ps1Address cur = junction(0, 5, 0, 5000), prev = junction(0, 4, 0, -5000);
+    const Ps1Address v = put(0, 0, 0, cur, prev);
+    set_b(v, kRecSubStep, 1);
+    set_h(v, kHold, c.hold);
+    set_h(v, kVehFlags, kVfSpotted | kVfHits);
+    ps1_w32(v + 0x80, c.distance);
+    c.walk(v);
+    EXPECT_EQ((uh(v, kVehFlags) & (kVfDone | kVfMetAhead)) != 0, c.met);
+    EXPECT_EQ(ps1_r32(v + kRow), c.swapped ? prev : cur);
+  }
+}
+
+TEST_F(RouteVehiclesGrid, TheReverseWalksSideRoadRunEndsBeyondASquaredDistanceOf0x200000) {
+  for (const i16 dz : {1024, 1025}) {
+    SCOPED_TRACE(dz);
+    const Ps1Address v = put(0, 0, 0, junction(0, 5, 0, -5000), junction(0, 4, 1024, dz));
+    set_b(v, kRecSubStep, 3);
+    set_h(v, 0x44, 100);
+    set_h(v, 0x4C, 16);
+    const i32 z0 = ps1_load<i32>(v + 0x1C) ^ ps1_load<i32>(v + 0x24);
+    st05::St05_step_route_walk_and_retreat_0(v);
+    const bool stopped = dz == 1025;
+    EXPECT_EQ(b(v, kRecSubStep), stopped ? 4 : 3);
+    EXPECT_EQ(h(v, 0x44), stopped ? 0 : 116);
+    EXPECT_EQ((ps1_load<i32>(v + 0x1C) ^ ps1_load<i32>(v + 0x24)) == z0, stopped) << "no move on the stop";
+    if (!stopped) continue;
+    // Then 10 frames standing, the turn back and the 120-frame hold.
+    for (u32 i = 0; i < 10; ++i) st05::St05_step_route_walk_and_retreat_0(v);
+    EXPECT_EQ(state(v), 5);
+    EXPECT_EQ(uh(v, kHold), 120);
+    EXPECT_EQ(ps1_r32(v + kRow), row_at(0, 4)) << "turned back";
+  }
+}
+
+TEST_F(RouteVehiclesGrid, BrakingSlowsToHalfTheMaximumThenStands10Frames) {
+  for (const bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse);
+    const Ps1Address v = put(2, 0, 0, junction(2, 5, 0, 5000));
+    set_h(v, 0x44, 384);
+    set_h(v, 0x4C, 64);
+    set_h(v, kVehFlags, kVfHits);
+    u32 calls = 0;
+    std::vector<i16> speeds;
+    while (!(uh(v, kVehFlags) & kVfDone) && calls < 40) {
+      reverse ? st05::St05_step_actor_brake_reverse(v) : st05::St05_step_actor_brake_forward(v);
+      speeds.push_back(h(v, 0x44));
+      ++calls;
+    }
+    EXPECT_EQ(speeds, (std::vector<i16>{320, 256, 192, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ps1_r8(v + 0xAC), 6);
+    EXPECT_EQ((uh(v, kVehFlags) & kVfReverse) != 0, reverse);
+  }
+}
+
 }  // namespace
 }  // namespace downtown
