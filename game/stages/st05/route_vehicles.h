@@ -24,7 +24,7 @@ inline Ps1Address rider_of(u32 subtype) { return ps1_r32(kRiderOfSubtype + 4 * s
 inline Ps1Address vehicle_of(u32 subtype) { return ps1_r32(kVehicleOfSubtype + 4 * subtype); }
 inline Ps1Address item() { return ps1_r32(kItemWord); }
 
-// Rider fields (an ActorRecord of kind 26).
+// Rider fields (an ActorRecord of kind 26); RiderFlags (+0x328) bits are the rider's own.
 inline constexpr u32 kRiderFlags = 0x328, kRiderRand = 0x32A, kRiderTimer = 0x32C, kThrowCooldown = 0x32E,
                      kRiderSphereValue = 0x330, kRiderCountdown = 0x332, kRiderSphere = 0x334, kRiderHit = 0x33C,
                      kRiderProbe = 0x34C, kCarrier = 0x35C, kShotCooldown = 0x360, kAimJoint = 0x362,
