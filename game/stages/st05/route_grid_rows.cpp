@@ -79,6 +79,9 @@ u32 pick_marked(Ps1Address r, const u8 (&v)[4], u32 n) {
   }
   return 4;
 }
+// QUIRK: the marks start from the stage word, not from 0: a non-zero
+// starting mark counts in the pick (not in the count) even for an exit
+// without a row.
 void exit_marks(u8 (&v)[4]) {
   for (u32 d = 0; d < 4; ++d) v[d] = ps1_r8(kExitMarks + d);
 }

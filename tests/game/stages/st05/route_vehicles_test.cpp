@@ -573,6 +573,28 @@ TEST_F(RouteVehiclesStanding, PoolFullCases) {
   }
 }
 
+TEST_F(RouteVehiclesStanding, WithoutARecordForTheCompanionTheRiderHoldsNone) {
+  // The riders' slots keep an old companion word; slots 6-15 are taken.
+  for (u32 s = 3; s < 6; ++s) ps1_w32(kPool20.first + s * kPool20.size + 0x36C, kPool20.first);
+  for (u32 s = 6; s < kPool20.slots; ++s) kit_place(kPool20, s, 1, kActorKind);
+  stand_up();
+  for (u32 k = 0; k < 3; ++k) {
+    ASSERT_NE(r_[k], 0u);
+    EXPECT_EQ(ps1_r32(r_[k] + 0x36C), 0u);
+  }
+  play(30);
+  EXPECT_EQ(ps1_r8(kPool20.first + 6 * kPool20.size + 9), 0) << "no record taken for a companion's states";
+}
+
+TEST_F(RouteVehiclesStanding, TheItemGoesToRider1OnlyWhenSubtype2IsSetUpAfterIt) {
+  static constexpr i16 kAt[3][2] = {{-500, 0}, {500, 0}, {0, 500}};
+  // Slot order: subtype 2 first.
+  for (u32 k = 0; k < 3; ++k) v_[k] = vehicle(2 - k, static_cast<u8>(0x20 | k), kAt[k][0], kAt[k][1]);
+  play(1);
+  ASSERT_NE(item(), 0u);
+  for (u32 k = 0; k < 3; ++k) EXPECT_FALSE(holds(rider_rec(v_[k]))) << k;
+}
+
 TEST_F(RouteVehiclesStanding, WithTheObjectPoolFullThereIsNoItemAndFiringGoesOnWithoutShots) {
   for (u32 s = 0; s < kPool60.slots; ++s) kit_place(kPool60, s, 1, kPropKind);
   stand_up();
@@ -920,6 +942,18 @@ TEST_F(RouteVehiclesGrid, TheExitChoiceBySubtype) {
     player_in_quarter(c.player_quarter);
     EXPECT_EQ(st05::St05_select_actor_exit_direction(v), c.exit);
     EXPECT_EQ(uh(v, kBlocked), 0) << "every choice clears the blocked mask";
+  }
+}
+
+TEST_F(RouteVehiclesGrid, TheStartingMarksCountInThePickButNotInTheCount) {
+  // Marks 1, 0, 0, 0: exit 0 is marked though it has no row.
+  kit_bytes(kExitMarks, std::array<u8, 4>{1, 0, 0, 0}.data(), 4);
+  const Ps1Address v = v_[2];
+  for (const auto& [rand, exit] : {std::pair<u16, i32>{0, 0}, {1, 1}, {2, 0}, {3, 1}}) {
+    SCOPED_TRACE(rand);
+    put(2, 0, 0, junction(2, 5, 0, 0, {0xFF, 2, 3, 0xFF}));
+    set_h(v, kVehRand, rand);
+    EXPECT_EQ(st05::St05_select_actor_exit_direction(v), exit);
   }
 }
 
