@@ -24,6 +24,6 @@ i32 Stg_spark_write_aged_sprite_packet_B524_slot3(Ps1Address spark, i32 colour) 
   return stg::Stg_spark_write_aged_sprite_packet(spark, colour, kGlowSparkCells);
 }
 }  // namespace st17
-PC_R4_OVL(st17, Stg_spark_write_sprite_packet_B524, PLACEHOLDER)
-PC_R4_OVL(st17, Stg_spark_write_aged_sprite_packet_B524_slot1, PLACEHOLDER)
-PC_R4_OVL(st17, Stg_spark_write_aged_sprite_packet_B524_slot3, PLACEHOLDER)
+PC_R4_OVL(st17, Stg_spark_write_sprite_packet_B524, 0x80106848)
+PC_R4_OVL(st17, Stg_spark_write_aged_sprite_packet_B524_slot1, 0x801068EC)
+PC_R4_OVL(st17, Stg_spark_write_aged_sprite_packet_B524_slot3, 0x80106AA0)
