@@ -57,6 +57,9 @@ class Raid : public CityHallTest {
     kit_words(kRaidCueModes + 4 * 6, {game_fn_addr(St06_init_city_hall_map_slots),
                                       game_fn_addr(Stg_step_raid_progress_cues),
                                       game_fn_addr(St06_release_raid_progress_effects)});
+    // The stage's fog as a disc's environment gives it.
+    for (const Ps1Address e : {kStageEnvironmentAddr, kCurrentEnvironmentAddr, kLiveEnvironmentAddr})
+      ps1_rec<StageEnvironment>(e).fog_near = 1000;
     // Plumes: stage effect kind 12 through the dispatcher's two tables.
     for (u32 k = 0; k < 0x80; ++k) ps1_w32(kStageEffectTable + 4 * k, 0);
     ps1_w32(kStageEffectTable + 4 * 12, game_fn_addr(Stg_jittered_quad_fx_step));
@@ -64,7 +67,7 @@ class Raid : public CityHallTest {
     ps1_w32(0x8012B94C, game_fn_addr(Stg_init_jittered_quad_effect));
     ps1_w32(0x8012B950, game_fn_addr(Stg_step_jittered_quad_effect));
     for (u32 k = 0; k < 6; ++k) {
-      const i16 base[4] = {c_s16(-300 + 120 * static_cast<i32>(k)), 200, 1536, 0};
+      const i16 base[4] = {c_s16(-150 + 300 * static_cast<i32>(k)), 200, -1500, 0};
       for (u32 a = 0; a < 4; ++a) ps1_store<i16>(kPlumeBases + 8 * k + 2 * a, base[a]);
       ps1_store<i16>(kPlumeHeights + 2 * k, 100);
     }
@@ -160,6 +163,43 @@ class Raid : public CityHallTest {
     EXPECT_FALSE(flag(kFlagRaidCue)) << "the scene clears the cue-pending flag";
     return variant;
   }
+  // The queued plume quads through the soft GPU over a grey screen: a white
+  // 4-bit texture at the quads' page and palette, so what shows is their
+  // blend and where they land.
+  static void plume_picture() {
+    constexpr u16 kGrey = 0x4210;  // 16 in each channel
+    for (u32 y = 0; y < 256; ++y)
+      for (u32 x = 896; x < 960; ++x) vram[y * PC_VRAM_WIDTH + x] = 0x1111;
+    vram[245 * PC_VRAM_WIDTH + 128] = 0;
+    vram[245 * PC_VRAM_WIDTH + 129] = 0xFFFF;
+    const u32 flush = 0x01000000u;  // the palette cache reads the new palette
+    gpu_soft_gp0(&flush, 1);
+    for (u32 y = 0; y < 240; ++y)
+      for (u32 x = 0; x < 320; ++x) vram[y * PC_VRAM_WIDTH + x] = kGrey;
+    ClearOTagR(ps1_ptr<u32>(kKitWorldOt), static_cast<i32>(kWorldOtEntries));
+    Effect_draw_queued_sprites();
+    kit_draw_world();
+    // Subtracted: no channel rises above the grey anywhere.
+    u32 brighter = 0;
+    for (i32 y = 0; y < 240; ++y)
+      for (i32 x = 0; x < 320; ++x) {
+        const u16 p = kit_pixel(x, y);
+        if ((p & 31) > 16 || ((p >> 5) & 31) > 16 || ((p >> 10) & 31) > 16) ++brighter;
+      }
+    EXPECT_EQ(brighter, 0u);
+    // Rising from their bases (screen row ~186; the quads reach ~40 rows
+    // lower): dense in the middle, thinning at the top.
+    const auto row_sum = [](i32 y) {
+      u32 sum = 0;
+      for (i32 x = 0; x < 320; ++x) sum += kit_pixel(x, y) & 31;
+      return sum;
+    };
+    EXPECT_EQ(row_sum(236), 16u * 320) << "below the plumes";
+    EXPECT_EQ(row_sum(120), 0u) << "their dense middle";
+    EXPECT_GT(row_sum(0), 320u) << "their thin tops";
+    EXPECT_LT(row_sum(0), 16u * 320);
+    if (::testing::Test::HasFailure()) kit_save_picture("raid_plumes");
+  }
   std::unique_ptr<KitScenePlay> kit_;
 };
 
@@ -237,7 +277,7 @@ TEST_F(Raid, CuesPlumesTilesAndLinkedSlotsFromTheOpeningToTheEnd) {
     EXPECT_LE(h16(q + 0x0A), 200) << "quad " << i;
     EXPECT_GE(h16(q + 0x0A), 200 - 40 * 16 - 400) << "quad " << i;
   }
-  ps1_w32(kEffectSpriteCountAddr, 0);
+  plume_picture();
 
   // The machines' requests: machine 1 attaches an actor into slot 3 (the
   // first free), drops it, then is destroyed with nothing aboard.
