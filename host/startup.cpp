@@ -21,7 +21,7 @@ namespace {
 // A player's options first (the window's scale, full screen and latency
 // belong to player mode's window as well as to --window), then the
 // harness's and the tracing link's.
-// The Part's order: the front end and RAM checks, the window and dumps,
+// In this order: the front end and RAM checks, the window and dumps,
 // presses, the replay log, cards, saves, sound and timing. --dump-vram-at is
 // the harness's own addition, listed last.
 const char* const usage_lines[] = {

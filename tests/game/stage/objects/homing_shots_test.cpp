@@ -458,7 +458,7 @@ TEST_F(HomingShots, EveryOverlaysCopyReadsItsOwnBlock) {
 
 constexpr u32 kOrbKind = 0x26;
 constexpr u32 kOrbSlot = 5;
-constexpr Ps1Address kOrbDispatch = 0x80030228;  // the overlay's orb dispatcher (another Part's)
+constexpr Ps1Address kOrbDispatch = 0x80030228;  // the overlay's orb dispatcher (built elsewhere)
 constexpr Ps1Address kOrbModes = 0x801CE100;
 i32 orb_dispatch(Ps1Address r) { return stg::call({kOrbModes, 0}, ps1_r8(r + kRecMode), r, "orb modes"); }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr u32 kStreakKind = 0x15;       // the stage effect kind the data gives the streaks
 constexpr u32 kWanderKind = 0x13;
 constexpr u32 kIdleKind = 0x10;         // the owner's: a kind whose routine does nothing
-constexpr u32 kDispatch = 0x80030210;   // the overlay's dispatcher (another Part's)
+constexpr u32 kDispatch = 0x80030210;   // the overlay's dispatcher (built elsewhere)
 
 // What the overlay's dispatcher does: its state table's entry by the mode.
 Ps1Address g_states = 0;

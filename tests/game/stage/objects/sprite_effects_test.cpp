@@ -28,7 +28,7 @@
 namespace {
 
 constexpr u32 kFxKind = 0x21;
-constexpr u32 kDispatch = 0x80030200;          // the overlay's dispatcher of the kind (another Part's)
+constexpr u32 kDispatch = 0x80030200;          // the overlay's dispatcher of the kind (built elsewhere)
 constexpr Ps1Address kFxModes = 0x801CE800;    // its mode table
 
 // What the overlay's dispatcher does: the mode table's entry by the mode byte.

@@ -5,7 +5,7 @@
 // at a time, each turning into scene 16 with the variant the branch scene
 // picks; the linked-slot controller answers the machines and raises flags
 // 1575 and 1576. The hover machines and the actors they carry are stand-ins
-// whose state bytes the script writes as their Parts lay them out.
+// whose state bytes the script writes as the machines lay them out.
 #include "game/stages/st06/raid.h"
 #include "tests/game/stages/st06/city_hall_fixture.h"
 
