@@ -37,8 +37,8 @@ inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8011AEA4};
 
 // The stage's own installer, of the shared form.
 PC_R4_OVL_VOID(st17, St17_install_scratchpad_tables, 0x8010052C, stg::Stg_install_object_tables, st17::kKindTables)
-PC_R4_OVL_REC(st17, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchState)
-PC_R4_OVL_REC(st17, Stg_dispatch_state_b, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchStateB)
+PC_R4_OVL_REC(st17, Stg_dispatch_state, 0x8010AB3C, stg::Stg_dispatch_state, st17::kDispatchState)
+PC_R4_OVL_REC(st17, Stg_dispatch_state_b, 0x8010B0F4, stg::Stg_dispatch_state, st17::kDispatchStateB)
 PC_R4_OVL_REC(st17, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtype)
 PC_R4_OVL_REC(st17, Stg_dispatch_subtype_b, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtypeB)
 PC_R4_OVL_REC(st17, Stg_dispatch_subtype_c, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtypeC)
