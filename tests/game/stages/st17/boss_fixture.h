@@ -23,6 +23,7 @@ class AirBossTest : public FoeTest {
     stage(0x17);
     rows_ = std::make_unique<KitRows>();
     rows_->add(kIdleRow, +[](Ps1Address) -> i32 { return 0; }, "idle");
+    add_rows(*rows_);
     rows_->install();
     for (u32 k = 0; k < 8; ++k) ps1_w32(kKinds60 + 4 * k, kIdleRow);
     ps1_w32(kScratchKindTable60, kKinds60);
@@ -33,6 +34,8 @@ class AirBossTest : public FoeTest {
     rows_.reset();
     FoeTest::TearDown();
   }
+  // A test's own rows, merged with the fixture's.
+  virtual void add_rows(KitRows&) {}
 
   // The boss as the battle's set-up takes it: live, of its kind and subtype,
   // at a point with a yaw; its area model (ten clips of kClipFrames frames
