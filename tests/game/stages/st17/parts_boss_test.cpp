@@ -206,6 +206,51 @@ TEST_F(PartsBossTest, ASmallPartShotOffCountsAndGrowsBack) {
   }
 }
 
+// With the class-0x40 and 0x20 pools full at its start the boss has no
+// kind effect and no sprite-row table: its parts still go down and grow
+// back, and no part bit is written anywhere.
+TEST_F(PartsBossTest, WithoutItsRowTablesThePartsStillGoDown) {
+  stand_in_motion();
+  while (Pool_take_class20_actor() != 0) {
+  }
+  const Ps1Address r = boss(kKind, 1, game_fn_addr(St17_group_12_dispatch_f03_variant), {6, 9, 4, 5, 3, 2}, 0, -6656,
+                            1536, 0);
+  while (Pool_take_class40_actor() != 0) {
+  }
+  kit_object_frame();
+  ASSERT_EQ(ps1_r32(wk(r) + 0x0C), 0u);
+  ASSERT_EQ(ps1_r32(wk(r) + 0x10), 0u);
+  for (const u32 i : {0u, 1u, 2u, 4u, 7u}) hit(r, i, 0x380000FF);
+  kit_object_frame();
+  for (const u32 i : {0u, 1u, 2u}) EXPECT_EQ(mark(r, i), 1) << i;
+  for (const u32 i : {4u, 7u}) EXPECT_TRUE(joint_hidden(r, i + 1)) << i;
+  EXPECT_EQ(life(r, 10), 0);
+  for (int f = 0; f < 520; ++f) kit_object_frame();
+  EXPECT_EQ(mark(r, 4), 0xFF);
+  EXPECT_FALSE(joint_hidden(r, 5));
+  EXPECT_EQ(flags(r) & 0x40, 0x40);
+}
+
+// With the class-0x60 pool full no shield is made: the core phase waits on
+// nothing, and once the core is gone it ends without freeing a record.
+TEST_F(PartsBossTest, TheCorePhaseRunsWithoutShieldsWhenThePoolIsFull) {
+  const Ps1Address r = started();
+  ps1_w8(r + 9, 10);
+  ps1_w8(r + 10, 0);
+  while (func_80031518() != 0) {
+  }
+  for (int f = 0; f < 180; ++f) kit_object_frame();
+  ASSERT_EQ(flags(r) & 0x80, 0x80);
+  EXPECT_EQ(ps1_r32(wk(r) + 0x04), 0u);
+  EXPECT_EQ(ps1_r32(wk(r) + 0x08), 0u);
+  EXPECT_EQ(step(r), 3);
+  const u32 occupied = ps1_r32(kPool60.occupancy);
+  hit(r, 9, 0x380000FF);
+  for (int f = 0; f < 70 && ps1_r8(r + 8) == 1; ++f) kit_object_frame();
+  EXPECT_EQ(ps1_r8(r + 8), 2);
+  EXPECT_EQ(ps1_r32(kPool60.occupancy), occupied) << "nothing freed";
+}
+
 // The next motion state from the state that ended and the flags it left.
 TEST_F(PartsBossTest, TheNextStateFollowsTheFlags) {
   struct Case {
