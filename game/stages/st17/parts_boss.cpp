@@ -116,7 +116,8 @@ i32 tick(Ps1Address wk) {
   set_counter(wk, c_add(c, 1));
   return c;
 }
-void end_phase(Ps1Address wk, i32 x, i32 y, i32 z, Ps1Address r) {
+// A state's end: phase done, on its fixed point.
+void end_phase(Ps1Address r, Ps1Address wk, i32 x, i32 y, i32 z) {
   set_flags(wk, kPhaseDone | kSnap);
   snap_to(r, wk, x, y, z);
 }
@@ -349,7 +350,7 @@ i32 St17_step_timed_depth_and_height_path(Ps1Address r, Ps1Address wk) {
       case 272: set_acc(r, kY, 0); break;
       case 480: set_acc(r, kY, -1); set_acc(r, kZ, -1); break;
       case 496:
-        end_phase(wk, 0, -3072, 6144, r);
+        end_phase(r, wk, 0, -3072, 6144);
         pend(wk, 0);
         break;
       default: break;
@@ -381,7 +382,7 @@ i32 St17_step_mirrored_actor_path(Ps1Address r, Ps1Address wk) {
     case 628: set_acc(r, kX, -m); break;
     case 644: set_acc(r, kX, 0); break;
     case 744: set_acc(r, kY, -1); break;
-    case 760: end_phase(wk, c_mul(4096, m), -832, h(r, 0x18), r); break;
+    case 760: end_phase(r, wk, c_mul(4096, m), -832, h(r, 0x18)); break;
     default: break;
   }
   return 0;
@@ -398,9 +399,9 @@ i32 St17_step_paired_motion_path(Ps1Address r, Ps1Address wk) {
   if (state == 2 || state == 4) St17_step_path_2_4_acceleration(r, c);
   else St17_step_outer_path_acceleration(r, c);
   if (c == 444) {
-    if (state == 5) end_phase(wk, -4096, -832, 1536, r);
-    else if (state == 6) end_phase(wk, 4096, -832, 1536, r);
-    else end_phase(wk, 0, -3072, 6144, r);
+    if (state == 5) end_phase(r, wk, -4096, -832, 1536);
+    else if (state == 6) end_phase(r, wk, 4096, -832, 1536);
+    else end_phase(r, wk, 0, -3072, 6144);
   }
   return 0;
 }
