@@ -328,18 +328,20 @@ PC_R4_OVL(st17, St17_step_timed_path_to_left_offset, 0x8010CE88)
 i32 St17_step_timed_depth_and_height_path(Ps1Address r, Ps1Address wk) {
   motion_start(r, wk);
   fly(r);
-  const i32 c = tick(wk);
+  i32 c = tick(wk);
+  if (stg::foe::step(r) == 1 && c == 208) {
+    // The snap to the upper point is also the height path's frame 0.
+    set_flags(wk, kSnap);
+    snap_to(r, wk, 0, -6656, -1536);
+    stg::foe::set_step(r, 2);
+    set_counter(wk, 1);
+    c = 0;
+  }
   if (stg::foe::step(r) == 1) {
     switch (c) {
       case 0: set_acc(r, kZ, -1); break;
       case 16: set_acc(r, kZ, 0); break;
       case 192: set_acc(r, kZ, 1); break;
-      case 208:
-        set_flags(wk, kSnap);
-        snap_to(r, wk, 0, -6656, -1536);
-        set_counter(wk, 0);
-        stg::foe::set_step(r, 2);
-        break;
       default: break;
     }
   } else {

@@ -412,7 +412,7 @@ TEST_F(PartsBossTest, MessagesComeOutOneAtATimeInWindow4) {
 
 // State 0: down the depth path, the snap to the upper point at frame 208,
 // the height path and at its end the snap to the far point, message 0
-// pending and the first hover.
+// pending and the first hover, with the boss at rest.
 TEST_F(PartsBossTest, TheOpeningPathEndsInTheFirstHover) {
   const Ps1Address r = started();
   int f = 0;
@@ -423,9 +423,10 @@ TEST_F(PartsBossTest, TheOpeningPathEndsInTheFirstHover) {
     if (step(r) == 2 && at_snap.empty()) at_snap = point(r + 0x14);
   }
   EXPECT_EQ(at_snap, (std::vector<i32>{0, -6656, -1536}));
-  EXPECT_EQ(f, 209 + 497) << "frames 0-208 of the first path, 0-496 of the second";
+  EXPECT_EQ(f, 209 + 496) << "frames 0-208 of the first path, 208 being the second's 0, to 496";
   EXPECT_EQ(state(r), 9);
   EXPECT_EQ(point(r + 0x14), (std::vector<i32>{0, -3072, 6144}));
+  EXPECT_EQ(point(r + 0x44), (std::vector<i32>{0, 0, 0})) << "velocities";
   EXPECT_EQ(ps1_r8(wk(r) + 0x140) & 1, 1);
 }
 
