@@ -20,23 +20,3 @@ namespace st00 {
 [[gnu::weak]] void St00_step_cd_scene_1_then_request_stage00_entry4(Ps1Address) { GAME_PENDING(); }
 }  // namespace st00
 PC_R4_OVL(st00, St00_step_cd_scene_1_then_request_stage00_entry4, 0x80102058)
-namespace st00 {
-[[gnu::weak]] i32 St00_dispatch_animation(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_dispatch_animation, 0x80119800)
-namespace st00 {
-[[gnu::weak]] i32 St00_step_animation_script_switch(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_step_animation_script_switch, 0x80119470)
-namespace st00 {
-[[gnu::weak]] i32 St00_dispatch_particle(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_dispatch_particle, PLACEHOLDER)
-namespace st00 {
-[[gnu::weak]] i32 St00_defer_record_48_free_6B5C(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_defer_record_48_free_6B5C, PLACEHOLDER)
-namespace st00 {
-[[gnu::weak]] i32 Stg_step_jittered_sprite(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, Stg_step_jittered_sprite, PLACEHOLDER)

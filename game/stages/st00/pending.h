@@ -13,11 +13,4 @@ i32 St00_defer_record_10C_free_0834(Ps1Address record);
 // ruin-exit scene's handler
 void St00_start_transition_from_event();
 void St00_step_cd_scene_1_then_request_stage00_entry4(Ps1Address scene_work);
-// Stage scripts: the palette and texture animation records' frame routines
-i32 St00_dispatch_animation(Ps1Address record);
-i32 St00_step_animation_script_switch(Ps1Address record);
-// The particle dispatcher, the effect slots' free and the jittered sprites' step
-i32 St00_dispatch_particle(Ps1Address record);
-i32 St00_defer_record_48_free_6B5C(Ps1Address record);
-i32 Stg_step_jittered_sprite(Ps1Address record);
 }  // namespace st00
