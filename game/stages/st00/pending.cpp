@@ -5,14 +5,6 @@ namespace st00 {
 }  // namespace st00
 PC_R4_OVL(st00, St00_step_pose_linked_actor_transition, 0x8010CF60)
 namespace st00 {
-[[gnu::weak]] i32 St00_idle_child_actor_mode(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_idle_child_actor_mode, 0x80110854)
-namespace st00 {
-[[gnu::weak]] i32 St00_defer_record_10C_free_0834(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_defer_record_10C_free_0834, 0x80110834)
-namespace st00 {
 [[gnu::weak]] void St00_start_transition_from_event() { GAME_PENDING(); }
 }  // namespace st00
 PC_R4_OVL(st00, St00_start_transition_from_event, 0x80100598)

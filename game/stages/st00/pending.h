@@ -6,9 +6,6 @@
 namespace st00 {
 // Enemy family steps
 i32 St00_step_pose_linked_actor_transition(Ps1Address record);
-// Stage scripts: the limbs' idle state and release
-i32 St00_idle_child_actor_mode(Ps1Address record);
-i32 St00_defer_record_10C_free_0834(Ps1Address record);
 // Stage scripts: the scene starter (the stage's frame routine) and the
 // ruin-exit scene's handler
 void St00_start_transition_from_event();
