@@ -1,10 +1,6 @@
 #include "game/stages/st00/pending.h"
 
 namespace st00 {
-[[gnu::weak]] i32 St00_step_pose_linked_actor_transition(Ps1Address) { GAME_PENDING(); }
-}  // namespace st00
-PC_R4_OVL(st00, St00_step_pose_linked_actor_transition, 0x8010CF60)
-namespace st00 {
 [[gnu::weak]] void St00_start_transition_from_event() { GAME_PENDING(); }
 }  // namespace st00
 PC_R4_OVL(st00, St00_start_transition_from_event, 0x80100598)

@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st00 {
-// Enemy family steps
-i32 St00_step_pose_linked_actor_transition(Ps1Address record);
 // Stage scripts: the scene starter (the stage's frame routine) and the
 // ruin-exit scene's handler
 void St00_start_transition_from_event();
