@@ -6,7 +6,7 @@
 #include "console/gte/geom.h"
 #include "game/render/camera.h"
 #include "game/render/model_core.h"
-#include "game/stages/st00/ruin.h"
+#include "game/stages/st00/ruin_fx.h"
 
 namespace st00 {
 namespace {

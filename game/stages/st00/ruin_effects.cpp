@@ -7,7 +7,7 @@
 #include "game/stage/objects/table_rows.h"
 #include "game/stage/objects/texture_anim.h"
 #include "game/stage/objects/tile_props.h"
-#include "game/stages/st00/ruin.h"
+#include "game/stages/st00/ruin_fx.h"
 
 namespace st00 {
 namespace {
@@ -22,7 +22,7 @@ constexpr Ps1Address kCyclerTextureRows = 0x8011CE88;
 constexpr Ps1Address kSubtype1Script = 0x8011CF2C;
 constexpr Ps1Address kCyclerSaved = 0x80122640;  // two 32-byte blocks a node
 // The point a piece emitter hands to each piece it takes.
-constexpr Ps1Address kLocalPiecePoint = kGameLocalsAddr + 0xE00;  // 6 bytes
+constexpr Ps1Address kLocalPiecePoint = kGameLocalsAddr + 0xE08;  // 6 bytes
 
 constexpr u32 kGlowDrawSelf = 0x3D48000E, kGlowDraw = 0x3D48002E;
 constexpr u32 kSparkDrawSelf = 0x3C880006, kSparkDraw = 0x3C880026;

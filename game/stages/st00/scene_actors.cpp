@@ -6,7 +6,7 @@
 #include "game/render/model_core.h"
 #include "game/stage/framework/scene_actors.h"
 
-#include "game/stages/st00/ruin.h"
+#include "game/stages/st00/ruin_fx.h"
 
 namespace st00 {
 namespace {

@@ -4,7 +4,8 @@
 // scaling prop.
 #include <vector>
 
-#include "game/stages/st00/ruin.h"
+#include "game/render/model_core.h"
+#include "game/stages/st00/ruin_fx.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
 namespace {
@@ -26,7 +27,8 @@ class MatrixProps : public ObjectTest {
                       {kJitterKind, game_fn_addr(St00_idle_periodic_emitter_kind_2)}});
     kit_words(kSubtypes, {game_fn_addr(St00_dispatch_attachment_transform_phase),
                           game_fn_addr(St00_dispatch_matrix_motion_phase),
-                          game_fn_addr(St00_dispatch_fall_land_phase)});
+                          game_fn_addr(St00_dispatch_fall_land_phase),
+                          game_fn_addr(St00_dispatch_texture_scroll_phase)});
     kit_words(kAttachPhases, {game_fn_addr(St00_step_spin_matrix_about_y), game_fn_addr(St00_step_slot0_offset_attachment)});
     kit_words(kMotionPhases, {game_fn_addr(St00_reset_identity_matrix), 0, game_fn_addr(St00_dispatch_state)});
     kit_words(kLiftSteps, {game_fn_addr(St00_init_rise_set_scene_obj_mode_1),
@@ -150,6 +152,46 @@ TEST_F(MatrixProps, ScalingPropStopsAtItsEnds) {
   EXPECT_EQ(ps1_r8(r + 0x0C), 0);
   EXPECT_EQ(ps1_load<i16>(r + 0x18), 409);
   EXPECT_EQ(ps1_load<i16>(r + 0x28), 409);
+}
+
+// The scrolled piece's texture: one of six (U, V) frames every third frame
+// on its model's two faces, 18 frames in all.
+TEST_F(MatrixProps, TextureFramesChangeEveryThirdFrameOverSix) {
+  constexpr Ps1Address kScrollPhases = 0x8011CAB8, kScrollSteps = 0x8011CAA0, kFrames = 0x8011CA94;
+  constexpr Ps1Address kModelSet = 0x80179000, kMesh = 0x80179100, kEntries = 0x80179200;
+  kit_words(kScrollPhases, {game_fn_addr(St00_idle_texture_scroll_phase), game_fn_addr(Stg_dispatch_state_p)});
+  kit_words(kScrollSteps, {game_fn_addr(St00_step_reset_counters), game_fn_addr(St00_step_model_texture_frames),
+                           game_fn_addr(St00_idle_texture_scroll_sequence)});
+  kit_words(kFrames, {0x20100000, 0x40304050, 0x00608070});  // (0, 0), (0x10, 0x20), (0x50, 0x40), ...
+  ps1_w32(kModelSet + 112, kMesh);
+  ps1_w32(kMesh + kModelSetSectionsAt + 8, kEntries);  // section 0, list 1
+  const Ps1Address p = prop(3, 1);
+  ps1_w32(p + 0x14, kModelSet);
+  stage_frame();  // the set-up
+  stage_frame();  // the counters reset
+  std::vector<u32> changed;
+  std::vector<std::vector<u8>> faces;
+  u32 last = 0;
+  for (u32 f = 1; f <= 20; ++f) {
+    stage_frame();
+    const u32 now = ps1_r32(kEntries + 12) ^ ps1_r32(kEntries + 16) ^ ps1_r32(kEntries);
+    if (f == 1 || now != last) changed.push_back(f);
+    last = now;
+    if (f % 3 == 0 && f <= 18) {
+      std::vector<u8> b;
+      for (u32 i = 0; i < 8; ++i) b.push_back(ps1_r8(kEntries + 12 + i));  // entry 0x10001
+      for (u32 i = 0; i < 8; ++i) b.push_back(ps1_r8(kEntries + i));       // entry 0x10000
+      faces.push_back(b);
+    }
+  }
+  EXPECT_EQ(changed, (std::vector<u32>{1, 3, 6, 9, 12, 15, 18}));
+  ASSERT_EQ(faces.size(), 6u);
+  // Frame 2, (U, V) = (0x50, 0x40): u of corners 1 and 3 U + 1, 2 and 4 U + 31; v 47, 16, 62, 1.
+  EXPECT_EQ(faces[2], (std::vector<u8>{0x51, 0x40 + 47, 0x50 + 31, 0x40 + 16, 0x51, 0x40 + 62, 0x50 + 31, 0x41,
+                                       0x50 + 31, 0x40 + 62, 0x50 + 62, 0x41, 0x50 + 31, 0x40 + 47, 0x50 + 62,
+                                       0x40 + 16}));
+  EXPECT_EQ(faces[0][0], 1);
+  EXPECT_EQ(ps1_r8(p + kRecStep), 2);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/stage/objects/palette_anim.h"
-#include "game/stages/st00/ruin.h"
+#include "game/stages/st00/ruin_fx.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/stage/framework/scene_actors.h"
-#include "game/stages/st00/ruin.h"
+#include "game/stages/st00/ruin_fx.h"
 #include "tests/game/kit/anim_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
