@@ -4,8 +4,6 @@
 #include "game/core/gamecode.h"
 
 namespace st0b {
-// Lake battle set-ups
-void St0b_init_oscillating_actor(Ps1Address record, Ps1Address params);
 // The follower's set-up: this overlay's copy scales by a vector of its own
 // data whose address is not known yet.
 i32 Stg_follow_slot0_init(Ps1Address record);

@@ -12,17 +12,6 @@
 #include "tests/game/kit/stage_kit.h"
 
 namespace {
-KitCallLog g_osc_log;
-}
-
-// Stage 0x0B's own set-up (a stage script): speed 320, amplitude 50, period 20.
-void st0b::St0b_init_oscillating_actor(Ps1Address record, Ps1Address params) {
-  g_osc_log.add("st0b set-up " + std::to_string(params - record));
-  func_8002F9C4(record, 0);
-  ps1_rec<OscillatorParams>(params) = {320, 50, 20, 0, 0, ps1_load<i16>(record + 0x16)};
-}
-
-namespace {
 
 constexpr Ps1Address kTable20 = 0x80179000, kList = 0x80179100, kModel = 0x80179400;
 constexpr u8 kKind = 5;
@@ -34,7 +23,6 @@ class OscillatingActor : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    g_osc_log = {};
     kit_math_tables();
     Pool_reset_actor_pools(0);
     // The frame loop's 64-entry wave table, as its start-up fills it.
@@ -113,16 +101,44 @@ TEST_F(OscillatingActor, PeriodZeroKeepsItsHeightPeriodOneReadsTheFirstEntry) {
   }
 }
 
+// Stage 0x0B's own set-up ignores the spawn bytes and writes its own by
+// subtype: subtype 0 a wide circle (speed 320, turn 16), others a tighter
+// one the other way (280, turn -16 from the byte 240); amplitude 50,
+// period 200, at its spawned height, scaled 256.
 TEST_F(OscillatingActor, StageElevenUsesItsOwnSetUpAndAPhasePastThePeriodIsFatal) {
+  struct Case {
+    u8 subtype;
+    i16 speed, turn;
+    u8 spawn0, spawn3;
+  };
+  for (const Case& c : {Case{0, 320, 16, 32, 16}, Case{1, 280, -16, 28, 240}}) {
+    SCOPED_TRACE(static_cast<int>(c.subtype));
+    SetUp();
+    const Ps1Address rec = place(0x0B, &st0b::Stg_oscillating_actor_frame_update, {9, 9, 9, 9});
+    ps1_w8(rec + 3, c.subtype);
+    kit_stage_frame();
+    const auto& p = ps1_rec<OscillatorParams>(rec + 0x348);
+    EXPECT_EQ(p.speed, c.speed);
+    EXPECT_EQ(p.amplitude, 50);
+    EXPECT_EQ(p.period, 200);
+    EXPECT_EQ(p.turn, c.turn);
+    EXPECT_EQ(p.base, -300);
+    EXPECT_EQ(ps1_r8(rec + 0x0C), c.spawn0);
+    EXPECT_EQ(ps1_r8(rec + 0x0D), 5);
+    EXPECT_EQ(ps1_r8(rec + 0x0E), 20);
+    EXPECT_EQ(ps1_r8(rec + 0x0F), c.spawn3);
+    EXPECT_EQ(ps1_r16(rec + 0x158), 256);
+    EXPECT_EQ(ps1_r16(rec + 0x15E), 0x4210);
+    kit_stage_frame();
+    EXPECT_EQ(p.phase, 1);
+    EXPECT_EQ(ps1_load<i32>(rec + 0x24), -c.speed * 4096);
+  }
+  SetUp();
   const Ps1Address rec = place(0x0B, &st0b::Stg_oscillating_actor_frame_update, {0, 0, 0, 0});
   kit_stage_frame();
-  kit_stage_frame();
-  EXPECT_EQ(g_osc_log.joined(), "st0b set-up 840");
-  EXPECT_EQ(ps1_rec<OscillatorParams>(rec + 0x348).phase, 1);
-  EXPECT_EQ(ps1_load<i32>(rec + 0x24), -320 * 4096);
-  ps1_rec<OscillatorParams>(rec + 0x348).phase = 20;
+  ps1_rec<OscillatorParams>(rec + 0x348).phase = 200;
   EXPECT_DEATH(st0b::Stg_step_oscillating_actor(rec, rec + 0x348),
-               "oscillation phase 20 is outside its period of 20 frames");
+               "oscillation phase 200 is outside its period of 200 frames");
   ps1_rec<OscillatorParams>(rec + 0x348).phase = -1;
   EXPECT_DEATH(st0d::Stg_step_oscillating_actor(rec, rec + 0x348), "oscillation phase -1 is outside");
 }
