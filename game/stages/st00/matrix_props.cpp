@@ -187,7 +187,7 @@ PC_R4_OVL(st00, Stg_init_or_step_object_f, 0x80112B9C)
 i32 St00_init_object_unit_scale(Ps1Address r) {
   auto& p = prop(r);
   p.flags = c_u8(p.flags | (p.subtype == 0 || p.subtype == 10 ? 0xE : 6));
-  if (p.subtype == 8) func_8002F9C4(r, r + kRecSubtype);
+  if (p.subtype == 8) func_8002F9C4(r, 0);
   auto& q = prop(r);
   q.mode = c_u8(q.mode + 1);
   identity(q.matrix);

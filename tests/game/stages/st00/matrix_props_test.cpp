@@ -49,6 +49,29 @@ class MatrixProps : public ObjectTest {
   static i16 y_of(Ps1Address p) { return ps1_load<i16>(p + 0x3A); }
 };
 
+// The set-up: drawn, with bit 3 for subtypes 0 and 10; subtype 8 binds its
+// model with no variant; a unit matrix in every case.
+TEST_F(MatrixProps, SetUpFlagsModelAndUnitMatrix) {
+  model_row(kPropKind, 0);
+  model_row(kPropKind, 8);
+  struct Case {
+    u8 subtype, flags;
+    u32 model;
+  };
+  for (const Case c : {Case{0, 0xF, 0}, Case{10, 0xF, 0}, Case{3, 7, 0}, Case{8, 7, model_of(kPropKind, 0)}}) {
+    SCOPED_TRACE(c.subtype);
+    const Ps1Address p = effect(1, kPropKind, c.subtype, 0, 0, 0);
+    kit_words(p + 0x18, {0x11111111, 0x11111111, 0x11111111, 0x11111111, 0x11111111});
+    St00_init_object_unit_scale(p);
+    EXPECT_EQ(ps1_r8(p), c.flags);
+    EXPECT_EQ(ps1_r32(p + 0x14), c.model);
+    EXPECT_EQ(ps1_r8(p + kRecMode), 1);
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(ps1_load<i16>(p + 0x18 + 2 * i), i % 4 == 0 ? 4096 : 0) << i;
+    func_80031988(p);
+    Pool_flush_pending_frees();
+  }
+}
+
 TEST_F(MatrixProps, HandHeldPieceIsAPureTurnAtTheHandOrFreedOnRequest) {
   for (const bool release : {false, true}) {
     SCOPED_TRACE(release);

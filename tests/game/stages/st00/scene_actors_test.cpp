@@ -110,4 +110,45 @@ TEST_F(SceneActors, SpriteTrackHoldsOnADurationZeroEntryAndLoopsOnANegativeOne) 
   EXPECT_EQ(b, (std::vector<u32>{4, 4, 4, 4, 4, 4, 4, 4}));
 }
 
+// The fade-in actor's trigger rows start its tracks on their cue and frame
+// only, one row at a time, until the end row.
+TEST_F(SceneActors, TriggerRowsStartTracksOnTheirCueAndFrame) {
+  models(-1);
+  const Ps1Address r = actor(game_fn_addr(St00_step_scene_actor_fade_in_and_publish_position),
+                             game_fn_addr(St00_idle_anim_1F_sequence));
+  kit_words(0x8011C72C, {game_fn_addr(Stg_dispatch_state_f)});
+  // Track a: rows (cue 0x0102, frame 5, index 1) and (0x0102, 9, 0), then the end.
+  kit_words(0x8011C630, {0x00050102, 0x01020001, 0x00000009, 0xFF});
+  kit_words(0x8011C684, {0xFF});
+  kit_words(0x8011C5CC, {0x8011E000, 0x8011E100});
+  kit_words(0x8011E000, {0x00000001});
+  kit_words(0x8011E100, {0x00000002});
+  kit_stage_frame();  // the set-up
+  EXPECT_EQ(ps1_r16(r + 0x15E), 0x2108);
+  struct Step {
+    u16 cue;
+    u32 frame;
+    Ps1Address cursor;
+  };
+  const Step steps[] = {{0x0102, 4, 0}, {0x0101, 5, 0}, {0x0102, 5, 0x8011E100}, {0x0102, 5, 0x8011E100},
+                        {0x0102, 9, 0x8011E000}, {0x0102, 9, 0x8011E000}};
+  for (const Step& st : steps) {
+    ps1_w16(kSceneCuePair, st.cue);
+    ps1_w32(kSceneFramesInSubCue, st.frame);
+    kit_stage_frame();
+    EXPECT_EQ(ps1_r32(0x80122478), st.cursor) << st.cue << "/" << st.frame;
+  }
+  EXPECT_EQ(ps1_r32(0x80122488), 0x8011C630u + 12);
+
+  // Sub-step 1: a step brighter every fourth frame up to the normal grey.
+  ps1_w8(r + kRecSubStep, 1);
+  u32 frames = 0;
+  while (ps1_r8(r + kRecSubStep) == 1 && frames < 100) {
+    kit_stage_frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 32u);
+  EXPECT_EQ(ps1_r16(r + 0x15E), 0x4210);
+}
+
 }  // namespace
