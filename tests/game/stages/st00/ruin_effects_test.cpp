@@ -381,4 +381,29 @@ TEST_F(PaletteCycler, ColoursRiseForSixtyThreeFramesAndDropOnTheSixtyFourth) {
   EXPECT_EQ(ps1_r8(rec_ + 0x0B), 130 % 16);
 }
 
+// The picture: node 0's live colour block is live palette row 0, whose
+// entry 1 the kit texture shows; uploaded as the frame does, a quad of the
+// texture draws the cycled colour: the saved colour plus the phase index,
+// carrying from red into green past 31.
+TEST_F(PaletteCycler, CycledColoursDrawThroughTheGpu) {
+  constexpr Ps1Address kLiveRow0 = kClutStagingAddr + 2 * 8192;
+  ps1_w32(kSlots + 0x108, kLiveRow0 & 0xFFFFFF);
+  for (u32 w = 0; w < 8; ++w) ps1_w32(kLiveRow0 + 4 * w, 0x02000200);
+  kit_words(kClutUploadRectLow, {480u << 16, 16u << 16 | 256});
+  kit_words(kClutUploadRectHigh, {496u << 16, 16u << 16 | 256});
+  frame();  // the set-up keeps the block
+  const std::vector<u32> quad = {0x2C808080, kit_xy(110, 70), kKitPaletteField | 0x0000, kit_xy(210, 70),
+                                 kKitTexPage << 16 | 0x001F, kit_xy(110, 170), 0x1F00, kit_xy(210, 170), 0x1F1F};
+  std::vector<u16> drawn;
+  for (u32 f = 1; f <= 64; ++f) {
+    frame();
+    if (f != 1 && f != 31 && f != 40 && f != 64) continue;
+    Stage_image_upload();
+    kit_reference_hash({});  // a cleared screen
+    gpu_soft_gp0(quad.data(), static_cast<u32>(quad.size()));
+    drawn.push_back(static_cast<u16>(kit_pixel(160, 120) & 0x7FFF));
+  }
+  EXPECT_EQ(drawn, (std::vector<u16>{0x0201, 0x021F, 0x0228, 0x0200}));
+}
+
 }  // namespace
