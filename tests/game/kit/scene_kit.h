@@ -117,6 +117,12 @@ class KitScenePlay {
   bool serve_mix_fades = false;
   // Entering the target area of a stage change (after its byte is written).
   std::function<void()> enter_area;
+  // A move within the stage (mode 0xFF) is served as the play state serves
+  // it while a scene runs: the records without enable bit 5 are freed, the
+  // target area is entered and the scene goes on (noted in `moves`); off:
+  // the request stays pending.
+  bool serve_moves = false;
+  std::vector<u32> moves;
 
   // A field of the trace, read after every frame.
   void field(const std::string& name, std::function<i64()> read) { fields_.push_back({name, std::move(read), {}}); }
@@ -239,7 +245,13 @@ class KitScenePlay {
   // (mode 2); once the script writes 3 the target area is entered.
   void answer_stage_change() {
     StageChangeRequest& r = stage_change_request();
-    if (r.mode == 1) {
+    if (serve_moves && r.mode == kRequestMove) {
+      Pool_free_or_shift(510, 0);
+      ps1_w8(kGameStageArea + 1, r.target_area);
+      moves.push_back(r.target_area);
+      if (enter_area) enter_area();
+      r.mode = kRequestNone;
+    } else if (r.mode == 1) {
       r.mode = kRequestChange;
     } else if (r.mode == 3) {
       ps1_w8(kGameStageArea + 1, r.target_area);
