@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/gpu/gpu.h"
+#include "console/gpu/libgpu.h"
 #include "game/stages/st07/st07.h"
 #include "tests/game/kit/scene_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
@@ -525,6 +527,52 @@ TEST_F(Stage7Scenes, MoveRowsRequestTheirArea) {
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.fade_out, 0xFFu);
   }
+}
+
+// Area 7's row sets backdrop layer 0 scrolling at -128 (half a pixel a
+// frame): through the soft GPU its picture moves 4 pixels right in 8 frames.
+TEST_F(Stage7Scenes, AreaSevenRowScrollsTheBackdrop) {
+  kit_soft_gpu();
+  // One 32 x 32 cell of 15-bit texels at (832, 256): red on its left half, blue on its right.
+  constexpr u16 kRed = 0x001F, kBlue = 0x7C00;
+  for (u32 v = 0; v < 32; ++v)
+    for (u32 u = 0; u < 32; ++u) vram[(256 + v) * 1024 + 832 + u] = u < 16 ? kRed : kBlue;
+  const Ps1Address map = 0x80107C00;
+  for (u32 i = 0; i < 8; ++i) ps1_w32(map + 4 * i, 0);  // every cell shows texels (0, 0)
+  BackdropLayer& l = layer(0);
+  l = BackdropLayer{};
+  l.kind = 1;  // a fixed speed, no camera parallax
+  l.width = 4;
+  l.height = 2;
+  l.tile_map = map;
+  l.tpage = 0x11D;  // 15-bit texels from (832, 256)
+  l.color[0] = l.color[1] = l.color[2] = 0x80;
+  l.priority = 6;
+  scene().frames_in_record = 0;
+  st07::Title_enable_scene_7_actors(kSceneWorkAddr);
+  EXPECT_EQ(l.flags, 3u);
+  EXPECT_EQ(l.speed_x, -128);
+  for (const u32 n : {2u, 4u, 5u, 6u}) layer(n).flags = 0;  // layer 0 alone in the picture
+  auto picture_row = [&] {
+    ClearOTagR(ps1_ptr<u32>(kKitDisplayBuffer + 0x70), 8);
+    scratch<u32>(kScratchPrimNext) = kKitPrimArea;
+    Backdrop_draw_layers();
+    for (u32 y = 0; y < 240; ++y)
+      for (u32 x = 0; x < 320; ++x) vram[y * 1024 + x] = 0;
+    const u32 env[] = {0xE3000000, 0xE4000000 | 511u << 10 | 1023u, 0xE5000000};
+    gpu_soft_gp0(env, 3);
+    kit_draw_display();
+    std::vector<u16> row(320);
+    for (u32 x = 0; x < 320; ++x) row[x] = static_cast<u16>(kit_vram_at(x, 20) & 0x7FFF);
+    return row;
+  };
+  const std::vector<u16> first = picture_row();
+  for (u32 f = 0; f < 7; ++f) picture_row();
+  const std::vector<u16> ninth = picture_row();
+  EXPECT_EQ(std::count(first.begin(), first.end(), kRed), 160) << "half of each cell red";
+  EXPECT_EQ(std::count(first.begin(), first.end(), kBlue), 160);
+  for (u32 x = 0; x + 4 < 320; ++x) ASSERT_EQ(ninth[x + 4], first[x]) << x;
+  EXPECT_NE(ninth, first);
 }
 
 }  // namespace
