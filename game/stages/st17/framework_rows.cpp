@@ -30,7 +30,7 @@ inline constexpr stg::Pick kDispatchF04B{kRecSlot, {0x80121A38, 1}};
 inline constexpr stg::Pick kDispatchF04C{kRecSlot, {0x80121FDC, 1}};
 inline constexpr stg::Pick kDispatchF04D{kRecSlot, {0x80122A7C, 1}};
 inline constexpr stg::PickThen kDispatchAndQueueContact{{0x8011C248, 1}, &Hit_queue_target};
-inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8011ABB8, .exits = 0x8011AD44, .spawns = 0x8011AD1C, .env_records = 0x8011AD54, .env_index = 0x8011AE74, .env_base = 0x8011ADF4, .tail = &entry_tail};
+inline constexpr stg::AreaSetup kAreaSetup{.backgrounds = 0x8011ABB8, .exits = 0x8011AD44, .spawns = 0x8011AD1C, .env_records = 0x8011AD54, .env_index = 0x8011AE74, .env_base = 0x8011ADF4, .tail = &entry_tail, .after = &St17_finish_entry_setup_idle};
 inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8011AEA4};
 
 }  // namespace st17
@@ -41,7 +41,7 @@ PC_R4_OVL_REC(st17, Stg_dispatch_state, 0x8010AB3C, stg::Stg_dispatch_state, st1
 PC_R4_OVL_REC(st17, Stg_dispatch_state_b, 0x8010B0F4, stg::Stg_dispatch_state, st17::kDispatchStateB)
 PC_R4_OVL_REC(st17, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtype)
 PC_R4_OVL_REC(st17, Stg_dispatch_subtype_b, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtypeB)
-PC_R4_OVL_REC(st17, Stg_dispatch_subtype_c, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtypeC)
+PC_R4_OVL_REC(st17, Stg_dispatch_subtype_c, 0x80114EC4, stg::Stg_dispatch_state, st17::kDispatchSubtypeC)
 PC_R4_OVL_REC(st17, Stg_dispatch_subtype_d, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchSubtypeD)
 PC_R4_OVL_REC(st17, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchF04)
 PC_R4_OVL_REC(st17, Stg_dispatch_f04_b, PLACEHOLDER, stg::Stg_dispatch_state, st17::kDispatchF04B)
