@@ -421,8 +421,11 @@ void spiral_snap(Ps1Address r, Ps1Address work) {
 
 }  // namespace
 
+// The spiral's events fall after the frame's motion, so each snap meets the
+// radius at 0.
 i32 St17_step_part_spiral(Ps1Address r, Ps1Address work) {
-  if (sub_step(r) == 0) {
+  const bool counting = sub_step(r) == 1;
+  if (!counting && sub_step(r) == 0) {
     set_h(work, kCount, 0);
     set_h(work, kCount2, 0);
     set_h(work, kRadius, 0);
@@ -431,7 +434,17 @@ i32 St17_step_part_spiral(Ps1Address r, Ps1Address work) {
     const i32 rnd = uh(work, kRandom);
     set_h(work, kAngleStep, (rnd & 1) ? (rnd >> 2) & 7 : -((rnd >> 4) & 7));
     set_sub_step(r, 1);
-  } else if (sub_step(r) == 1) {
+  } else if (counting) {
+    set_h(work, kAngle, c_add(h(work, kAngle), h(work, kAngleStep)));
+  }
+  set_h(r, kVelZ, c_add(h(r, kVelZ), h(work, kAccZ)));
+  set_h(r, kZ, c_add(h(r, kZ), h(r, kVelZ)));
+  set_h(work, kRadius, c_add(h(work, kRadius), h(work, kRadiusRate)));
+  const i32 radius = h(work, kRadius), angle = h(work, kAngle), last_x = h(r, kX);
+  set_h(r, kX, c_div(c_mul(radius, rsin(angle)), 4096));
+  set_h(r, kY, c_sub(c_div(c_mul(radius, rcos(angle)), 4096), 1536));
+  set_h(r, kVelX, h(r, kX) > last_x ? 1 : -1);
+  if (counting) {
     const i32 n = tick(work);
     switch (n) {
       case 0: set_h(work, kAccZ, -1); set_h(work, kRadiusRate, 20); break;
@@ -444,24 +457,16 @@ i32 St17_step_part_spiral(Ps1Address r, Ps1Address work) {
       case 224: set_h(work, kRadiusRate, 0); break;
       case 256: set_h(work, kRadiusRate, 20); break;
       case 288: set_h(work, kAccZ, -1); break;
+      case 320:
+        spiral_snap(r, work);
+        set_h(work, kAccZ, 0);
+        set_h(work, kRadiusRate, 0);
+        if (b(r, kGroupSize) < 3 && b(r, kRegrouped) != 0) set_b(r, kRecStep, 2);
+        set_sub_step(r, 0);
+        break;
       default: break;
     }
-    set_h(work, kAngle, c_add(h(work, kAngle), h(work, kAngleStep)));
-    if (n == 320) {
-      spiral_snap(r, work);
-      set_h(work, kAccZ, 0);
-      set_h(work, kRadiusRate, 0);
-      if (b(r, kGroupSize) < 3 && b(r, kRegrouped) != 0) set_b(r, kRecStep, 2);
-      set_sub_step(r, 0);
-    }
   }
-  set_h(r, kVelZ, c_add(h(r, kVelZ), h(work, kAccZ)));
-  set_h(r, kZ, c_add(h(r, kZ), h(r, kVelZ)));
-  set_h(work, kRadius, c_add(h(work, kRadius), h(work, kRadiusRate)));
-  const i32 radius = h(work, kRadius), angle = h(work, kAngle), last_x = h(r, kX);
-  set_h(r, kX, c_div(c_mul(radius, rsin(angle)), 4096));
-  set_h(r, kY, c_sub(c_div(c_mul(radius, rcos(angle)), 4096), 1536));
-  set_h(r, kVelX, h(r, kX) > last_x ? 1 : -1);
   near_pass(r, work);
   return 0;
 }

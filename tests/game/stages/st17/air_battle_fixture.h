@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/stages/st17/air_battle.h"
+#include "tests/game/kit/render_kit.h"
 #include "tests/game/kit/scene_kit.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
@@ -24,7 +25,7 @@ inline i32 scene_stand_in(Ps1Address w) {
   return 0;
 }
 
-inline constexpr Ps1Address kTables = 0x801D0000;
+inline constexpr Ps1Address kTables = 0x801E0000;  // clear of the kit's primitive area
 inline constexpr Ps1Address kTable20 = kTables, kTable40 = kTables + 0x200, kTable60 = kTables + 0x400;
 inline constexpr Ps1Address kTableC0 = kTables + 0x600, kIdleList = kTables + 0x800;
 inline constexpr Ps1Address kCarrierList = kTables + 0x840, kFlyerList = kTables + 0x880;
@@ -92,8 +93,8 @@ class AirBattleTest : public FoeTest {
                game_fn_addr(st17::St17_step_model_actor_flight), game_fn_addr(st17::St17_step_part_entry),
                game_fn_addr(st17::St17_step_part_spiral), game_fn_addr(st17::St17_step_part_sync),
                game_fn_addr(st17::St17_step_part_velocity_moves)});
-    // Wobble roll n is 1000 + n.
-    for (u32 n = 0; n < 36; ++n) ps1_store<i16>(st17::kFlyerRollTable + 2 * n, c_s16(1000 + static_cast<i32>(n)));
+    // Wobble roll n is 4n - 70.
+    for (u32 n = 0; n < 36; ++n) ps1_store<i16>(st17::kFlyerRollTable + 2 * n, c_s16(4 * static_cast<i32>(n) - 70));
 
     ps1_w32(kKindParamTable20, kParamTable);
     ps1_w32(kParamTable + 4 * kCarrierKind, kParamRows);
@@ -115,6 +116,19 @@ class AirBattleTest : public FoeTest {
     ps1_w32(0x8011AEA4, kAreaRowSet);
     ps1_w32(kAreaRowSet, game_fn_addr(st17::St17_step_air_battle_transitions));
     for (u32 id = 52; id <= 55; ++id) KitScenePlay::scene(id, kSceneRow);
+    new_frame();
+  }
+
+  // What the frame loop does before the frame step: the effect sprites'
+  // queue and primitive area begin again.
+  static void new_frame() {
+    ps1_w32(kEffectSpriteCountAddr, 0);
+    scratch<u32>(kScratchPrimNext) = kKitPrimArea;
+  }
+  // One frame of the stage pools.
+  static void frame() {
+    new_frame();
+    kit_stage_frame();
   }
 
   // The battle controller as the scenes' spawn lists leave it.
