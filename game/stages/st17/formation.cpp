@@ -156,8 +156,8 @@ PC_R4_OVL(st17, St17_step_model_actor_and_register_near, 0x80103108)
 i32 St17_init_model_actor_work(Ps1Address r, Ps1Address work) {
   ps1_w16(work + kFlags, 0);
   set_h(work, kWobble, -1);
-  for (u32 off = kFireCount; off < kSnapPoint; off += 2)
-    if (off != kWobble) set_h(work, off, 0);
+  for (const u32 off : {kFireCount, kCount, kCount2}) set_h(work, off, 0);
+  set_acceleration(work, 0, 0, 0);
   const Ps1Address row = kind_param_row(kKindParamTable20, b(r, 2), 0);
   ps1_w16(work + kHitValue, ps1_r8(row + 10));
   Chase_init(work + kSight, 0, -96);
