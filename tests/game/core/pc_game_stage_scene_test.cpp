@@ -14,12 +14,24 @@ using namespace stage_run;
 
 class PcGameStageScene : public GameTest {};
 
+// A scene's stream request on a boot without stream tables: its fatal error.
+const std::string kNoStreamTables = "ps1: Cd_enqueue_4_id: stream id ";
+// A run that stops in a fatal error (no trap) starting `message` after the line `after`.
+void expect_stop_after(const std::string& err, const std::string& after, const std::string& message) {
+  const std::size_t mark = err.find(after), stop = err.find(message);
+  ASSERT_NE(mark, std::string::npos) << err;
+  ASSERT_NE(stop, std::string::npos) << err;
+  EXPECT_GT(stop, mark) << err;
+  EXPECT_EQ(trap_of(err), "") << err;
+}
+
 // The scene disc: the way in's end in area 1 is a facing passage whose row
 // starts scene 24 in place of the change the first time it is used; the
-// boot's scene table names the stage's ruin-exit scene for it, whose handler
-// is stage-script code not built yet. Cross there, facing the row's way,
-// starts the scene, and the scene runner stops in the trap naming the
-// handler, alike in two runs. Turned past an eighth of a turn, the same Cross
+// boot's scene table names the stage's ruin-exit scene for it. Cross there,
+// facing the row's way, starts the scene: it holds the player, stops the
+// sound slots and asks for its voice stream 0x20000001, which this disc's
+// boot has no stream tables for, so the run stops on that request's fatal
+// error, alike in two runs. Turned past an eighth of a turn, the same Cross
 // finds no row: no scene, no change, play goes on. Saves written just before
 // and just after the press show story flag 40, the row's first-use mark:
 // clear before, and after it set only where the scene started.
@@ -82,7 +94,7 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
       ASSERT_NE(err.find("CROSS down at pass=560 "), std::string::npos) << c.name << err;
       if (c.starts) {
         EXPECT_NE(status, 0);
-        expect_trap_after(err, "CROSS down at pass=560 ", "St00_step_cd_scene_1_then_request_stage00_entry4");
+        expect_stop_after(err, "CROSS down at pass=560 ", kNoStreamTables + "0x20000001");
         EXPECT_EQ(err.find("frames 660 reached"), std::string::npos) << err;
       } else {
         EXPECT_EQ(status, 0) << err;
@@ -101,20 +113,26 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
 }
 
 // The stage's own way into its scenes: its frame routine is the scene
-// starter, stage-script code not built yet, which would start the scene of
-// the first set flag of its list (the opening area's entry has just set flag
-// 0x604, the opening scene's). On the disc whose frame slot names it, the
-// new game stops in its trap on the first frame of play, before the way in.
-TEST_F(PcGameStageScene, TheStagesSceneStarterStopsTheFirstPlayFrameInItsTrap) {
+// starter, which starts the scene of the first set flag of its list (the
+// opening area's entry has just set flag 0x604, the intro's). On the disc
+// whose frame slot names it, the intro starts in play, waits for the area's
+// fade-in, holds the player and asks for its voice stream 0x20000003: the run
+// stops on that request's fatal error (the boot has no stream tables), before
+// the way in.
+TEST_F(PcGameStageScene, TheStagesSceneStarterStartsTheIntroInPlay) {
   StageDisc sd(stage_disc::build({.scene_starter = true}));
   std::vector<std::string> args = kNewGame;
   args.insert(args.end(), {"--press", "pass:400", "CROSS", "--trace-state", "--frames", "500"});
   int status = 0;
   const std::string err = sd.disc.run("s.json", &status, args);
   EXPECT_NE(status, 0);
-  expect_trap_after(err, "pc_game: main state 3 step 0 at ", "St00_start_transition_from_event");
-  const std::size_t play = err.find("pc_game: main state 3 step 0 at ");
-  EXPECT_EQ(err.find("pc_game: main state", play + 1), std::string::npos) << err;
+  expect_stop_after(err, "pc_game: main state 3 step 0 at ", kNoStreamTables + "0x20000003");
+  // Play goes on only to its step after the area's fade-in.
+  const std::size_t play = err.find("pc_game: main state 3 step 0 at "),
+                    faded_in = err.find("pc_game: main state", play + 1);
+  ASSERT_NE(faded_in, std::string::npos) << err;
+  EXPECT_EQ(err.substr(faded_in, 30), "pc_game: main state 3 step 2 a") << err;
+  EXPECT_EQ(err.find("pc_game: main state", faded_in + 1), std::string::npos) << err;
   EXPECT_EQ(err.find("CROSS down at pass=400"), std::string::npos) << err;
 }
 

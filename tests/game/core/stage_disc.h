@@ -157,7 +157,7 @@ struct Layout {
   i16 fight_ahead = 0;  // with fight: the walker this much further ahead of the way in's end
   i16 fight_aside = 0;  // with fight: the walker this much nearer the player's line (-x)
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
-  bool scene_starter = false;  // the stage's frame slot holds its scene starter
+  bool scene_starter = false;  // the stage's frame slot holds its scene starter, the intro scene its list's one row
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
   i16 attack_ahead = 0, attack_aside = 0;  // with attack: the walker this much further ahead and to +x
   bool footsteps = false;      // the run's footfalls and their sound id row
@@ -343,9 +343,17 @@ inline void lay_weapons() {
 inline constexpr Ps1Address kArea1Exits = 0x80110500;
 inline constexpr u32 kSceneCell = 2, kSceneTile = 2, kSceneId = 24;
 inline constexpr i16 kSceneFacing = 0;
+// The scene starter's list (overlay data): the opening scene's flag, which
+// the opening area's entry sets, names scene 25, the stage's intro scene.
+inline constexpr Ps1Address kStarterList = 0x8011ADF8;
+inline constexpr u32 kIntroSceneId = 25, kIntroFlag = 0x604;
 
 inline void lay_scene(const Layout& layout, KitMap& map) {
-  if (layout.scene_starter) ps1_w32(kStageTriggerTable, game_fn_addr(st00::St00_start_transition_from_event));
+  if (layout.scene_starter) {
+    ps1_w32(kStageTriggerTable, game_fn_addr(st00::St00_start_transition_from_event));
+    kit_words(kStarterList, {kIntroFlag | kIntroSceneId << 16, 0xFFFF});
+    ps1_w32(kSceneRoutineTable + 4 * kIntroSceneId, game_fn_addr(st00::St00_step_scene_01));
+  }
   if (!layout.scene) return;
   ps1_w32(kExits + 4, kArea1Exits);
   const i16 at = static_cast<i16>(512 * kSceneCell + 256);
