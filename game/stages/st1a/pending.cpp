@@ -8,11 +8,3 @@ namespace st1a {
 [[gnu::weak]] i32 St1a_dispatch_animation(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
 PC_R4_OVL(st1a, St1a_dispatch_animation, 0x8012B4FC)
-namespace st1a {
-[[gnu::weak]] void MainGate_set_matrix_from_velocity(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1a
-PC_R4_OVL(st1a, MainGate_set_matrix_from_velocity, PLACEHOLDER)
-namespace st1a {
-[[gnu::weak]] void MainGate_queue_homing_trail_near_object(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1a
-PC_R4_OVL(st1a, MainGate_queue_homing_trail_near_object, PLACEHOLDER)

@@ -8,7 +8,4 @@ namespace st1a {
 void MainGate_set_effect_variant_matrix(Ps1Address record);
 // Stage scripts: the palette and texture animation records' frame routines
 i32 St1a_dispatch_animation(Ps1Address record);
-// Stage scripts: the homing trail's matrix and sphere
-void MainGate_set_matrix_from_velocity(Ps1Address record);
-void MainGate_queue_homing_trail_near_object(Ps1Address record);
 }  // namespace st1a
