@@ -6,6 +6,7 @@
 // 0x1A's homing trail with its smoke, steering, straight flight and end.
 // The orb's ring, trail and aim routines are the other share's own.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,6 @@ namespace {
 KitCallLog g_log;
 
 }  // namespace
-
-// Stand-ins for the main gate's trail helpers (stage script routines not
-// built yet): they note their calls and clear the hit word as the sphere's does.
-namespace st1a {
-void MainGate_set_matrix_from_velocity(Ps1Address) { g_log.add("matrix"); }
-void MainGate_queue_homing_trail_near_object(Ps1Address r) {
-  g_log.add("sphere");
-  ps1_w32(r + 0xC4, 0);
-}
-}  // namespace st1a
 
 namespace {
 
@@ -769,6 +760,8 @@ class HomingTrails : public ObjectTest {
 TEST_F(HomingTrails, SmokeEveryEighthStepAndTheNextModeAtStep60) {
   target(700, -200, -5000);
   const Ps1Address r = trail(700, -200, 1800, 1, {0, 0, -4096});
+  ps1_store<i16>(r + 0xB2, 96);  // its size: the sphere's diameter, the matrix's scale
+  ps1_w32(kNearObjectCountAddr, 0);
   std::vector<u32> smoke_steps;
   for (u32 s = 0; s < 60; ++s) {
     const u32 before = smokes();
@@ -783,9 +776,11 @@ TEST_F(HomingTrails, SmokeEveryEighthStepAndTheNextModeAtStep60) {
   EXPECT_EQ(t.sub_step, 1);
   const i16 z = t.pos[2];
   EXPECT_LT(z, 1800 - 59 * 1);
-  EXPECT_EQ(g_log.calls.size(), 120u);
-  EXPECT_EQ(g_log.calls[0], "matrix");
-  EXPECT_EQ(g_log.calls[1], "sphere");
+  // The stage's helpers every step: its sphere, and its matrix scaled by its size.
+  EXPECT_EQ(ps1_r32(kNearObjectCountAddr), 60u);
+  EXPECT_EQ(spheres().front().substr(0, 8), "A000/48 ");
+  EXPECT_NEAR(std::hypot(ps1_load<i16>(r + 0x8C), std::hypot(ps1_load<i16>(r + 0x8C + 6), ps1_load<i16>(r + 0x8C + 12))),
+              96, 2);
   const Ps1Address first = kPool60.first;  // the first smoke took slot 0
   EXPECT_EQ(ps1_r8(first), 1);
   EXPECT_EQ(ps1_load<i16>(first + 0xAC + 4), 1800);
