@@ -43,7 +43,7 @@ inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80114FB8};
 PC_R4_OVL_VOID(st14, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st14::kKindTables)
 PC_R4_OVL_REC(st14, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st14::kDispatchState)
 PC_R4_OVL_REC(st14, Stg_dispatch_state_b, PLACEHOLDER, stg::Stg_dispatch_state, st14::kDispatchStateB)
-PC_R4_OVL_REC(st14, Stg_dispatch_state_c, PLACEHOLDER, stg::Stg_dispatch_state, st14::kDispatchStateC)
+PC_R4_OVL_REC(st14, Stg_dispatch_state_c, 0x8010F5AC, stg::Stg_dispatch_state, st14::kDispatchStateC)
 PC_R4_OVL_REC(st14, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st14::kDispatchSubtype)
 PC_R4_OVL_REC(st14, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st14::kDispatchF04)
 PC_R4_OVL_REC(st14, Stg_dispatch_f04_b, PLACEHOLDER, stg::Stg_dispatch_state, st14::kDispatchF04B)

@@ -11,6 +11,6 @@ PC_R4_OVL_FAMILY(st14, lift_states, st14::kBurstObject)
 
 namespace st14 {
 // The boss's landing tables: timers and far distances by shake count.
-inline constexpr stg::LandingCountdown kLandingCountdown{0x80115E20, 0x80115E28};
+inline constexpr stg::LandingCountdown kLandingCountdown{0x80115E28, 0x80115E20};
 }  // namespace st14
 PC_R4_OVL_REC(st14, Stg_countdown_gate_step, 0x8010F7BC, stg::Stg_countdown_gate_step, st14::kLandingCountdown)

@@ -20,7 +20,3 @@ namespace st14 {
 [[gnu::weak]] i32 St14_call_stale_tail_at_square_offsets(Ps1Address) { GAME_PENDING(); }
 }  // namespace st14
 PC_R4_OVL(st14, St14_call_stale_tail_at_square_offsets, 0x80102F6C)
-namespace st14 {
-[[gnu::weak]] i32 St14_boss_step_landing_and_spawn_gate(Ps1Address) { GAME_PENDING(); }
-}  // namespace st14
-PC_R4_OVL(st14, St14_boss_step_landing_and_spawn_gate, 0x8010F6C8)

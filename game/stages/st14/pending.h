@@ -12,6 +12,4 @@ i32 St14_dispatch_entry_object(Ps1Address record);
 i32 St14_dispatch_burst_object(Ps1Address record);
 i32 St14_dispatch_burst_object_b(Ps1Address record);
 i32 St14_call_stale_tail_at_square_offsets(Ps1Address record);
-// Stage scripts: the boss's landing step before its landing countdown
-i32 St14_boss_step_landing_and_spawn_gate(Ps1Address record);
 }  // namespace st14

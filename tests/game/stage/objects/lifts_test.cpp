@@ -409,8 +409,8 @@ TEST_F(Lifts, TheBurstPlatformSteppedOnChangesItsModelAndStartsItsCount) {
 
 TEST_F(Lifts, TheLandingCountdownShakesThreeTimesThenWaitsForTheEffectAndTheClip) {
   kit_stage(0x14, 0);
-  kit_words(0x80115E20, {7 | 1 << 16, 2 | 9u << 16});   // timers by shake count
-  kit_words(0x80115E28, {1000 | 400 << 16, 200});        // far distances
+  kit_words(0x80115E28, {7 | 1 << 16, 2 | 9u << 16});   // timers by shake count
+  kit_words(0x80115E20, {1000 | 400 << 16, 200});        // far distances
   const Ps1Address boss = kit_place(kPool40, 0, 1, 0x17);
   for (u32 i = 0; i < 3; ++i) ps1_store<i16>(boss + 0x14 + 2 * i, scratch<i16>(kScratchEye + 2 * i));
   ps1_w16(boss + kBossLandingTimer, 0);
