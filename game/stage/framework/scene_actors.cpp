@@ -30,20 +30,18 @@ bool trigger_fires(Ps1Address trigger_cursor, u32& index) {
   return true;
 }
 
-constexpr CellGrid kSequenceGrid{42, 51, 6};
-
-void start_sequence(Ps1Address record, i32 index, const Sequence& q, u32 sections) {
+void start_sequence(Ps1Address record, i32 index, const Sequence& q, u32 sections, const CellGrid& grid) {
   const Ps1Address cursor = ps1_r32(q.table + static_cast<u32>(c_mul(4, c_s16(index))));
   ps1_w32(q.cursor, cursor);
   ps1_w16(q.count, 0);
-  apply_cell(record, sections, entry_cell(cursor), kSequenceGrid);
+  apply_cell(record, sections, entry_cell(cursor), grid);
 }
 
 // MENDED: a cursor of 0 (no script started yet) read the words at console
 // address 0 as a script; it now steps nothing.
 // QUIRK: an entry of duration 0 holds: the cursor stays and the count, set to
 // 1 each frame, never meets the duration.
-void step_sequence(Ps1Address record, const Sequence& q, u32 sections) {
+void step_sequence(Ps1Address record, const Sequence& q, u32 sections, const CellGrid& grid) {
   Ps1Address cursor = ps1_r32(q.cursor);
   if (cursor == 0) return;
   const i16 d = entry_duration(cursor);
@@ -57,7 +55,7 @@ void step_sequence(Ps1Address record, const Sequence& q, u32 sections) {
   if (count == static_cast<u16>(entry_duration(cursor))) {
     count = 0;
     cursor += kCellEntryBytes;
-    apply_cell(record, sections, entry_cell(cursor), kSequenceGrid);
+    apply_cell(record, sections, entry_cell(cursor), grid);
   }
   ps1_w32(q.cursor, cursor);
   ps1_w16(q.count, count);
@@ -213,18 +211,18 @@ i32 Stg_select_halfword_script_pair(Ps1Address owner, Ps1Address cursor, u32 ind
 }
 
 i32 Stg_start_sequence_a(Ps1Address record, i32 index, const Sequences& s) {
-  start_sequence(record, index, s.a, kCellPair10);
+  start_sequence(record, index, s.a, kCellPair10, s.grid);
   return 0;
 }
 
 i32 Stg_start_sequence_b(Ps1Address record, i32 index, const Sequences& s) {
-  start_sequence(record, index, s.b, kCellPair12);
+  start_sequence(record, index, s.b, kCellPair12, s.grid);
   return 0;
 }
 
 i32 Stg_step_sequences_ab(Ps1Address record, const Sequences& s) {
-  step_sequence(record, s.a, kCellPair10);
-  step_sequence(record, s.b, kCellPair12);
+  step_sequence(record, s.a, kCellPair10, s.grid);
+  step_sequence(record, s.b, kCellPair12, s.grid);
   return 0;
 }
 

@@ -64,12 +64,14 @@ struct CellGrid {
   i32 width, height;
   u32 columns;
 };
-// Sequences a and b: cursor, count (u16), trigger cursor and start table each.
+// Sequences a and b: cursor, count (u16), trigger cursor and start table each,
+// and the cell grid their values name.
 struct Sequence {
   Ps1Address cursor, count, trigger, table;
 };
 struct Sequences {
   Sequence a, b;
+  CellGrid grid{42, 51, 6};
 };
 // A vertex-script slot (a pair of vertex tracks): its state block (cursor and
 // count of the first track and of the second, then their trigger cursors),
