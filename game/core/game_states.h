@@ -53,7 +53,7 @@ struct GameStateBlock {
   /* 0x078 */ u8 parked_car;  // with the halfword at +0x79: the stage and area it is parked in
   /* 0x079 */ u8 parked_stage;
   /* 0x07A */ u8 parked_area;
-  /* 0x07B */ u8 unk_7B;
+  /* 0x07B */ u8 flight_leg;  // 1 after the first airship flight, 0 after the second
   /* 0x07C */ u8 unk_7C;
   /* 0x07D */ u8 unk_7D;
   /* 0x07E */ u8 tile_prop_counter;

@@ -8,3 +8,4 @@ namespace st16 {
 }  // namespace st16
 
 PC_R4_OVL_REC(st16, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
+PC_R4_OVL_REC(st16, Stg_run_row_handler_b, PLACEHOLDER, stg::Stg_run_row_handler)
