@@ -262,6 +262,23 @@ i32 Stg_burst_object_wait_hold(Ps1Address burst) {
   return 0;
 }
 
+i32 Stg_burst_object_count_down_and_give_way(Ps1Address burst) {
+  auto& r = lift_rec(burst);
+  if (r.spawn[1] != 0) {
+    r.spawn[1] = static_cast<u8>(r.spawn[1] - 1);
+    func_80051B68(burst, 5, -1, 0);
+    return 0;
+  }
+  // MENDED: these overlays sent the burst through an address that holds no
+  // burst routine in them (its row stops the run); the stone ends as the
+  // ruin gate's block does, without the radial bursts it has no table for.
+  Contact_clear_carry_links(burst);
+  if (r.unk_05 != 0) func_8001DA8C(kFlagBurstDone);
+  r.mode = 2;
+  sound(kSoundBurstGone, burst);
+  return 0;
+}
+
 i32 Stg_countdown_gate_step(Ps1Address boss, const LandingCountdown& k) {
   const i16 timer = ps1_load<i16>(boss + kBossLandingTimer);
   if (timer != 0) {

@@ -13,7 +13,8 @@ inline constexpr u32 kFlagEntryObjectsOff = 0x64B;  // stage 13
 inline constexpr u32 kFlagLongLiftUsed = 0x6B;
 inline constexpr i32 kMsgAreaLiftAsk = 19, kMsgLiftAsk = 23, kMsgLiftsIdle = 6, kMsgLongLiftStarts = 27;
 inline constexpr i32 kSoundCarryStarts = 374, kSoundCarryEnds = 375, kSoundTripStarts = 376, kSoundLiftStops = 377;
-inline constexpr i32 kSoundBurstStepped = 275;
+inline constexpr i32 kSoundBurstStepped = 275, kSoundBurstGone = 276;
+inline constexpr u32 kFlagBurstDone = 0x60C;  // a burst object with +0x05 set has gone
 inline constexpr i32 kShortLiftTrip = 736;
 inline constexpr i32 kLongLiftTrip = 1119;     // past this the carry ends
 inline constexpr i16 kLongLiftFacing = 2047;  // the only player yaw at which the long lift moves
@@ -64,6 +65,9 @@ i32 Stg_entry_object_wait_text_start_carry(Ps1Address lift);
 i32 Stg_burst_object_init(Ps1Address burst, const BurstObject& k);
 i32 Stg_dispatch_held_burst_phase(Ps1Address burst, const BurstObject& k);
 i32 Stg_burst_object_wait_hold(Ps1Address burst);
+// State 1 of the stepping stones of stages 13 and 14: 30 frames solid, then it
+// gives way (carry links dropped, the flag, mode 2 and its sound).
+i32 Stg_burst_object_count_down_and_give_way(Ps1Address burst);
 i32 Stg_countdown_gate_step(Ps1Address boss, const LandingCountdown& k);
 
 }  // namespace stg

@@ -6,5 +6,5 @@ namespace st13 {
 inline constexpr stg::ChaserDataBlock kChaser{0x80117500};
 }  // namespace st13
 
-PC_R4_OVL_REC(st13, St13_dispatch_actor_chaser, PLACEHOLDER, stg::Stg_dispatch_actor_chaser, st13::kChaser)
+PC_R4_OVL_REC(st13, St13_dispatch_actor_chaser, 0x80100B70, stg::Stg_dispatch_actor_chaser, st13::kChaser)
 PC_R4_OVL_FAMILY(st13, ruin_chaser, st13::kChaser, at(Stg_step_actor_chaser_mode_03_idle, 0x8010160C))

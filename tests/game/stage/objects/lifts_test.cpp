@@ -407,6 +407,64 @@ TEST_F(Lifts, TheBurstPlatformSteppedOnChangesItsModelAndStartsItsCount) {
   }
 }
 
+// The stepping stones of stages 13 and 14, run by their overlay's kind
+// routine through its mode and state tables: a player standing on one for 30
+// frames keeps it solid; then it gives way (no burst routine in these
+// overlays) and frees itself, the run going on.
+TEST_F(Lifts, TheSteppingStoneHolds30FramesThenGivesWayAndTheRunGoesOn) {
+  struct Stone {
+    u32 stage;
+    Ps1Address modes, states;
+    StgRoutine *kind_routine, *phase_1, *release;
+  };
+  const Stone stones[] = {{0x13, 0x80117764, 0x80117770, st13::St13_dispatch_burst_object,
+                           st13::St13_call_stale_tail_at_square_offsets, st13::St13_defer_classE0_free_69F4}};
+  for (const Stone& s : stones) {
+    for (u8 story : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << s.stage << " +0x05 " << int(story));
+      const Overlay& o = overlay(s.stage);
+      kit_stage(s.stage, 0);
+      kit_words(s.modes, {game_fn_addr(o.burst_init), game_fn_addr(o.burst_run), game_fn_addr(s.release)});
+      kit_words(s.states, {o.burst_wait, game_fn_addr(s.phase_1)});
+      stage_kind(kScratchKindTableE0, 0x25, game_fn_addr(s.kind_routine));
+      for (u8 v : {0, 2}) model_row(0x25, v, 0xE0);
+      Sce_flag_clear(kFlagBurstDone);
+      std::memset(ps1_to_host(kPoolE0.first + 8 * kPoolE0.size + 2), 0, kPoolE0.size - 2);
+      const Ps1Address b = kit_place(kPoolE0, 8, 1, 0x25);
+      lift(b).unk_05 = story;
+      lift(b).pos[0] = 3000;
+      auto& p = player();
+      ps1_w32(kPlayerPresenceMaskAddr, pool_bit(0));
+      ps1_w8(kPlayerRecordAddr + 0x76, 1);
+      p.carrier = b;
+      ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);
+      kit_take_sounds();
+      stage_frame();  // set-up, then stepped on at once
+      ASSERT_EQ(lift(b).state, 1);
+      EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kSoundBurstStepped});
+      u32 solid = 0;
+      for (u32 f = 0; f < 30; ++f) {
+        ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);
+        stage_frame();
+        solid += ps1_r32(kContactQueueWriteAddr) != kContactQueueAddr;
+      }
+      EXPECT_EQ(solid, 30u);
+      EXPECT_EQ(lift(b).mode, 1);
+      EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x76), 1);
+      ps1_w32(kContactQueueWriteAddr, kContactQueueAddr);
+      stage_frame();
+      EXPECT_EQ(ps1_r32(kContactQueueWriteAddr), kContactQueueAddr);  // no longer solid
+      EXPECT_EQ(lift(b).mode, 2);
+      EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x76), 0);
+      EXPECT_EQ(p.carrier, 0u);
+      EXPECT_EQ(flag(kFlagBurstDone), story != 0);
+      EXPECT_EQ(kit_take_sounds(), std::vector<i32>{kSoundBurstGone});
+      stage_frame();
+      EXPECT_FALSE(taken(kPoolE0, b));
+    }
+  }
+}
+
 TEST_F(Lifts, TheLandingCountdownShakesThreeTimesThenWaitsForTheEffectAndTheClip) {
   kit_stage(0x14, 0);
   kit_words(0x80115E28, {7 | 1 << 16, 2 | 9u << 16});   // timers by shake count
