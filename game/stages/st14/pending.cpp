@@ -1,22 +1,26 @@
 #include "game/stages/st14/pending.h"
 
 namespace st14 {
-[[gnu::weak]] i32 St14_dispatch_enemy_shot(Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] i32 St14_step_walk_and_turn(Ps1Address) { GAME_PENDING(); }
 }  // namespace st14
-PC_R4_OVL(st14, St14_dispatch_enemy_shot, 0x80110934)
+PC_R4_OVL(st14, St14_step_walk_and_turn, 0x8010CDB0)
 namespace st14 {
-[[gnu::weak]] i32 St14_dispatch_entry_object(Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] i32 St14_init_growing_fading_effect(Ps1Address) { GAME_PENDING(); }
 }  // namespace st14
-PC_R4_OVL(st14, St14_dispatch_entry_object, 0x80101EF0)
+PC_R4_OVL(st14, St14_init_growing_fading_effect, 0x801053F0)
 namespace st14 {
-[[gnu::weak]] i32 St14_dispatch_burst_object(Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] i32 St14_step_growing_fading_effect(Ps1Address) { GAME_PENDING(); }
 }  // namespace st14
-PC_R4_OVL(st14, St14_dispatch_burst_object, PLACEHOLDER)
+PC_R4_OVL(st14, St14_step_growing_fading_effect, 0x80105578)
 namespace st14 {
-[[gnu::weak]] i32 St14_dispatch_burst_object_b(Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] i32 St14_init_expanding_effect(Ps1Address) { GAME_PENDING(); }
 }  // namespace st14
-PC_R4_OVL(st14, St14_dispatch_burst_object_b, PLACEHOLDER)
+PC_R4_OVL(st14, St14_init_expanding_effect, 0x80111FF4)
 namespace st14 {
-[[gnu::weak]] i32 St14_call_stale_tail_at_square_offsets(Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] i32 St14_step_expanding_fading_effect(Ps1Address) { GAME_PENDING(); }
 }  // namespace st14
-PC_R4_OVL(st14, St14_call_stale_tail_at_square_offsets, 0x80102F6C)
+PC_R4_OVL(st14, St14_step_expanding_fading_effect, 0x801121D0)
+namespace st14 {
+[[gnu::weak]] i32 St14_append_near_object_and_clear_slots(Ps1Address) { GAME_PENDING(); }
+}  // namespace st14
+PC_R4_OVL(st14, St14_append_near_object_and_clear_slots, 0x801123AC)

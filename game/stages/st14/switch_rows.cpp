@@ -17,4 +17,4 @@ namespace st14 {
 // The switch's state 0 in this overlay: nothing, as the shared one.
 i32 St14_idle_hit_switch_phase_0(Ps1Address) { return 0; }
 }  // namespace st14
-PC_R4_OVL(st14, St14_idle_hit_switch_phase_0, PLACEHOLDER)
+PC_R4_OVL(st14, St14_idle_hit_switch_phase_0, 0x80103808)

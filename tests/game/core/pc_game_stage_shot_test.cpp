@@ -1,6 +1,6 @@
 // pc_game on the stage disc of a stage whose overlay holds the enemy shot
 // kind (stage 0x14): a continued game in its area 1, where the ruin walker
-// fires at the player.
+// fires at the player and its shot flies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,11 +41,12 @@ class PcGameStageShot : public GameTest {};
 // The walker ahead of the player, off his left, sees him: it walks at him
 // and, in front of him, too far for its lunge, backs off and fires its shot,
 // a class-0x60 record of the walker's shot kind, whose routine in this
-// overlay's kind table is the stage's enemy-shot glue, not built yet: the
-// run stops in the trap naming it, the player untouched (a save at the
-// moment of the picture just before it holds his full life) and the walker
-// in sight beside him. Two runs give the same RAM hashes and pictures.
-TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotsGlueStopsTheRun) {
+// overlay's kind table is the stage's enemy-shot glue: the shot flies,
+// trailing the stage's sprite effects, until it strikes and is released,
+// and the run goes on to the frame limit without a trap. A save at the
+// moment of the picture before the shot holds his full life. Two runs give
+// the same RAM hashes and pictures.
+TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotFliesToItsEnd) {
   stage_disc::Stage st = stage_disc_shot::build();
   add_card_screen(st, stage_disc_shot::kCardTexts);
   StageDisc sd(st);
@@ -59,9 +60,9 @@ TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotsGlueStopsTheRun)
     err[i] = sd.disc.run(run + ".json", &status,
                          {"--press-file", c.presses.string(), "--card1", c.card.string(), "--dump-vram-at",
                           "pass:572", "build/aim.png", "--frames", "900"});
-    EXPECT_NE(status, 0);
-    expect_trap_after(err[i], "pc_game: dumped moment pass:572 ", "St14_dispatch_enemy_shot");
-    EXPECT_EQ(err[i].find("frames 900 reached"), std::string::npos) << err[i];
+    EXPECT_EQ(status, 0) << err[i];
+    EXPECT_NE(err[i].find("pc_game: frames 900 reached"), std::string::npos) << err[i];
+    EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
     pictures[i] = qor_test::read_file(sd.disc.root / "build/aim.png");
   }
   int status = 0;

@@ -418,7 +418,9 @@ TEST_F(Lifts, TheSteppingStoneHolds30FramesThenGivesWayAndTheRunGoesOn) {
     StgRoutine *kind_routine, *phase_1, *release;
   };
   const Stone stones[] = {{0x13, 0x80117764, 0x80117770, st13::St13_dispatch_burst_object,
-                           st13::St13_call_stale_tail_at_square_offsets, st13::St13_defer_classE0_free_69F4}};
+                           st13::St13_call_stale_tail_at_square_offsets, st13::St13_defer_classE0_free_69F4},
+                          {0x14, 0x80115524, 0x80115530, st14::St14_dispatch_burst_object_b,
+                           st14::St14_call_stale_tail_at_square_offsets, st14::St14_defer_classE0_free_2EC4}};
   for (const Stone& s : stones) {
     for (u8 story : {0, 1}) {
       SCOPED_TRACE(testing::Message() << s.stage << " +0x05 " << int(story));
