@@ -1,6 +1,7 @@
 // Stage overlay 0x0B: what the lake's wave actors share with its other
 // actors: the oscillating actor's set-up and the tint of a body or its parts.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "console/gte/geom.h"
@@ -67,10 +68,40 @@ constexpr Ps1Address kSinkThresholds = 0x8011B424, kWaveTable = 0x800BBCF8;
 constexpr Ps1Address kPlayerAimPoint = 0x800B5558;
 constexpr Ps1Address kScratchAimAngle = 0x1F800142;
 
-// Creature fields (record offsets, the family area from +0x308).
-constexpr u32 kFx0 = 0x30C, kFx1 = 0x310, kFx2 = 0x314, kFlags = 0x31C, kRandom = 0x31E, kCount = 0x320,
-              kAim = 0x322, kBudget = 0x324, kTopSpeed = 0x326, kTurnKind = 0x328, kTurnFrames = 0x32A,
-              kPause = 0x32C, kBob = 0x32E, kSinkDelay = 0x330, kVolumePoint = 0x334, kHit = 0x33C, kProbe = 0x344;
+// The creature's family area at +0x308.
+struct LakeActorFields {
+  /* 0x00 */ u32 controller;  // the encounter controller, written by the spawner
+  /* 0x04 */ u32 water_fx[3];
+  /* 0x10 */ u8 pad_10[4];
+  /* 0x14 */ u16 flags;
+  /* 0x16 */ u16 random;
+  /* 0x18 */ i16 count;  // sight frames, sweep frames
+  /* 0x1A */ i16 aim;
+  /* 0x1C */ i16 dash_budget;
+  /* 0x1E */ i16 dash_top_speed;
+  /* 0x20 */ i16 turn_kind;
+  /* 0x22 */ i16 turn_frames;
+  /* 0x24 */ i16 pause;  // the set-up writes it as a word, clearing the bob index
+  /* 0x26 */ u16 bob;
+  /* 0x28 */ i16 sink_delay;
+  /* 0x2A */ u8 pad_2a[2];
+  /* 0x2C */ i16 volume_point[4];
+  /* 0x34 */ u32 hit[2];
+  /* 0x3C */ SightProbe probe;
+};
+QOR_AT(LakeActorFields, flags, 0x14);
+QOR_AT(LakeActorFields, pause, 0x24);
+QOR_AT(LakeActorFields, hit, 0x34);
+QOR_SIZE(LakeActorFields, 0x4C);
+// Its fields as record offsets.
+#define QOR_LAKE(field) (0x308 + static_cast<u32>(offsetof(LakeActorFields, field)))
+constexpr u32 kFx0 = QOR_LAKE(water_fx), kFx1 = kFx0 + 4, kFx2 = kFx0 + 8, kFlags = QOR_LAKE(flags),
+              kRandom = QOR_LAKE(random), kCount = QOR_LAKE(count), kAim = QOR_LAKE(aim),
+              kBudget = QOR_LAKE(dash_budget), kTopSpeed = QOR_LAKE(dash_top_speed), kTurnKind = QOR_LAKE(turn_kind),
+              kTurnFrames = QOR_LAKE(turn_frames), kPause = QOR_LAKE(pause), kBob = QOR_LAKE(bob),
+              kSinkDelay = QOR_LAKE(sink_delay), kVolumePoint = QOR_LAKE(volume_point), kHit = QOR_LAKE(hit),
+              kProbe = QOR_LAKE(probe);
+#undef QOR_LAKE
 constexpr u32 kSpeed = 0x44, kFallSpeed = 0x46;
 constexpr u16 kDone = 0x1, kDamage = 0x2, kShooting = 0x4, kPaused = 0x8, kSweepUp = 0x10, kDashOn = 0x40,
               kTurnUp = 0x80, kTurns = 0x100, kDashDone = 0x200, kLeave = 0x400, kBeaten = 0x800,
