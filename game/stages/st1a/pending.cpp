@@ -4,7 +4,3 @@ namespace st1a {
 [[gnu::weak]] void MainGate_set_effect_variant_matrix(Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
 PC_R4_OVL(st1a, MainGate_set_effect_variant_matrix, 0x80127F3C)
-namespace st1a {
-[[gnu::weak]] i32 St1a_dispatch_animation(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1a
-PC_R4_OVL(st1a, St1a_dispatch_animation, 0x8012B4FC)

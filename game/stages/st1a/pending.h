@@ -6,6 +6,4 @@
 namespace st1a {
 // Stage scripts and spawn lists
 void MainGate_set_effect_variant_matrix(Ps1Address record);
-// Stage scripts: the palette and texture animation records' frame routines
-i32 St1a_dispatch_animation(Ps1Address record);
 }  // namespace st1a
