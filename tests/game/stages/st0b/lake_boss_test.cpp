@@ -23,7 +23,7 @@ namespace {
 using namespace st0b;
 
 constexpr u8 kBossKind = 0x0C, kCompanionKind = 0x31, kBoatKind = 0x12;
-constexpr Ps1Address kIdleRow = 0x80008200, kKinds60 = 0x801C0400;
+constexpr Ps1Address kIdleRow = 0x80008200, kEndingRow = 0x80008210, kKinds60 = 0x801C0400;
 constexpr u8 kArea = 2;
 constexpr Ps1Address kWaypoints = 0x8011AB24 + 32 * kArea, kRise = 0x8011ABA4, kFlashJoints = 0x8011ABDC;
 constexpr Ps1Address kSchedule = 0x8011AAF0, kShotOffset = 0x8011ABE4;
@@ -44,6 +44,14 @@ class LakeBossTest : public FoeTest {
     ps1_rec<GameStateBlock>(kGameStateBlockAddr).area = kArea;
     rows_ = std::make_unique<KitRows>();
     rows_->add(kIdleRow, +[](Ps1Address) -> i32 { return 0; }, "idle");
+    // A companion state that ends at once: state 1 step 3 with bit 0.
+    rows_->add(kEndingRow, +[](Ps1Address c) -> i32 {
+      ps1_w8(c + 9, 1);
+      ps1_w8(c + 10, 3);
+      ps1_w8(c + 11, 7);
+      ps1_w16(c + 0x348, ps1_r16(c + 0x348) | 1);
+      return 0;
+    }, "ending state");
     rows_->install();
     for (u32 k = 0; k < 0x20; ++k) ps1_w32(kKinds60 + 4 * k, kIdleRow);
     ps1_w32(kScratchKindTable60, kKinds60);
@@ -617,6 +625,24 @@ TEST_F(LakeBossTest, ProgressMessagesComeOnceEachInWindow4) {
   EXPECT_EQ(opened, (std::vector<u16>{13, 10, 14, 16}));
   EXPECT_EQ(flags(r) & kLakeBossFightStart, 0);
   EXPECT_EQ(ps1_r16(r + 0x458), 0x0F);
+}
+
+// The companion's set-up: 512 scale, angles cleared, the point 256 ahead of
+// it; each frame a state that ends (bit 0 of +0x348) leaves it in state 0,
+// step 0, sub-step 0 with the bit cleared.
+TEST_F(LakeBossTest, TheCompanionStartsAheadAndEndsItsStatesByBit0) {
+  const Ps1Address r = boss(1, 0, 0, 1024);
+  const Ps1Address c = companion(r);
+  kit_object_frame();
+  EXPECT_EQ(mode(c), 1);
+  EXPECT_EQ(hs(c + 0x56), 0);
+  EXPECT_EQ(std::hypot(hs(c + 0x354) - hs(c + 0x14), hs(c + 0x358) - hs(c + 0x18)), 16.0) << "256 sixteenths";
+  ps1_w32(0x8011B438, kEndingRow);
+  kit_object_frame();
+  EXPECT_EQ(state(c), 0);
+  EXPECT_EQ(step(c), 0);
+  EXPECT_EQ(ps1_r8(c + 11), 0);
+  EXPECT_EQ(ps1_r16(c + 0x348) & 1, 0);
 }
 
 // The end: the core's destruction leaves the life at 0, hides the core and
