@@ -59,16 +59,15 @@ void set_cast_counter(Ps1Address r, i32 n) { ps1_w16(r + kCastCursor, c_u16(n));
 bool keyframe(Ps1Address r, u8 k) { return b(r, kKeyframe) == k; }
 bool clip_ended(Ps1Address r) { return b(r, kClipEnded) == kEnded; }
 
-void scale(Ps1Address r) {
-  for (u32 i = 0; i < 3; ++i) ps1_w16(r + 0x158 + 2 * i, 512);
-  ps1_w16(r + 0x15E, 0x4210);
-}
-// Drawn, the kind's model bound, no probe, the plain scale and colour.
-void set_up(Ps1Address r) {
+// Drawn, the kind's model bound, the plain scale and colour (and, for the
+// set-up proper, no probe).
+void drawn_and_bound(Ps1Address r) {
   set_b(r, 0, b(r, 0) | 2);
-  func_8002F9C4(r, 0);
+  stg::bind_and_scale(r);
+}
+void set_up(Ps1Address r) {
+  drawn_and_bound(r);
   ps1_w32(r + 0x78, 0);
-  scale(r);
 }
 
 // Clip requests of the frame-script characters: the frame routine starts
@@ -714,9 +713,7 @@ i32 St17_group_0B_actor_update(Ps1Address r) {
 }
 
 i32 St17_group_0B_init_scene_variant_actor(Ps1Address r) {
-  set_b(r, 0, b(r, 0) | 2);
-  scale(r);
-  func_8002F9C4(r, 0);
+  drawn_and_bound(r);
   const u8 c = cue();
   switch (c) {
     case 2:
@@ -838,9 +835,7 @@ i32 St17_timed_paired_script_actor_update(Ps1Address r) {
 }
 
 i32 St17_init_timed_paired_script_actor(Ps1Address r) {
-  set_b(r, 0, b(r, 0) | 2);
-  scale(r);
-  func_8002F9C4(r, 0);
+  drawn_and_bound(r);
   clip_now(r, 1);
   paired_row(r, 6);
   set_phase(r, 1);

@@ -814,7 +814,10 @@ i32 St17_step_actor_axis_motion(Ps1Address r) {
   return 0;
 }
 
-i32 St17_init_and_step_model_clip(Ps1Address r) {
+namespace {
+// The clip movers: model and clip by subtype on the first frame, then the
+// clip runs while the record moves `dz` a frame.
+i32 clip_mover(Ps1Address r, i32 dz) {
   keep_previous_pose(r);
   if (state(r) == 0) {
     subtype_model(r);
@@ -822,22 +825,14 @@ i32 St17_init_and_step_model_clip(Ps1Address r) {
     set_state(r, 1);
     return 0;
   }
+  add_h(r, kZ, dz);
   func_80032488(r);
   return 0;
 }
+}  // namespace
 
-i32 St17_init_and_step_model_negative_z(Ps1Address r) {
-  keep_previous_pose(r);
-  if (state(r) == 0) {
-    subtype_model(r);
-    start_clip(r, b(r, kRecSubtype), 0);
-    set_state(r, 1);
-    return 0;
-  }
-  add_h(r, kZ, -24);
-  func_80032488(r);
-  return 0;
-}
+i32 St17_init_and_step_model_clip(Ps1Address r) { return clip_mover(r, 0); }
+i32 St17_init_and_step_model_negative_z(Ps1Address r) { return clip_mover(r, -24); }
 
 i32 St17_init_timed_model_animation(Ps1Address r) {
   shown(r);

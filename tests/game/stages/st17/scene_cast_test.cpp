@@ -47,23 +47,26 @@ class SceneCast : public SceneCastTest {
     table(0x8011BA90, 11);
   }
 
-  // Plays the timeline, checking each point as its frame ends.
-  void play(Ps1Address r, const CharacterCase& c) {
+  // Plays the timeline, checking each point as its frame ends: the faces
+  // show the cells of the entries named, or (`cells`) the cells themselves.
+  void play(Ps1Address r, i32 (*frame)(Ps1Address), const Atlas& atlas, const std::vector<Span>& timeline,
+            const std::vector<Check>& checks, bool cells = false) {
+    auto shown = [&](i32 v) { return cells || v < 0 ? v : cell_of_entry(static_cast<u32>(v)); };
     std::size_t next = 0;
-    for (const Span& s : c.timeline)
+    for (const Span& s : timeline)
       for (u32 f = s.from; f <= s.to; ++f) {
         scene(0, s.sub, f);
-        c.frame(r);
-        if (next < c.checks.size() && c.checks[next].sub == s.sub && c.checks[next].frame == f) {
-          const Check& k = c.checks[next++];
+        frame(r);
+        if (next < checks.size() && checks[next].sub == s.sub && checks[next].frame == f) {
+          const Check& k = checks[next++];
           SCOPED_TRACE(std::to_string(s.sub) + "/" + std::to_string(f));
           if (k.clip >= 0) EXPECT_EQ(clip(r), k.clip);
           if (k.key >= 0) EXPECT_EQ(keyframe(r), k.key);
-          if (k.a >= 0) EXPECT_EQ(cell(c.atlas.shown_a, c.atlas), cell_of_entry(static_cast<u32>(k.a)));
-          if (k.b >= 0) EXPECT_EQ(cell(c.atlas.shown_b, c.atlas), cell_of_entry(static_cast<u32>(k.b)));
+          if (cells || k.a >= 0) EXPECT_EQ(cell(atlas.shown_a, atlas), shown(k.a));
+          if (cells || k.b >= 0) EXPECT_EQ(cell(atlas.shown_b, atlas), shown(k.b));
         }
       }
-    EXPECT_EQ(next, c.checks.size()) << "checks out of timeline order";
+    EXPECT_EQ(next, checks.size()) << "checks out of timeline order";
   }
 };
 
@@ -166,7 +169,7 @@ TEST_F(SceneCast, FrameScriptCharactersPlayTheirPhases) {
     SCOPED_TRACE(c.what);
     lay_model();
     Pool_reset_actor_pools(1);
-    play(cast(), c);
+    play(cast(), c.frame, c.atlas, c.timeline, c.checks);
   }
 }
 
@@ -303,22 +306,7 @@ TEST_F(SceneCast, DurationCharactersSwitchTheirScriptsOnTheirFrames) {
     // Entry n of each table names duration script n.
     table(c.table_a, 2, kDurationBank);
     table(c.table_b, 3, kDurationBank);
-    const Ps1Address r = cast();
-    std::size_t next = 0;
-    for (const Span& s : c.timeline)
-      for (u32 f = s.from; f <= s.to; ++f) {
-        scene(0, s.sub, f);
-        c.frame(r);
-        if (next < c.checks.size() && c.checks[next].sub == s.sub && c.checks[next].frame == f) {
-          const Check& k = c.checks[next++];
-          SCOPED_TRACE(std::to_string(s.sub) + "/" + std::to_string(f));
-          if (k.clip >= 0) EXPECT_EQ(clip(r), k.clip);
-          if (k.key >= 0) EXPECT_EQ(keyframe(r), k.key);
-          EXPECT_EQ(cell(c.atlas.shown_a, c.atlas), k.a);
-          EXPECT_EQ(cell(c.atlas.shown_b, c.atlas), k.b);
-        }
-      }
-    EXPECT_EQ(next, c.checks.size());
+    play(cast(), c.frame, c.atlas, c.timeline, c.checks, true);
   }
 }
 
@@ -433,21 +421,7 @@ TEST_F(SceneCast, PairedScriptCharacterSwitchesRowsOnItsFrames) {
                          {0, 190, -1, -1, 5, 15},
                          {1, 30, 2, 1, 0, 10},
                          {1, 45, -1, -1, 1, 11}}};
-  std::size_t next = 0;
-  for (const Span& s : c.timeline)
-    for (u32 f = s.from; f <= s.to; ++f) {
-      scene(0, s.sub, f);
-      c.frame(r);
-      if (next < c.checks.size() && c.checks[next].sub == s.sub && c.checks[next].frame == f) {
-        const Check& k = c.checks[next++];
-        SCOPED_TRACE(std::to_string(s.sub) + "/" + std::to_string(f));
-        if (k.clip >= 0) EXPECT_EQ(clip(r), k.clip);
-        if (k.key >= 0) EXPECT_EQ(keyframe(r), k.key);
-        EXPECT_EQ(cell(0x10, k3337), cell_of_entry(static_cast<u32>(k.a)));
-        EXPECT_EQ(cell(0x12, k3337), cell_of_entry(static_cast<u32>(k.b)));
-      }
-    }
-  EXPECT_EQ(next, c.checks.size());
+  play(r, c.frame, c.atlas, c.timeline, c.checks);
 }
 
 // The clip-only characters: the gated one runs its clip only in mode 2 (the
