@@ -5,6 +5,7 @@
 // splash.
 #include "game/stages/st14/lake_group.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/actors/actors.h"
@@ -414,6 +415,95 @@ i32 St14_step_wander(Ps1Address r) {
 }
 PC_R4_OVL(st14, St14_step_wander, 0x8010CB98)
 
+i32 St14_step_walk_and_turn(Ps1Address r) {
+  const bool west = x_of(r) < kChannelMiddle;
+  switch (b(r, kRecSubStep)) {
+    case 0: {  // face along the bank: away from the water, or at it when past the run-up point
+      set_h(r, kGroupYawFrom, yaw(r));
+      set_h(r, kGroupYawTo, west || x_of(r) <= kEastRunUp ? (west ? 1024 : 3072) : 1024);
+      set_timer(r, 30);
+      set_h(r, 0x44, 0);
+      set_clip(r, 1);
+      set_b(r, kRecSubStep, 1);
+      break;
+    }
+    case 1: {
+      set_timer(r, timer(r) - 1);
+      const i32 from = h(r, kGroupYawFrom);
+      set_yaw(r, between(from, yaw_gap(from, h(r, kGroupYawTo)), 30 - timer(r), 30));
+      if (timer(r) <= 0) {
+        set_yaw(r, h(r, kGroupYawTo));
+        set_h(r, 0x44, kWalkSpeed);
+        // Already heading for the water: no walk out to the edge.
+        set_b(r, kRecSubStep, !west && x_of(r) > kEastRunUp ? 4 : 2);
+      }
+      break;
+    }
+    case 2:  // out to the bank's far edge
+      move(r);
+      put_y(r, kBankY);
+      if (west ? x_of(r) < kWestEdge : x_of(r) > kEastEdge) {
+        set_h(r, 0x44, 0);
+        set_clip(r, 2);
+        set_b(r, kRecSubStep, 3);
+      }
+      break;
+    case 3:
+      if (clip_done(r, 2)) {
+        set_yaw(r, c_add(yaw(r), 2048));
+        set_clip(r, 1);
+        set_h(r, 0x44, kWalkSpeed);
+        set_b(r, kRecSubStep, 4);
+      }
+      break;
+    case 4:  // back to the run-up point
+      move(r);
+      put_y(r, kBankY);
+      if (west ? x_of(r) >= kWestRunUp : x_of(r) <= kEastRunUp) {
+        set_h(r, 0x44, 0);
+        set_clip(r, 8);
+        set_b(r, kRecSubStep, 5);
+      }
+      break;
+    case 5:
+      if (clip_done(r, 8)) {
+        set_clip(r, 9);
+        set_b(r, kRecSubStep, 6);
+      }
+      break;
+    case 6:
+      if (clip_done(r, 9)) {
+        set_clip(r, 10);
+        set_h(r, 0x44, kWalkSpeed);
+        set_h(r, 0x46, 0);
+        set_b(r, kRecSubStep, 7);
+      }
+      break;
+    case 7:  // the jump: down into the channel
+      set_h(r, 0x46, h(r, 0x46) + 64);
+      move(r);
+      if (h(r, 0x16) >= kWaterY) {
+        put_x(r, kChannelMiddle);
+        put_y(r, kWaterY);
+        set_h(r, 0x46, 0);
+        set_clip(r, 11);
+        set_b(r, kRecSubStep, 8);
+      }
+      break;
+    default:  // sliding to a stop
+      set_h(r, 0x44, std::max(0, h(r, 0x44) - 32));
+      if (h(r, 0x44) == 0) {
+        set_clip(r, 0);
+        end_state(r);
+        break;
+      }
+      move(r);
+      break;
+  }
+  return 0;
+}
+PC_R4_OVL(st14, St14_step_walk_and_turn, 0x8010CDB0)
+
 i32 St14_step_forward_leap(Ps1Address r) {
   switch (b(r, kRecSubStep)) {
     case 0:
@@ -556,5 +646,186 @@ i32 St14_step_clip_04_then_flag(Ps1Address r) {
   return 0;
 }
 PC_R4_OVL(st14, St14_step_clip_04_then_flag, 0x8010D834)
+
+// ---- The splash: a column that rises and leaves a ring, or the ring ----
+
+namespace {
+
+i16 at16(Ps1Address a) { return ps1_load<i16>(a); }
+void add_at16(Ps1Address a, i32 d) { ps1_store<i16>(a, c_s16(c_add(at16(a), d))); }
+u32 grey(i32 level) { return kWaterFxGrey | static_cast<u32>(level & 0xFF) * 0x010101u; }
+void put_matrix(Ps1Address at, const GteMatrix& m) {
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) ps1_store<i16>(at + 6 * i + 2 * j, m.m[i][j]);
+}
+// diag(x, y, z) turned about y: the splash faces the channel from its side.
+void splash_matrix(Ps1Address s, i32 x, i32 y, i32 z) {
+  GteMatrix m{};
+  m.m[0][0] = c_s16(x);
+  m.m[1][1] = c_s16(y);
+  m.m[2][2] = c_s16(z);
+  RotMatrixY((ps1_r8(s + kSplashVariant) & 2) ? 1024 : -1024, &m);
+  put_matrix(s + kSplashMatrix, m);
+}
+// A column's width share of its height: 3/4 for odd variants, else 1/2.
+i32 column_width(Ps1Address s, i32 height) {
+  return (ps1_r8(s + kSplashVariant) & 1) ? c_sra(c_mul(height, 3), 2) : c_sra(height, 1);
+}
+
+}  // namespace
+
+i32 St14_init_growing_fading_effect(Ps1Address s) {
+  auto& e = ps1_rec<ObjectHeader>(s);
+  e.flags = c_u8(e.flags | 2);
+  const u32 sub = e.subtype;
+  const u32 v = ps1_r8(s + kSplashVariant);
+  ps1_store<i16>(s + kSplashSize, 0);
+  // Odd variants take the entry after their subtype's growth.
+  ps1_store<i16>(s + kSplashGrow, at16(kSplashGrowth + 2 * (sub + (v & 1))));
+  ps1_store<i16>(s + kSplashGrowStep, at16(kSplashGrowthStep + 2 * sub));
+  ps1_store<i16>(s + kSplashRise, at16(kSplashRiseSpeed + 2 * sub));
+  ps1_store<i16>(s + kSplashRiseStep, at16(kSplashRiseAccel + 2 * sub));
+  ps1_store<i16>(s + kSplashHeight, 0);
+  func_8002F9C4(s, s + 3);
+  splash_matrix(s, 0, 0, 0);
+  ps1_w8(s + kSplashFade, 0x80);
+  ps1_w8(s + kSplashTimer, ps1_r8(kSplashTimers + sub));
+  ps1_w8(s + kSplashState, 0);
+  ps1_w32(s + kSplashColour, kWaterFxColour);
+  e.mode = 1;
+  return 0;
+}
+PC_R4_OVL(st14, St14_init_growing_fading_effect, 0x801053F0)
+
+i32 St14_step_growing_fading_effect(Ps1Address s) {
+  add_at16(s + kSplashGrow, at16(s + kSplashGrowStep));
+  add_at16(s + kSplashSize, at16(s + kSplashGrow));
+  if (ps1_r8(s + 3) != 0) {  // the ring
+    u8 t = ps1_r8(s + kSplashTimer);
+    if (t != 0) ps1_w8(s + kSplashTimer, --t);
+    ps1_w32(s + kSplashColour, grey(4 * t));
+    if (at16(s + kSplashGrow) < 0) {
+      func_80031988(s);
+      return 0;
+    }
+    const i32 size = at16(s + kSplashSize);
+    splash_matrix(s, size, size, size);
+    return 0;
+  }
+  if (ps1_r8(s + kSplashState) == 0) {  // the column rises
+    add_at16(s + kSplashRise, at16(s + kSplashRiseStep));
+    add_at16(s + kSplashHeight, at16(s + kSplashRise));
+    const i32 height = at16(s + kSplashHeight);
+    if (at16(s + kSplashRise) <= 0) {
+      // Its top reached: the width is kept in the growth step from here on.
+      ps1_store<i16>(s + kSplashGrowStep, c_s16(column_width(s, height)));
+      ps1_w8(s + kSplashState, 1);
+      if (const Ps1Address ring = func_80031618()) {
+        ps1_w8(ring, 5);
+        ps1_w16(ring + 2, kSplashRingWord);
+        ps1_w8(ring + kSplashVariant, ps1_r8(s + kSplashVariant));
+        std::memcpy(ps1_to_host(ring + kSplashPos), ps1_to_host(s + kSplashPos), 6);
+      }
+    }
+    const i32 width = column_width(s, height);
+    splash_matrix(s, width, width, c_mul(height, 2));
+    return 0;
+  }
+  const i32 fade = std::max(0, ps1_r8(s + kSplashFade) - 16);
+  ps1_w8(s + kSplashFade, c_u8(fade));
+  ps1_w32(s + kSplashColour, grey(fade));
+  add_at16(s + kSplashHeight, -50);
+  add_at16(s + kSplashGrowStep, 20);
+  const i32 height = at16(s + kSplashHeight);
+  if (height < 0 || fade == 0) {
+    func_80031988(s);
+    return 0;
+  }
+  const i32 width = at16(s + kSplashGrowStep);
+  splash_matrix(s, width, width, c_mul(height, 2));
+  return 0;
+}
+PC_R4_OVL(st14, St14_step_growing_fading_effect, 0x80105578)
+
+// ---- The wave: a widening arc that runs along the water ----
+
+namespace {
+
+void wave_matrix(Ps1Address r, i32 wide) {
+  const GteVectorShort angles{c_s16(c_add(h(r, kWaveTilt), 1024)), h(r, kWaveYaw), 0, 0};
+  GteMatrix m{};
+  RotMatrixYXZ(&angles, &m);
+  const GteVectorLong by{wide, 512, wide, 0};
+  ScaleMatrix(&m, &by);
+  put_matrix(r + kWaveMatrix, m);
+}
+// One frame's move by the velocity (whole units) and the drawn position.
+void wave_move(Ps1Address r) {
+  auto& o = ps1_rec<ObjectRecord>(r);
+  for (u32 a = 0; a < 3; ++a) {
+    o.pos_fx[a] = c_add(o.pos_fx[a], c_sll(o.vel[a], 16));
+    o.pos[a] = c_s16(c_sra(o.pos_fx[a], 16));
+    ps1_store<i16>(r + kWaveDrawPos + 2 * a, o.pos[a]);
+  }
+}
+void wave_keep_previous(Ps1Address r) {
+  auto& o = ps1_rec<ObjectRecord>(r);
+  for (u32 a = 0; a < 3; ++a) {
+    o.prev_pos[a] = o.pos[a];
+    o.prev_pos_fx[a] = o.pos_fx[a];
+  }
+}
+
+}  // namespace
+
+i32 St14_append_near_object_and_clear_slots(Ps1Address r) {
+  func_800341BC(r + 0x14, c_add(c_mul(b(r, kWaveAge), 3), 64), 0, 0xA000, b(r, 1), r + kWaveResult, 0x8000020, 0,
+                128);
+  std::memset(ps1_to_host(r + kWaveResult), 0, 16);
+  return 0;
+}
+PC_R4_OVL(st14, St14_append_near_object_and_clear_slots, 0x801123AC)
+
+i32 St14_init_expanding_effect(Ps1Address r) {
+  auto& o = ps1_rec<ObjectRecord>(r);
+  o.flags = c_u8(o.flags | 6);
+  o.collision_vec = kWaveProbeRow;
+  std::memset(ps1_to_host(r + kWaveResult), 0, 16);
+  wave_matrix(r, 512);
+  const i32 turn = h(r, kWaveYaw);
+  o.vel[0] = c_s16(c_div(-c_mul(25, rsin(turn)), 2048));
+  o.vel[1] = 0;
+  o.vel[2] = c_s16(c_div(-c_mul(25, rcos(turn)), 2048));
+  o.accel[0] = o.accel[1] = o.accel[2] = 0;
+  ps1_w32(r + kWaveColour, kWaterFxColour);
+  wave_move(r);
+  wave_keep_previous(r);
+  func_8002F9C4(r, r + 3);
+  St14_append_near_object_and_clear_slots(r);
+  o.mode = 1;
+  set_b(r, kWaveAge, 0);
+  return 0;
+}
+PC_R4_OVL(st14, St14_init_expanding_effect, 0x80111FF4)
+
+i32 St14_step_expanding_fading_effect(Ps1Address r) {
+  if (Contact_probe_and_damage(r, 0) != 0) {
+    func_800318D8(r);
+    return 0;
+  }
+  const i32 n = b(r, kWaveAge) + 1;
+  if (n > kWaveLastAge) {
+    func_800318D8(r);
+    return 0;
+  }
+  set_b(r, kWaveAge, n);
+  ps1_w32(r + kWaveColour, n >= kWaveFadeAge ? grey((32 - n) * 8) : kWaterFxColour);
+  wave_matrix(r, 512 + 32 * n);
+  wave_keep_previous(r);
+  wave_move(r);
+  if (n < kWaveHitAges) St14_append_near_object_and_clear_slots(r);
+  return 0;
+}
+PC_R4_OVL(st14, St14_step_expanding_fading_effect, 0x801121D0)
 
 }  // namespace st14

@@ -31,6 +31,30 @@ inline constexpr u8 kSplashKind = 23, kWaveKind = 40;
 inline constexpr i32 kSoundGroupHit = 160, kSoundLeap = 404, kSoundWave = 403;
 inline constexpr i32 kSoundSplashEven = 402, kSoundSplashOdd = 405;
 
+// The walk along the bank: its speed, the banks' far edges and the run-up
+// points from which it jumps into the channel.
+inline constexpr i32 kWalkSpeed = 512, kWestEdge = -2560, kEastEdge = 1536, kWestRunUp = -2047, kEastRunUp = 1024;
+
+// The splash (effect slot, kind 23: subtype 0 a column, 1 a ring). Its
+// growth and height words sit where the slot's matrix translation would.
+inline constexpr u32 kSplashState = 0x09, kSplashFade = 0x0A, kSplashTimer = 0x0B, kSplashVariant = 0x0C;
+inline constexpr u32 kSplashMatrix = 0x18, kSplashGrow = 0x2C, kSplashGrowStep = 0x2E, kSplashSize = 0x30;
+inline constexpr u32 kSplashRise = 0x32, kSplashRiseStep = 0x34, kSplashHeight = 0x36, kSplashPos = 0x38;
+inline constexpr u32 kSplashColour = 0x40;
+// Stage data: the growth, growth step, rise and rise step (i16 by subtype)
+// and the rings' fade timers (bytes by subtype).
+inline constexpr Ps1Address kSplashGrowth = 0x801159F4, kSplashGrowthStep = 0x80115A0C;
+inline constexpr Ps1Address kSplashRiseSpeed = 0x80115A24, kSplashRiseAccel = 0x80115A3C, kSplashTimers = 0x80115A54;
+inline constexpr u16 kSplashRingWord = 0x0117;  // kind 23, subtype 1
+inline constexpr u32 kWaterFxColour = 0x02808080, kWaterFxGrey = 0x02000000;
+
+// The wave (class 0x60, kind 40): its age, direction, matrix, drawn
+// position, colour and the near-object result words.
+inline constexpr u32 kWaveAge = 0x0F, kWaveTilt = 0x64, kWaveYaw = 0x66, kWaveMatrix = 0x8C, kWaveDrawPos = 0xAC;
+inline constexpr u32 kWaveColour = 0xB4, kWaveResult = 0xBC;
+inline constexpr Ps1Address kWaveProbeRow = 0x80115ECC;
+inline constexpr u8 kWaveLastAge = 63, kWaveHitAges = 60, kWaveFadeAge = 48;
+
 // The direction probe's window and result, handed on by address.
 inline constexpr Ps1Address kLocalGroupWindow = kGameLocalsAddr + 0xD80;  // 6 bytes: three i16
 inline constexpr Ps1Address kLocalGroupWay = kGameLocalsAddr + 0xD88;     // 12 bytes: the turned offset

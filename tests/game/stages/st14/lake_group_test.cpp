@@ -4,6 +4,7 @@
 // the waves of their attack, the sinking fall with its pickups, and a
 // creature run by its frame routine through its tables with a seeded
 // psyq_rand.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,58 @@ TEST_F(LakeGroupTest, BeatenInTheWaterItSinksLeavesFourEffectsAndItsPickupsAndGo
   u32 bursts = 0;
   for (const std::string& e : effects_but_drops()) bursts += e.rfind("128/", 0) == 0;
   EXPECT_EQ(bursts, 5u);
+}
+
+// The walk: along the bank away from the water to its far edge and back to
+// the run-up point (or straight there when it is already beyond it), then the
+// jump that sets it down in the channel's middle; the turns take 30 frames
+// the shorter way.
+TEST_F(LakeGroupTest, TheWalkRunsOutAlongTheBankBackToItsRunUpAndJumpsIntoTheChannel) {
+  struct Case {
+    i32 x;
+    i16 yaw;       // at the start
+    i16 facing;    // after the first turn
+    i32 halfway;   // the yaw 15 frames into that turn
+    bool to_edge;  // walked out past the bank's far edge first
+  };
+  const Case cases[] = {
+      {-1500, 0, 1024, 512, true},   {-3000, 3500, 1024, (3500 + 810) & 0xFFF, true},
+      {600, 2048, 3072, 2560, true}, {2000, 3072, 1024, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    SetUp();
+    const u32 idle = game_fn_addr(St14_reset_lake_group_animation);
+    states({idle, idle, idle, game_fn_addr(St14_step_walk_and_turn)});
+    const Ps1Address r = creature(c.x, kBankY, 0);
+    ps1_w16(r + 8, 0x0301);  // act, state 3
+    ps1_store<i16>(r + 0x56, c.yaw);
+    ps1_w16(r + kGroupFlags, kGroupClipRuns);
+    i32 far_x = c.x, landed_x = 0, frames = 0;
+    bool landed = false;
+    for (; frames < 2000 && ps1_r8(r + 9) == 3; ++frames) {
+      kit_object_frame();
+      const i32 x = ps1_load<i16>(r + 0x14), y = ps1_load<i16>(r + 0x16);
+      if (frames == 15) EXPECT_EQ(ps1_load<i16>(r + 0x56), c.halfway);
+      if (frames == 30) EXPECT_EQ(ps1_load<i16>(r + 0x56), c.facing);
+      if (!landed && y == kWaterY) {
+        landed = true;
+        landed_x = x;
+        EXPECT_EQ(ps1_r32(r + 0x20), static_cast<u32>(kWaterY) << 16);
+      }
+      if (!landed) {
+        if (ps1_r8(r + kRecSubStep) < 7) EXPECT_EQ(y, kBankY) << "held on the bank";
+        far_x = x < kChannelMiddle ? std::min(far_x, x) : std::max(far_x, x);
+      }
+    }
+    EXPECT_EQ(ps1_r8(r + 9), 1) << "ended: the next state";
+    const bool out = c.x < kChannelMiddle ? far_x < std::min(c.x, kWestEdge) : far_x > std::max(c.x, kEastEdge);
+    EXPECT_EQ(out, c.to_edge);
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(landed_x, kChannelMiddle);
+    EXPECT_EQ(ps1_load<i16>(r + 0x44), 0) << "slid to a stop";
+    EXPECT_EQ(ps1_r8(r + 0xAC), 0) << "clip 0";
+  }
 }
 
 TEST_F(LakeGroupTest, TheWaveAttackLaunchesThreeWavesAtItsTimerMarks) {
