@@ -13,6 +13,7 @@
 
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/stage/objects/object_fixture.h"
+#include "tests/game/stages/st1a/screen_chain.h"
 
 namespace st1a {
 // Stands in for the door family's second half until it is built: notes the door.
@@ -62,19 +63,6 @@ class GateObjects : public ObjectTest {
       if ((ps1_r8(r) & 1) && ps1_r8(r + 2) == kind) out.push_back(r);
     }
     return out;
-  }
-  // The primitives linked at the display buffer's entry +0x74, in the GPU's order.
-  static std::vector<Ps1Address> screen_chain() {
-    std::vector<Ps1Address> out;
-    u32 at = ps1_r32(frame_current_buffer() + kDisplayBufferOtEntry1) & 0xFFFFFF;
-    while (at != 0xFFFFFF && at != 0 && out.size() < 64) {
-      out.push_back(0x80000000u | at);
-      at = ps1_r32(0x80000000u | at) & 0xFFFFFF;
-    }
-    return out;
-  }
-  void SetUpScreen() {
-    ps1_w32(frame_current_buffer() + kDisplayBufferOtEntry1, 0x00FFFFFF);
   }
 };
 
@@ -341,7 +329,7 @@ TEST_F(GateObjects, TheScaledFadeEffectGrowsShrinksAndFadesByItsRow) {
 }
 
 TEST_F(GateObjects, TheSpinningSpriteDrawsItsTexturedQuadUntilItLeavesTheScreen) {
-  SetUpScreen();
+  screen_chain_clear();
   kit_bytes(0x801393C0 + 4, std::vector<u8>{16, 32, 40, 20}.data(), 4);
   const Ps1Address e = effect(1, 0x40, 0, 0, 0, 0);
   ps1_w8(e + 0x0C, 1);
@@ -415,7 +403,7 @@ TEST_F(GateObjects, TheScreenFlashDrawsTheRowByteItDrawsAndIndex7ReadsTheNextMod
                        0x9F, 0, 0, 0, 0, 0, 0};  // mode 2
   kit_bytes(0x8012F710, rows, 21);
   for (int draw = 0; draw < 32; ++draw) {
-    SetUpScreen();
+    screen_chain_clear();
     const u32 index = rand_ahead() & 7;
     St1a_draw_screen_flash(1);
     const u8 c = rows[7 + index];
