@@ -22,16 +22,30 @@ echo "fuzz: built in $(( $(date +%s) - t0 )) s" >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qor-fuzz-corpus-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The targets run side by side, as many at a time as there are cores: each
+# fuzzer is single-threaded, so the wall time is one target's, not the sum.
+fuzz_one() {
+  local t=$1
+  mkdir -p "$work/$t" "$dir/artifacts/$t"
+  local args=(-max_total_time="$secs" -timeout=10 -detect_leaks=1 -close_fd_mask=3 -print_final_stats=1
+              -artifact_prefix="$dir/artifacts/$t/")
+  [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
+  local rc=0
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$dir/fuzz/fuzz_$t" "${args[@]}" "$work/$t" "fuzz/corpus/$t" > "$work/$t.log" 2>&1 || rc=$?
+  echo "$rc" > "$work/$t.rc"
+}
+jobs_max=$(nproc)
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
+  echo "fuzz: $t for $secs s" >&2
+  fuzz_one "$t" &
+done
+wait
 failed=()
 for t in "${targets[@]}"; do
-  mkdir -p "$work/$t" "$dir/artifacts/$t"
-  args=(-max_total_time="$secs" -timeout=10 -detect_leaks=1 -close_fd_mask=3 -print_final_stats=1
-        -artifact_prefix="$dir/artifacts/$t/")
-  [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
-  echo "fuzz: $t for $secs s" >&2
-  if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$dir/fuzz/fuzz_$t" "${args[@]}" "$work/$t" "fuzz/corpus/$t" > "$work/$t.log" 2>&1; then
-    { grep -E ' cov: ' "$work/$t.log" | tail -n 1; grep -E '^Done [0-9]+ runs' "$work/$t.log"; } >&2 || true
+  if [ "$(cat "$work/$t.rc" 2>/dev/null)" = 0 ]; then
+    { echo "fuzz: $t:"; grep -E ' cov: ' "$work/$t.log" | tail -n 1; grep -E '^Done [0-9]+ runs' "$work/$t.log"; } >&2 || true
   else
     cat "$work/$t.log" >&2
     failed+=("$t")
