@@ -20,7 +20,7 @@ inline constexpr Ps1Address kBeamPointB = kGameLocalsAddr + 0x408;  // 8 bytes
 
 inline constexpr u32 kOwnerId = 0x0C, kStop = 0x0E, kLength = 0x0F, kPitch = 0x0B, kJoint = 0x0D;
 inline constexpr u32 kMatrix = 0x8C, kPosCopy = 0xAC, kSize = 0xB2, kColour = 0xB4, kCounter = 0xC0, kHit = 0xC4;
-inline constexpr u32 kSegments = 0xCC, kOwner = 0xF0, kPartSpeed = 0x4C, kDropStep = 0x4E;
+inline constexpr u32 kSegments = 0xCC, kOwner = 0xF0, kPartSpeed = 0x4C, kDropStep = 0x4E, kPartFlags = 0xBC;
 inline constexpr u8 kBeamMaxLength = 64;
 inline constexpr u32 kBeamDim = 0x02202020, kBeamLit = 0x02404040;
 inline constexpr u32 kPartLit = 0x808080, kPartFading = 0x2E505050, kFadeStep = 0x101010;
@@ -62,6 +62,9 @@ void at_joint(Ps1Address r, Ps1Address owner) {
     o.pos_fx[a] = c_sll(o.pos[a], 16);
   }
 }
+// The part's own flags: bit 0 its state finished, bit 4 follow the joint
+// whole, bit 6 follow it at all.
+void part_flags(Ps1Address r, u16 f) { ps1_w16(r + kPartFlags, ps1_r16(r + kPartFlags) | f); }
 void move_part(Ps1Address r, Ps1Address owner) {
   Position_add_rotated_offset(r + 0x14, r + 0x1C, h(owner + 0x56), c_mul(h(r + kPartSpeed), 16), 0, 0);
 }
@@ -294,7 +297,7 @@ i32 MainGate_step_foe_part_drop_and_return(Ps1Address r) {
       --counter;
     } else {
       o.pos[1] = h(owner + 0x182 + 8 * rb(r, kJoint));
-      o.flags = c_u8(o.flags | 0x11);
+      part_flags(r, 0x11);
       wb(owner, 0x0F, rb(owner, 0x0F) | 0x10);
     }
   }
@@ -338,7 +341,7 @@ i32 MainGate_move_and_reattach_foe_part(Ps1Address r) {
         o.flags = c_u8(o.flags | 2);
         o.step = 4;
         at_joint(r, owner);
-        o.flags = c_u8(o.flags | 0x40);
+        part_flags(r, 0x40);
         counter = 4;
       }
       break;
@@ -348,7 +351,7 @@ i32 MainGate_move_and_reattach_foe_part(Ps1Address r) {
       if (--counter < 0) {
         colour = kPartLit;
         wb(owner, 0x0F, rb(owner, 0x0F) | 0x10);
-        o.flags = c_u8(o.flags | 0x11);
+        part_flags(r, 0x11);
       }
       break;
     default: break;

@@ -16,3 +16,7 @@ namespace st1a {
 [[gnu::weak]] Ps1Address MainGate_spawn_kind_16_hud_actor() { GAME_PENDING(); }
 }  // namespace st1a
 PC_R4_OVL(st1a, MainGate_spawn_kind_16_hud_actor, 0x8011F27C)
+namespace st1a {
+[[gnu::weak]] i32 St1a_pos_in_octagon_inner(Ps1Address) { GAME_PENDING(); }
+}  // namespace st1a
+PC_R4_OVL(st1a, St1a_pos_in_octagon_inner, 0x8011E9E8)

@@ -11,4 +11,6 @@ i32 MainGate_spawn_companion_kind_36(Ps1Address door);
 // The arena foe and the boss, as the scenes that end in the arena create them
 i32 MainGate_spawn_kind_13_actor();
 Ps1Address MainGate_spawn_kind_16_hud_actor();
+// Stage scripts: the boss's arena tests
+i32 St1a_pos_in_octagon_inner(Ps1Address point);
 }  // namespace st1a

@@ -9,4 +9,4 @@ i32 Stg_draw_radial_bands(Ps1Address record, i32 centre) {
 }
 }  // namespace st1a
 
-PC_R4_OVL(st1a, Stg_draw_radial_bands, PLACEHOLDER)
+PC_R4_OVL(st1a, Stg_draw_radial_bands, 0x8011BDD8)

@@ -231,10 +231,10 @@ TEST_F(GateShots, ADroppedPartFallsWaitsAndComesBackToItsJoint) {
   ps1_w8(o + 0x0F, 0x80);
   for (int f = 0; f < 9; ++f) MainGate_step_foe_part_drop_and_return(r);
   EXPECT_EQ(h(r + 0x16), -532);
-  EXPECT_EQ(ps1_r8(r) & 0x10, 0) << "not yet at its joint";
+  EXPECT_EQ(ps1_r16(r + 0xBC) & 0x10, 0) << "not yet at its joint";
   MainGate_step_foe_part_drop_and_return(r);
   EXPECT_EQ(h(r + 0x16), -540);
-  EXPECT_EQ(ps1_r8(r) & 0x11, 0x11);
+  EXPECT_EQ(ps1_r16(r + 0xBC) & 0x11, 0x11) << "finished, following its joint";
   EXPECT_EQ(ps1_r8(o + 0x0F) & 0x10, 0x10);
 }
 
@@ -275,12 +275,13 @@ TEST_F(GateShots, AThrownPartFliesFadesAndReattaches) {
     EXPECT_EQ(ps1_r8(r + 0x0A), 3) << "waits for the call back";
     ps1_w8(o + 0x0E, 4);
     MainGate_move_and_reattach_foe_part(r);
-    EXPECT_EQ(ps1_r8(r) & 0x42, 0x42);
+    EXPECT_EQ(ps1_r8(r) & 2, 2) << "shown";
+    EXPECT_EQ(ps1_r16(r + 0xBC) & 0x40, 0x40) << "at its joint";
     EXPECT_EQ(h(r + 0x14), 10);
     EXPECT_EQ(h(r + 0x18), 30);
     for (int f = 0; f < 5; ++f) MainGate_move_and_reattach_foe_part(r);
     EXPECT_EQ(ps1_r32(r + 0xB4), 0x808080u);
-    EXPECT_EQ(ps1_r8(r) & 0x11, 0x11);
+    EXPECT_EQ(ps1_r16(r + 0xBC) & 0x11, 0x11) << "finished, following its joint";
     EXPECT_EQ(ps1_r8(o + 0x0F) & 0x10, 0x10);
   }
 }
