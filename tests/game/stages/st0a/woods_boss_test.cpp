@@ -592,4 +592,125 @@ TEST_F(WoodsBossTest, DefeatExplodes32TimesAndSetsFlag1540) {
   EXPECT_EQ(flags(r), kWoodsBossGone);
 }
 
+// Circling sounds its steps: 243 as it starts moving, 244 every 30 frames on.
+TEST_F(WoodsBossTest, CirclingPlaysItsMovingSounds) {
+  const Ps1Address r = boss();
+  enter(r, 6);
+  kit_take_sounds();
+  std::vector<int> at243, at244;
+  for (int f = 1; f <= 70; ++f) {
+    kit_object_frame();
+    for (const i32 id : kit_take_sounds()) {
+      if (id == 243) at243.push_back(f);
+      if (id == 244) at244.push_back(f);
+    }
+  }
+  EXPECT_EQ(at243, std::vector<int>{1});
+  EXPECT_EQ(at244, (std::vector<int>{31, 61}));
+}
+
+// The sweep while circling: the joint-8 arm for 21 frames while the heading
+// turns +30 a frame, the joint-3 arm for 27 while it turns -53 and back +43;
+// 83 short of where it began, then cool-down 90.
+TEST_F(WoodsBossTest, OrbitSweepSwingsBothArms) {
+  const Ps1Address r = boss();
+  enter(r, 5);
+  const i16 yaw0 = hs(r + 0x56);
+  int arm8 = 0, arm3 = 0;
+  kit_take_sounds();
+  for (int f = 0; f < 100 && state(r) == 5; ++f) {
+    kit_object_frame();
+    if (flags(r) & kWoodsBossArm8) ++arm8;
+    if (flags(r) & kWoodsBossArm3) ++arm3;
+    EXPECT_FALSE((flags(r) & kWoodsBossArm8) && (flags(r) & kWoodsBossArm3));
+  }
+  EXPECT_EQ(state(r), 6);
+  EXPECT_EQ(arm8, 21);
+  EXPECT_EQ(arm3, 27);
+  EXPECT_EQ(c_angle(hs(r + 0x56) - yaw0), c_angle(-83));
+  EXPECT_EQ(hs(r + kWoodsBossCoolDown), 89);
+  const std::vector<i32> sounds = kit_take_sounds();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 252), 2);
+}
+
+// The side swing: toward the player's side, clip 6 with the joint-3 arm on
+// the heading + 1,024 side, else clip 7 with the joint-8 arm; it ends with
+// the clip and clears the hit mark.
+TEST_F(WoodsBossTest, SideSwingTowardThePlayer) {
+  struct Case {
+    i32 dz;
+    u8 clip;
+    u16 arm;
+  };
+  for (const Case c : {Case{-3000, 6, kWoodsBossArm3}, Case{3000, 7, kWoodsBossArm8}}) {
+    SCOPED_TRACE(c.dz);
+    reset();
+    const Ps1Address r = boss();
+    player_at(hs(r + 0x14), -1, hs(r + 0x18) + c.dz, c.dz < 0 ? 0 : 2048);
+    ps1_w16(r + kWoodsBossFlags, flags(r) | kWoodsBossWasHit);
+    enter(r, 2);
+    kit_object_frame();
+    EXPECT_EQ(ps1_r8(r + 0xAC), c.clip);
+    EXPECT_EQ(flags(r) & (kWoodsBossArm3 | kWoodsBossArm8), c.arm);
+    EXPECT_GT(frames_until_state(r, 6, 20), 0);
+    EXPECT_EQ(flags(r) & (kWoodsBossArm3 | kWoodsBossArm8 | kWoodsBossWasHit), 0);
+  }
+}
+
+// The stamp: clips 12, 8 and 11, the thud and shake on clip 8's marked frame;
+// the break's reaction also sounds 161 and 162, takes the fixed hit of byte
+// +0x0B (10), flashes every joint through clip 8 and cools down 120.
+TEST_F(WoodsBossTest, StampAndTheBreaksReaction) {
+  for (const bool reaction : {false, true}) {
+    SCOPED_TRACE(reaction);
+    reset();
+    const Ps1Address r = boss();
+    enter(r, reaction ? 10 : 7);
+    kit_take_sounds();
+    std::vector<u8> clips;
+    std::vector<i32> sounds;
+    int step2 = 0, flashed = 0;
+    for (int f = 0; f < 40 && state(r) != 6; ++f) {
+      const bool in_step2 = step(r) == 2;
+      kit_object_frame();
+      if (clips.empty() || clips.back() != ps1_r8(r + 0xAC)) clips.push_back(ps1_r8(r + 0xAC));
+      if (in_step2) {
+        ++step2;
+        bool all = true;
+        for (u32 j = 0; j < 15; ++j) all = all && ps1_r16(r + 0x180 + 8 * j + 6) == 0x7FFF;
+        flashed += all;
+      }
+      for (const i32 id : kit_take_sounds()) sounds.push_back(id);
+    }
+    EXPECT_EQ(state(r), 6);
+    EXPECT_EQ(clips, (std::vector<u8>{12, 8, 11}));
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 337), 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 161), reaction ? 1 : 0);
+    EXPECT_GT(step2, 0);
+    EXPECT_EQ(flashed, reaction ? step2 : 0);
+    EXPECT_EQ(hs(r + kWoodsBossLife), reaction ? kLife - 10 : kLife);
+    EXPECT_EQ(hs(r + kWoodsBossCoolDown), reaction ? 119 : 0);
+  }
+}
+
+// Hit during a hatch attack while the player stands on the boss: the hatch
+// opens at once (sound 247), the launch waits 45 frames, and the stamp (7)
+// follows.
+TEST_F(WoodsBossTest, AHitWhileThePlayerStandsOnItLeadsToTheStamp) {
+  const Ps1Address r = boss();
+  hatch_model(r);
+  stand_on(r);
+  enter(r, 4);
+  kit_take_sounds();
+  kit_object_frame();
+  kit_object_frame();
+  EXPECT_EQ(step(r), 2);
+  const std::vector<i32> sounds = kit_take_sounds();
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 247), 1);
+  while (step(r) < 4) kit_object_frame();
+  EXPECT_EQ(hs(r + kWoodsBossTimer), 45);
+  ps1_w32(r + kWoodsBossBodyHit, kWeapon | 8);
+  EXPECT_GT(frames_until_state(r, 7, 200), 0);
+}
+
 }  // namespace
