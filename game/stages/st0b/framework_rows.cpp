@@ -39,9 +39,9 @@ inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80119814};
 }  // namespace st0b
 
 PC_R4_OVL_VOID(st0b, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_kind_handlers, st0b::kKindTables)
-PC_R4_OVL_REC(st0b, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchF04)
-PC_R4_OVL_REC(st0b, Stg_dispatch_f04_b, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchF04B)
-PC_R4_OVL_REC(st0b, Stg_dispatch_f04_c, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchF04C)
+PC_R4_OVL_REC(st0b, Stg_dispatch_f04, 0x80100808, stg::Stg_dispatch_state, st0b::kDispatchF04)
+PC_R4_OVL_REC(st0b, Stg_dispatch_f04_b, 0x80101234, stg::Stg_dispatch_state, st0b::kDispatchF04B)
+PC_R4_OVL_REC(st0b, Stg_dispatch_f04_c, 0x80102234, stg::Stg_dispatch_state, st0b::kDispatchF04C)
 PC_R4_OVL_REC(st0b, Stg_dispatch_fading_particle_state, PLACEHOLDER, stg::Stg_dispatch_state, st0b::kDispatchFadingParticleState)
 PC_R4_OVL_REC(st0b, Stg_health_bar_lock_if_alive, PLACEHOLDER, stg::Stg_health_bar_lock_if_alive)
 PC_R4_OVL_VOID(st0b, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st0b::kAreaSetup)

@@ -36,8 +36,8 @@ inline constexpr stg::OscillatingActor kOscillatingActor{&St0b_init_oscillating_
 
 PC_R4_OVL_REC(st0b, Stg_spawn_effect_pair_below, PLACEHOLDER, stg::Stg_spawn_effect_pair_below)
 PC_R4_OVL_REC(st0b, Stg_run_row_handler, PLACEHOLDER, stg::Stg_run_row_handler)
-PC_R4_OVL_REC(st0b, Stg_run_scene_script, PLACEHOLDER, stg::Stg_run_scene_script)
-PC_R4_OVL_REC(st0b, Stg_scene_run_until_fade_done, PLACEHOLDER, stg::Stg_scene_run_until_fade_done)
+PC_R4_OVL_REC(st0b, Stg_run_scene_script, 0x80100A64, stg::Stg_run_scene_script)
+PC_R4_OVL_REC(st0b, Stg_scene_run_until_fade_done, 0x801024DC, stg::Stg_scene_run_until_fade_done)
 PC_R4_OVL_REC(st0b, Stg_cue_player_run, PLACEHOLDER, stg::Stg_cue_player_run, st0b::kPlayerCues)
 PC_R4_OVL_REC(st0b, Stg_cue_request_entry_and_spawn_fx, PLACEHOLDER, stg::Stg_cue_request_entry_and_spawn_fx)
 PC_R4_OVL_REC(st0b, Stg_cue_request_entry_clear_link, PLACEHOLDER, stg::Stg_cue_request_entry_clear_link)
