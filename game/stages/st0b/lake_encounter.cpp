@@ -33,6 +33,13 @@ void enter_state(Ps1Address c, u8 s) { ps1_w16(c + kRecState, s); }
 void message(u32 window, i32 n) { func_80053A08(window, n); }
 Ps1Address lake_boss() { return ps1_r32(kLakeBossWord); }
 
+// MENDED: the defeat counts its steps in the trigger byte, which still held
+// the rows reached; a defeat during the waves never showed its message or
+// ended the game. The defeat starts from its first step.
+void enter_defeat(Ps1Address c) {
+  enter_state(c, kStateDefeat);
+  set_b(c, kCtlTrigger, 0);
+}
 // The frame the bar runs out the defeat takes over.
 void defeat_if_sunk(Ps1Address c) { St0b_enter_mode_5_when_health_bar_empty(c); }
 
@@ -49,8 +56,7 @@ void leave_boat(Ps1Address c, u32 done_flag) {
   set_b(c, kRecMode, kModeFree);
 }
 
-// The last steps of leaving the lake: the fade once the screen is dark, the
-// HUD row gone, the player held in his stance.
+// The screen's fade and the music's fade are both through.
 bool faded_out() { return !fade_running() && !mix_fade_pending(); }
 
 // MENDED: a boat or boss the full pool refused left the encounter reading the
@@ -262,12 +268,7 @@ i32 Stg_spawn_lake_encounter_actor(Ps1Address c, i32 kind, i32 index, Ps1Address
 PC_R4_OVL(st0b, Stg_spawn_lake_encounter_actor, 0x80117C50)
 
 i32 St0b_enter_mode_5_when_health_bar_empty(Ps1Address c) {
-  if (boat_health() != 0) return 0;
-  enter_state(c, kStateDefeat);
-  // MENDED: the defeat counts its steps in the trigger byte, which still held
-  // the rows reached; a defeat during the waves never showed its message or
-  // ended the game. The defeat starts from its first step.
-  set_b(c, kCtlTrigger, 0);
+  if (boat_health() == 0) enter_defeat(c);
   return 0;
 }
 PC_R4_OVL(st0b, St0b_enter_mode_5_when_health_bar_empty, 0x80117DD8)
@@ -422,7 +423,7 @@ i32 Stg_lake_finish_spawn_waves(Ps1Address c) {
   switch (b(c, kRecStep)) {
     case 0:
       if (boat_health() <= 0) {
-        St0b_enter_mode_5_when_health_bar_empty(c);
+        enter_defeat(c);
         break;
       }
       control_or(kControlNoInput);
@@ -464,7 +465,7 @@ i32 Stg_lake_step_encounter_branch(Ps1Address c) {
   switch (b(c, kRecStep)) {
     case 0:
       if (boat_health() <= 0) {
-        St0b_enter_mode_5_when_health_bar_empty(c);
+        enter_defeat(c);
         break;
       }
       control_or(kControlNoInput);
@@ -570,7 +571,7 @@ i32 Stg_lake_step_hud_encounter(Ps1Address c) {
       if (ps1_load<i16>(lake_boss() + 0x6E) > 0) break;
       // The boss and the boat going down together is a loss.
       if (boat_health() <= 0) {
-        St0b_enter_mode_5_when_health_bar_empty(c);
+        enter_defeat(c);
         return 0;
       }
       ps1_store<i16>(kHealthLock, -1);
