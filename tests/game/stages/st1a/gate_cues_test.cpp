@@ -1,10 +1,14 @@
-// The opening's cue handlers on stage 0x1A: what each writes on which frame
-// of its row (records placed and hidden, marking effects, spawns, the sinking
-// floor, flashes, the skip windows it opens and closes), and the opening
-// played through its controllers to its end and skipped in each window.
+// The opening's and the title sequence's cue handlers on stage 0x1A: what
+// each writes on which frame of its row (records placed, hidden and given
+// speeds, marking effects, spawns, the sinking floor and the sliding tiles,
+// the player's pose and byte-script pair, moves between areas, flashes, the
+// skip windows it opens and closes), and the opening played through its
+// controllers to its end and skipped in each window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +90,16 @@ class OpeningCues : public ObjectTest {
     player_ = ps1_r8(kPlayerRecordAddr);
     parts_ = part_list();
     tile_y_ = ps1_load<i16>(tile_addr(kTile) + 2);
+    request_ = stage_change_request();
+    const auto& pl = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    pose_ = {pl.saved_pos[0], pl.saved_pos[1], pl.saved_pos[2], pl.scripted_clip};
+    cells_ = ps1_r16(kPlayerRecordAddr + 0x168);
+    for (u32 t = 0; t < 2; ++t) tile_x_[t] = ps1_load<i16>(tile_addr(kSliding[t]));
+    for (u32 n = 0; n < 32; ++n) {
+      const Ps1Address r = slot(n);
+      motion_[n] = r ? std::array<i16, 3>{ps1_load<i16>(r + 0x44), ps1_load<i16>(r + 0x46), ps1_load<i16>(r + 0x0C)}
+                     : std::array<i16, 3>{};
+    }
   }
   // Everything a handler changed since the last snap, in a fixed order.
   std::string writes() {
@@ -107,6 +121,11 @@ class OpeningCues : public ObjectTest {
         out.push_back("place " + s + " " + std::to_string(pos[0]) + "," + std::to_string(pos[1]) + "," +
                       std::to_string(pos[2]) + " " + std::to_string(ps1_load<i16>(r + 0x56)));
       if ((seen_[n].flags & 2) && !(ps1_r8(r) & 2)) out.push_back("hide " + s);
+      if (!(seen_[n].flags & 2) && (ps1_r8(r) & 2)) out.push_back("show " + s);
+      const std::array<i16, 3> m{ps1_load<i16>(r + 0x44), ps1_load<i16>(r + 0x46), ps1_load<i16>(r + 0x0C)};
+      if (m != motion_[n])
+        out.push_back("motion " + s + " " + std::to_string(m[0]) + "," + std::to_string(m[1]) + " " +
+                      std::to_string(static_cast<u16>(m[2])));
       if (ps1_load<i16>(r + 0x3A) != seen_[n].y3a)
         out.push_back("y " + s + " " + std::to_string(ps1_load<i16>(r + 0x3A) - seen_[n].y3a));
     }
@@ -124,6 +143,24 @@ class OpeningCues : public ObjectTest {
     if (fx.size() > 4) out.push_back(std::to_string(fx.size()) + " fx, first " + fx.front());
     else out.insert(out.end(), fx.begin(), fx.end());
     if (ps1_r8(kPlayerRecordAddr) != player_) out.push_back("player " + std::to_string(ps1_r8(kPlayerRecordAddr)));
+    const auto& pl = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+    const std::array<i32, 4> pose{pl.saved_pos[0], pl.saved_pos[1], pl.saved_pos[2], pl.scripted_clip};
+    if (pose != pose_) {
+      out.push_back("pose " + std::to_string(pose[0]) + "," + std::to_string(pose[1]) + "," + std::to_string(pose[2]) +
+                    " clip " + std::to_string(pose[3]));
+      for (u32 k = 0; k < 3; ++k) EXPECT_EQ(pl.saved_pos_fx[k], pose[k] * 65536) << "pose axis " << k;
+    }
+    if (ps1_r16(kPlayerRecordAddr + 0x168) != cells_)
+      out.push_back("cells " + std::to_string(ps1_r8(kPlayerRecordAddr + 0x168)) + "," +
+                    std::to_string(ps1_r8(kPlayerRecordAddr + 0x169)));
+    const auto& rq = stage_change_request();
+    if (std::memcmp(&rq, &request_, sizeof rq) != 0)
+      out.push_back("move " + std::to_string(rq.target_area) + " " + std::to_string(rq.x) + "," +
+                    std::to_string(rq.y) + "," + std::to_string(rq.z) + " " + std::to_string(rq.heading));
+    for (u32 t = 0; t < 2; ++t) {
+      const i16 x = ps1_load<i16>(tile_addr(kSliding[t]));
+      if (x != tile_x_[t]) out.push_back("slide " + std::to_string(t) + " " + std::to_string(x - tile_x_[t]));
+    }
     const i16 y = ps1_load<i16>(tile_addr(kTile) + 2);
     if (y != tile_y_) out.push_back("tile " + std::to_string(y - tile_y_));
     if (part_list() != parts_) out.push_back("parts " + std::to_string(part_list()));
@@ -131,7 +168,7 @@ class OpeningCues : public ObjectTest {
       const u8 code = ps1_r8(p + 7);
       if (code != 0x62) continue;
       const u8 level = ps1_r8(p + 4);
-      out.push_back(level == 1 ? "flash 0" : level == 2 ? "flash 1" : "flash 2");
+      out.push_back(level == 1 ? "flash 0" : level == 2 ? "flash 1" : level == 3 ? "flash 2" : "grey " + std::to_string(level));
     }
     if (ps1_r8(kSceneWorkAddr + 5) != sub_) out.push_back("sub " + std::to_string(ps1_r8(kSceneWorkAddr + 5)));
     if (ps1_r8(kSceneWorkAddr + 6) != step_) out.push_back("cue-step " + std::to_string(ps1_r8(kSceneWorkAddr + 6)));
@@ -160,6 +197,13 @@ class OpeningCues : public ObjectTest {
   Ps1Address cursor_ = 0;
   u32 parts_ = 0;
   i16 tile_y_ = 0;
+  StageChangeRequest request_{};
+  std::array<i32, 4> pose_{};
+  u16 cells_ = 0;
+  i16 tile_x_[2] = {};
+  std::array<i16, 3> motion_[32] = {};
+  // The title sequence's sliding pair.
+  static constexpr u16 kSliding[2] = {7, 9};
 };
 
 // The flash rows' bytes are picked by the draw: the first draw after seed 1
@@ -432,6 +476,148 @@ TEST_F(OpeningPlay, StartIsHonouredOnlyInTheWindowsAndALatchedOneAtTheNext) {
     EXPECT_EQ(skipped_in, c.second_stream ? 3 : 1);
     EXPECT_EQ(stream() == kSecond, c.second_stream);
   }
+}
+
+// The title sequence's handlers on their frames: the moves between areas 2
+// and 11, the player posed with his byte-script pair, the speeds of slot 0's
+// record, the effects of slots 30 and 29, and the sliding floor tiles.
+class TitleCues : public OpeningCues {
+ protected:
+  static constexpr Ps1Address kScriptsA = 0x8012FF0C, kScriptsB = 0x8012FF50, kScripts = 0x801C2600;
+  void SetUp() override {
+    OpeningCues::SetUp();
+    // Script A entry i shows 0x10 + i, script B entry i 0x20 + i, each held.
+    for (u32 i = 0; i < 8; ++i) {
+      const Ps1Address a = kScripts + 8 * i, b = kScripts + 0x40 + 8 * i;
+      ps1_w32(kScriptsA + 4 * i, a);
+      ps1_w32(kScriptsB + 4 * i, b);
+      for (u32 k = 0; k < 2; ++k) {
+        ps1_w8(a + k, c_u8(0x10 + i));
+        ps1_w8(b + k, c_u8(0x20 + i));
+      }
+      ps1_w8(a + 2, 0x7E);
+      ps1_w8(b + 2, 0x7E);
+    }
+    // The sliding pair: with the grid's origin one cell west and north, the
+    // points (-249, -18) and (249, -18) fall in cells (0, 0) and (1, 0),
+    // tiles 7 and 9 at x origins 100 and 200.
+    KitMap map(4, 4, kKitAreaCells, kStageTileArray, kKitAreaTileData);
+    map.tile_cell(0, 0, 7, -1, {});
+    map.tile_cell(1, 0, 9, -1, {});
+    scratch<u8>(kScratchGridOriginX) = 63;
+    scratch<u8>(kScratchGridOriginZ) = 63;
+    ps1_store<i16>(tile_addr(7), 100);
+    ps1_store<i16>(tile_addr(9), 200);
+    spawn(0x8012FF78, 20);
+    spawn(0x8012FF8C, 21);
+    spawn(0x8012FFA0, 22);
+    // The pair runs entry 0 of each table; the player is drawn with bit 0 clear.
+    Stg_sequence_pair_select_first_9714(0);
+    Stg_sequence_pair_select_second_9714(0);
+    Stg_sequence_pair_step_player_b();
+    ps1_w8(kPlayerRecordAddr, 2);
+    // Slot 1 holds a prop of the class-0xE0 pool (the record after it, which
+    // the summary's reads reach, stays out of the spawns' way).
+    const Ps1Address prop = Pool_take_classE0_object();
+    ps1_w8(prop, 3);
+    ps1_w8(Pool_take_classE0_object(), 1);
+    ps1_rec<SceneWork>(kSceneWorkAddr).slots[1] = prop;
+    for (const u32 n : {29u, 30u}) {
+      const Ps1Address e = func_80031618();
+      ps1_w8(e, 1);
+      ps1_rec<SceneWork>(kSceneWorkAddr).slots[n] = e;
+    }
+    snap();
+  }
+};
+
+TEST_F(TitleCues, HandlersWriteOnTheirFramesOfTheRow) {
+  struct Case {
+    const char* row;
+    i32 (*handler)(Ps1Address);
+    u32 frame;
+    u8 cue_step;
+    std::string writes;
+  };
+  const Case cases[] = {
+      {"02 frame 0", MainGate_title_cue_02_start_player_tracks, 0, 3, "player 3; cells 17,36; cue-step 0"},
+      {"02 frame 14", MainGate_title_cue_02_start_player_tracks, 14, 0, ""},
+      {"03 frame 0", MainGate_title_cue_03_step_effect_pair, 0, 0, "spawn 20; move 2 0,0,0 0"},
+      {"03 frame 64", MainGate_title_cue_03_step_effect_pair, 64, 0, ""},
+      {"04", MainGate_step_title_cue_04_idle, 0, 0, ""},
+      {"05 frame 0", MainGate_title_cue_05_start_actor_motion, 0, 0,
+       "place 0 0,-100,-200 " + std::to_string(ps1_load<i16>(slot(0) + 0x56)) +
+           "; motion 0 0,-24 0; spawn 21; player 0; move 11 0,0,0 0"},
+      {"05 frame 1", MainGate_title_cue_05_start_actor_motion, 1, 0, ""},
+      {"06 first call", MainGate_step_camera_entry, 5, 0,
+       "hide 0; hide 1; player 3; pose 0,-193,1920 clip 129; cells 18,34; move 2 0,-193,1920 2048; cue-step 1"},
+      {"06 frame 16", MainGate_step_camera_entry, 16, 1, "pose 0,0,10 clip 130"},
+      {"06 frame 28", MainGate_step_camera_entry, 28, 1,
+       "pose 0,0,10 clip 0; cue-step 2"},
+      {"06 frame 39", MainGate_step_camera_entry, 39, 2, ""},
+      {"07 frame 0", MainGate_title_cue_07_step_actor_motion, 0, 4,
+       "place 0 0,-300,-150 " + std::to_string(ps1_load<i16>(slot(0) + 0x56)) +
+           "; motion 0 0,-24 0; player 0; move 11 0,0,0 0; cue-step 0"},
+      {"07 frame 110", MainGate_title_cue_07_step_actor_motion, 110, 0, "motion 0 -24,0 0"},
+      {"08 frame 29", MainGate_title_cue_08_place_actor, 29, 0, ""},
+      {"09 frame 0", MainGate_title_cue_09_shift_tiles, 0, 0, "hide 0; hide 1; spawn 22; cue-step 1"},
+      {"09 frame 1", MainGate_title_cue_09_shift_tiles, 1, 1, "slide 0 -2; slide 1 2"},
+      {"09 frame 149", MainGate_title_cue_09_shift_tiles, 149, 1, "slide 0 -2; slide 1 2"},
+      {"09 frame 150", MainGate_title_cue_09_shift_tiles, 150, 1, "cue-step 2"},
+      {"09 frame 151", MainGate_title_cue_09_shift_tiles, 151, 2, ""},
+      {"0A frame 150", MainGate_title_cue_0A_set_actor_motion, 150, 0, "motion 0 80,0 5377"},
+      {"0B frame 0", MainGate_cue_0B_place_player_and_camera, 0, 0,
+       "hide 0; player 3; pose 0,-193,2200 clip 131; cells 19,35; move 2 0,-193,2200 2048; grey 80"},
+      {"0B frame 30", MainGate_cue_0B_place_player_and_camera, 30, 0, "grey 80"},
+      {"0C frame 0", MainGate_title_cue_0C_place_actor_and_shift_tiles, 0, 0,
+       "place 0 0,-1,-350 " + std::to_string(ps1_load<i16>(slot(0) + 0x56)) +
+           "; motion 0 0,0 5121; move 11 0,0,0 0; slide 0 3; slide 1 -3"},
+      {"0C frame 40", MainGate_title_cue_0C_place_actor_and_shift_tiles, 40, 0, "slide 0 3; slide 1 -3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SetUp();
+    EXPECT_EQ(call(c.handler, c.frame, c.cue_step), c.writes);
+  }
+}
+
+// Effects of slots 30 and 29 count up on frames 1-63 and are freed on 64; a
+// row's later frames step the pair that its first frame chose.
+TEST_F(TitleCues, EffectsCountSixtyThreeFramesAndPairsChangeOnTheirFrames) {
+  auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
+  const Ps1Address e30 = w.slots[30], e29 = w.slots[29];
+  for (u32 f = 0; f <= 64; ++f) {
+    w.frames_in_record = f;
+    if (f == 64) EXPECT_EQ(ps1_r8(e30 + 0x0D), 63);
+    MainGate_title_cue_03_step_effect_pair(kSceneWorkAddr);
+  }
+  EXPECT_EQ(ps1_r8(e30) & 1, 0);
+  EXPECT_EQ(ps1_r8(e29) & 1, 0);
+  struct Change {
+    i32 (*handler)(Ps1Address);
+    u32 frame;
+    u8 cells[2];
+  };
+  const Change changes[] = {{MainGate_title_cue_02_start_player_tracks, 15, {0x11, 0x21}},
+                            {MainGate_step_camera_entry, 40, {0x15, 0x22}},
+                            {MainGate_cue_0B_place_player_and_camera, 60, {0x16, 0x23}}};
+  for (const Change& c : changes) {
+    SetUp();
+    for (u32 f = 0; f <= c.frame; ++f) {
+      w.frames_in_record = f;
+      c.handler(kSceneWorkAddr);
+    }
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x168), c.cells[0]) << c.frame;
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x169), c.cells[1]) << c.frame;
+  }
+  // The tiles part 298 units over the row and slide back 3 a frame.
+  SetUp();
+  for (u32 f = 0; f < 200; ++f) {
+    w.frames_in_record = f;
+    MainGate_title_cue_09_shift_tiles(kSceneWorkAddr);
+  }
+  EXPECT_EQ(ps1_load<i16>(tile_addr(7)), 100 - 298);
+  EXPECT_EQ(ps1_load<i16>(tile_addr(9)), 200 + 298);
 }
 
 }  // namespace
