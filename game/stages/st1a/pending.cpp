@@ -5,10 +5,6 @@ namespace st1a {
 }  // namespace st1a
 PC_R4_OVL(st1a, MainGate_set_effect_variant_matrix, 0x80127F3C)
 namespace st1a {
-[[gnu::weak]] i32 MainGate_spawn_companion_kind_36(Ps1Address) { GAME_PENDING(); }
-}  // namespace st1a
-PC_R4_OVL(st1a, MainGate_spawn_companion_kind_36, 0x8012748C)
-namespace st1a {
 [[gnu::weak]] i32 MainGate_spawn_kind_13_actor() { GAME_PENDING(); }
 }  // namespace st1a
 PC_R4_OVL(st1a, MainGate_spawn_kind_13_actor, 0x8011BC80)

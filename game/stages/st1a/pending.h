@@ -6,8 +6,6 @@
 namespace st1a {
 // Stage scripts and spawn lists
 void MainGate_set_effect_variant_matrix(Ps1Address record);
-// The gate doors: the second half a door's set-up spawns
-i32 MainGate_spawn_companion_kind_36(Ps1Address door);
 // The arena foe and the boss, as the scenes that end in the arena create them
 i32 MainGate_spawn_kind_13_actor();
 Ps1Address MainGate_spawn_kind_16_hud_actor();

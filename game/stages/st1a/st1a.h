@@ -16,3 +16,11 @@ namespace st1a {
 // Foe family rows other rows name
 i32 Stg_actor_hit_hop_land(Ps1Address record);
 }  // namespace st1a
+
+namespace st1a {
+// The main gate's stage words: StageEventFlags (u16; bit 6 set by map
+// trigger 0x53, other bits the control records' done markers) and the
+// terminal byte the south shutter consumes.
+inline constexpr Ps1Address kStageEventFlagsAddr = 0x800C1C8A;
+inline constexpr Ps1Address kTerminalByte = 0x800C1C8C;
+}  // namespace st1a

@@ -15,18 +15,6 @@
 #include "tests/game/stage/objects/object_fixture.h"
 #include "tests/game/stages/st1a/screen_chain.h"
 
-namespace st1a {
-// Stands in for the door family's second half until it is built: notes the door.
-std::vector<Ps1Address>& companions() {
-  static std::vector<Ps1Address> v;
-  return v;
-}
-i32 MainGate_spawn_companion_kind_36(Ps1Address door) {
-  companions().push_back(door);
-  return 0;
-}
-}  // namespace st1a
-
 namespace {
 
 using namespace st1a;
@@ -41,7 +29,6 @@ class GateObjects : public ObjectTest {
     model_row(kShotKind, 0, 0x60);
     model_row(0x30, 0, 0x60);
     ps1_w8(0x80133108, 0);  // kind 0x32's model row: variant 0 of kind 0x30
-    companions().clear();
     game_block().mode = 1;
   }
   static Ps1Address record60(u8 kind, u8 subtype, i16 x, i16 y, i16 z) {
@@ -479,7 +466,6 @@ TEST_F(GateObjects, ATilePairOpensItsTilesWithItsFlagSetOrStandsWithItsCompanion
     kit_words(c.points[0], {0x00000300, 0x0300});
     kit_words(c.points[1], {0x00000500, 0x0500});
     for (const bool open : {false, true}) {
-      companions().clear();
       ps1_rec<MapTile>(kTileIndexAddr + 12 * 5).part_list = 0x1111;
       ps1_rec<MapTile>(kTileIndexAddr + 12 * 6).part_list = 0x2222;
       open ? func_8001DA8C(c.flag) : Sce_flag_clear(c.flag);
@@ -488,12 +474,12 @@ TEST_F(GateObjects, ATilePairOpensItsTilesWithItsFlagSetOrStandsWithItsCompanion
       ps1_w8(p + 2, 0x36);
       ps1_w32(p + 0x44, 0x12345678);
       c.row(p);
-      EXPECT_EQ(ps1_r32(p + 0x44), 0u);
+      const Ps1Address half = ps1_r32(p + 0x44);
       if (open) {
         EXPECT_EQ(part_list(5), value_of(c.parts[0]));
         EXPECT_EQ(part_list(6), value_of(c.parts[1]));
         EXPECT_EQ(ps1_r8(p + 8), 2);
-        EXPECT_TRUE(companions().empty());
+        EXPECT_EQ(half, 0u) << "no second half";
       } else {
         EXPECT_EQ(part_list(5), 0x1111u);
         EXPECT_EQ(part_list(6), 0x2222u);
@@ -502,7 +488,12 @@ TEST_F(GateObjects, ATilePairOpensItsTilesWithItsFlagSetOrStandsWithItsCompanion
         EXPECT_EQ(ps1_r32(p + 0x0C), 0x01200000u);
         EXPECT_EQ(ps1_r8(p + 2), 0x36);
         EXPECT_EQ(ps1_r32(p + 0x40), 0x808080u);
-        EXPECT_EQ(companions(), std::vector<Ps1Address>{p});
+        // Its second half, linked both ways.
+        ASSERT_NE(half, 0u);
+        ASSERT_NE(half, 0x12345678u);
+        EXPECT_EQ(ps1_r32(half + 0x44), p);
+        EXPECT_EQ(ps1_r8(half + 3), 5);
+        Pool_defer_classE0_free(half);
       }
       Pool_defer_classE0_free(p);
       Pool_flush_pending_frees();
