@@ -5,14 +5,14 @@ namespace st1a {
 }  // namespace st1a
 PC_R4_OVL(st1a, MainGate_set_effect_variant_matrix, 0x80127F3C)
 namespace st1a {
-[[gnu::weak]] i32 MainGate_spawn_kind_13_actor() { GAME_PENDING(); }
+[[gnu::weak]] void St1a_start_script_track_0_b(Ps1Address, i32) { GAME_PENDING(); }
 }  // namespace st1a
-PC_R4_OVL(st1a, MainGate_spawn_kind_13_actor, 0x8011BC80)
+PC_R4_OVL(st1a, St1a_start_script_track_0_b, 0x80117910)
 namespace st1a {
-[[gnu::weak]] Ps1Address MainGate_spawn_kind_16_hud_actor() { GAME_PENDING(); }
+[[gnu::weak]] void St1a_start_script_track_1_b(Ps1Address, i32) { GAME_PENDING(); }
 }  // namespace st1a
-PC_R4_OVL(st1a, MainGate_spawn_kind_16_hud_actor, 0x8011F27C)
+PC_R4_OVL(st1a, St1a_start_script_track_1_b, 0x80117930)
 namespace st1a {
-[[gnu::weak]] i32 St1a_pos_in_octagon_inner(Ps1Address) { GAME_PENDING(); }
+[[gnu::weak]] void St1a_step_model_row_script_pair_rows_0D_0F(Ps1Address, Ps1Address) { GAME_PENDING(); }
 }  // namespace st1a
-PC_R4_OVL(st1a, St1a_pos_in_octagon_inner, 0x8011E9E8)
+PC_R4_OVL(st1a, St1a_step_model_row_script_pair_rows_0D_0F, 0x80119114)

@@ -6,9 +6,8 @@
 namespace st1a {
 // Stage scripts and spawn lists
 void MainGate_set_effect_variant_matrix(Ps1Address record);
-// The arena foe and the boss, as the scenes that end in the arena create them
-i32 MainGate_spawn_kind_13_actor();
-Ps1Address MainGate_spawn_kind_16_hud_actor();
-// Stage scripts: the boss's arena tests
-i32 St1a_pos_in_octagon_inner(Ps1Address point);
+// Stage scripts: the kind-0x13 actors' track starters and row-pair stepper
+void St1a_start_script_track_0_b(Ps1Address track, i32 n);
+void St1a_start_script_track_1_b(Ps1Address track, i32 n);
+void St1a_step_model_row_script_pair_rows_0D_0F(Ps1Address record, Ps1Address cursor);
 }  // namespace st1a

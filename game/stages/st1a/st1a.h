@@ -2,6 +2,7 @@
 #pragma once
 #include "bind/st1a.h"
 #include "game/stage/framework/framework.h"
+#include "game/stages/st1a/gate_boss.h"
 #include "game/stages/st1a/pending.h"
 
 namespace st1a {

@@ -19,17 +19,6 @@
 
 namespace {
 
-bool g_inner_octagon = false;
-
-}  // namespace
-
-// Until the boss's arena tests are built: the test says where the player stands.
-namespace st1a {
-i32 St1a_pos_in_octagon_inner(Ps1Address) { return g_inner_octagon ? 1 : 0; }
-}  // namespace st1a
-
-namespace {
-
 using namespace st1a;
 
 constexpr u8 kFoeKind = 0x13, kLimbKind = 0x34, kRingKind = 0x30, kTintKind = 0x33;
@@ -106,7 +95,6 @@ class ArenaFoe : public FoeTest {
                             game_fn_addr(MainGate_move_and_reattach_foe_part)});
     weights({1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1});
     kit_bytes(kCandidates, std::array<u8, 5>{2, 3, 4, 5, 6}.data(), 5);
-    g_inner_octagon = false;
     player_at(0, kFloor, 400, 0);
     psyq_srand(1);
     seed_calls_ = psyq_rand_calls();
@@ -530,15 +518,15 @@ TEST_F(ArenaFoe, TheFadeReappearsOnTheSideItLeft) {
 // burst with its two sounds when an effect slot is free.
 TEST_F(ArenaFoe, TheDropLeapsAtItsTargetAndLandsWithABurst) {
   struct Case {
-    bool inside, full;
+    i32 player_x;  // 1400 stands outside the inner octagon
+    bool full;
     std::vector<i32> target;
   };
-  for (const Case& c : {Case{true, false, {600, kFloor, 1024}}, Case{false, false, {344, kFloor, 1024}},
-                        Case{false, true, {344, kFloor, 1024}}}) {
-    SCOPED_TRACE(::testing::Message() << c.inside << c.full);
+  for (const Case& c : {Case{600, false, {600, kFloor, 1024}}, Case{1400, false, {1144, kFloor, 1024}},
+                        Case{1400, true, {1144, kFloor, 1024}}}) {
+    SCOPED_TRACE(::testing::Message() << c.player_x << c.full);
     SetUp();
-    g_inner_octagon = c.inside;
-    player_at(600, kFloor, 1024, 0);
+    player_at(c.player_x, kFloor, 1024, 0);
     const Ps1Address r = foe(-600, 1024);
     enter(r, 5);
     ps1_store<i16>(r + 0x4B0, 1);  // as the choice leaves it

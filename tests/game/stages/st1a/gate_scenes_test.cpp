@@ -17,33 +17,22 @@
 #include "tests/game/stage/objects/object_fixture.h"
 #include "tests/game/stages/st1a/screen_chain.h"
 
-namespace st1a {
-// Stand in for the arena foe's and the boss's spawns until their family is
-// built: each notes the call; the boss answers a fixed record.
-u32& foe_spawns() {
-  static u32 n = 0;
-  return n;
-}
-u32& boss_spawns() {
-  static u32 n = 0;
-  return n;
-}
-inline constexpr Ps1Address kStandInBoss = 0x801C7000;
-i32 MainGate_spawn_kind_13_actor() {
-  ++foe_spawns();
-  return 0;
-}
-Ps1Address MainGate_spawn_kind_16_hud_actor() {
-  ++boss_spawns();
-  return kStandInBoss;
-}
-}  // namespace st1a
 
 namespace {
 
 using namespace st1a;
 
 constexpr Ps1Address kCueRow = 0x80008200;
+constexpr Ps1Address kBossParams = 0x801C7000;
+// The live class-0x40 records of a kind.
+std::vector<Ps1Address> live40(u8 kind) {
+  std::vector<Ps1Address> out;
+  for (u32 s = 0; s < kPool40.slots; ++s) {
+    const Ps1Address r = kPool40.first + kPool40.size * s;
+    if ((ps1_r8(r) & 1) && ps1_r8(r + 2) == kind) out.push_back(r);
+  }
+  return out;
+}
 // The sub-step the stand-in cue handler holds the run step in (the cue
 // handlers of the scenes move it; here the test does).
 u8& cue_sub() {
@@ -78,8 +67,10 @@ class GateScenes : public ObjectTest {
     rows_->install();
     cue_sub() = 0;
     cue_calls() = 0;
-    foe_spawns() = 0;
-    boss_spawns() = 0;
+    // The boss's kind parameters: its spawn reads its hit points.
+    ps1_w32(kKindParamTable40, kBossParams);
+    ps1_w32(kBossParams + 4 * kBossKind, kBossParams + 0x80);
+    ps1_w8(kBossParams + 0x80 + 8, 64);
     auto& g = game_block();
     g.stage = 0x1A;
     g.mode = 1;
@@ -348,7 +339,7 @@ TEST_F(GateScenes, ASkippedArenaIntroReloadsPack19AndWaitsForTheDiscBeforeTheAre
     EXPECT_EQ(has(kit.discs, "disc 6.19.0"), skip) << ::testing::PrintToString(kit.discs);
     if (skip) EXPECT_GE(kit.frame_number(), busy_until) << "the move waited for the disc";
     EXPECT_EQ(kit.moves, (std::vector<u32>{2, 15}));
-    EXPECT_EQ(foe_spawns(), 1u);
+    EXPECT_EQ(live40(0x13).size(), 1u) << "the arena foe";
     EXPECT_EQ(has(kit.fades, "fade 0"), skip) << ::testing::PrintToString(kit.fades);
     EXPECT_EQ(ps1_r8(kPlayerRecordAddr) & 3, 3);
     EXPECT_EQ(ps1_r8(kBackdropLayersAddr), 0);
@@ -391,8 +382,8 @@ TEST_F(GateScenes, TheTitleSequenceWaitsForItsStreamAndLeavesTheBossWithTheGateT
     EXPECT_EQ(has(kit.fades, "fade 8"), skip);
     EXPECT_EQ(has(kit.discs, "disc 6.191.0"), skip) << ::testing::PrintToString(kit.discs);
     EXPECT_EQ(ps1_r8(kTitleSequenceControl) & 2, skip ? 2 : 0);
-    EXPECT_EQ(ps1_rec<SceneWork>(kSceneWorkAddr).slots[31], kStandInBoss);
-    EXPECT_EQ(boss_spawns(), 1u);
+    EXPECT_EQ(live40(kBossKind), (std::vector<Ps1Address>{ps1_rec<SceneWork>(kSceneWorkAddr).slots[31]}))
+        << "the boss in slot 31";
     EXPECT_EQ(part_list(7), 0xAAu);
     EXPECT_EQ(part_list(9), 0xAAu);
     EXPECT_EQ(part_list(8), 0xBBu);
