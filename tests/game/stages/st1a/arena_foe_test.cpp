@@ -519,21 +519,22 @@ TEST_F(ArenaFoe, TheFadeReappearsOnTheSideItLeft) {
 TEST_F(ArenaFoe, TheDropLeapsAtItsTargetAndLandsWithABurst) {
   struct Case {
     i32 player_x;  // 1400 stands outside the inner octagon
+    i32 foe_x;
     bool full;
     std::vector<i32> target;
   };
-  for (const Case& c : {Case{600, false, {600, kFloor, 1024}}, Case{1400, false, {1144, kFloor, 1024}},
-                        Case{1400, true, {1144, kFloor, 1024}}}) {
+  for (const Case& c : {Case{600, -600, false, {600, kFloor, 1024}}, Case{1400, 0, false, {1144, kFloor, 1024}},
+                        Case{1400, 0, true, {1144, kFloor, 1024}}}) {
     SCOPED_TRACE(::testing::Message() << c.player_x << c.full);
     SetUp();
     player_at(c.player_x, kFloor, 1024, 0);
-    const Ps1Address r = foe(-600, 1024);
+    const Ps1Address r = foe(c.foe_x, 1024);
     enter(r, 5);
     ps1_store<i16>(r + 0x4B0, 1);  // as the choice leaves it
     frame();
     EXPECT_NEAR(hs(r + 0x478), c.target[0], 8);
     EXPECT_NEAR(hs(r + 0x47C), c.target[2], 2);
-    EXPECT_NEAR(hs(r + 0x4C), (c.target[0] + 600) / 32, 1);
+    EXPECT_NEAR(hs(r + 0x4C), (c.target[0] - c.foe_x) / 32, 1);
     if (c.full) {
       while (func_80031618() != 0) {
       }

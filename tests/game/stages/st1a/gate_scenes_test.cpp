@@ -71,6 +71,10 @@ class GateScenes : public ObjectTest {
     ps1_w32(kKindParamTable40, kBossParams);
     ps1_w32(kBossParams + 4 * kBossKind, kBossParams + 0x80);
     ps1_w8(kBossParams + 0x80 + 8, 64);
+    // The arena foe and the boss, once the scenes make them, stand idle.
+    ps1_w32(kScratchKindTable40, kBossParams + 0x100);
+    for (const u32 k : {0x13u, u32{kBossKind}}) ps1_w32(kBossParams + 0x100 + 4 * k, kBossParams + 0x200);
+    for (u32 slot = 0; slot < 4; ++slot) ps1_w32(kBossParams + 0x200 + 4 * slot, kKitIdleActorRow);
     auto& g = game_block();
     g.stage = 0x1A;
     g.mode = 1;
