@@ -1,8 +1,9 @@
 // A main-gate arena frame: the boss at the height of its ground quakes (the
 // glow following its joints, ring dust and a spark each frame, a 16-bone
 // pose built and its eighteen joint spheres queued), two beams at their full
-// length of 64 (64 map tests each, their capsules queued) and a full effect
-// sprite queue of 256 drawn. The state is put back before every frame, so
+// length of 64 (64 map tests each, their capsules queued), the arena foe
+// bobbing with its four limbs on their joints, and a full effect sprite queue
+// of 256 drawn. The state is put back before every frame, so
 // each frame is the same. The time is the object part of the play step with
 // its sphere pair pass and frees, then the sprite queue's draw.
 #include <benchmark/benchmark.h>
@@ -29,6 +30,27 @@ using namespace st1a;
 constexpr Ps1Address kKinds40 = 0x801CC000, kKinds60 = 0x801CC400, kParams = 0x801CC800, kIdleRow = 0x80008200;
 constexpr u8 kBeamKind = 0x20, kOwnerKind = 0x40;
 constexpr u32 kBones = 16;
+// The arena foe: its kind and its limbs', its class-0x40 kind list, its
+// params (hit points 10, knock-back 50, hit values) and probe, and the stage
+// data tables its states read.
+constexpr u8 kFoeKind = 0x13, kLimbKind = 0x34;
+constexpr Ps1Address kFoeList = 0x801CC180, kFoeRow = 0x80008210, kLimbRow = 0x80008220, kFoeProbe = 0x801CCA00;
+constexpr Ps1Address kFoeStates = 0x80132DAC, kFoeProbeRows = 0x80132DE4, kFoeFlagWords = 0x80132DF0;
+constexpr Ps1Address kFoeOpening = 0x80132EBC, kFoeHigh = 0x80132EC4, kFoeLow = 0x80132ECC;
+constexpr Ps1Address kFoeCandidates = 0x80132EDC, kLimbStates = 0x8013917C;
+constexpr u8 kFoeParams[] = {10, 50, 0x21, 0x22, 0x23, 0x24, 0x25};
+
+i32 foe_kind(Ps1Address r) {
+  if (ps1_r8(r + 8) == 0)
+    Stg_foe_init_combat_actor(r);
+  else
+    Stg_foe_step_combat_actor(r);
+  ps1_w32(r + 0x458, 0);  // the kind's frame clears the hit word after the foe read it
+  return 0;
+}
+i32 limb_kind(Ps1Address r) {
+  return ps1_r8(r + 8) == 0 ? Stg_init_owner_driven_part(r) : Stg_step_owner_driven_part(r);
+}
 
 struct Saved {
   Ps1Address at;
@@ -40,6 +62,7 @@ constexpr Saved kSaved[] = {{kPool40.first, 4 * 1444},     {kPool60.first, 32 * 
 struct ArenaFrame {
   u8 data[4 * 1444 + 32 * 268 + 64 * 72 + 216] = {};
   u32 masks[4] = {};
+  u32 limbs = 0;  // of the arena foe's four
   KitRows rows;
 
   static Ps1Address record60(u8 kind, i16 x, i16 y, i16 z) {
@@ -81,6 +104,8 @@ struct ArenaFrame {
     KitMap(20, 20, kKitAreaCells, kStageTileArray, kKitAreaTileData).terrain_all();
     kit_view(0, -1500, -1500, 0, 0);
     rows.add(kIdleRow, +[](Ps1Address) -> i32 { return 0; }, "idle");
+    rows.add(kFoeRow, &foe_kind, "arena foe kind");
+    rows.add(kLimbRow, &limb_kind, "limb kind");
     rows.install();
     psyq_srand(1);
 
@@ -92,9 +117,28 @@ struct ArenaFrame {
     ps1_w32(kScratchKindTable60, kKinds60);
     for (u32 k = 0; k < 0x60; ++k) ps1_w32(kKinds60 + 4 * k, kIdleRow);
     ps1_w32(kKinds60 + 4 * kBeamKind, game_fn_addr(MainGate_step_owner_aimed_mover));
+    ps1_w32(kKinds40 + 4 * kFoeKind, kFoeList);
+    ps1_w32(kFoeList + 4 * 2, kFoeRow);
+    ps1_w32(kKinds60 + 4 * kLimbKind, kLimbRow);
     ps1_w32(kKindParamTable40, kParams);
     ps1_w32(kParams + 4 * kBossKind, kParams + 0x80);
     ps1_w8(kParams + 0x80 + 8, 64);
+    ps1_w32(kParams + 4 * kFoeKind, kParams + 0xC0);
+    kit_bytes(kParams + 0xC0 + 8, kFoeParams, sizeof kFoeParams);
+    kit_box(kFoeProbe, -64, 64, -64, 64, -100, 0);
+    kit_words(kFoeProbeRows, {0, kFoeProbe, 0});
+    kit_words(kFoeFlagWords, {0x01000000, 0x02000000, 0x04000000});
+    kit_words(kFoeStates, {game_fn_addr(Stg_foe_step_idle_bob), game_fn_addr(Stg_foe_step_hop_attack),
+                           game_fn_addr(Stg_foe_step_fade_reappear), game_fn_addr(Stg_foe_step_spinning_rings),
+                           game_fn_addr(Stg_foe_step_spin_and_fade), game_fn_addr(Stg_foe_step_drop_to_ground),
+                           game_fn_addr(Stg_foe_step_sequential_rings),
+                           game_fn_addr(St1a_bob_one_cycle_then_set_flag_58)});
+    kit_words(kLimbStates, {game_fn_addr(MainGate_step_foe_part_idle), game_fn_addr(Stg_step_part_drop_and_rise),
+                            game_fn_addr(MainGate_step_foe_part_drop_and_return),
+                            game_fn_addr(MainGate_move_and_reattach_foe_part)});
+    // Weights that keep it bobbing: the benchmark's frame is its common one.
+    for (const Ps1Address w : {kFoeOpening, kFoeHigh, kFoeLow}) kit_bytes(w, std::array<u8, 5>{1, 0, 0, 0, 0}.data(), 5);
+    kit_bytes(kFoeCandidates, std::array<u8, 5>{2, 3, 4, 5, 6}.data(), 5);
     kit_words(kBossModes, {game_fn_addr(MainGate_kind_16_mode_0_init), game_fn_addr(MainGate_kind_16_mode_1_step),
                            game_fn_addr(MainGate_step_kind_16_joint_bursts)});
     kit_words(kBossStates,
@@ -129,9 +173,17 @@ struct ArenaFrame {
     }
     KitAnimData beam_model{};
     beam_model.model = 0x801C0800;
-    kit_model_table(kStageModelEntryTableAddr,
-                    {{0x40, kBossKind, 0, kit_anim_data(clips, bones, offsets, kKitAnimData + 0x8000)},
-                     {0x60, kBeamKind, 0, beam_model}});
+    const KitAnimData boss_model = kit_anim_data(clips, bones, offsets, kKitAnimData + 0x8000);
+    std::vector<KitClip> foe_clips(17);
+    for (KitClip& c : foe_clips) {
+      for (u32 f = 0; f < 12; ++f) c.frames.push_back(KitFrame{0, 1, 0, u8(f + 1 == 12 ? 0xFF : 0)});
+      c.poses = {kit_pose({{0, 0, 0}})};
+    }
+    const KitAnimData foe_model =
+        kit_anim_data(foe_clips, {KitBone{}}, {{0, 0, 0}}, (boss_model.end + 0xFF) & ~Ps1Address{0xFF});
+    kit_model_table(kStageModelEntryTableAddr, {{0x40, kBossKind, 0, boss_model},
+                                                {0x40, kFoeKind, 0, foe_model},
+                                                {0x60, kBeamKind, 0, beam_model}});
 
     // The player in the arena; the boss spawned, set up and into its quakes'
     // charge-up, at its last keyframe with the glow grown.
@@ -144,6 +196,29 @@ struct ArenaFrame {
       scratch<u16>(kScratchFrameCounter) = static_cast<u16>(f | 1);
       frame_logic();
       free_effects_of(0x1D, 0x22);
+    }
+
+    // The arena foe beside the boss, set up with its four limbs on their joints.
+    {
+      const Ps1Address foe = Pool_take_class40_actor();
+      auto& o = ps1_rec<ObjectHeader>(foe);
+      o.flags = 1;
+      o.kind = kFoeKind;
+      o.slot = 2;
+      o.spawn[3] = 1;
+      o.enable |= 0x20;
+      const i16 at[3] = {1800, -97, 2600};
+      for (u32 a = 0; a < 3; ++a) {
+        ps1_store<i16>(foe + 0x14 + 2 * a, at[a]);
+        ps1_w32(foe + 0x1C + 4 * a, static_cast<u32>(c_sll(at[a], 16)));
+      }
+      for (u32 j = 1; j < 16; ++j) {
+        ps1_store<i16>(foe + 0x180 + 8 * j, c_s16(at[0] + 10 * static_cast<i32>(j)));
+        ps1_store<i16>(foe + 0x182 + 8 * j, c_s16(-300 - static_cast<i32>(j)));
+        ps1_store<i16>(foe + 0x184 + 8 * j, at[2]);
+      }
+      for (int f = 0; f < 3; ++f) frame_logic();
+      for (u32 i = 0; i < 4; ++i) limbs += ps1_r32(foe + 0x498 + 4 * i) != 0;
     }
 
     // Two beams grown to their full length.
@@ -243,6 +318,7 @@ void BM_ArenaFrame(benchmark::State& state) {
   for (auto _ : state) w.frame();
   state.counters["spheres"] = spheres;
   state.counters["sprites"] = sprites;
+  state.counters["limbs"] = w.limbs;
 }
 BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMicrosecond);
 
