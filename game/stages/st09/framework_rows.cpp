@@ -30,12 +30,6 @@ void entry_tail() {
   stg::set_weapons(1);
 }
 
-// The area set-up's own last steps.
-void entry_after() {
-  func_8001DA8C(22);
-  stg::clear_one_shot_word();
-}
-
 }  // namespace
 
 inline constexpr stg::KindTables kKindTables{.class20 = 0x8011CCBC, .class40 = 0x8011CDCC, .class60 = 0x8011CDD8, .effects = 0x8011CE28, .classC0 = 0x8011CE68, .classE0 = 0x8011CEF0};
@@ -48,7 +42,7 @@ inline constexpr stg::StepZero kZeroOrOtherB{nullptr, &st09::Stg_leaper_walk_ste
 inline constexpr stg::StepZero kZeroOrOtherC{nullptr, &st09::Stg_leaper_approach_step};
 inline constexpr stg::StepZero kZeroOrOtherD{&st09::Stg_leaper_leap_air, &st09::Stg_leaper_leap_rebound_fall};
 inline constexpr stg::Table kActorSlotRun{0x8011DFBC, 0};
-inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x8011DAAC, .spawns = 0x8011D488, .env_records = 0x8011DAD0, .env_index = 0x8011DC90, .env_base = 0x8011DC38, .automap = 0x8011BBB4, .tail = &entry_tail, .after = &entry_after};
+inline constexpr stg::AreaSetup kAreaSetup{.exits = 0x8011DAAC, .spawns = 0x8011D488, .env_records = 0x8011DAD0, .env_index = 0x8011DC90, .env_base = 0x8011DC38, .automap = 0x8011BBB4, .tail = &entry_tail, .after = &St09_entry_setup_set_flag_16};
 inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x8011DD20};
 
 }  // namespace st09
@@ -71,6 +65,6 @@ i32 st09_Stg_actor_update_fade_stg(Ps1Address record) { return Stg_actor_update_
 PC_R4_OVL(st09, st09_Stg_actor_update_fade_stg, PLACEHOLDER)
 PC_R4_OVL_TWIN(st09, Stg_actor_update_fade, 1, st09_Stg_actor_update_fade_stg)
 PC_R4_OVL_REC(st09, Stg_area_start_transition_0_on_flag_7B0, PLACEHOLDER, stg::Stg_area_start_transition_0_on_flag_7B0)
-PC_R4_OVL_REC(st09, Stg_door_open_on_flag_7B1_at_tile, PLACEHOLDER, stg::Stg_door_open_on_flag_7B1_at_tile)
+PC_R4_OVL_REC(st09, Stg_door_open_on_flag_7B1_at_tile, 0x80119390, stg::Stg_door_open_on_flag_7B1_at_tile)
 PC_R4_OVL_VOID(st09, Stg_entry_setup, PLACEHOLDER, stg::Stg_entry_setup, st09::kAreaSetup)
 PC_R4_OVL_VOID(st09, Stg_area_row_handler_run, PLACEHOLDER, stg::Stg_area_row_handler_run, st09::kAreaHandlers)

@@ -2,7 +2,6 @@
 #pragma once
 #include "bind/st09.h"
 #include "game/stage/framework/framework.h"
-#include "game/stages/st09/pending.h"
 
 namespace st09 {
 // Foe family rows other rows name

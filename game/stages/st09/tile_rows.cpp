@@ -24,6 +24,9 @@ PC_R4_OVL_VOID(st09, Stg_spawn_pass_class21, PLACEHOLDER, stg::Stg_spawn_pass_cl
 PC_R4_OVL_REC(st09, Stg_tile_trigger_restore_node_2, PLACEHOLDER, stg::Stg_tile_trigger_restore_node)
 PC_R4_OVL_REC(st09, Stg_tile_trigger_restore_node_3, PLACEHOLDER, stg::Stg_tile_trigger_restore_node)
 PC_R4_OVL_FAMILY(st09, door_panel, st09::kDoorPanel, skip(Stg_obj_regrow_start_on_flags))
+// The kind-0x2F panels' open trigger (their mode 1), the same step as the
+// area steps' door trigger in the kind-0x21 table.
+PC_R4_OVL_REC(st09, Stg_door_open_on_flag_7B1_at_tile_b, 0x80119D6C, stg::Stg_door_open_on_flag_7B1_at_tile)
 // The second link of the panels' modes, the kind-0x21 panels' (mode table
 // 0x8011E5CC, stepped by the stage's own frame routine).
 PC_R4_OVL_REC(st09, Stg_obj_squash_init_E5CC, PLACEHOLDER, stg::Stg_obj_squash_init)

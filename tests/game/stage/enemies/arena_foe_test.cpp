@@ -430,9 +430,13 @@ TEST_F(ArenaFoeLimbs, AHitLimbLosesLifeFlashesAndLeapsOffAtZero) {
   }
 }
 
-TEST_F(ArenaFoeLimbs, AnIdleLimbInTheOverlaysOwnDataStopsInTheStageScriptsTrap) {
+TEST_F(ArenaFoeLimbs, TheOverlaysOwnIdleStateKeepsTheLimbsOnTheirJoints) {
   ps1_w32(kLimbBlock + 0x0C, game_fn_addr(&st09::St09_idle_jumping_child_0));
   player_at(1024, -1, 1900, 0);
-  spawn(0);
-  EXPECT_DEATH(frames(1), "St09_idle_jumping_child_0");
+  const Ps1Address r = spawn(0);
+  frames(1);
+  const std::string idle = limbs(r);
+  for (u32 off : {0x514u, 0x518u}) EXPECT_EQ(ps1_r8(ps1_r32(r + off) + 9), 0);
+  frames(5);
+  EXPECT_EQ(limbs(r), idle);
 }
