@@ -498,7 +498,7 @@ i32 St09_chase_player_then_spawn_fx(Ps1Address r) {
       [[fallthrough]];
     case 2:
       if (count_down(r) >= 0) {
-        if (clip_event(r) == 1) Sound_queue_command(190, 0, 0);
+        if (clip_event(r) == 1) sound_at(190, r);
         move(r, 0, 512);
         func_8004B414(r);
         break;

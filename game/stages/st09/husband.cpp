@@ -81,8 +81,7 @@ void keep_running_and_drawn(Ps1Address hb) {
 // The husband's spawn into his scene slot, kept in the slot records.
 void load_husband() {
   const u32 n = ps1_r8(kHusbandSpawn);
-  if (n > 31) ps1_fatal("St09_load_entry_actor_slots: scene slot %u is outside 0-31", n);
-  Scene_spawn_record(kHusbandSpawn);
+  Scene_spawn_record(kHusbandSpawn);  // a slot above 31 stops there
   // QUIRK: a full pool leaves the slot word at the record it named before.
   const Ps1Address rec = ps1_rec<SceneWork>(kSceneWorkAddr).slots[n];
   ps1_w32(kSlotRecords + 4 * n, rec);

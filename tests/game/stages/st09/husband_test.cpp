@@ -226,4 +226,23 @@ TEST_F(Husband, Scene23SkippedFreesHimOnceAndSetsFlag12) {
   }
 }
 
+TEST_F(Husband, WithTheActorPoolFullScene23RunsWithoutHimAndASkipStillEndsIt) {
+  for (u32 i = 0; i < kPool20.slots; ++i) kit_place(kPool20, i, 1, 0);
+  game_block().skip_any_scene = 1;
+  KitScenePlay k = play();
+  k.play(2);
+  EXPECT_EQ(husband(), 0u);
+  EXPECT_EQ(ps1_r32(kSlotMask), 0x80000000u);
+  func_8001DA8C(kFlagHusbandTalked);
+  k.play(40);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 1), 23);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), 2);
+  EXPECT_EQ(ps1_r32(kPool20.occupancy), 0xFFFF0000u);
+  k.press_start(k.frame_number() + 1);
+  k.play(2);
+  EXPECT_TRUE(Sce_flag_test(kFlagHusbandGone));
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr), 0);
+  EXPECT_EQ(ps1_r32(kPool20.occupancy), 0xFFFF0000u);  // nobody freed in his place
+}
+
 }  // namespace
