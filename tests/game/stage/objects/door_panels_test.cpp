@@ -49,7 +49,9 @@ const std::vector<Overlay>& overlays() {
       {"1A", 0x1A, 0x801335A8, 0x80133458, st1a::Stg_obj_squash_run,
        DOOR_ROWS(st1a, Stg_obj_regrow_start_on_flags, Stg_tile_trigger_restore_node)},
       {"09", 0x09, 0x8011E914, 0x8011E7C4, st09::Stg_obj_squash_run,
-       DOOR_ROWS(st09, Stg_tile_trigger_start_close, Stg_tile_trigger_restore_node)},
+       {game_fn_addr(st09::Stg_obj_squash_init), game_fn_addr(st09::Stg_door_open_on_flag_7B1_at_tile_b),
+        game_fn_addr(st09::Stg_obj_squash_x_hide), game_fn_addr(st09::Stg_tile_trigger_start_close),
+        game_fn_addr(st09::Stg_obj_regrow_x), game_fn_addr(st09::Stg_tile_trigger_restore_node)}},
       // Stage 09's second link of the modes, laid in the same table.
       {"09, second link", 0x09, 0x8011E914, 0x8011E7C4, st09::Stg_obj_squash_run,
        {game_fn_addr(st09::Stg_obj_squash_init_E5CC), game_fn_addr(st09::Stg_door_open_on_flag_7B1_at_tile),

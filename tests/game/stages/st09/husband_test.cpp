@@ -169,7 +169,13 @@ TEST_F(Husband, Scene23PlaysHisLastMessageAndWalkOffThenEndsWithFlag12) {
   k.field("phase", [] { return ps1_r8(kSceneWorkAddr + 6); });
   k.field("state", [] { return husband() ? ps1_r8(husband() + 9) : -1; });
   k.flag_field(kFlagHusbandWalking);
-  k.field("dust", [] { return count_dust(); });
+  // The frames the walk-off and its first dust came on.
+  u32 walk_from = 0, dust_from = 0;
+  k.field("dust", [&] {
+    if (walk_from == 0 && Sce_flag_test(kFlagHusbandWalking)) walk_from = k.frame_number();
+    if (dust_from == 0 && count_dust() != 0) dust_from = k.frame_number();
+    return count_dust();
+  });
   // The text engine's frame: no window open, none busy.
   k.each_frame = [] {
     if ((ps1_r32(kTextStatusWord) & 0x0F800000u) == 0) ps1_w32(kTextStatusWord, ps1_r32(kTextStatusWord) & ~kBusy);
@@ -191,9 +197,11 @@ TEST_F(Husband, Scene23PlaysHisLastMessageAndWalkOffThenEndsWithFlag12) {
   // He stops near his point; the first dust comes on the walk's eighth frame.
   const i32 dx = ps1_load<i16>(h + 0x14) - kHusbandGoalX, dz = ps1_load<i16>(h + 0x18) - kHusbandGoalZ;
   EXPECT_LT(dx * dx + dz * dz, 2048);
+  ASSERT_NE(walk_from, 0u);
+  EXPECT_EQ(dust_from, walk_from + 7);
   const std::vector<i64> dust = k.history("dust");
   ASSERT_GE(dust.size(), 3u);
-  EXPECT_EQ(dust[1], 1);
+  EXPECT_EQ(dust[2], 2);  // then one a frame
 }
 
 TEST_F(Husband, Scene23SkippedFreesHimOnceAndSetsFlag12) {
