@@ -37,10 +37,10 @@ inline constexpr stg::AreaHandlers kAreaHandlers{.rows = 0x80114A28};
 
 PC_R4_OVL_VOID(st1d, Stg_install_object_tables, PLACEHOLDER, stg::Stg_install_object_tables, st1d::kKindTables)
 PC_R4_OVL_REC(st1d, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st1d::kDispatchState)
-PC_R4_OVL_REC(st1d, Stg_dispatch_state_b, PLACEHOLDER, stg::Stg_dispatch_state, st1d::kDispatchStateB)
+PC_R4_OVL_REC(st1d, Stg_dispatch_state_b, 0x8010B6BC, stg::Stg_dispatch_state, st1d::kDispatchStateB)
 PC_R4_OVL_REC(st1d, Stg_dispatch_state_c, PLACEHOLDER, stg::Stg_dispatch_state, st1d::kDispatchStateC)
 PC_R4_OVL_REC(st1d, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st1d::kDispatchSubtype)
-PC_R4_OVL_REC(st1d, Stg_dispatch_f0B_handler, PLACEHOLDER, stg::Stg_dispatch_state, st1d::kDispatchF0bHandler)
+PC_R4_OVL_REC(st1d, Stg_dispatch_f0B_handler, 0x80100FE0, stg::Stg_dispatch_state, st1d::kDispatchF0bHandler)
 PC_R4_OVL_REC(st1d, Stg_actor_slot_run, PLACEHOLDER, stg::Stg_actor_slot_run, st1d::kActorSlotRun)
 PC_R4_OVL_REC(st1d, Stg_take_top_classE0_slot_and_free, PLACEHOLDER, stg::Stg_take_top_classE0_slot_and_free)
 PC_R4_OVL_REC(st1d, Stg_clear_entry_word, PLACEHOLDER, stg::Stg_clear_entry_word)

@@ -2,4 +2,3 @@
 #pragma once
 #include "bind/st1d.h"
 #include "game/stage/framework/framework.h"
-#include "game/stages/st1d/pending.h"
