@@ -118,6 +118,19 @@ TEST_F(CarrierTest, DropThroughAPartDoorOpensHoldsAndClosesIt) {
   EXPECT_EQ(until([&] { return (bf(r, kCarrierFlags) & kCarrierStopped) != 0; }, 100), 61);
 }
 
+// With both parts standing the drops stop at seven soldiers; one fewer and
+// the next drop comes once the timer has counted again.
+TEST_F(CarrierTest, DropsStopAtTheLimitOfSeven) {
+  const Ps1Address r = carrier();
+  ASSERT_GT(until([&] { return soldiers() == 7; }, 2500), 0);
+  frames(600);
+  EXPECT_EQ(soldiers(), 7u);
+  EXPECT_EQ(bf(r, kCarrierLimit), 7);
+  EXPECT_LT(hf(r, kCarrierDropTimer), 60);
+  func_80031824(live20(kKindSoldier).empty() ? live20(kKindSoldierLarge)[0] : live20(kKindSoldier)[0]);
+  EXPECT_GT(until([&] { return soldiers() == 7; }, 400), 0);
+}
+
 // Round the path: each straight run ends on its row's mark with the turn's
 // centre and start angle, each turn ends on its row's point with the table's
 // yaw, and the carrier comes back onto row 0 going +z.
