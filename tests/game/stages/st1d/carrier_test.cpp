@@ -452,6 +452,24 @@ TEST_F(CarrierTest, LimitsRiseAsThePartsAreWreckedAndTheCarrierBurstsLast) {
   EXPECT_EQ(ps1_r32(kPool40.occupancy), 0u);
 }
 
+// The row loaders of the overlay's table: the carrier put on its current
+// row (both forms of x and z), the first also with the row's turn centre.
+TEST_F(CarrierTest, RowLoadersPutTheCarrierOnItsRow) {
+  const Ps1Address r = carrier();
+  ps1_w8(r + kCarrierRow, 4);
+  Stg_path_load_row_position(r);
+  EXPECT_EQ(pos(r), (std::vector<i32>{7120, -100, -1000}));
+  EXPECT_EQ(ps1_load<i32>(r + 0x24), -1000 << 16);
+  EXPECT_EQ(hf(r, kCarrierCentreX), 0);
+  ps1_w8(r + kCarrierRow, 6);
+  Stg_path_load_row_and_target(r);
+  EXPECT_EQ(hf(r, 0x14), 2560);
+  EXPECT_EQ(hf(r, 0x18), -3560);
+  EXPECT_EQ(ps1_load<i32>(r + 0x1C), 2560 << 16);
+  EXPECT_EQ(hf(r, kCarrierCentreX), 2560);
+  EXPECT_EQ(hf(r, kCarrierCentreZ), -3560 + kR);
+}
+
 // A burst row's joint and offset place each burst.
 TEST_F(CarrierTest, BurstRowsPlaceTheEffects) {
   const Ps1Address r = carrier();
@@ -467,7 +485,8 @@ TEST_F(CarrierTest, BurstRowsPlaceTheEffects) {
 }
 
 // MENDED: with the class-0x20 pool full there is no rider; the carrier keeps
-// 0xFF for it, drops through its own door and writes into no other record.
+// 0xFF for it, drops through its own door and writes into no other record
+// (neither a soldier's nor the prop record that id 0xFF would name).
 TEST_F(CarrierTest, WithoutARiderNoRecordIsWrittenInItsPlace) {
   for (u32 i = 0; i < kPool20.slots; ++i) soldier(0x10);
   // What a rider's or a part's writes would change: spawn and flag bytes,
@@ -479,6 +498,9 @@ TEST_F(CarrierTest, WithoutARiderNoRecordIsWrittenInItsPlace) {
         const u8* p = static_cast<const u8*>(ps1_to_host(kPool20.first + kPool20.size * i + at));
         out.insert(out.end(), p, p + n);
       }
+    // Id 0xFF names the last prop record.
+    const u8* props = static_cast<const u8*>(ps1_to_host(kPoolE0.first));
+    out.insert(out.end(), props, props + kPoolE0.slots * kPoolE0.size);
     return out;
   };
   const std::vector<u8> pool = fields();
