@@ -71,6 +71,11 @@ i32 Stg_step_model_row_script_pair(Ps1Address owner, Ps1Address cursor, const Mo
   return 0;
 }
 
+i32 Stg_step_model_row_script(Ps1Address owner, Ps1Address cursor, const ModelScriptPair& s) {
+  step_model_half(owner, cursor, s.layout.script_a, s.layout.half_a, s.pair_a, s);
+  return 0;
+}
+
 i32 Stg_start_first_script_cursor(Ps1Address, Ps1Address cursor, u32 index, Ps1Address table) {
   start_half(cursor, index, table, kPairCursorLayout, 0);
   return 0;

@@ -72,6 +72,8 @@ struct PlayerCellBlock {
 // One step of both halves of the owner's cursor over its model (the owner's
 // +0x88): a half whose cell changed copies its pair with the cell's offset.
 i32 Stg_step_model_row_script_pair(Ps1Address owner, Ps1Address cursor, const ModelScriptPair& s);
+// The same step of half A alone, for a block with a single script.
+i32 Stg_step_model_row_script(Ps1Address owner, Ps1Address cursor, const ModelScriptPair& s);
 // Starters of a ScriptPairCursor's half A or B from entry `index` of `table`.
 i32 Stg_start_first_script_cursor(Ps1Address owner, Ps1Address cursor, u32 index, Ps1Address table);
 i32 Stg_start_second_script_cursor(Ps1Address owner, Ps1Address cursor, u32 index, Ps1Address table);

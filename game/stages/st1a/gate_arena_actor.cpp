@@ -9,6 +9,7 @@
 #include "game/render/render.h"
 #include "game/stage/enemies/foe_fields.h"
 #include "game/stages/st1a/gate_boss.h"
+#include "game/stages/st1a/gate_cast.h"
 #include "game/stages/st1a/st1a.h"
 
 namespace st1a {
@@ -17,8 +18,6 @@ using namespace stg::foe;
 namespace {
 
 inline constexpr u32 kTrack = 0x4E0;  // the duration scripts' track record
-inline constexpr u32 kTrackScriptA = 0x00, kTrackScriptB = 0x04, kTrackCursorA = 0x08, kTrackHoldA = 0x09,
-                     kTrackCursorB = 0x0A, kTrackHoldB = 0x0B;
 inline constexpr u8 kScriptHold = 0x7E, kScriptLoop = 0x7F;
 
 using SceneStep = i32(Ps1Address record, Ps1Address work);
@@ -43,8 +42,12 @@ void track_cues(Ps1Address work, std::initializer_list<TrackCue> cues) {
   }
 }
 
-// One duration script of the track: a value and a hold count an entry.
-void step_duration_script(Ps1Address r, Ps1Address track, u32 script, u32 cursor, u32 hold, u32 rows) {
+}  // namespace
+
+void step_track_script(Ps1Address r, Ps1Address track, u32 half, u32 rows) {
+  const u32 script = half == 0 ? kTrackScript0 : kTrackScript1;
+  const u32 cursor = half == 0 ? kTrackCursor0 : kTrackCursor1;
+  const u32 hold = half == 0 ? kTrackHold0 : kTrackHold1;
   if (b(track, hold) != 0) {
     set_b(track, hold, b(track, hold) - 1);
     return;
@@ -60,8 +63,6 @@ void step_duration_script(Ps1Address r, Ps1Address track, u32 script, u32 cursor
   set_b(track, hold, ps1_r8(s + b(track, cursor) + 1));
   set_b(track, cursor, b(track, cursor) + 2);
 }
-
-}  // namespace
 
 i32 MainGate_spawn_kind_13_actor() {
   const Ps1Address r = Pool_take_class40_actor();
@@ -82,8 +83,8 @@ PC_R4_OVL(st1a, MainGate_spawn_kind_13_actor, 0x8011BC80)
 
 i32 MainGate_step_kind_13_script_pair(Ps1Address r) {
   const Ps1Address t = r + kTrack;
-  step_duration_script(r, t, kTrackScriptA, kTrackCursorA, kTrackHoldA, 0xE000D);
-  step_duration_script(r, t, kTrackScriptB, kTrackCursorB, kTrackHoldB, 0x10000F);
+  step_track_script(r, t, 0, 0xE000D);
+  step_track_script(r, t, 1, 0x10000F);
   return 0;
 }
 PC_R4_OVL(st1a, MainGate_step_kind_13_script_pair, 0x80117950)
@@ -148,9 +149,9 @@ PC_R4_OVL(st1a, MainGate_step_kind_13_sub_2_actor, 0x8011925C)
 
 i32 MainGate_begin_actor_anim_11_tracks(Ps1Address r, Ps1Address work) {
   if (state(r) != 0) return 0;
-  set_w(work, kTrackScriptA, ps1_r32(kKind13Routines + 4 * 16));
-  set_w(work, kTrackScriptB, ps1_r32(kKind13Routines + 4 * 48));
-  set_w(work, kTrackCursorA, 0);  // both cursors and hold counts
+  set_w(work, kTrackScript0, ps1_r32(kKind13Routines + 4 * 16));
+  set_w(work, kTrackScript1, ps1_r32(kKind13Routines + 4 * 48));
+  set_w(work, kTrackCursor0, 0);  // both cursors and hold counts
   start_clip(r, 17);
   set_b(r, kRecState, 1);
   return 0;

@@ -16,9 +16,9 @@ namespace {
 // Overlay data and work.
 inline constexpr Ps1Address kOpeningTilePoint = 0x8012F708;
 inline constexpr Ps1Address kRememberedTile = 0x801396F4, kRememberedTileWord = 0x801396F8;
-// ArenaIntroControl and TitleSequenceControl: bit 0 a skip was asked for,
-// bit 1 the scene was skipped, bit 7 its stream has not started.
-inline constexpr Ps1Address kArenaIntroControl = 0x801396FC, kTitleSequenceControl = 0x80139710;
+// ArenaIntroControl (TitleSequenceControl's twin): bit 0 a skip was asked
+// for, bit 1 the scene was skipped, bit 7 its stream has not started.
+inline constexpr Ps1Address kArenaIntroControl = 0x801396FC;
 inline constexpr Ps1Address kFadeRampCounter = 0x80139734;
 inline constexpr Ps1Address kArea2SpawnList = 0x8012E944;
 inline constexpr Ps1Address kFinaleVolume = 0x800AD144;

@@ -24,4 +24,7 @@ namespace st1a {
 // terminal byte the south shutter consumes.
 inline constexpr Ps1Address kStageEventFlagsAddr = 0x800C1C8A;
 inline constexpr Ps1Address kTerminalByte = 0x800C1C8C;
+// TitleSequenceControl: bit 0 a skip was asked for, bit 1 the title sequence
+// was skipped, bit 7 its stream has not started (skipping refused).
+inline constexpr Ps1Address kTitleSequenceControl = 0x80139710;
 }  // namespace st1a

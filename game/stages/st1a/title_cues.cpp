@@ -2,7 +2,10 @@
 // The scene's set moves between areas 2 and 11 with in-stage moves while its
 // cast (kept across areas) stays; the player is posed through the scene pose
 // block with his byte-script pair stepped each frame, the moving record of
-// slot 0 is given its speeds, and two floor tiles slide apart and back.
+// slot 0 is given its speeds, and two floor tiles slide apart and back. The
+// intro-effect row lights three emitters and spins particles around the
+// player; the transition row sparks along slot 0's joints, fades out, clears
+// the set and reloads the arena's pack and stream.
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
@@ -18,6 +21,10 @@ using stg::cue_slot;
 inline constexpr u32 kCueStep = 0x06;
 // Scratch points handed to the map query.
 inline constexpr Ps1Address kTilePointA = kGameLocalsAddr + 0x410, kTilePointB = kGameLocalsAddr + 0x418;
+// The point handed to the emitter spawns.
+inline constexpr Ps1Address kEmitterPoint = kGameLocalsAddr + 0x420;
+// SceneWork +0x0A: the transition row's countdown.
+inline constexpr u32 kCountdown = 0x0A;
 
 u8 cue_step(Ps1Address w) { return ps1_r8(w + kCueStep); }
 void set_cue_step(Ps1Address w, u8 s) { ps1_w8(w + kCueStep, s); }
@@ -78,7 +85,127 @@ void slide_tiles(i32 first, i32 second) {
   }
 }
 
+// Sub-step and cue-step both one up.
+void next_steps(Ps1Address w) {
+  ps1_w8(w + 0x05, c_u8(ps1_r8(w + 0x05) + 1));
+  set_cue_step(w, c_u8(cue_step(w) + 1));
+}
+
+// A warmed emitter at (x, y, z) into slot n (0 when no effect slot was free).
+void emitter(Ps1Address w, u32 n, i32 x, i32 z, i32 size, i32 growth, i32 keep, i32 drift) {
+  const i32 at[3] = {x, -193, z};
+  for (u32 k = 0; k < 3; ++k) ps1_store<i16>(kEmitterPoint + 2 * k, c_s16(at[k]));
+  ps1_rec<SceneWork>(w).slots[n] =
+      static_cast<Ps1Address>(MainGate_spawn_warmed_particle_emitter(kEmitterPoint, size, growth, 20, -3, keep, drift));
+}
+
+// Every fourth frame a spark at one of slot 0's fourteen joints in turn.
+void joint_spark(Ps1Address w) {
+  const u16 frame = ps1_r16(kScratchFrameCounter);
+  if ((frame & 3) != 0) return;
+  const Ps1Address owner = cue_slot(w, 0);
+  if (owner == 0) return;
+  const Ps1Address e = func_80031618();
+  if (e == 0) return;
+  ps1_w8(e, 5);
+  ps1_w8(e + 2, 0x80);
+  ps1_w8(e + kRecSubtype, 2);
+  ps1_w8(e + 0x0C, 0);
+  ps1_w8(e + 0x0D, 3);
+  ps1_w8(e + 0x0E, 0);
+  const Ps1Address joint = owner + 0x180 + 8u * ((frame / 4u) % 14u);
+  for (u32 k = 0; k < 3; ++k) ps1_w16(e + 0x38 + 2 * k, ps1_r16(joint + 2 * k));
+}
+
+bool fade_level_zero() { return ps1_load<i16>(kFadeBusyWord) == 0; }
+
 }  // namespace
+
+i32 Stg_intro_effect_step(Ps1Address w) {
+  switch (cue_step(w)) {
+    case 0:
+      pose_player(1500, 128);
+      pair(0, 0);
+      emitter(w, 31, 150, 1500, 10, 1, 1, 1);
+      emitter(w, 30, 0, 2200, 4, 2, 1, 0);
+      emitter(w, 29, -150, 2400, 10, 1, 1, 0);
+      set_cue_step(w, 1);
+      break;
+    case 1:
+      stg::player_flags(0, 1);
+      set_cue_step(w, 2);
+      break;
+    case 2:
+      if (!fade_level_zero()) break;
+      Stg_sequence_pair_select_first_9714(4);
+      ps1_w8(kTitleSequenceControl, ps1_r8(kTitleSequenceControl) & 0x7F);
+      next_steps(w);
+      break;
+    default: break;
+  }
+  Stg_sequence_pair_step_player_b();
+  const u32 f = cue_frame(w);
+  if (f == 30) MainGate_spawn_spinning_particle(0, 80, 0, 15, 128, 3);
+  if (f == 40) MainGate_spawn_spinning_particle(0, 40, 3, 20, 96, 4);
+  if (f == 45) {
+    MainGate_spawn_spinning_particle(0, 80, 2, 20, 128, 4);
+    MainGate_spawn_spinning_particle(0, 50, 1, 20, 128, 6);
+  }
+  if (f == 65) MainGate_spawn_spinning_particle(0, 50, 1, 20, 128, 6);
+  // MENDED: slot 31 is 0 when no effect slot was free for its emitter; the
+  // console raised and freed whatever lay at address 0.
+  if (const Ps1Address e = cue_slot(w, 31)) {
+    if (f >= 31 && f <= 89) ps1_w8(e + 0x0D, c_u8(ps1_r8(e + 0x0D) + 1));
+    if (f == 90) func_80031988(e);
+  }
+  return 0;
+}
+PC_R4_OVL(st1a, Stg_intro_effect_step, 0x80103ECC)
+
+i32 Stg_transition_step(Ps1Address w) {
+  switch (cue_step(w)) {
+    case 0:
+      if (cue_frame(w) > 200) joint_spark(w);
+      break;
+    case 1:
+      Fade_start_task(15);
+      ps1_w8(kTitleSequenceControl, ps1_r8(kTitleSequenceControl) | 0x80);
+      set_cue_step(w, 2);
+      break;
+    case 2:
+      if (!fade_level_zero()) {
+        if (cue_frame(w) > 200) joint_spark(w);
+        break;
+      }
+      if (const Ps1Address a = cue_slot(w, 0)) Pool_defer_class40_free(a);
+      func_8002EE90(96, 128);
+      ps1_w8(w + kCountdown, 60);
+      set_cue_step(w, 3);
+      break;
+    case 3:
+      ps1_w8(w + kCountdown, c_u8(ps1_r8(w + kCountdown) - 1));
+      if (ps1_r8(w + kCountdown) == 0) set_cue_step(w, 4);
+      break;
+    case 4:
+      Cd_enqueue_6(191);
+      next_steps(w);
+      break;
+    case 5:
+      if (Cd_is_busy() != 0) break;
+      Cd_enqueue_4_id(0x20010022);
+      set_cue_step(w, 6);
+      break;
+    case 6:
+      if (Cd_is_reading() == 0) break;
+      Fade_start_task(7);
+      func_8001F158();
+      set_cue_step(w, 0);
+      break;
+    default: break;
+  }
+  return 0;
+}
+PC_R4_OVL(st1a, Stg_transition_step, 0x80103CB8)
 
 i32 MainGate_title_cue_02_start_player_tracks(Ps1Address w) {
   const u32 f = cue_frame(w);

@@ -11,26 +11,14 @@
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
 
-// Stand-ins for the scenes issue's track starters and row-pair stepper.
-namespace st1a {
-void St1a_start_script_track_0_b(Ps1Address track, i32 n) {
-  foe_log().add(std::to_string(ps1_r32(kSceneWorkAddr + 0x10)) + ":A" + std::to_string(n) +
-                (track == 0 ? " no track" : ""));
-}
-void St1a_start_script_track_1_b(Ps1Address track, i32 n) {
-  foe_log().add(std::to_string(ps1_r32(kSceneWorkAddr + 0x10)) + ":B" + std::to_string(n) +
-                (track == 0 ? " no track" : ""));
-}
-void St1a_step_model_row_script_pair_rows_0D_0F(Ps1Address record, Ps1Address cursor) {
-  foe_log().add("pair " + std::to_string(cursor - record));
-}
-}  // namespace st1a
-
 namespace {
 
 using namespace st1a;
 
 constexpr Ps1Address kRowBase = 0x80008300;
+// The track starters' tables (entry n names script base + 4n) and the scripts.
+constexpr Ps1Address kTrackTableA = 0x80132B2C, kTrackTableB = 0x80132BAC;
+constexpr Ps1Address kScriptsA = 0x80151000, kScriptsB = 0x80152000;
 
 class ArenaActorTest : public FoeTest {
  protected:
@@ -45,7 +33,25 @@ class ArenaActorTest : public FoeTest {
     rows_->install();
     std::vector<Clip> clips(22, Clip{8, {}, false});
     foe_model(0x13, clips, 0, 0x40);
+    // Table B's entry 10 on is the sub-cue routines' part of the word table.
+    for (u32 n = 0; n < 32; ++n) ps1_w32(kTrackTableA + 4 * n, kScriptsA + 4 * n);
+    for (u32 n = 0; n < 10; ++n) ps1_w32(kTrackTableB + 4 * n, kScriptsB + 4 * n);
   }
+  // The track restarts a call made ("A5" for entry 5 of table A), each with
+  // its script's cursor and hold count cleared; the track is spoiled again.
+  static std::string restarts(Ps1Address track, u32 f) {
+    std::string out;
+    for (u32 half = 0; half < 2; ++half) {
+      const u32 word = ps1_r32(track + 4 * half);
+      const Ps1Address base = half == 0 ? kScriptsA : kScriptsB;
+      if (word < base || word >= base + 0x100) continue;
+      out += (out.empty() ? "" : " ") + std::to_string(f) + (half == 0 ? ":A" : ":B") +
+             std::to_string((word - base) / 4) + (ps1_r16(track + 8 + 2 * half) == 0 ? "" : " cursor kept");
+    }
+    spoil(track);
+    return out;
+  }
+  static void spoil(Ps1Address track) { kit_words(track, {0, 0, 0xEEEEEEEE}); }
   void TearDown() override {
     rows_.reset();
     FoeTest::TearDown();
@@ -148,13 +154,16 @@ TEST_F(ArenaActorTest, SubCueRoutinesRestartTheTracksAtTheirFrames) {
   const Ps1Address r = actor();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    foe_log() = {};
+    std::string log;
+    spoil(r + 0x4E0);
     for (u32 f = 0; f <= 400; ++f) {
       scene_frame(f);
       ps1_w8(r + kRecState, c.state);
       c.fn(r, r + 0x4E0);
+      const std::string at = restarts(r + 0x4E0, f);
+      log += (log.empty() || at.empty() ? "" : " ") + at;
     }
-    EXPECT_EQ(foe_log().joined(), c.want);
+    EXPECT_EQ(log, c.want);
   }
 }
 
@@ -170,9 +179,9 @@ TEST_F(ArenaActorTest, SubCueRoutinesStepTheirStates) {
       {"0x01 start", MainGate_step_kind_13_scene_01_anim_11, 0, 1, 17, ""},
       {"0x01 advance once", MainGate_step_kind_13_scene_01_anim_11, 1, 2, -1, ""},
       {"0x01 frozen", MainGate_step_kind_13_scene_01_anim_11, 2, 2, -2, ""},
-      {"0x01 tracks", MainGate_step_kind_13_scene_01_anim_11, 3, 4, -1, "999:B9 999:A5"},
+      {"0x01 tracks", MainGate_step_kind_13_scene_01_anim_11, 3, 4, -1, "999:A5 999:B9"},
       {"0x01 on", MainGate_step_kind_13_scene_01_anim_11, 4, 4, -1, ""},
-      {"0x02 start", MainGate_step_kind_13_scene_02_anims_12_13, 0, 1, 18, "999:B1 999:A1"},
+      {"0x02 start", MainGate_step_kind_13_scene_02_anims_12_13, 0, 1, 18, "999:A1 999:B1"},
       {"0x02 turn", MainGate_step_kind_13_scene_02_anims_12_13, 2, 3, 19, ""},
       {"0x02 on", MainGate_step_kind_13_scene_02_anims_12_13, 3, 3, -1, ""},
       {"0x04 start", MainGate_step_kind_13_scene_04_anims_14_00, 0, 1, 20, ""},
@@ -192,19 +201,24 @@ TEST_F(ArenaActorTest, SubCueRoutinesStepTheirStates) {
     scene_frame(999);
     func_800322A8(r, 5, 2);
     ps1_w16(r + 0x56, 300);
-    kit_words(r + 0x4E0, {0, 0, 0x01020304});
+    spoil(r + 0x4E0);
     ps1_w8(r + kRecState, c.state);
     c.fn(r, r + 0x4E0);
     EXPECT_EQ(ps1_r8(r + kRecState), c.want_state);
     if (c.want_clip == -2) EXPECT_EQ(std::make_pair(bf(r, 0xAC), bf(r, 0xA4)), std::make_pair(u8(5), u8(2)));
     if (c.want_clip == -1) EXPECT_EQ(std::make_pair(bf(r, 0xAC), bf(r, 0xA4)), std::make_pair(u8(5), u8(3)));
     if (c.want_clip >= 0) EXPECT_EQ(std::make_pair(bf(r, 0xAC), bf(r, 0xA4)), std::make_pair(u8(c.want_clip), u8(0)));
-    EXPECT_EQ(foe_log().joined(), c.want_log);
     EXPECT_EQ(hf(r, 0x56), std::string(c.what) == "0x02 turn" ? 0 : 300);
     const bool began = std::string(c.what) == "anim 11 tracks";
-    EXPECT_EQ(ps1_r32(r + 0x4E0), began ? 0x80150000u : 0u);
-    EXPECT_EQ(ps1_r32(r + 0x4E4), began ? 0x80150100u : 0u);
-    EXPECT_EQ(ps1_r32(r + 0x4E8), began ? 0u : 0x01020304u);
+    if (began) {
+      EXPECT_EQ(ps1_r32(r + 0x4E0), 0x80150000u);
+      EXPECT_EQ(ps1_r32(r + 0x4E4), 0x80150100u);
+      EXPECT_EQ(ps1_r32(r + 0x4E8), 0u);
+    } else if (c.want_log[0] == 0) {
+      EXPECT_EQ(ps1_r32(r + 0x4E0) | ps1_r32(r + 0x4E4), 0u) << "no script restarted";
+      EXPECT_EQ(ps1_r32(r + 0x4E8), 0xEEEEEEEEu);
+    }
+    EXPECT_EQ(restarts(r + 0x4E0, 999), c.want_log);
   }
 }
 
@@ -212,15 +226,18 @@ TEST_F(ArenaActorTest, VariantOneCuesRunOnlyInTheScenesFirstStep) {
   const Ps1Address r = actor();
   for (const u8 step : {1, 2}) {
     SCOPED_TRACE(int(step));
-    foe_log() = {};
+    std::string log;
+    spoil(r + 0x4E0);
     ps1_w8(kSceneWorkAddr + 4, step);
     ps1_w8(kSceneWorkAddr + 6, 7);
     func_800322A8(r, 5, 0);
     for (u32 f = 0; f <= 240; ++f) {
       scene_frame(f);
       MainGate_step_kind_13_variant_1_scene_cues(r);
+      const std::string at = restarts(r + 0x4E0, f);
+      log += (log.empty() || at.empty() ? "" : " ") + at;
     }
-    EXPECT_EQ(foe_log().joined(), step == 1 ? "70:B8 100:B7 115:B8 175:B7" : "");
+    EXPECT_EQ(log, step == 1 ? "70:B8 100:B7 115:B8 175:B7" : "");
     EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), step == 1 ? 8 : 7) << "the cue handler's step at frame 230";
     EXPECT_EQ(bf(r, 0xA4), 7) << "the clip advanced every frame";
   }
@@ -277,16 +294,21 @@ TEST_F(ArenaActorTest, SubOneActorRunsItsModeThePairAndStartsAChangedClip) {
   rows_->install();
   ps1_w32(kKind13Routines + 4 * 81, kRowBase + 4 * 81);
   ps1_w32(kKind13Routines + 4 * 82, kRowBase + 4 * 82);
+  // Both face scripts on a script whose next entry is the cell already shown.
+  constexpr Ps1Address kFace = 0x80150200;
+  kit_bytes(kFace, std::array<u8, 3>{3, 4, 0x7E}.data(), 3);
   for (const u8 mode : {0, 1}) {
     SCOPED_TRACE(int(mode));
     foe_log() = {};
     ps1_w32(kShadowCountAddr, 0);
     func_800322A8(r, 5, 1);
     ps1_w8(r + kRecMode, mode);
+    kit_words(r + 0x4E4, {kFace, kFace, 0x00000400, 0x00000004});
     ps1_w8(r + 0x4F2, mode);
     put(r, 40, -193, 2000);
     MainGate_step_kind_13_sub_1_actor(r);
-    EXPECT_EQ(foe_log().joined(), mode == 0 ? "mode 0 pair 1248" : "pair 1248");
+    EXPECT_EQ(foe_log().joined(), mode == 0 ? "mode 0" : "");
+    EXPECT_EQ(std::make_pair(bf(r, 0x4EE), bf(r, 0x4F1)), std::make_pair(u8(1), u8(1))) << "both face scripts stepped";
     EXPECT_EQ(std::make_pair(bf(r, 0xAC), bf(r, 0xA4)), mode == 0 ? std::make_pair(u8(3), u8(2)) : std::make_pair(u8(5), u8(2)));
     EXPECT_EQ(hf(r, 0x2C), 40);
     EXPECT_EQ(ps1_r32(kShadowCountAddr), mode == 1 ? 1u : 0u);
