@@ -1,6 +1,6 @@
 // The main gate's scene characters and cast on stage 0x1A: a jointed model of
-// one bone for the cast kinds (34 clips of 64 frames whose keyframe byte
-// counts 0-39 and then stays, the last frame ending the clip) over a model
+// one bone for the cast kinds (34 clips of 64 frames, frame n showing
+// keyframe n, the last frame ending the clip) over a model
 // set whose sections 0x04-0x13 carry one triangle and one quad row, a bank of
 // byte scripts whose value after a restart names the entry (entry n shows
 // cell n mod 12), and the running scene's sub-cue and frame written by hand.
@@ -15,7 +15,7 @@
 
 namespace gate_cast {
 
-inline constexpr u32 kClips = 34, kClipFrames = 64, kKeyframes = 40;
+inline constexpr u32 kClips = 34, kClipFrames = 64;
 inline constexpr Ps1Address kCastAnim = 0x801A0000;
 inline constexpr Ps1Address kByteBank = 0x80150000, kDurationBank = 0x80154000;
 inline constexpr u32 kBankEntries = 512, kScriptStride = 0x10;
@@ -30,6 +30,13 @@ struct Atlas {
 };
 inline constexpr Atlas k62x58{62, 58, 4}, k45x60{45, 60, 5}, k42x51{42, 51, 6}, k51x55{51, 55, 5}, k42x64{42, 64, 6};
 
+// Where a character keeps its face scripts, start frame and shadow flag,
+// and the sections its faces show.
+struct Faces {
+  u32 script_a, script_b, start, shadow;
+  u32 shown_a, shown_b;
+};
+
 class GateCastTest : public FoeTest {
  protected:
   void SetUp() override {
@@ -40,7 +47,7 @@ class GateCastTest : public FoeTest {
   }
 
   // The cast model of `kinds` (class 0x20 and 0x40 rows): clip c's frame f
-  // shows keyframe min(f, 39).
+  // shows keyframe f.
   void lay_model(const std::vector<u8>& kinds) {
     KitStage s;
     std::vector<KitSection> sections(0x14);
@@ -53,9 +60,8 @@ class GateCastTest : public FoeTest {
     std::vector<KitClip> clips(kClips);
     for (KitClip& c : clips) {
       for (u32 f = 0; f < kClipFrames; ++f)
-        c.frames.push_back(KitFrame{c_u8(f < kKeyframes ? f : kKeyframes - 1), 1, 0,
-                                    c_u8(f + 1 == kClipFrames ? 0xFF : 0)});
-      c.poses.assign(kKeyframes, kit_pose({{0, 0, 0}}));
+        c.frames.push_back(KitFrame{c_u8(f), 1, 0, c_u8(f + 1 == kClipFrames ? 0xFF : 0)});
+      c.poses.assign(kClipFrames, kit_pose({{0, 0, 0}}));
     }
     const KitAnimData d = kit_anim_data(clips, {KitBone{}}, {{0, 0, 0}}, kCastAnim, {mesh_, 0, 0});
     std::vector<KitModelRow> rows;
@@ -119,12 +125,6 @@ class GateCastTest : public FoeTest {
   void spoil(u32 shown) const { ps1_w32(ps1_r32(section(shown) + 4), 0xDEADBEEF); }
   bool spoiled(u32 shown) const { return tri_word(shown) == 0xDEADBEEF; }
 
-  // Where a character keeps its face scripts, start frame and shadow flag,
-  // and the sections its faces show.
-  struct Faces {
-    u32 script_a, script_b, start, shadow;
-    u32 shown_a, shown_b;
-  };
   // What a frame changed on the record: mode, state, clip, start frame, the
   // face restarts (a face copied again, named by its script's bank entry),
   // yaw, x, z, shadow flag and joint parts, in that order. Call `watch_spoil`
@@ -147,8 +147,10 @@ class GateCastTest : public FoeTest {
     if (f.shown_a && !spoiled(f.shown_a)) out.push_back("A " + std::to_string(entry_of(ps1_r32(r + f.script_a))));
     if (f.shown_b && !spoiled(f.shown_b)) out.push_back("B " + std::to_string(entry_of(ps1_r32(r + f.script_b))));
     field("yaw", ps1_load<i16>(r + 0x56), 0x56);
-    field("x", ps1_load<i16>(r + 0x14), 0x14);
-    field("z", ps1_load<i16>(r + 0x18), 0x18);
+    if (watch_position) {
+      field("x", ps1_load<i16>(r + 0x14), 0x14);
+      field("z", ps1_load<i16>(r + 0x18), 0x18);
+    }
     if (f.shadow) field("shadow", ps1_r8(r + f.shadow), f.shadow);
     for (u32 j = 0; j < 8; ++j) {
       const std::string name = "joint " + std::to_string(j);
@@ -159,6 +161,8 @@ class GateCastTest : public FoeTest {
     return joined;
   }
   void watch_reset() { seen_.clear(); }
+  // Positions in the watch (off for walking characters, checked at the end).
+  bool watch_position = true;
 
   static u8 clip(Ps1Address r) { return ps1_r8(r + 0xAC); }
   static u8 keyframe(Ps1Address r) { return ps1_r8(r + 0xA4); }
