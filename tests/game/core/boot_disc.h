@@ -50,10 +50,19 @@ struct BootDisc {
     std::vector<u8> bytes;
   };
 
+  // An XA track: its entry of the disc file table, file name, first sector,
+  // its sound groups (2,304 bytes each, one Form 2 sector) on XA channel 1.
+  struct Xa {
+    u32 entry;
+    std::string name;
+    u32 lba;
+    std::vector<u8> groups;
+  };
+
   // The boot executable of `boot_args` (mkboot.py) with the boot pack as
   // entry 29 of the disc file table, the fixed message bank as entry 30 and
-  // `packs` besides.
-  explicit BootDisc(std::vector<std::string> boot_args, std::vector<Pack> packs = {}) {
+  // `packs` and `xa` tracks besides.
+  explicit BootDisc(std::vector<std::string> boot_args, std::vector<Pack> packs = {}, const std::vector<Xa>& xa = {}) {
     root = t / "root";
     fs::create_directories(root / "build");
     packs.push_back({29, "BOOT.PAK", 300, kit::PackBuilder().raw(0x80140000, disc_game::pattern(3000, 29)).end()});
@@ -66,6 +75,14 @@ struct BootDisc {
       boot_args.insert(boot_args.end(),
                        {"--file-entry", std::to_string(p.entry) + "=" + std::to_string(p.lba) + "," + path.string()});
       files.insert(files.end(), {"--file", p.name + "=" + path.string() + ",lba=" + std::to_string(p.lba)});
+    }
+    for (const Xa& x : xa) {
+      const fs::path path = t / (x.name + ".XA");
+      qor_test::write_file(path, std::vector<unsigned char>(x.groups.begin(), x.groups.end()));
+      const u32 sectors = static_cast<u32>((x.groups.size() + 2303) / 2304);
+      boot_args.insert(boot_args.end(), {"--words", hex(DiscFileTable::kAddr + 12 * x.entry) + "=" +
+                                                        words({x.lba, sectors * 2048, 0})});
+      files.insert(files.end(), {"--xa", x.name + "=" + path.string() + ",channel=1,lba=" + std::to_string(x.lba)});
     }
     std::string cmd = "python3 " + quote(QOR_SOURCE_DIR "/tools/mkboot.py");
     for (const std::string& a : boot_args) cmd += " " + quote(a);

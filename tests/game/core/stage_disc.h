@@ -174,6 +174,10 @@ struct Layout {
   void (*area0)(KitStage& data, const Overlay& o, Ps1Address rows) = nullptr;
   // Bytes of RAM from area_first to area_end that the area pack brings (texts the stage data names).
   Ps1Address area_first = 0, area_end = 0;
+  // Where the overlay image taken from the stage window ends (an overlay whose tables lie further on).
+  Ps1Address overlay_end = kOverlayEnd;
+  // More chunks of the stage's map pack (pictures of its own in video memory).
+  void (*map_more)(kit::PackBuilder& map) = nullptr;
 };
 
 struct Stage {
@@ -182,6 +186,14 @@ struct Stage {
   std::vector<u8> map, area;      // the stage's packs
   std::vector<u8> head, body;     // the player's packs
   std::vector<u8> shot;           // the fan weapon's pack (with Layout::fan)
+  // XA tracks on the disc besides the packs: entry of the disc file table, file name, first sector, sound groups.
+  struct Xa {
+    u32 entry;
+    std::string name;
+    u32 lba;
+    std::vector<u8> groups;
+  };
+  std::vector<Xa> xa;
 };
 
 // mkboot.py arguments for the boot data that differs from `before`: one
@@ -783,7 +795,7 @@ inline Stage build(const Layout& layout = {}) {
   const Ps1Address data_end = lay_stage(layout);
   Stage s;
   s.boot = boot_bytes_args(before);
-  s.overlay = bytes_of(PC_R4_STAGE_WINDOW, kOverlayEnd);
+  s.overlay = bytes_of(PC_R4_STAGE_WINDOW, layout.overlay_end);
   std::vector<u16> texels(64 * 256, 0x1111), palette(16, 0);
   palette[1] = kGround;
   std::vector<u16> body_palette(16, 0);
@@ -809,6 +821,7 @@ inline Stage build(const Layout& layout = {}) {
   shot_palette[1] = kShot;
   // The shots' texels and palette for the effect sprites, unless the weapon's pack brings them.
   if (!layout.fan) map.image(kChunkImage, 896, 0, 64, 32, shot_texels).image(kChunkImage, 128, 245, 16, 1, shot_palette);
+  if (layout.map_more) layout.map_more(map);
   s.map = map.end();
   kit::PackBuilder area;
   area.raw(kMapEnd, std::vector<u8>(16));

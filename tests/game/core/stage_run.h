@@ -22,7 +22,12 @@ using namespace boot_disc;
 // opening scene leaves it in the window before the title shows.
 struct StageDisc {
   explicit StageDisc(const stage_disc::Stage& st)
-      : disc(boot(st), packs(st)) {}
+      : disc(boot(st), packs(st), xa(st)) {}
+  static std::vector<BootDisc::Xa> xa(const stage_disc::Stage& st) {
+    std::vector<BootDisc::Xa> x;
+    for (const stage_disc::Stage::Xa& a : st.xa) x.push_back({a.entry, a.name, a.lba, a.groups});
+    return x;
+  }
   static std::vector<BootDisc::Pack> packs(const stage_disc::Stage& st) {
     std::vector<BootDisc::Pack> p = {{kTitlePack, "TITLE.PAK", 320, title_disc::pack(true, false, PC_R4_STAGE_WINDOW, st.overlay)},
                                      {stage_disc::kMapPack, "MAP00.PAK", 1000, st.map},
