@@ -54,32 +54,137 @@ void continue_at(StageDisc& sd, Continue* out, i16 x, i16 z, i16 yaw, const std:
   qor_test::write_file(out->presses, std::vector<unsigned char>(script.begin(), script.end()));
 }
 
-// The player continued away from the course (at (2000, 1000) facing -z):
+// The dumps of a run: for each moment its pass, the vertical blank it was
+// taken at and the top row of the display buffer then shown.
+struct Dump {
+  u32 pass, vblank, top;
+};
+std::vector<Dump> dumps_of(const std::string& err) {
+  std::vector<Dump> d;
+  for (std::size_t at = err.find("pc_game: dumped moment pass:"); at != std::string::npos;
+       at = err.find("pc_game: dumped moment pass:", at + 1)) {
+    const std::size_t end = err.find('\n', at);
+    const auto field = [&](const std::string& key) {
+      const std::size_t f = err.find(key, at);
+      return f < end ? static_cast<u32>(std::stoul(err.substr(f + key.size()))) : 0u;
+    };
+    d.push_back({field("moment pass:"), field(" vblank="), field(" sy=")});
+  }
+  return d;
+}
+
+// The colours at `at` (points of the shown buffer, rows from 0) of each
+// dump: one python run reads them all (a run a picture costs too much).
+std::vector<std::vector<u16>> shown_pixels(const fs::path& dir, const std::string& run, const std::vector<Dump>& dumps,
+                                           const std::vector<std::pair<u32, u32>>& at) {
+  const std::string reader = std::string("import sys\ngroups = ' '.join(sys.argv[1:]).split(' -- ')\n") +
+                             "code = r\"\"\"" + kPngPixels + "\"\"\"\n" +
+                             "for g in groups:\n    sys.argv = [None] + g.split()\n    exec(code, {})\n";
+  const fs::path script = dir / "shown.py";
+  qor_test::write_file(script, std::vector<unsigned char>(reader.begin(), reader.end()));
+  std::string cmd = "python3 " + quote(script.string());
+  for (std::size_t i = 0; i < dumps.size(); ++i) {
+    if (i) cmd += " --";
+    cmd += " " + quote((dir / (run + "-" + std::to_string(dumps[i].pass) + ".png")).string());
+    for (auto [x, y] : at) cmd += " " + std::to_string(x) + "," + std::to_string(y + dumps[i].top);
+  }
+  int status = 0;
+  const std::string out = shell(cmd + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  std::vector<std::vector<u16>> v;
+  for (std::size_t line = 0; line < out.size();) {
+    std::size_t end = out.find('\n', line);
+    if (end == std::string::npos) end = out.size();
+    std::vector<u16> row;
+    for (std::size_t p = line; p < end;) {
+      std::size_t q = out.find(' ', p);
+      if (q == std::string::npos || q > end) q = end;
+      if (q > p) row.push_back(static_cast<u16>(std::stoul(out.substr(p, q - p))));
+      p = q + 1;
+    }
+    v.push_back(row);
+    line = end + 1;
+  }
+  EXPECT_EQ(v.size(), dumps.size()) << out;
+  return v;
+}
+
+// The first glyph of the time display (window 2's text area at (200, 20)),
+// and a row through its glyphs.
+const std::pair<u32, u32> kTimeGlyph{206, 26};
+// A point of the ground left of the player.
+const std::pair<u32, u32> kGroundAt{40, 200};
+std::vector<std::pair<u32, u32>> time_row() {
+  std::vector<std::pair<u32, u32>> row;
+  for (u32 x = 200; x < 290; x += 2) row.emplace_back(x, 26);
+  return row;
+}
+
+// Whether a WAV file's samples from frame `from` to `to` hold anything but silence.
+bool wav_sounds_between(const fs::path& wav, std::size_t from, std::size_t to) {
+  const std::vector<unsigned char> b = qor_test::read_file(wav);
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const u32 n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<u32>(b[at + 7]) << 24;
+    if (std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
+      for (std::size_t i = at + 8 + 4 * from; i < at + 8 + 4 * to && i < at + 8 + n && i < b.size(); ++i)
+        if (b[i] != 0) return true;
+      return false;
+    }
+    at += 8 + n;
+  }
+  ADD_FAILURE() << wav << " has no data chunk";
+  return false;
+}
+constexpr std::size_t kFramesPerVblank = 735;  // 44,100 Hz at 60 vertical blanks a second
+
+// The first run's presses after the continue: Cross on the menu's first
+// answer, Up held from the level message on, then the name: Up on its first
+// character, Cross for each.
+const char* const kFirstRun =
+    "pass:560 CROSS\npass:600 UP,40\n"
+    "pass:650 UP\npass:660 CROSS\npass:670 CROSS\npass:680 CROSS\n";
+
+// The player continued away from the course (at (2000, 1000) facing -z);
 // the opening message runs and the menu offers row 0; Cross takes its
-// first answer, course 0: the player is placed at the course's start and
-// the level message runs. Saves before and after the answer show it; two
-// runs give the same RAM hashes and meet no trap.
-TEST_F(PcGameDowntown, TheMenusFirstAnswerPlacesThePlayerAtTheCoursesStart) {
+// first answer, course 0: the screen fades, the player is placed at the
+// course's start facing +z and the level message runs; once it closes the
+// run starts, the time display counts in window 2 and the XA track plays,
+// and Up held runs him through both gates. The finish ranks the time as the
+// course's new best, the reward message pays the level-0 reward, the record
+// message takes the name from the pad (Up on the first character, then
+// Cross for each) and the course's closing message runs; the menu comes
+// back with row 1. A save after it holds row 0 of course 0 with the run's
+// time, which equals the frames the time display stood in window 2 (one a
+// frame the run state ran), the name and level 1; the old best moved to row
+// 1. Two runs give the same RAM hashes.
+TEST_F(PcGameDowntown, TheFirstRunThroughBothGatesRanksANewBestPaysItsRewardAndTakesTheName) {
   stage_disc::Stage st = dd::build();
   add_card_screen(st, dd::kCardTexts);
   StageDisc sd(st);
   Continue c;
-  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, 2000, 1000, 0, "pass:560 CROSS\n"));
-  for (const std::string run : {"a", "b"}) {
+  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, 2000, 1000, 0, kFirstRun));
+  constexpr u32 kFirstDump = 596, kLastDump = 646;
+  std::string err[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string run = i == 0 ? "a" : "b";
+    std::vector<std::string> args = {"--press-file", c.presses.string(), "--save-card-from", c.card.string(),
+                                     "--save-card", run + ".mcd", "--save-at", "pass:555", "0", "--save-at",
+                                     "pass:606", "1", "--save-at", "pass:700", "2", "--audio-wav",
+                                     "build/" + run + ".wav"};
+    for (u32 p = kFirstDump; p <= kLastDump; ++p)
+      args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(p),
+                               "build/" + run + "-" + std::to_string(p) + ".png"});
     int status = 0;
-    const std::string err = sd.disc.run(run + ".json", &status,
-                                        {"--press-file", c.presses.string(), "--save-card-from", c.card.string(),
-                                         "--save-card", run + ".mcd", "--save-at", "pass:555", "0", "--save-at",
-                                         "pass:606", "1"});
-    ASSERT_EQ(status, 0) << err;
-    EXPECT_EQ(trap_of(err), "") << err;
+    err[i] = sd.disc.run(run + ".json", &status, args);
+    ASSERT_EQ(status, 0) << err[i];
+    EXPECT_EQ(trap_of(err[i]), "") << err[i];
   }
   const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(a == b);
 
   const fs::path card = sd.disc.root / "build/pc/cards/a.mcd";
-  const SaveImage menu = saved(card, 0), level = saved(card, 1);
+  const SaveImage menu = saved(card, 0), level = saved(card, 1), after = saved(card, 2);
   // Before the answer: the opening message and the menu have run, nothing more.
   EXPECT_TRUE(ran(menu, dd::kOpening));
   EXPECT_TRUE(ran(menu, dd::kMenuMessage[0]));
@@ -90,6 +195,53 @@ TEST_F(PcGameDowntown, TheMenusFirstAnswerPlacesThePlayerAtTheCoursesStart) {
   EXPECT_TRUE(ran(level, dd::kLevel0));
   EXPECT_EQ(saved_i16(level.position), dd::kStartX);
   EXPECT_EQ(saved_i16(level.position + 4), dd::kStartZ);
+  EXPECT_EQ(level.money, 0u);
+  // After the run: a new best, paid, named; the menu back with row 1.
+  for (u32 m : {dd::kNewBest, dd::kRecord, dd::kClosing, dd::kMenuMessage[1]}) EXPECT_TRUE(ran(after, m)) << m;
+  for (u32 m : {dd::kWrongGate, dd::kTimeOver, dd::kFinished, dd::kLeave}) EXPECT_FALSE(ran(after, m)) << m;
+  EXPECT_EQ(after.money, dd::kReward[0]);
+  const BestRecordRow& best = after.best[0];
+  EXPECT_EQ(best.extra, 1u) << "level 1";
+  const u8 name[dd::kNameLength] = {dd::kAlphabetFirst + 1, dd::kAlphabetFirst, dd::kAlphabetFirst};
+  for (u32 k = 0; k < dd::kNameLength; ++k) {
+    EXPECT_EQ(best.holder[2 * k], name[k]) << k;
+    EXPECT_EQ(best.holder[2 * k + 1], 0) << k;
+  }
+  EXPECT_EQ(after.best[1].value, 3000u);
+  EXPECT_EQ(after.best[1].holder[0], 50);
+  EXPECT_EQ(after.best[2].value, 4000u);
+  EXPECT_EQ(after.best[2].holder[0], 51);
+
+  // The run's frames: the dumps whose shown buffer holds the time display.
+  const std::vector<Dump> dumps = dumps_of(err[0]);
+  ASSERT_EQ(dumps.size(), kLastDump - kFirstDump + 1) << err[0];
+  const std::vector<std::vector<u16>> seen = shown_pixels(sd.disc.root / "build", "a", dumps, {kTimeGlyph, kGroundAt});
+  ASSERT_EQ(seen.size(), dumps.size());
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < dumps.size(); ++i) {
+    ASSERT_EQ(seen[i].size(), 2u) << i;
+    if (shows(seen[i][0]) != Shows::kSky) shown.push_back(i);
+  }
+  ASSERT_GE(shown.size(), 4u);
+  ASSERT_GT(shown.front(), 0u) << "the display came up inside the dumps";
+  ASSERT_LT(shown.back() + 1, dumps.size()) << "and went inside them";
+  EXPECT_EQ(shown.back() - shown.front() + 1, shown.size()) << "one stretch";
+  EXPECT_EQ(best.value, shown.size()) << "the run's time in frames";
+  // The first dump lies in the fade: the ground there is darker than in the run.
+  const auto sum = [](u16 c) { return (c & 31u) + (c >> 5 & 31u) + (c >> 10 & 31u); };
+  EXPECT_EQ(shows(seen[shown.front()][1]), Shows::kGround);
+  EXPECT_LT(sum(seen[0][1]) + 8, sum(seen[shown.front()][1]));
+  // The time counts: two moments of the display differ.
+  const std::vector<Dump> two = {dumps[shown.front() + 1], dumps[shown.back() - 1]};
+  const auto rows = shown_pixels(sd.disc.root / "build", "a", two, time_row());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0], rows[1]);
+  // The XA track: silence through the menu and the level message, sound once the run runs.
+  const fs::path wav = sd.disc.root / "build/a.wav";
+  const std::size_t start = kFramesPerVblank * dumps[shown.front() - 1].vblank,
+                    finish = kFramesPerVblank * dumps[shown.back() + 1].vblank;
+  EXPECT_FALSE(wav_sounds_between(wav, 0, start));
+  EXPECT_TRUE(wav_sounds_between(wav, start, finish));
 }
 
 }  // namespace
