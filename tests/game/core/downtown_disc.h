@@ -50,11 +50,11 @@ inline constexpr u32 kReward[3] = {150, 200, 250}, kBaseReward = 400;
 inline constexpr u32 kMenuMessage[2] = {60, 61};
 
 // The messages the trial opens (all in window 0 unless said): the opening,
-// the menus, course 0's level-0 message, the time display (window 2) and
-// the course's caption (window 3), the finishes (wrong gate, time over,
+// the menus, course 0's messages at levels 0 and 1, the time display
+// (window 2) and the course's captions at levels 0 and 1 (window 3), the finishes (wrong gate, time over,
 // finished, new best) whose paid ones pay the price, the record message
 // with its name entry, the course's closing message and the leave message.
-inline constexpr u32 kOpening = 47, kLevel0 = 78, kTimeDisplay = 57, kCaption = 100, kWrongGate = 50, kTimeOver = 52,
+inline constexpr u32 kOpening = 47, kLevel0 = 78, kLevel1 = 79, kTimeDisplay = 57, kCaption = 100, kWrongGate = 50, kTimeOver = 52,
                      kFinished = 53, kNewBest = 55, kRecord = 2, kClosing = 3, kLeave = 56;
 // Each window-0 text marks a story flag of its own as it opens (what a
 // save shows of the texts that ran): kMark + message number.
@@ -89,19 +89,19 @@ inline std::vector<u8> caption() { return {0x8C, 200, 0, 40, 0, 8, 1, 5, 6, 0x85
 
 inline constexpr u32 kBankTable = 0x100, kTextSize = 0x40;
 inline Ps1Address bank_text(u32 message) { return kFixedBankAddr + kBankTable + kTextSize * message; }
-inline constexpr Ps1Address kBankEnd = kFixedBankAddr + kBankTable + kTextSize * 101;
+inline constexpr Ps1Address kBankEnd = kFixedBankAddr + kBankTable + kTextSize * 102;
 inline void lay_texts() {
   const auto put = [](u32 message, const std::vector<u8>& t) {
     ps1_w16(kFixedBankAddr + 2 * message, c_u16(bank_text(message) - kFixedBankAddr));
     kit_text(t, bank_text(message));
   };
-  for (u32 m : {kOpening, kLevel0, kWrongGate, kTimeOver, kClosing, kLeave}) put(m, text0(m));
+  for (u32 m : {kOpening, kLevel0, kLevel1, kWrongGate, kTimeOver, kClosing, kLeave}) put(m, text0(m));
   for (u32 m : kMenuMessage) put(m, menu(m));
   // The paid finishes pay the price the trial set (command 0xC8).
   for (u32 m : {kFinished, kNewBest}) put(m, text0(m, {1, 0xC8}));
   put(kRecord, record());
   put(kTimeDisplay, time_display());
-  put(kCaption, caption());
+  for (u32 level = 0; level < 2; ++level) put(kCaption + level, caption());
 }
 
 // The font page and the palettes of its colours 0-10 (rows 488-498, below the stage's own).

@@ -2,6 +2,7 @@
 // its area 0, where the trial record offers its run against the clock.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,101 @@ TEST_F(PcGameDowntown, TheFirstRunThroughBothGatesRanksANewBestPaysItsRewardAndT
                     finish = kFramesPerVblank * dumps[shown.back() + 1].vblank;
   EXPECT_FALSE(wav_sounds_between(wav, 0, start));
   EXPECT_TRUE(wav_sounds_between(wav, start, finish));
+}
+
+// The game saved after the first run (the menu back with row 1), its
+// texts' marks cleared, continued: the opening runs again and the menu
+// offers row 0; its first answer starts course 0 at level 1 (its level-1
+// message), and Up pressed late makes the run slower. The time ranks second:
+// row 1 takes it, the old row 1 moves to row 2 and row 0 stays as the first
+// run left it; the plain finish pays the level-1 reward and raises the level
+// to 2, the record message takes the name for row 1 (Cross for each
+// character), the closing message runs and the menu comes back with row 1.
+// Its second answer, the leave choice, opens the leave message, and once it
+// closes the stage change request to stage 8 is filled: the play state
+// takes its mode from 1 to 2 and waits in its last step until the trial
+// bumps it to 3, clears story flag 2016 and lets the player go; then the
+// stage entry asks for stage 8, which this disc does not hold, and the run
+// stops there. Two runs to the stop agree in their RAM hashes; saves at
+// moments of a third show the rows, the money and the texts.
+TEST_F(PcGameDowntown, ASlowerSecondRunRanksSecondAndTheLeaveChoiceHeadsForStage8) {
+  stage_disc::Stage st = dd::build();
+  add_card_screen(st, dd::kCardTexts);
+  StageDisc sd(st);
+  Continue c;
+  ASSERT_NO_FATAL_FAILURE(continue_at(sd, &c, 2000, 1000, 0, kFirstRun));
+  int status = 0;
+  const std::string first = sd.disc.run("first-run.json", &status,
+                                        {"--press-file", c.presses.string(), "--save-card-from", c.card.string(),
+                                         "--save-card", "first-run.mcd", "--save-at", "pass:700", "0"});
+  ASSERT_EQ(status, 0) << first;
+  const fs::path card = sd.disc.t / "second.mcd";
+  ASSERT_NO_FATAL_FAILURE(write_edited_save(sd.disc.root / "build/pc/cards/first-run.mcd", card, [](SaveImage& s) {
+    for (u32 n = dd::kMark; n < dd::kMark + 102; ++n) s.story_flags[n / 8] &= c_u8(~(0x80u >> (n % 8)));
+  }));
+  const std::string script = continue_presses() +
+                             "pass:560 CROSS\npass:640 UP,30\n"
+                             "pass:690 CROSS\npass:700 CROSS\npass:710 CROSS\n"
+                             "pass:740 DOWN\npass:750 CROSS\n";
+  const fs::path presses = sd.disc.t / "second.txt";
+  qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+
+  const std::string stop = "ps1: stage first set-up table: entry 8 of the table at " + hex(kStageSetupTable) + " is 0";
+  std::string err;
+  for (const std::string run : {"c0", "c1"}) {
+    // The card in slot 1 as it stands, a copy for each run.
+    const fs::path slot = sd.disc.t / (run + ".mcd");
+    fs::copy_file(card, slot, fs::copy_options::overwrite_existing);
+    err = sd.disc.run(run + ".json", &status,
+                      {"--press-file", presses.string(), "--card1", slot.string(), "--trace-state"});
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(trap_of(err), "") << err;
+    // After the leave choice: the play state's last step, the stage entry, the stop.
+    const std::size_t leave = err.find("CROSS down at pass=750 "), waits = err.find("pc_game: main state 3 step 6 at ", leave),
+                      entry = err.find("pc_game: main state 1 step 1 at ", leave), at = err.find(stop);
+    ASSERT_NE(leave, std::string::npos) << err;
+    ASSERT_NE(waits, std::string::npos) << err;
+    ASSERT_NE(entry, std::string::npos) << err;
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_LT(waits, entry);
+    EXPECT_LT(entry, at);
+  }
+  const auto a = qor_test::read_file(sd.disc.root / "build/c0.json"), b = qor_test::read_file(sd.disc.root / "build/c1.json");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b);
+
+  // Saves after the finish, after the name, and in the frame after the play state's last step began.
+  const std::size_t waits = err.find("pc_game: main state 3 step 6 at pass=");
+  const u32 last = static_cast<u32>(std::stoul(err.substr(waits + 37))) + 1;
+  const std::string saves = sd.disc.run("s.json", &status,
+                                        {"--press-file", presses.string(), "--save-card-from", card.string(),
+                                         "--save-card", "s.mcd", "--save-at", "pass:680", "0", "--save-at", "pass:745",
+                                         "1", "--save-at", "pass:" + std::to_string(last), "2"});
+  ASSERT_EQ(status, 0) << saves;
+  const fs::path at = sd.disc.root / "build/pc/cards/s.mcd";
+  const SaveImage before = saved(sd.disc.root / "build/pc/cards/first-run.mcd", 0), finished = saved(at, 0),
+                  named = saved(at, 1), left = saved(at, 2);
+  // The finish: second place, row 0 alone, the level-1 reward paid, level 2.
+  EXPECT_TRUE(ran(finished, dd::kLevel1));
+  EXPECT_FALSE(ran(finished, dd::kLevel0));
+  EXPECT_TRUE(ran(finished, dd::kFinished));
+  EXPECT_FALSE(ran(finished, dd::kNewBest));
+  EXPECT_EQ(std::memcmp(&finished.best[0], &before.best[0], 12), 0) << "row 0's time and name";
+  EXPECT_EQ(finished.best[0].extra, 2u) << "level 2";
+  EXPECT_GT(finished.best[1].value, before.best[0].value);
+  EXPECT_LT(finished.best[1].value, before.best[1].value);
+  EXPECT_EQ(std::memcmp(&finished.best[2], &before.best[1], 12), 0) << "the old row 1 moved down";
+  EXPECT_EQ(finished.money, before.money + dd::kReward[1]);
+  // The name for row 1; the closing message and the menu with row 1 again.
+  for (u32 k = 0; k < dd::kNameLength; ++k) EXPECT_EQ(named.best[1].holder[2 * k], dd::kAlphabetFirst) << k;
+  EXPECT_EQ(std::memcmp(&named.best[0], &before.best[0], 12), 0);
+  for (u32 m : {dd::kRecord, dd::kClosing, dd::kMenuMessage[1]}) EXPECT_TRUE(ran(named, m)) << m;
+  EXPECT_FALSE(ran(named, dd::kLeave));
+  EXPECT_TRUE(flag_of(named, 2016));
+  // The leave: its message, and the trial's last step took flag 2016 back.
+  EXPECT_TRUE(ran(left, dd::kLeave));
+  EXPECT_FALSE(flag_of(left, 2016));
+  EXPECT_EQ(left.slot_stage, dd::kStage);
 }
 
 }  // namespace
