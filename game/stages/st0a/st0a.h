@@ -2,4 +2,3 @@
 #pragma once
 #include "bind/st0a.h"
 #include "game/stage/framework/framework.h"
-#include "game/stages/st0a/pending.h"

@@ -1,9 +1,0 @@
-// Routines of this overlay whose own work is not built yet: each stops in the
-// missing-function trap naming itself (bodies in pending.cpp).
-#pragma once
-#include "game/core/gamecode.h"
-
-namespace st0a {
-// Stage scripts and spawn lists
-void St0a_setup_area_locks();
-}  // namespace st0a
