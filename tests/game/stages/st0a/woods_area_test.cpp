@@ -61,7 +61,8 @@ class WoodsAreaTest : public FoeTest {
     kit_bytes(kLockRows, std::vector<u8>{1, 0}.data(), 2);
     kit_bytes(kLockRows + 8, std::vector<u8>{0}.data(), 1);
     // Kinds: class 0x20 idles and frees itself when released, the other
-    // classes idle; class 0xC0 kind 13 is the watchers' subtype dispatch.
+    // classes idle (the boss stands still); class 0xC0 kind 13 is the
+    // watchers' subtype dispatch.
     kit_idle_class20_kinds(kScratchKindTable20, kKinds20);
     ps1_w32(kScratchKindTable40, kKinds40);
     for (u32 k = 0; k < 0x80; ++k) ps1_w32(kKinds40 + 4 * k, kKinds40 + 0x200);
@@ -103,7 +104,6 @@ class WoodsAreaTest : public FoeTest {
     const u8 classes[7] = {0x40, 0x20, 0x20, 0x20, 0xE0, 0xE0, 0xE0};
     for (u8 n = 0; n < 7; ++n)
       spawn_record(kScene21Spawns + kSpawnRecordSize * n, n, kScene21Kind + n, classes[n], -5000, -300, 6000);
-    // The boss stands still.
     player_at(kOutside[0], kOutside[1], kOutside[2], 0);
     ps1_w16(kPlayerRecordAddr + 0x124, kWalkPad);
     ps1_w16(kPlayerRecordAddr + 0x12A, kTurnPad);
