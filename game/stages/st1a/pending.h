@@ -4,6 +4,4 @@
 #include "game/core/gamecode.h"
 
 namespace st1a {
-// Stage scripts and spawn lists
-void MainGate_set_effect_variant_matrix(Ps1Address record);
 }  // namespace st1a
