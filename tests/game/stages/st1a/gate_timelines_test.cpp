@@ -24,7 +24,8 @@ namespace {
 
 using namespace st1a;
 
-constexpr Ps1Address kKind20 = 0x801C3000, kScripts = 0x801C2600;
+// Test tables lie below the frame's primitive area, which a long scene fills.
+constexpr Ps1Address kKind20 = 0x80158000, kScripts = 0x80159000;
 constexpr Ps1Address kArenaIntroControl = 0x801396FC, kRamp = 0x80139734, kVolume = 0x800AD144;
 constexpr Ps1Address kBobHeights = 0x801315A0;
 
@@ -105,7 +106,7 @@ class Timelines : public ObjectTest {
     Pool_reset_actor_pools(1);
     auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
     w = {};
-    w.cursor = KitScenePlay::cues(0x801C2A00, {{0, 0, 50, 0}, {0, 1, 50, 0}, {0xFF, 0, -1, 0}});
+    w.cursor = KitScenePlay::cues(0x80159400, {{0, 0, 50, 0}, {0, 1, 50, 0}, {0xFF, 0, -1, 0}});
     for (u32 n = 0; n <= last; ++n) {
       Cls c = Cls::A20;
       for (const auto& [slot, cls] : classes)
@@ -316,7 +317,6 @@ class Timelines : public ObjectTest {
     ps1_store<i16>(kFadeBusyWord, b.fading ? 1 : 0);
     ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr + (b.busy ? 16 : 0));
     ps1_w8(kCdStatusByte, b.reading ? PC_CD_STAT_READ : 0);
-    if (getenv("QOR_TRACE_CASES")) fprintf(stderr, "case %s\n", c.row);
     EXPECT_EQ(call(c.handler, c.frame, c.cue_step, pair), c.writes);
     ps1_store<i16>(kFadeBusyWord, 0);
     fade_kit::clear();
@@ -586,6 +586,319 @@ TEST_F(Timelines, ArenaIntroHandlersWriteOnTheirFramesOfTheRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     play_case(c, kArenaCast, 7, kArenaPair, {0, -1, 0, 2048});
+  }
+}
+
+// Layer 0 scrolls up from 224 units by 0.66667 a frame in double precision,
+// truncated toward zero: 43,691 a frame while positive, 43,690 once below 0.
+TEST_F(Timelines, LayerZeroScrollsInDoublePrecisionTruncatedTowardZero) {
+  cast(kArenaCast, 7);
+  auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
+  std::vector<i32> y;
+  for (u32 f = 0; f <= 362; ++f) {
+    w.frames_in_record = f;
+    MainGate_arena_cue_06_advance_display_value(kSceneWorkAddr);
+    y.push_back(ps1_load<i32>(kBackdropLayersAddr + 8));
+  }
+  EXPECT_EQ(y[0], 224 << 16);
+  EXPECT_EQ(y[1], (224 << 16) - 43691);
+  EXPECT_EQ(y[335], 43579);
+  EXPECT_EQ(y[336], -111) << "past 0 after 336 frames";
+  EXPECT_EQ(y[337], -111 - 43690);
+  EXPECT_EQ(y[359], -111 - 23 * 43690);
+  EXPECT_EQ(y[362], y[359]) << "still from frame 360";
+}
+
+// From frame 90 of the last row the mixer's master setting falls 5 a frame
+// and stops at 0: 127 takes 26 frames, 3 goes to 0, 0 stays.
+TEST_F(Timelines, TheMasterSettingFallsFiveAFrameAndNeverBelowZero) {
+  struct Case {
+    i16 from;
+    u32 zero_at;  // the first frame it is 0
+  };
+  for (const Case& c : {Case{127, 115}, Case{3, 90}, Case{0, 0}, Case{-4, 0}}) {
+    SCOPED_TRACE(c.from);
+    cast(kFinaleCast, 12);
+    ps1_store<i16>(kVolume, c.from);
+    auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
+    u32 zero_at = 0;
+    for (u32 f = 0; f < 130; ++f) {
+      w.frames_in_record = f;
+      MainGate_cue_22_advance_player_and_actor(kSceneWorkAddr);
+      const i16 v = ps1_load<i16>(kVolume);
+      if (f < 90) EXPECT_EQ(v, c.from) << f;
+      if (v == 0 && zero_at == 0 && c.from > 0) zero_at = f;
+      EXPECT_GE(v, std::min<i16>(c.from, 0));
+    }
+    EXPECT_EQ(zero_at, c.zero_at);
+    EXPECT_EQ(ps1_load<i16>(kVolume), std::min<i16>(c.from, 0));
+    fade_kit::clear();
+  }
+}
+
+// With every effect slot taken the light effect's word is 0, and the rows
+// that replace or free it skip it (and write nothing at address 0).
+TEST_F(Timelines, WithNoEffectSlotFreeTheLightIsZeroAndItsFreesSkipIt) {
+  cast(kArenaCast, 7);
+  ps1_w8(kPlayerRecordAddr, 3);
+  while (func_80031618() != 0) {
+  }
+  EXPECT_EQ(call(MainGate_arena_cue_06_advance_display_value, 0, 0, kArenaPair),
+            "hide 0; spawn 20 az 320; hide player; move 26/14 0,0,0 0; layer 0 3; scroll 14680064");
+  EXPECT_EQ(slot(31), 0u);
+  EXPECT_EQ(call(MainGate_arena_cue_07_draw_red_fan, 0, 0, kArenaPair), "at 1 0,0,0 128; layer 0 0; disc level 0");
+  EXPECT_EQ(slot(31), 0u);
+  cast({{0, Cls::A40}, {1, Cls::Prop}}, 7);
+  while (func_80031618() != 0) {
+  }
+  EXPECT_EQ(call(MainGate_arena_cue_0A_step_linked_effect, 0, 0, kArenaPair),
+            "free 1; spawn 1 state 2; layer 1 0; layer 2 3 cleared");
+  // Any record takes a light the same way, at its own +0xA0.
+  Pool_reset_actor_pools(1);
+  const Ps1Address r = Pool_take_class20_actor();
+  const Ps1Address first = MainGate_spawn_arena_effect(r, 3);
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(ps1_r32(r + 0xA0), first);
+  EXPECT_EQ(ps1_r8(first), 1);
+  EXPECT_EQ(ps1_r8(first + 2), 0x20);
+  EXPECT_EQ(ps1_r8(first + 3), 3);
+  EXPECT_EQ(ps1_r8(first + 6) & 0x20, 0x20);
+  const Ps1Address second = MainGate_spawn_arena_effect(r, 4);
+  EXPECT_EQ(ps1_r32(r + 0xA0), second);
+  EXPECT_EQ(ps1_r8(first), 0) << "the one it replaced is freed";
+}
+
+// The two scenes through their controllers on stage 0x1A: the set-up, the
+// run step with the real cue handlers on a shortened row list, and the
+// finish step; the drive reads from the frame after a stream's start until
+// it is stopped, and a data pack is read the frame after it is queued.
+class TimelinePlay : public Timelines {
+ protected:
+  static constexpr Ps1Address kAreaLists = 0x80159800, kParams40 = 0x8015B000, kKindsE0 = 0x8015A000;
+  static constexpr Ps1Address kFinaleCues = 0x80131270, kArenaCues = 0x8012FE48;
+  void SetUp() override {
+    Timelines::SetUp();
+    // The kind-0x13 actor the arena intro leaves, its kind parameters and an idle routine.
+    ps1_w32(kKindParamTable40, kParams40);
+    ps1_w32(kParams40 + 4 * 0x13, kParams40 + 0x80);
+    ps1_w8(kParams40 + 0x80 + 8, 64);
+    ps1_w32(kScratchKindTable40, kParams40 + 0x100);
+    ps1_w32(kParams40 + 0x100 + 4 * 0x13, kParams40 + 0x200);
+    for (u32 m = 0; m < 4; ++m) ps1_w32(kParams40 + 0x200 + 4 * m, kKitIdleActorRow);
+    // Props (the gate's pieces, the spawned ones) stand idle.
+    ps1_w32(kScratchKindTableE0, kKindsE0);
+    for (u32 k = 0; k < 0x80; ++k) ps1_w32(kKindsE0 + 4 * k, kKitIdleActorRow);
+    ps1_w32(0x8012E8DC, kAreaLists);
+    ps1_w32(kAreaLists + 4 * 2, game_fn_addr(MainGate_step_area_02_intro));
+    ps1_w32(kAreaLists + 4 * 15, game_fn_addr(MainGate_step_area_15_boss_progress));
+    kit_words(0x8012FED8, {game_fn_addr(MainGate_setup_arena_intro), game_fn_addr(MainGate_step_arena_intro_input),
+                           game_fn_addr(MainGate_step_arena_start)});
+    kit_words(0x80130514, {game_fn_addr(MainGate_setup_finale_scene), game_fn_addr(MainGate_step_finale_input),
+                           game_fn_addr(MainGate_finish_finale_scene)});
+    KitScenePlay::camera_script(0x8012F894);
+    KitScenePlay::camera_script(0x80130674);
+    kit_words(0x8012E944, {0});  // area 2's spawn list: none
+    spawn(0x8012F7A4, 0);        // the arena intro's lead
+    // A row that ends itself starts the next one past its frame 0: an idle row follows it.
+    KitScenePlay::cues(kFinaleCues, {{0, 0x00, 2000, game_fn_addr(MainGate_cue_00_start_intro_actors)},
+                                     {0, 0x01, 3, game_fn_addr(MainGate_step_finale_cue_01_idle)},
+                                     {0, 0x03, 5, game_fn_addr(MainGate_cue_03_spawn_actor_and_fade)},
+                                     {0, 0x04, 30, game_fn_addr(MainGate_cue_04_spawn_fade_actors)},
+                                     {0, 0x08, 35, game_fn_addr(MainGate_cue_08_place_player_and_actor)},
+                                     {0, 0x0F, 3, game_fn_addr(MainGate_cue_0F_set_actor_flags_and_fade)},
+                                     {0, 0x14, 2000, game_fn_addr(MainGate_cue_14_replace_scene_actor)},
+                                     {0, 0x15, 125, game_fn_addr(MainGate_cue_15_reset_player_sequence)},
+                                     {0, 0x21, 175, game_fn_addr(MainGate_cue_21_move_player_and_actor)},
+                                     {0, 0x22, 130, game_fn_addr(MainGate_cue_22_advance_player_and_actor)},
+                                     {0xFF, 0, -1, game_fn_addr(MainGate_step_finale_cue_01_idle)}});
+    KitScenePlay::cues(kArenaCues, {{0, 0x00, 2000, game_fn_addr(MainGate_arena_cue_00_load_scene_data)},
+                                    {0, 0x01, 50, game_fn_addr(MainGate_arena_cue_01_advance_linked_actor)},
+                                    {0, 0x03, 85, game_fn_addr(MainGate_arena_cue_03_place_player_and_effects)},
+                                    {0, 0x06, 10, game_fn_addr(MainGate_arena_cue_06_advance_display_value)},
+                                    {0, 0x07, 100, game_fn_addr(MainGate_arena_cue_07_draw_red_fan)},
+                                    {0, 0x08, 5, game_fn_addr(MainGate_arena_cue_08_place_rotating_record)},
+                                    {0, 0x09, 5, game_fn_addr(MainGate_arena_cue_09_step_linked_effect)},
+                                    {0, 0x0A, 5, game_fn_addr(MainGate_arena_cue_0A_step_linked_effect)},
+                                    {0, 0x0B, 3, game_fn_addr(MainGate_arena_cue_0B_request_entry)},
+                                    {0, 0x0C, 3, game_fn_addr(MainGate_arena_cue_0C_spawn_seven_actors)},
+                                    {0, 0x0D, 3, game_fn_addr(MainGate_arena_cue_0D_release_actor_and_fade)},
+                                    {0, 0x0E, 3, game_fn_addr(MainGate_arena_cue_0E_release_actors_and_reset_view)},
+                                    {0, 0x0F, 10, game_fn_addr(MainGate_arena_cue_0F_select_player_tracks)},
+                                    {0xFF, 0, -1, game_fn_addr(MainGate_arena_cue_10_advance_linked_actor)}});
+    player_at(0, -1, 0);
+  }
+  KitScenePlay play(u8 area) {
+    ps1_w8(kGameStageArea + 1, area);
+    KitScenePlay k(0x1A, game_fn_addr(Stg_area_row_handler_run));
+    k.scene(0x44, game_fn_addr(Stg_dispatch_f04_b));
+    k.scene(0x46, game_fn_addr(Stg_dispatch_f04_d));
+    k.serve_mix_fades = true;
+    k.serve_moves = true;
+    k.fade_frames = 3;
+    k.byte_field("sub", kSceneWorkAddr + 5);
+    k.byte_field("sub-cue", kSceneWorkAddr + 9);
+    k.field("volume", [] { return ps1_load<i16>(kVolume); });
+    return k;
+  }
+  static void drive(KitScenePlay& k) {
+    bool on = false;
+    for (const std::string& d : k.discs) {
+      if (d.rfind("disc 4.", 0) == 0) on = true;
+      if (d.rfind("disc 2.", 0) == 0) on = false;
+    }
+    ps1_w8(kCdStatusByte, on ? PC_CD_STAT_READ : 0);
+  }
+  static bool active() { return ps1_r8(kSceneWorkAddr) != 0; }
+  static u32 stream() { return ps1_r32(kCdStreamId); }
+  static bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  }
+};
+
+// The finale from area 15 once the boss is down, played through, and skipped
+// in its first window (a Start during the first fade is honoured once the
+// fade is over) and during the second half's load (latched, honoured once the
+// second stream reads and the next row opens the window again).
+TEST_F(TimelinePlay, TheFinalePlaysToStage1BAndASkipWaitsForItsWindow) {
+  struct Case {
+    const char* what;
+    u8 press_in_sub_cue;  // 0xFF: no Start
+    u8 press_in_sub;
+    u8 skipped_in_sub_cue;
+  };
+  const Case cases[] = {{"played through", 0xFF, 0, 0}, {"in the first fade", 0x00, 0, 0x00},
+                        {"while the second half loads", 0x14, 1, 0x15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    func_8001DA8C(0x58);
+    func_8001DA8C(0x380 + 0x46);
+    ps1_w8(kAreaWorkAddr + 4, 2);
+    KitScenePlay k = play(15);
+    k.set_flag(2, 0x6C);
+    bool pressed = false, kept = false;
+    u8 skipped_in = 0xFF;
+    u32 stream_at_skip = 0;
+    k.each_frame = [&] {
+      drive(k);
+      if (skipped_in == 0xFF && has(k.fades, "fade 8")) {
+        skipped_in = ps1_r8(kSceneWorkAddr + 9);
+        stream_at_skip = stream();
+      }
+      if (k.moves.size() == 3 && !kept) kept = slot(25) != 0 && (ps1_r8(slot(25)) & 1);
+      const bool running = ps1_r8(kSceneWorkAddr + 4) == 1;
+      if (!pressed && running && ps1_r8(kSceneWorkAddr + 9) == c.press_in_sub_cue &&
+          ps1_r8(kSceneWorkAddr + 5) == c.press_in_sub) {
+        pressed = true;
+        k.press_start(k.frame_number() + 1);
+      }
+    };
+    k.play_until([&] { return !active() && k.frame_number() > 4; }, 2000);
+    ASSERT_FALSE(active()) << ::testing::PrintToString(k.history("sub-cue"));
+    EXPECT_EQ(pressed, c.press_in_sub_cue != 0xFF);
+    const auto& r = stage_change_request();
+    EXPECT_EQ(r.mode, kRequestChange);
+    EXPECT_EQ(r.target_stage, 0x1B);
+    EXPECT_EQ(r.target_area, 1);
+    EXPECT_EQ(ps1_load<i16>(kVolume), 127) << "the finish puts the setting back";
+    if (c.press_in_sub_cue == 0xFF) {
+      EXPECT_FALSE(has(k.fades, "fade 8"));
+      EXPECT_TRUE(has(k.fades, "fade 10"));
+      EXPECT_EQ(k.moves, (std::vector<u32>{13, 13, 14, 15})) << "the cast stays over the moves";
+      EXPECT_TRUE(kept) << "a spawned record kept over the moves";
+      EXPECT_TRUE(std::count_if(k.discs.begin(), k.discs.end(), [](const std::string& d) { return d.rfind("disc 6.193.", 0) == 0; })) << ::testing::PrintToString(k.discs);
+      EXPECT_EQ(stream(), 0x20000021u);
+      const std::vector<i64> v = k.history("volume");
+      EXPECT_EQ(v.back(), 127);
+      EXPECT_TRUE(std::find(v.begin(), v.end(), 0) != v.end()) << ::testing::PrintToString(v);
+      const std::vector<i64> subs = k.history("sub");
+      const std::vector<i64> windows = {0, 1, 2};
+      EXPECT_NE(std::search(subs.begin(), subs.end(), windows.begin(), windows.end()), subs.end())
+          << ::testing::PrintToString(subs);
+    } else {
+      EXPECT_TRUE(has(k.fades, "fade 8")) << ::testing::PrintToString(k.fades);
+      EXPECT_FALSE(has(k.fades, "fade 10"));
+      EXPECT_EQ(skipped_in, c.skipped_in_sub_cue);
+      EXPECT_EQ(stream_at_skip, c.skipped_in_sub_cue == 0x15 ? 0x20000021u : 0x2000001Fu);
+    }
+  }
+}
+
+// The arena intro from area 2 on flag 0x57: pack 19 and its stream behind
+// the closed window (sub-steps 0, 1, 2, 1, 2), its set moved through areas
+// 14, 10, 13 and 15, the layers off at its end and the kind-0x13 actor left;
+// skipped while the pack loads (honoured once it is read) and while the
+// stream starts (honoured once it reads).
+TEST_F(TimelinePlay, TheArenaIntroPlaysToTheArenaAndASkipWaitsForItsWindow) {
+  struct Case {
+    const char* what;
+    u8 press_in_cue_step;  // 0xFF: no Start; cue-step of row 0x00
+    u8 skipped_in_sub, skipped_in_sub_cue;
+    bool stream_started;
+  };
+  // The stream's row ends itself as the stream reads: the window opens with the next row.
+  const Case cases[] = {{"played through", 0xFF, 0, 0, true},
+                        {"while the pack loads", 1, 2, 0x00, false},
+                        {"while the stream starts", 3, 2, 0x01, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    func_8001DA8C(0x380 + 0x44);
+    KitScenePlay k = play(2);
+    k.set_flag(3, 0x57);
+    bool pressed = false, held = false;
+    u32 busy_until = 0;
+    u8 skipped_in = 0xFF, skipped_cue = 0xFF, last_sub = 0, last_cue = 0;
+    u32 discs = 0;
+    k.each_frame = [&] {
+      drive(k);
+      // Pack 19 keeps the drive busy five frames.
+      if (!held && has(k.discs, "disc 6.19.0")) {
+        held = true;
+        busy_until = k.frame_number() + 5;
+      }
+      if (held && k.frame_number() < busy_until && ps1_r8(kSceneWorkAddr + 6) == 1 && discs == 0)
+        ps1_w32(kDiscQueueWritePtr, kDiscQueueAddr + 16);
+      if (held && k.frame_number() >= busy_until) discs = 1;
+      // The sub-step and sub-cue the run step met on the frame that started the skip's fade.
+      if (skipped_in == 0xFF && has(k.fades, "fade 8")) {
+        skipped_in = last_sub;
+        skipped_cue = last_cue;
+      }
+      if (ps1_r8(kSceneWorkAddr + 4) == 1) {
+        last_sub = ps1_r8(kSceneWorkAddr + 5);
+        last_cue = ps1_r8(kSceneWorkAddr + 9);
+      }
+      const bool row0 = ps1_r8(kSceneWorkAddr + 4) == 1 && ps1_r8(kSceneWorkAddr + 9) == 0;
+      if (!pressed && row0 && ps1_r8(kSceneWorkAddr + 6) == c.press_in_cue_step) {
+        pressed = true;
+        k.press_start(k.frame_number() + 1);
+      }
+    };
+    k.play_until([&] { return !active() && k.frame_number() > 4; }, 2000);
+    ASSERT_FALSE(active()) << ::testing::PrintToString(k.history("sub-cue"));
+    EXPECT_EQ(pressed, c.press_in_cue_step != 0xFF);
+    EXPECT_EQ(stream() == 0x2001001Fu, c.stream_started);
+    for (u32 l = 0; l < 4; ++l) EXPECT_EQ(ps1_r8(kBackdropLayersAddr + kBackdropLayerSize * l), 0) << l;
+    EXPECT_EQ(k.moves.back(), 15u);
+    u32 foes = 0;
+    for (u32 i = 0; i < kPool40.slots; ++i) {
+      const Ps1Address r = kPool40.first + kPool40.size * i;
+      if ((ps1_r8(r) & 1) && ps1_r8(r + 2) == 0x13) ++foes;
+    }
+    EXPECT_EQ(foes, 1u) << "the kind-0x13 actor";
+    if (c.press_in_cue_step == 0xFF) {
+      EXPECT_EQ(k.moves, (std::vector<u32>{2, 14, 10, 13, 15, 15}));
+      const std::vector<i64> subs = k.history("sub");
+      const std::vector<i64> windows = {0, 1, 2, 1, 2};
+      EXPECT_NE(std::search(subs.begin(), subs.end(), windows.begin(), windows.end()), subs.end())
+          << ::testing::PrintToString(subs);
+      EXPECT_EQ(ps1_r8(kArenaIntroControl) & 2, 0);
+    } else {
+      EXPECT_EQ(skipped_in, c.skipped_in_sub) << ::testing::PrintToString(k.history("sub"));
+      EXPECT_EQ(skipped_cue, c.skipped_in_sub_cue);
+      EXPECT_TRUE(has(k.fades, "fade 8"));
+    }
   }
 }
 
