@@ -390,4 +390,39 @@ TEST_F(GateProps, ThePlainPropKeepsTheIdentity) {
   EXPECT_EQ(ps1_r32(r + 0x40), 0x808080u);
 }
 
+// Through the soft GPU: the red panel's flash is a red sprite added to the
+// picture at the panel's place (its texels all white), and nothing without a
+// sprite to put it in.
+TEST_F(GateProps, TheRedFlashAsAPicture) {
+  for (const bool room : {true, false}) {
+    SCOPED_TRACE(room);
+    SetUp();
+    prop(0x26, 2, 24, -36, 1016);  // the flash at (0, 0, 1000), straight ahead
+    play({{3, 1}}, [](u8, u32) {});
+    scene(3, 25);
+    ps1_w32(kEffectSpriteCountAddr, room ? 0 : kEffectSpriteQueueCap);
+    kit_stage_frame();
+    if (!room) ps1_w32(kEffectSpriteCountAddr, 0);
+    Effect_draw_queued_sprites();
+    for (u32 y = 0; y < 256; ++y)
+      for (u32 x = 896; x < 960; ++x) vram[y * PC_VRAM_WIDTH + x] = 0x1111;
+    vram[245 * PC_VRAM_WIDTH + 129] = 0xFFFF;
+    kit_draw_world();
+    u32 red = 0, other = 0;
+    for (i32 y = 0; y < 240; ++y)
+      for (i32 x = 0; x < 320; ++x) {
+        const u16 p = kit_pixel(x, y);
+        if (p == 0) continue;
+        ((p & 0x1F) != 0 && (p & 0x7FE0) == 0 ? red : other) += 1;
+      }
+    EXPECT_EQ(other, 0u);
+    if (room) {
+      EXPECT_GT(red, 0u);
+      EXPECT_EQ(kit_pixel(160, 120) & 0x7FFF, 31) << "full red at the centre";
+    } else {
+      EXPECT_EQ(red, 0u);
+    }
+  }
+}
+
 }  // namespace

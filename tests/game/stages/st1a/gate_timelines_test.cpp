@@ -902,4 +902,53 @@ TEST_F(TimelinePlay, TheArenaIntroPlaysToTheArenaAndASkipWaitsForItsWindow) {
   }
 }
 
+// Through the soft GPU over a mid-grey screen: the red disc adds red, fading
+// from its centre to nothing at its radius; the brightening tile adds grey,
+// the dark tiles take it away.
+TEST_F(Timelines, TheRedDiscAndTheScreenTilesAsPictures) {
+  struct Case {
+    const char* what;
+    i32 (*handler)(Ps1Address);
+    u32 frame;
+    u8 cue_step, ramp;
+    u16 centre, outside;  // pixels at the disc's centre and 40 to its right
+  };
+  constexpr u16 kGrey = 0x4210;  // 16, 16, 16
+  const auto rgb = [](u16 r, u16 g, u16 b) { return static_cast<u16>(r | g << 5 | b << 10); };
+  const Case cases[] = {
+      {"disc at 255", MainGate_arena_cue_07_draw_red_fan, 40, 0, 0, rgb(31, 16, 16), kGrey},
+      {"disc at 128", MainGate_arena_cue_07_draw_red_fan, 16, 0, 0, rgb(31, 16, 16), kGrey},
+      {"disc at 64", MainGate_arena_cue_07_draw_red_fan, 8, 0, 0, rgb(24, 16, 16), kGrey},
+      {"disc off", MainGate_arena_cue_07_draw_red_fan, 96, 0, 0, kGrey, kGrey},
+      {"brightening tile", MainGate_cue_03_spawn_actor_and_fade, 5, 0, 0, rgb(22, 22, 22), rgb(22, 22, 22)},
+      {"dark tile", MainGate_cue_05_draw_screen_fade, 5, 0, 0, rgb(10, 10, 10), rgb(10, 10, 10)},
+      {"darkening ramp", MainGate_cue_04_spawn_fade_actors, 5, 0, 12, rgb(13, 13, 13), rgb(13, 13, 13)},
+      {"lightening ramp", MainGate_cue_11_run_screen_fade, 5, 0, 20, rgb(15, 15, 15), rgb(15, 15, 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cast(kArenaCast, 7);
+    for (u32 y = 0; y < 240; ++y)
+      for (u32 x = 0; x < 320; ++x) vram[y * PC_VRAM_WIDTH + x] = kGrey;
+    screen_chain_clear();
+    ps1_w8(kRamp, c.ramp);
+    auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
+    w.frames_in_record = c.frame;
+    ps1_w8(kSceneWorkAddr + 6, c.cue_step);
+    c.handler(kSceneWorkAddr);
+    kit_draw_display();
+    EXPECT_EQ(kit_pixel(170, 108), c.centre);
+    const u16 ring = kit_pixel(170 + 22, 108);
+    if (c.centre != c.outside && c.handler == MainGate_arena_cue_07_draw_red_fan) {
+      EXPECT_GT(ring & 0x1F, 16) << "red three quarters out";
+      EXPECT_LT(ring & 0x1F, c.centre & 0x1F) << "fainter than at the centre";
+      EXPECT_EQ(ring & 0x7FE0, kGrey & 0x7FE0);
+    } else {
+      EXPECT_EQ(ring, c.centre);
+    }
+    EXPECT_EQ(kit_pixel(170 + 40, 108), c.outside);
+    EXPECT_EQ(kit_pixel(5, 5), c.outside);
+  }
+}
+
 }  // namespace
