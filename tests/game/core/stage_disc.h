@@ -169,6 +169,11 @@ struct Layout {
   bool container = false;  // a shootable container where the fight disc's walker stands (no walker)
   bool gates = false;  // two tile gates on the way in's end cell: one behind the player, one ahead
   Overlay (*overlay)() = overlay_00;  // the stage and overlay the disc holds
+  // The map grid: its first cell (x, z) and its cells each way. By default
+  // kGridCells each way from (64, 64), world x and z 0-4095; the stripe row,
+  // the way in's corner and the other tiles keep their cells in the grid.
+  u8 grid_x = 64, grid_z = 64;
+  u32 grid_cells = kGridCells;
   // Rows of area 0's spawn list after the player's and what they need:
   // written from `rows` on, the list's end marker included.
   void (*area0)(KitStage& data, const Overlay& o, Ps1Address rows) = nullptr;
@@ -769,15 +774,18 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   ps1_w32(o.env_base + 8, (kStripeRow << 6) << 16);
 
   // The map: open ground.
+  const u32 cells = layout.grid_cells;
   for (u32 a = 0; a < 2; ++a)
-    ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * a) = {64, 64, kGridCells, kGridCells, kCells};
-  KitMap map(kGridCells, kGridCells, kCells, kMapFirst, kTileData);
+    ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * a) = {layout.grid_x, layout.grid_z, c_u8(cells), c_u8(cells),
+                                                                 kCells};
+  KitMap map(cells, cells, kCells, kMapFirst, kTileData);
+  map.at_origin(layout.grid_x, layout.grid_z);
   map.terrain_all();
-  for (u32 x = 0; x < kGridCells; ++x) map.cell(x, kStripeCells, static_cast<i16>(0x8000 | 1 << 2));
+  for (u32 x = 0; x < cells; ++x) map.cell(x, kStripeCells, static_cast<i16>(0x8000 | 1 << 2));
   // The way in: map tile 1 over the corner cell, a floor slab at the
   // ground's height and one trigger part (exit opcode 8, a box over the whole
   // cell) centred on the player's start.
-  map.tile_cell(kGridCells - 1, kGridCells - 1, 1, 0,
+  map.tile_cell(cells - 1, cells - 1, 1, 0,
                 {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
   lay_scene(layout, map);
   if (layout.gates) lay_gates(data, gate_rows, map);

@@ -43,6 +43,17 @@ class KitMap {
                game_fn_addr(Map_clip_wall_right_bottom), game_fn_addr(Map_clip_wall_left_bottom),
                game_fn_addr(Map_clip_diamond), game_fn_addr(Map_clip_octagon)});
   }
+  // The grid moved to first cell (x, z): cell (0, 0) covers world x from
+  // 512 x - 0x8000 (and z alike).
+  KitMap& at_origin(u8 x, u8 z) {
+    origin_x_ = x;
+    origin_z_ = z;
+    ps1_w8(kScratchGridOriginX, x);
+    ps1_w8(kScratchGridOriginZ, z);
+    ps1_w8(kScratchGridEndX, c_u8(x + width_));
+    ps1_w8(kScratchGridEndZ, c_u8(z + depth_));
+    return *this;
+  }
   void cell(u32 cx, u32 cz, i16 word) { ps1_store<i16>(cells_ + 2 * (cx + cz * width_), word); }
   // A terrain cell: floor at -128 x step - 1, a ceiling 384 x raise higher.
   void terrain(u32 cx, u32 cz, u32 step, u32 raise = 0) {
@@ -75,7 +86,8 @@ class KitMap {
   }
   // A tile over one whole cell: tile n at the cell's corner, put in the cell.
   void tile_cell(u32 cx, u32 cz, u32 n, i16 y, const std::vector<KitGroup>& groups, u16 attr = 0) {
-    tile(n, static_cast<i16>(512 * cx), y, static_cast<i16>(512 * cz), groups, attr);
+    tile(n, c_s16(512 * (static_cast<i32>(cx) + origin_x_ - kOrigin)), y,
+         c_s16(512 * (static_cast<i32>(cz) + origin_z_ - kOrigin)), groups, attr);
     cell(cx, cz, static_cast<i16>(n));
   }
 
@@ -86,6 +98,7 @@ class KitMap {
     return a;
   }
   u32 width_, depth_;
+  i32 origin_x_ = kOrigin, origin_z_ = kOrigin;
   Ps1Address cells_, tiles_;
   Ps1Address next_;
 };

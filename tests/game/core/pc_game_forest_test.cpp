@@ -1,0 +1,151 @@
+// pc_game on the forest disc: stage 0x03's overlay, a game continued into
+// the landing site at a first visit, where the area's handler starts the
+// arrival scene, watched to its end.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/game/core/forest_disc.h"
+#include "tests/game/core/stage_run.h"
+
+namespace {
+
+using namespace stage_run;
+
+i16 saved_i16(const u8* at) { return static_cast<i16>(at[0] | at[1] << 8); }
+bool flag_of(const SaveImage& s, u32 n) { return (s.story_flags[n / 8] & (0x80 >> (n % 8))) != 0; }
+
+// The story flags the runs read: the arrival's end (3), its skip (10), the
+// scene's played mark (896 + 8), a walker's arrival (1542), the lock rows'
+// flags (locks 2 and 5 engaged, 5's message silenced, 2's not).
+constexpr u32 kArrived = 3, kSkipped = 10, kPlayed = 904, kWalkerThere = 1542;
+constexpr u32 kLockedA = 2016 + forest_disc::kLockA, kLockedB = 2016 + forest_disc::kLockB,
+              kSilentA = 1984 + forest_disc::kLockA, kSilentB = 1984 + forest_disc::kLockB;
+
+class PcGameForest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    stage_disc::Stage st = forest_disc::build();
+    add_card_screen(st, forest_disc::kCardTexts);
+    sd = std::make_unique<StageDisc>(st);
+    // A game saved in the landing site (area 0) east of the arrival point,
+    // facing -z, with the scene-skip byte a new game sets, on a card.
+    int status = 0;
+    const std::string pos = std::to_string(forest_disc::kStartX) + ",0," + std::to_string(forest_disc::kStartZ) + ",0";
+    const std::string first =
+        sd->disc.run("first.json", &status,
+                     {"--save-at", "pass:3", "0", "--save-card", "first.mcd", "--save-stage",
+                      std::to_string(forest_disc::kStage), "--save-entry", "0", "--save-pos", pos});
+    ASSERT_EQ(status, 0) << first;
+    card = sd->disc.t / "continue.mcd";
+    ASSERT_NO_FATAL_FAILURE(write_edited_save(sd->disc.root / "build/pc/cards/first.mcd", card, [](SaveImage& s) {
+      s.life_max = 80;
+      s.block_58[2] = 1;
+    }));
+  }
+  // Two runs of the continued game (in play from pass 494) with the presses
+  // `more` besides and `args`, each writing its saves to its own card; the
+  // second reads the disc from the CHD. Their standard error; both end
+  // normally without a trap and give the same RAM hashes.
+  std::vector<std::string> twice(const std::string& more, const std::vector<std::string>& args) {
+    const std::string script = continue_presses() + more;
+    const fs::path presses = sd->disc.t / "presses.txt";
+    qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+    qor_test::make_chd(sd->disc.cue, sd->disc.t / "disc.chd");
+    std::vector<std::string> errs;
+    for (const std::string run : {"a", "b"}) {
+      std::vector<std::string> a = {"--press-file", presses.string(), "--save-card-from", card.string(),
+                                    "--save-card", run + ".mcd"};
+      a.insert(a.end(), args.begin(), args.end());
+      if (run == "b") a.insert(a.end(), {"--chd", (sd->disc.t / "disc.chd").string()});
+      int status = 0;
+      errs.push_back(sd->disc.run(run + ".json", &status, a));
+      EXPECT_EQ(status, 0) << errs.back();
+      EXPECT_EQ(trap_of(errs.back()), "") << errs.back();
+    }
+    const auto a = qor_test::read_file(sd->disc.root / "build/a.json"), b = qor_test::read_file(sd->disc.root / "build/b.json");
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == b);
+    return errs;
+  }
+  SaveImage save(const std::string& run, u32 index) const {
+    return saved(sd->disc.root / "build/pc/cards" / (run + ".mcd"), index);
+  }
+  std::unique_ptr<StageDisc> sd;
+  fs::path card;
+};
+
+// What the buffer on display shows at points of a picture (the other
+// buffer, out of sight at that moment, is left alone).
+void expect_shown(const fs::path& png, u32 top, const std::vector<std::pair<std::pair<u32, u32>, Shows>>& spots) {
+  std::vector<std::pair<u32, u32>> at;
+  for (const auto& s : spots) at.emplace_back(s.first.first, top + s.first.second);
+  const std::vector<u16> got = png_pixels(png, at);
+  ASSERT_EQ(got.size(), spots.size()) << png;
+  for (std::size_t i = 0; i < spots.size(); ++i)
+    EXPECT_STREQ(name(shows(got[i])), name(spots[i].second)) << png << " at " << at[i].first << "," << at[i].second;
+}
+
+// The first visit, watched: the area entry applies the lock rows; the
+// landing site's handler spawns list 0 (its two walkers), makes the landing
+// emitters and starts the arrival. The scene holds the player and places
+// him at the landing point, its camera looks down on the site from its
+// script (the walkers, the player and the emitters' dark puffs below it,
+// ground where the follow view has sky), and it opens messages 1 to 4, each
+// closed with Cross; the fixed-point walker the scene restarts slot 0 as
+// walks to its point and says so (flag 1542). At the end the player walks
+// again with the follow camera behind him (his body, the sky above the
+// horizon, both buffers alike), facing the scene's heading, and flags 3 and
+// 904 are set. Saves before and after tell it; two runs agree.
+TEST_F(PcGameForest, TheArrivalPlaysToItsEndWithItsMessagesClosedByCross) {
+  const std::string crosses = "pass:600 CROSS\npass:640 CROSS\npass:680 CROSS\npass:720 CROSS\n";
+  twice(crosses, {"--save-at", "pass:560", "0", "--save-at", "pass:800", "1",
+                                                        "--dump-vram-at", "pass:621", "build/scene.png",
+                                                        "--dump-vram-at", "pass:760", "build/follow.png"});
+  for (const std::string run : {"a", "b"}) {
+    const SaveImage held = save(run, 0), after = save(run, 1);
+    // Held and placed at the landing point; nothing of the end yet.
+    EXPECT_EQ(saved_i16(held.position), forest_disc::kArrivalX);
+    EXPECT_EQ(saved_i16(held.position + 4), forest_disc::kArrivalZ);
+    for (u32 n : {kArrived, kPlayed, kSkipped}) EXPECT_FALSE(flag_of(held, n)) << n;
+    for (u32 n = 1; n <= 4; ++n) EXPECT_FALSE(flag_of(held, forest_disc::kMark + n)) << n;
+    // The lock rows of the area entry.
+    for (const SaveImage* s : {&held, &after}) {
+      EXPECT_TRUE(flag_of(*s, kLockedA));
+      EXPECT_TRUE(flag_of(*s, kLockedB));
+      EXPECT_FALSE(flag_of(*s, kSilentA));
+      EXPECT_TRUE(flag_of(*s, kSilentB));
+    }
+    // The end: messages 1 to 4 ran, flags 3 and 904, no skip; where he stands.
+    for (u32 n = 1; n <= 4; ++n) EXPECT_TRUE(flag_of(after, forest_disc::kMark + n)) << n;
+    EXPECT_FALSE(flag_of(after, forest_disc::kMark + 0));
+    EXPECT_TRUE(flag_of(after, kArrived));
+    EXPECT_TRUE(flag_of(after, kPlayed));
+    EXPECT_FALSE(flag_of(after, kSkipped));
+    EXPECT_TRUE(flag_of(after, kWalkerThere));
+    EXPECT_EQ(saved_i16(after.position), forest_disc::kArrivalX);
+    EXPECT_EQ(saved_i16(after.position + 4), forest_disc::kArrivalZ);
+    EXPECT_EQ(after.yaw, forest_disc::kArrivalYaw);
+  }
+  // The scene camera's view (the top buffer on display at pass 621): the
+  // puffs dark at the site's west, the player, a walker, the stripe, ground
+  // up to the picture's top edge.
+  expect_shown(sd->disc.root / "build/scene.png", 0,
+               {{{70, 30}, Shows::kSky},
+                {{148, 66}, Shows::kBody},
+                {{168, 146}, Shows::kFoe},
+                {{30, 200}, Shows::kStripe},
+                {{250, 100}, Shows::kGround},
+                {{250, 10}, Shows::kGround}});
+  // The follow view after the end, in both buffers: his body, the sky above
+  // the horizon, the ground before him, a walker of list 0 spawned again.
+  expect_spots(sd->disc.root / "build", {{"follow", 155, 170, Shows::kBody},
+                                         {"follow", 160, 40, Shows::kSky},
+                                         {"follow", 250, 200, Shows::kGround},
+                                         {"follow", 20, 225, Shows::kFoe}});
+}
+
+}  // namespace
