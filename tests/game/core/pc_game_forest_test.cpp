@@ -1,6 +1,6 @@
 // pc_game on the forest disc: stage 0x03's overlay, a game continued into
 // the landing site at a first visit, where the area's handler starts the
-// arrival scene, watched to its end.
+// arrival scene: watched to its end, and skipped.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -146,6 +146,33 @@ TEST_F(PcGameForest, TheArrivalPlaysToItsEndWithItsMessagesClosedByCross) {
                                          {"follow", 160, 40, Shows::kSky},
                                          {"follow", 250, 200, Shows::kGround},
                                          {"follow", 20, 225, Shows::kFoe}});
+}
+
+// The same first visit with Start pressed while the cue part runs (the
+// skip byte of a new game lets any scene be skipped): the scene ends through
+// its skip before its first message. The player stands at the landing
+// point facing the scene's heading, flags 3, 10 and 904 are set, and the
+// scene's walkers are released and list 0 spawned again: slot 0 stands
+// as the slow walker it spawns as, so the fixed-point walk the scene had
+// started never arrives (flag 1542 stays clear), and a walker stands again
+// at the spawn point in the follow view, which is back in both buffers.
+// Two runs agree.
+TEST_F(PcGameForest, StartInTheCuePartSkipsTheArrivalToItsEnd) {
+  twice("pass:530 START\n", {"--save-at", "pass:700", "0", "--dump-vram-at", "pass:600", "build/skipped.png"});
+  for (const std::string run : {"a", "b"}) {
+    const SaveImage s = save(run, 0);
+    EXPECT_EQ(saved_i16(s.position), forest_disc::kArrivalX);
+    EXPECT_EQ(saved_i16(s.position + 2), -1);
+    EXPECT_EQ(saved_i16(s.position + 4), forest_disc::kArrivalZ);
+    EXPECT_EQ(s.yaw, forest_disc::kArrivalYaw);
+    for (u32 n : {kArrived, kSkipped, kPlayed}) EXPECT_TRUE(flag_of(s, n)) << n;
+    EXPECT_FALSE(flag_of(s, kWalkerThere));
+    for (u32 n = 0; n <= 4; ++n) EXPECT_FALSE(flag_of(s, forest_disc::kMark + n)) << n;
+  }
+  expect_spots(sd->disc.root / "build", {{"skipped", 155, 170, Shows::kBody},
+                                         {"skipped", 160, 40, Shows::kSky},
+                                         {"skipped", 250, 200, Shows::kGround},
+                                         {"skipped", 20, 225, Shows::kFoe}});
 }
 
 }  // namespace
