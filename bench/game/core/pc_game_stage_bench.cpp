@@ -18,6 +18,11 @@
 // is the quick one; this one is the frame as the player's binary runs it.
 // BM_PcGameTown* measure the same on the town disc (stage 0x10's overlay, a
 // game continued into its area 0, where its townspeople and objects live).
+// BM_PcGameForest* measure the frame while the forest disc's arrival scene
+// runs (stage 0x03's overlay, a game continued into the landing site at a
+// first visit): the scene camera over the site, the walkers, the landing
+// emitters' puffs and the scene's first message, left open, so the scene
+// holds there for every measured frame.
 //
 // Run pinned to one core (the pc_game runs inherit it); the benchmarks repeat
 // themselves and report medians:
@@ -36,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/core/forest_disc.h"
 #include "tests/game/core/stage_run.h"
 #include "tests/game/core/town_disc.h"
 
@@ -49,11 +55,14 @@ constexpr unsigned kPlayFrom = 600;
 constexpr unsigned kPlayFrames = 6000;
 
 // A disc to measure: the disc, the pc_game arguments that bring it into play,
-// and the points of the first play pass's picture that tell it is in play.
+// and the points of the picture at the pass `shown` that tell it is in play,
+// in the buffers from the tops given.
 struct Target {
   std::unique_ptr<StageDisc> sd;
   std::vector<std::string> play;  // the arguments after the disc's
   std::vector<std::pair<std::pair<u32, u32>, Shows>> check;
+  unsigned shown = kPlayFrom;
+  std::vector<u32> tops = {0, 256};
 };
 void clear_ram() {
   std::memset(ps1ram, 0, sizeof ps1ram);
@@ -97,6 +106,40 @@ const Target& town() {
     t.play = {"--press-file", presses.string(), "--card1", card.string()};
     // His body, the standing villager.
     t.check = {{{140, 170}, Shows::kBody}, {{18, 135}, Shows::kFoe}};
+    return t;
+  }();
+  return t;
+}
+
+// The forest's: a game saved in the landing site (area 0) at a first visit,
+// continued; no Cross closes the arrival's first message.
+const Target& forest() {
+  static const Target t = [] {
+    clear_ram();
+    stage_disc::Stage st = forest_disc::build();
+    add_card_screen(st, forest_disc::kCardTexts);
+    Target t{std::make_unique<StageDisc>(st), {}, {}};
+    int status = 0;
+    const std::string pos = std::to_string(forest_disc::kStartX) + ",0," + std::to_string(forest_disc::kStartZ) + ",0";
+    const std::string first = t.sd->disc.run("first.json", &status,
+                                             {"--save-at", "pass:3", "0", "--save-card", "first.mcd", "--save-stage",
+                                              std::to_string(forest_disc::kStage), "--save-entry", "0", "--save-pos", pos});
+    if (status != 0) std::fprintf(stderr, "the forest's save was not written:\n%s", first.c_str());
+    const fs::path card = t.sd->disc.t / "forest.mcd";
+    write_edited_save(t.sd->disc.root / "build/pc/cards/first.mcd", card, [](SaveImage& s) {
+      s.life_max = 80;
+      s.block_58[2] = 1;
+    });
+    const std::string script = continue_presses();
+    const fs::path presses = t.sd->disc.t / "presses.txt";
+    qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+    t.play = {"--press-file", presses.string(), "--card1", card.string()};
+    // The scene camera's view in the buffer on display at the odd pass
+    // (the other is not redrawn while the scene's camera holds): the
+    // player, a walker, the puffs, ground to the top edge.
+    t.check = {{{148, 66}, Shows::kBody}, {{168, 146}, Shows::kFoe}, {{70, 30}, Shows::kSky}, {{250, 10}, Shows::kGround}};
+    t.shown = kPlayFrom + 1;
+    t.tops = {0};
     return t;
   }();
   return t;
@@ -147,7 +190,7 @@ std::vector<std::string> pc_game(const Target& target, unsigned frames) {
   std::vector<std::string> args = {QOR_BINARY_DIR "/pc_game", "--data-root", d.root.string(), "--exe-sha1", d.sha1,
                                    "--cue", d.cue.string(), "--no-audio"};
   args.insert(args.end(), target.play.begin(), target.play.end());
-  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(kPlayFrom), "build/play.png", "--frames",
+  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(target.shown), "build/play.png", "--frames",
                            std::to_string(frames)});
   return args;
 }
@@ -159,7 +202,7 @@ std::string refusal(const Target& target, const Child& c, unsigned frames) {
     return "pc_game did not reach its frame limit:\n" + c.err;
   if (c.err.find("pc_missing_func") != std::string::npos) return "pc_game stopped in a trap:\n" + c.err;
   for (const auto& [at, want] : target.check)
-    for (u32 top : {0u, 256u}) {
+    for (u32 top : target.tops) {
       const std::vector<u16> got = png_pixels(target.sd->disc.root / "build/play.png", {{at.first, at.second + top}});
       if (got.size() != 1 || shows(got[0]) != want) return "the play frames do not show what the disc's play shows";
     }
@@ -187,6 +230,7 @@ void play(benchmark::State& state, const Target& target) {
 }
 void BM_PcGameStagePlay(benchmark::State& state) { play(state, stage()); }
 void BM_PcGameTownPlay(benchmark::State& state) { play(state, town()); }
+void BM_PcGameForestPlay(benchmark::State& state) { play(state, forest()); }
 BENCHMARK(BM_PcGameStagePlay)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
@@ -194,6 +238,12 @@ BENCHMARK(BM_PcGameStagePlay)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PcGameTownPlay)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PcGameForestPlay)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(1)
@@ -250,8 +300,10 @@ void instructions(benchmark::State& state, const Target& target) {
 }
 void BM_PcGameStageInstructions(benchmark::State& state) { instructions(state, stage()); }
 void BM_PcGameTownInstructions(benchmark::State& state) { instructions(state, town()); }
+void BM_PcGameForestInstructions(benchmark::State& state) { instructions(state, forest()); }
 BENCHMARK(BM_PcGameStageInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PcGameTownInstructions)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PcGameForestInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The phases of a sampled call stack: the first of sound, rasteriser and
 // geometry whose routines it passes through, else logic.
@@ -337,7 +389,9 @@ void phases(benchmark::State& state, const Target& target) {
 }
 void BM_PcGameStagePhases(benchmark::State& state) { phases(state, stage()); }
 void BM_PcGameTownPhases(benchmark::State& state) { phases(state, town()); }
+void BM_PcGameForestPhases(benchmark::State& state) { phases(state, forest()); }
 BENCHMARK(BM_PcGameStagePhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PcGameTownPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PcGameForestPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
