@@ -55,14 +55,11 @@ constexpr unsigned kPlayFrom = 600;
 constexpr unsigned kPlayFrames = 6000;
 
 // A disc to measure: the disc, the pc_game arguments that bring it into play,
-// and the points of the picture at the pass `shown` that tell it is in play,
-// in the buffers from the tops given.
+// and the points of the first play pass's picture that tell it is in play.
 struct Target {
   std::unique_ptr<StageDisc> sd;
   std::vector<std::string> play;  // the arguments after the disc's
   std::vector<std::pair<std::pair<u32, u32>, Shows>> check;
-  unsigned shown = kPlayFrom;
-  std::vector<u32> tops = {0, 256};
 };
 void clear_ram() {
   std::memset(ps1ram, 0, sizeof ps1ram);
@@ -134,12 +131,8 @@ const Target& forest() {
     const fs::path presses = t.sd->disc.t / "presses.txt";
     qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
     t.play = {"--press-file", presses.string(), "--card1", card.string()};
-    // The scene camera's view in the buffer on display at the odd pass
-    // (the other is not redrawn while the scene's camera holds): the
-    // player, a walker, the puffs, ground to the top edge.
-    t.check = {{{148, 66}, Shows::kBody}, {{168, 146}, Shows::kFoe}, {{70, 30}, Shows::kSky}, {{250, 10}, Shows::kGround}};
-    t.shown = kPlayFrom + 1;
-    t.tops = {0};
+    // The scene camera's view: the player, a walker, the puffs, ground to the top edge.
+    t.check = {{{150, 95}, Shows::kBody}, {{163, 132}, Shows::kFoe}, {{100, 80}, Shows::kSky}, {{250, 10}, Shows::kGround}};
     return t;
   }();
   return t;
@@ -190,7 +183,7 @@ std::vector<std::string> pc_game(const Target& target, unsigned frames) {
   std::vector<std::string> args = {QOR_BINARY_DIR "/pc_game", "--data-root", d.root.string(), "--exe-sha1", d.sha1,
                                    "--cue", d.cue.string(), "--no-audio"};
   args.insert(args.end(), target.play.begin(), target.play.end());
-  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(target.shown), "build/play.png", "--frames",
+  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(kPlayFrom), "build/play.png", "--frames",
                            std::to_string(frames)});
   return args;
 }
@@ -202,7 +195,7 @@ std::string refusal(const Target& target, const Child& c, unsigned frames) {
     return "pc_game did not reach its frame limit:\n" + c.err;
   if (c.err.find("pc_missing_func") != std::string::npos) return "pc_game stopped in a trap:\n" + c.err;
   for (const auto& [at, want] : target.check)
-    for (u32 top : target.tops) {
+    for (u32 top : {0u, 256u}) {
       const std::vector<u16> got = png_pixels(target.sd->disc.root / "build/play.png", {{at.first, at.second + top}});
       if (got.size() != 1 || shows(got[0]) != want) return "the play frames do not show what the disc's play shows";
     }

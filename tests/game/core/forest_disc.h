@@ -65,9 +65,11 @@ inline constexpr Ps1Address kBankEnd = kFixedBankAddr + 0x40 + 0x20 * kMessages;
 // The scene's scripts at the addresses the arrival starts them from.
 inline constexpr Ps1Address kFirstCues = 0x80115FB4, kFirstCamera = 0x80115FC4;
 inline constexpr Ps1Address kCues = 0x8011600C, kCamera = 0x80116034;
-// The scene camera: orbiting a point of the landing site, looking steeply down on it.
+// The scene camera: orbiting a point of the landing site, looking down on it
+// from far enough that no cell's single ground quad comes so near the eye
+// that its corners leave the GPU's coordinate range.
 inline constexpr i32 kCameraAt[3] = {-4400, -60, 1300};
-inline constexpr i32 kCameraAngles[3] = {3584, 700, 1400};  // yaw, pitch, distance
+inline constexpr i32 kCameraAngles[3] = {3584, 560, 2600};  // yaw, pitch, distance
 // The cue part's first record, in frames before it reaches sub-cue 1.
 inline constexpr i16 kLeadIn = 30;
 

@@ -78,17 +78,6 @@ class PcGameForest : public GameTest {
   fs::path card;
 };
 
-// What the buffer on display shows at points of a picture (the other
-// buffer, out of sight at that moment, is left alone).
-void expect_shown(const fs::path& png, u32 top, const std::vector<std::pair<std::pair<u32, u32>, Shows>>& spots) {
-  std::vector<std::pair<u32, u32>> at;
-  for (const auto& s : spots) at.emplace_back(s.first.first, top + s.first.second);
-  const std::vector<u16> got = png_pixels(png, at);
-  ASSERT_EQ(got.size(), spots.size()) << png;
-  for (std::size_t i = 0; i < spots.size(); ++i)
-    EXPECT_STREQ(name(shows(got[i])), name(spots[i].second)) << png << " at " << at[i].first << "," << at[i].second;
-}
-
 // The first visit, watched: the area entry applies the lock rows; the
 // landing site's handler spawns list 0 (its two walkers), makes the landing
 // emitters and starts the arrival. The scene holds the player and places
@@ -130,16 +119,14 @@ TEST_F(PcGameForest, TheArrivalPlaysToItsEndWithItsMessagesClosedByCross) {
     EXPECT_EQ(saved_i16(after.position + 4), forest_disc::kArrivalZ);
     EXPECT_EQ(after.yaw, forest_disc::kArrivalYaw);
   }
-  // The scene camera's view (the top buffer on display at pass 621): the
-  // puffs dark at the site's west, the player, a walker, the stripe, ground
-  // up to the picture's top edge.
-  expect_shown(sd->disc.root / "build/scene.png", 0,
-               {{{70, 30}, Shows::kSky},
-                {{148, 66}, Shows::kBody},
-                {{168, 146}, Shows::kFoe},
-                {{30, 200}, Shows::kStripe},
-                {{250, 100}, Shows::kGround},
-                {{250, 10}, Shows::kGround}});
+  // The scene camera's view: the puffs dark at the site's west, the player,
+  // a walker, the stripe, ground up to the picture's top edge.
+  expect_spots(sd->disc.root / "build", {{"scene", 100, 80, Shows::kSky},
+                                         {"scene", 150, 95, Shows::kBody},
+                                         {"scene", 163, 132, Shows::kFoe},
+                                         {"scene", 60, 150, Shows::kStripe},
+                                         {"scene", 250, 100, Shows::kGround},
+                                         {"scene", 250, 10, Shows::kGround}});
   // The follow view after the end, in both buffers: his body, the sky above
   // the horizon, the ground before him, a walker of list 0 spawned again.
   expect_spots(sd->disc.root / "build", {{"follow", 155, 170, Shows::kBody},
