@@ -16,8 +16,9 @@ class PcGameStageScene : public GameTest {};
 
 // A scene's stream request on a boot without stream tables: its fatal error.
 const std::string kNoStreamTables = "ps1: Cd_enqueue_4_id: stream id ";
-// A run that stops in a fatal error (no trap) starting `message` after the line `after`.
-void expect_stop_after(const std::string& err, const std::string& after, const std::string& message) {
+// A run that stops in a fatal error (no trap) starting `message` after the line
+// `after`.
+void expect_stop_after(const std::string &err, const std::string &after, const std::string &message) {
   const std::size_t mark = err.find(after), stop = err.find(message);
   ASSERT_NE(mark, std::string::npos) << err;
   ASSERT_NE(stop, std::string::npos) << err;
@@ -40,7 +41,7 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
   add_save_names(st);
   StageDisc sd(st);
   const struct {
-    const char* name;
+    const char *name;
     std::vector<std::string> turn;
     bool starts;
     std::vector<Spot> spots;
@@ -68,8 +69,8 @@ TEST_F(PcGameStageScene, TheWayOutsFirstUseStartsTheRuinExitSceneInPlaceOfTheCha
         {"turned", 160, 40, Shows::kSky}}},
   };
   // Story flag 40 marks the row's scene as started: its first use only.
-  const auto flag_40 = [](const SaveImage& s) { return (s.story_flags[40 / 8] & (0x80 >> (40 % 8))) != 0; };
-  for (const auto& c : cases) {
+  const auto flag_40 = [](const SaveImage &s) { return (s.story_flags[40 / 8] & (0x80 >> (40 % 8))) != 0; };
+  for (const auto &c : cases) {
     std::vector<std::string> args = kNewGame;
     args.insert(args.end(), {"--press", "pass:400", "CROSS"});
     args.insert(args.end(), c.turn.begin(), c.turn.end());
@@ -137,14 +138,14 @@ TEST_F(PcGameStageScene, TheStagesSceneStarterStartsTheIntroInPlay) {
 }
 
 // The number after `key` on the line at `at` (0 when it has none).
-u32 field(const std::string& err, std::size_t at, const std::string& key) {
+u32 field(const std::string &err, std::size_t at, const std::string &key) {
   const std::size_t end = err.find('\n', at), f = err.find(key, at);
   if (f == std::string::npos || f > end) return 0;
   return static_cast<u32>(std::stoul(err.substr(f + key.size()), nullptr, key.back() == 'x' ? 16 : 10));
 }
 
 // The vertical blanks at which voice 16 is keyed on, from a --trace-sound run.
-std::vector<u32> step_key_ons(const std::string& err) {
+std::vector<u32> step_key_ons(const std::string &err) {
   std::vector<u32> at;
   for (std::size_t line = err.find("pc_game: snd key vblank="); line != std::string::npos;
        line = err.find("pc_game: snd key vblank=", line + 1)) {
@@ -157,7 +158,7 @@ std::vector<u32> step_key_ons(const std::string& err) {
 }
 
 // Whether a WAV file's samples hold anything but silence.
-bool wav_sounds(const fs::path& wav) {
+bool wav_sounds(const fs::path &wav) {
   const std::vector<unsigned char> b = qor_test::read_file(wav);
   for (std::size_t at = 12; at + 8 <= b.size();) {
     const u32 n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<u32>(b[at + 7]) << 24;
@@ -214,6 +215,106 @@ TEST_F(PcGameStageScene, TheRunsFootfallsPlayTheToneOfTheStageBankInItsAreaPack)
       EXPECT_TRUE(a == b);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace stage_run;
+
+class PcGameRuinExit : public GameTest {};
+
+bool story_flag(const SaveImage &s, u32 n) { return (s.story_flags[n / 8] & (0x80 >> (n % 8))) != 0; }
+// The saved point's x and z.
+i16 saved_x(const SaveImage &s) { return static_cast<i16>(s.position[0] | s.position[1] << 8); }
+i16 saved_z(const SaveImage &s) { return static_cast<i16>(s.position[4] | s.position[5] << 8); }
+
+// The ruin-exit disc, continued where a new game stands at the passage of
+// area 1. Play goes on: the stage's scene starter finds no flag of its list
+// set. Cross there starts the ruin-exit scene: the player held, the scene's
+// voice stream read from the disc (the run's audio not silent), the scene
+// camera over its two actors. At the end of its rows (or at Start: a new
+// game's option lets every scene be skipped) the fade, the life full, the
+// seen flag set, the scene's flag clear and the change to area 4 at its
+// origin. Saves at moments show the place and flags; two runs of each give
+// the same RAM hashes. (A continued game's life is its maximum already: the
+// load sets both, so the refill shows no change here.)
+TEST_F(PcGameRuinExit, TheRuinExitScenePlaysItsStreamAndActorsThenChangesToArea4) {
+  stage_disc::Stage st = stage_disc::build({.scene = true, .ruin_exit = true});
+  add_card_screen(st);
+  StageDisc sd(st);
+  int status = 0;
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--save-at", "pass:540", "0", "--save-card", "first.mcd"});
+  const std::string first = sd.disc.run("first.json", &status, args);
+  ASSERT_EQ(status, 0) << first;
+  const fs::path played = sd.disc.root / "build/pc/cards/first.mcd";
+  const u16 full = saved(played, 0).life_max;
+  ASSERT_GT(full, 1);
+  const std::string script = continue_presses();
+  const fs::path presses = sd.disc.t / "presses.txt";
+  qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+  const struct {
+    const char *name;
+    fs::path card;
+    std::vector<std::string> more;
+    std::vector<u32> saves;  // passes of saves 0, 1, ...
+  } cases[] = {
+      {"rows", played, {"--dump-vram-at", "pass:650", "build/rows.png"}, {650, 740, 850}},
+      {"skip", played, {"--press", "pass:640", "START"}, {740}},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> run = {"--press-file",  presses.string(), "--save-card-from",
+                                    c.card.string(), "--press",        "pass:560",
+                                    "CROSS",         "--audio-wav",    "build/" + std::string(c.name) + ".wav"};
+    run.insert(run.end(), c.more.begin(), c.more.end());
+    for (u32 i = 0; i < c.saves.size(); ++i)
+      run.insert(run.end(), {"--save-at", "pass:" + std::to_string(c.saves[i]), std::to_string(i)});
+    for (int i = 0; i < 2; ++i) {
+      std::vector<std::string> each = run;
+      each.insert(each.end(), {"--save-card", c.name + std::to_string(i) + ".mcd"});
+      const std::string err = sd.disc.run(c.name + std::to_string(i) + ".json", &status, each);
+      ASSERT_EQ(status, 0) << err;
+      EXPECT_EQ(trap_of(err), "") << err;
+      EXPECT_NE(err.find("CROSS down at pass=560 "), std::string::npos) << err;
+    }
+    const auto a = qor_test::read_file(sd.disc.root / ("build/" + std::string(c.name) + "0.json")),
+               b = qor_test::read_file(sd.disc.root / ("build/" + std::string(c.name) + "1.json"));
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << c.name;
+    EXPECT_TRUE(wav_sounds(sd.disc.root / ("build/" + std::string(c.name) + ".wav"))) << c.name;
+  }
+  const fs::path cards = sd.disc.root / "build/pc/cards";
+  // Playing its rows: held at the passage, the row's mark set, not yet seen.
+  const SaveImage rows = saved(cards / "rows0.mcd", 0);
+  EXPECT_TRUE(story_flag(rows, 40));
+  EXPECT_FALSE(story_flag(rows, stage_disc::kSceneSeenFlag));
+  EXPECT_EQ(saved_x(rows), stage_disc::kEnterX);
+  EXPECT_EQ(saved_z(rows), stage_disc::kEnterZ);
+  // Its 150 frames of rows still run at pass 740; by pass 850 it has ended in
+  // area 4.
+  EXPECT_EQ(saved_z(saved(cards / "rows0.mcd", 1)), stage_disc::kEnterZ);
+  EXPECT_FALSE(story_flag(saved(cards / "rows0.mcd", 1), stage_disc::kSceneSeenFlag));
+  const SaveImage ended = saved(cards / "rows0.mcd", 2);
+  EXPECT_EQ(ended.life, full);
+  EXPECT_TRUE(story_flag(ended, stage_disc::kSceneSeenFlag));
+  EXPECT_FALSE(story_flag(ended, stage_disc::kExitFlag));
+  EXPECT_EQ(saved_x(ended), 0);
+  EXPECT_EQ(saved_z(ended), 0);
+  // Start skips its rows: the change is done by pass 740.
+  const SaveImage skipped = saved(cards / "skip0.mcd", 0);
+  EXPECT_EQ(skipped.life, full);
+  EXPECT_EQ(saved_x(skipped), 0);
+  EXPECT_EQ(saved_z(skipped), 0);
+  expect_spots(sd.disc.root / "build", {
+                                           // The two actors, the sky between and above them, the stripe behind.
+                                           {"rows", 84, 70, Shows::kFoe},
+                                           {"rows", 236, 70, Shows::kFoe},
+                                           {"rows", 160, 70, Shows::kSky},
+                                           {"rows", 160, 10, Shows::kSky},
+                                           {"rows", 160, 112, Shows::kStripe},
+                                       });
 }
 
 }  // namespace

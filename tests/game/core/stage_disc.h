@@ -158,6 +158,9 @@ struct Layout {
   i16 fight_aside = 0;  // with fight: the walker this much nearer the player's line (-x)
   bool scene = false;  // area 1's way out starts the ruin-exit scene the first time
   bool scene_starter = false;  // the stage's frame slot holds its scene starter, the intro scene its list's one row
+  // With scene: the ruin-exit scene's stream on the disc, its actors, camera
+  // and cue rows, the starter in the frame slot, and area 4 with a bobbing flyer.
+  bool ruin_exit = false;
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
   i16 attack_ahead = 0, attack_aside = 0;  // with attack: the walker this much further ahead and to +x
   bool footsteps = false;      // the run's footfalls and their sound id row
@@ -380,6 +383,100 @@ inline void lay_scene(const Layout& layout, KitMap& map) {
   map.tile_cell(kSceneCell, kSceneCell, kSceneTile, 0,
                 {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 2 << 8, 0}}}});
   ps1_w32(kSceneRoutineTable + 4 * kSceneId, game_fn_addr(st00::St00_step_cd_scene_1_then_request_stage00_entry4));
+}
+
+// The ruin-exit disc (on the scene disc). The stage's frame slot holds its
+// scene starter, whose one row names the ruin-exit scene's own flag 0x606,
+// which play never sets. The scene's voice stream 0x20000001 is group 2's
+// file 0 (entry 31 of the disc file table), its pair 1 the XA track's
+// sectors 0-300 on channel 1. Its two actors (the overlay's class-0x20 kind
+// 5, the foe's model and colour) stand ahead of the passage, 200 apart; the
+// scene camera keeps the follow camera's turn and distance over their
+// middle. Its cue rows play the actors' clips and end after 150 frames.
+// Area 4, where the scene's change leads (the player at the origin): the
+// same grid, and a bobbing flyer (kind 6, subtype 0, the foe's model) ahead
+// of the origin above the ground, bobbing 40 up and down in 64 frames.
+inline constexpr u32 kExitStream = 0x20000001, kXaEntry = 31, kXaLba = 1500, kXaSectors = 300, kXaTrackSectors = 340;
+inline constexpr Ps1Address kStreamTables = 0x8008FC00;
+inline constexpr u32 kExitFlag = 0x606, kSceneSeenFlag = 0x380 + kSceneId;
+inline constexpr Ps1Address kExitSpawns = 0x8011BB14, kExitCamera = 0x8011BB3C, kExitCues = 0x8011BE44;
+inline constexpr u32 kSceneActorKind = 5, kFlyerKind = 6;
+inline constexpr i16 kSceneActorZ = kEnterZ - 300, kSceneActorApart = 200;
+inline constexpr Ps1Address kFlyerRows = 0x8011BF60, kArea4Spawns = 0x80110700;
+inline constexpr i16 kFlyerY = -200, kFlyerZ = -500, kFlyerAmplitude = 40, kFlyerPeriod = 64;
+// The scene actors' state table: clip 0 held, then clips 21 and 22 played.
+inline constexpr Ps1Address kSceneActorStates = 0x8011C80C;
+
+inline void lay_ruin_exit(KitStage& data, const Overlay& o) {
+  ps1_w32(kStageTriggerTable, game_fn_addr(st00::St00_start_transition_from_event));
+  kit_words(kStarterList, {kExitFlag | kSceneId << 16, 0xFFFF});
+  // The stream tables in the boot executable.
+  const Ps1Address files = kStreamTables, entries = kStreamTables + 0x10, pairs = kStreamTables + 0x20;
+  ps1_w32(kXaGroupFileTable + 4 * 2, files);
+  kit_words(files, {kXaEntry});
+  ps1_w32(kXaGroupEntryTable + 4 * 2, entries);
+  kit_words(entries, {pairs});
+  kit_words(pairs + 8 * (kExitStream & 0xFFFF), {0x01000000, kXaSectors});
+  // The actors: their kinds' routine lists, the scene actors' state routines, the model rows.
+  const Ps1Address actor_routines = o.lists + 0x410, flyer_routines = o.lists + 0x420;
+  ps1_w32(o.kinds20 + 4 * kSceneActorKind, actor_routines);
+  ps1_w32(actor_routines, game_fn_addr(st00::Stg_init_or_step_object_d));
+  kit_words(kSceneActorStates, {game_fn_addr(st00::St00_step_anim_pose),
+                                game_fn_addr(st00::St00_start_anim_15_then_step_pose),
+                                game_fn_addr(st00::St00_play_anim_16)});
+  ps1_w32(o.kinds20 + 4 * kFlyerKind, flyer_routines);
+  ps1_w32(flyer_routines, game_fn_addr(st00::Stg_init_or_step_object_b));
+  ModelEntryRow row = lay_foe_model(data);
+  u32 rows = ps1_r32(kStageModelEntryTableAddr);
+  for (u32 kind : {kSceneActorKind, kFlyerKind}) {
+    row.kind = c_u8(kind);
+    ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4 + 16 * rows++) = row;
+  }
+  ps1_w32(kStageModelEntryTableAddr, rows);
+  for (u32 n = 0; n < 2; ++n) {
+    SceneSpawnRecord& a = ps1_rec<SceneSpawnRecord>(kExitSpawns + sizeof(SceneSpawnRecord) * n);
+    a.slot = c_u8(n);
+    a.kind = kSceneActorKind;
+    a.pool_class = 0x20;
+    a.x = static_cast<i16>(kEnterX + (n == 0 ? -1 : 1) * kSceneActorApart / 2);
+    a.z = kSceneActorZ;
+  }
+  kit_words(kExitCamera,
+            {0x10000000, static_cast<u32>(kEnterX) << 16, 0, static_cast<u32>(kSceneActorZ) << 16, 0xFF000000});
+  struct Cue {
+    u8 cue, sub_cue;
+    i16 frames;
+    u32 handler;
+  };
+  const Cue cues[] = {{0, 0, 20, game_fn_addr(st00::St00_step_ruin_scene_cue_slot0_mode_1)},
+                      {0, 1, 40, game_fn_addr(st00::St00_cue_set_actor_mode_1)},
+                      {0, 2, 40, game_fn_addr(st00::St00_cue_set_actor_byte_128)},
+                      {1, 0, 30, game_fn_addr(st00::St00_step_ruin_scene_cue_slot1_mode_2_pool_flags)},
+                      {1, 1, 20, game_fn_addr(st00::Title_cue_reset_actor_state_c)},
+                      {0xFF, 0, -1, game_fn_addr(st00::St00_idle_ruin_scene_cue_02_group0)}};
+  for (u32 i = 0; i < std::size(cues); ++i) {
+    SceneCueRecord& r = ps1_rec<SceneCueRecord>(kExitCues + 8 * i);
+    r.cue = cues[i].cue;
+    r.sub_cue = cues[i].sub_cue;
+    r.duration = cues[i].frames;
+    ps1_w32(kExitCues + 8 * i + 4, cues[i].handler);
+  }
+  // Area 4: area 1's grid, layers, environment, exits and pack; the flyer.
+  ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * 4) = {64, 64, kGridCells, kGridCells, kCells};
+  if (o.backgrounds) ps1_w32(o.backgrounds + 16, ps1_r32(o.backgrounds + 4));
+  ps1_w32(o.exits + 16, ps1_r32(o.exits + 4));
+  ps1_w32(o.env_index + 16, 0);
+  ps1_rec<StageEnvironment>(o.env_records + 40 * 4).fog_near = 1000;
+  if (o.automap) ps1_w32(o.automap + 16, 0);
+  ps1_w32(o.spawns + 16, kArea4Spawns);
+  ps1_w16(kPackList + 2 + 2 * 4, kAreaPack);
+  AreaSpawnRow& flyer = ps1_rec<AreaSpawnRow>(kArea4Spawns);
+  flyer.flags = 1;
+  flyer.pool_class = 0x20;
+  flyer.kind = kFlyerKind;
+  ps1_w8(kArea4Spawns + sizeof(AreaSpawnRow), 0xFF);
+  const i16 motion[8] = {0, kFlyerY, kFlyerZ, 0, 0, 0, kFlyerAmplitude, kFlyerPeriod};
+  for (u32 i = 0; i < 8; ++i) ps1_store<i16>(kFlyerRows + 2 * i, motion[i]);
 }
 
 // The stage's sounds: the run's loop (clip 1) of eight frames puts a
@@ -788,6 +885,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   map.tile_cell(cells - 1, cells - 1, 1, 0,
                 {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
   lay_scene(layout, map);
+  if (layout.ruin_exit) lay_ruin_exit(data, o);
   if (layout.gates) lay_gates(data, gate_rows, map);
   lay_effects(data);
   return data.next();
@@ -841,6 +939,13 @@ inline Stage build(const Layout& layout = {}) {
   add_runs(body, before, 0x800D9D00, 0x80100000);
   add_runs(body, before, kKitPlayerClips, kBodyMesh + 0x1000);
   s.body = body.end();
+  if (layout.ruin_exit) {
+    // The scene's voice: noise, which leaves no sound group silent.
+    std::vector<u8> voice(kXaTrackSectors * 2304);
+    u32 seed = 7;
+    for (u8& b : voice) b = static_cast<u8>((seed = seed * 1103515245u + 12345u) >> 16);
+    s.xa.push_back({kXaEntry, "RUINEXIT", kXaLba, voice});
+  }
   if (layout.fan) {
     s.shot = kit::PackBuilder()
                  .raw(PC_R4_SHOT_WINDOW, bytes_of(PC_R4_SHOT_WINDOW, kShotOverlayEnd))
