@@ -272,11 +272,16 @@ i32 Stg_burst_object_count_down_and_give_way(Ps1Address burst) {
   // MENDED: these overlays sent the burst through an address that holds no
   // burst routine in them (its row stops the run); the stone ends as the
   // ruin gate's block does, without the radial bursts it has no table for.
+  burst_object_give_way(burst);
+  return 0;
+}
+
+void burst_object_give_way(Ps1Address burst) {
+  auto& r = lift_rec(burst);
   Contact_clear_carry_links(burst);
   if (r.unk_05 != 0) func_8001DA8C(kFlagBurstDone);
   r.mode = 2;
   sound(kSoundBurstGone, burst);
-  return 0;
 }
 
 i32 Stg_countdown_gate_step(Ps1Address boss, const LandingCountdown& k) {

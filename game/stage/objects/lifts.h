@@ -68,6 +68,9 @@ i32 Stg_burst_object_wait_hold(Ps1Address burst);
 // State 1 of the stepping stones of stages 13 and 14: 30 frames solid, then it
 // gives way (carry links dropped, the flag, mode 2 and its sound).
 i32 Stg_burst_object_count_down_and_give_way(Ps1Address burst);
+// The end the stones share with the ruin gate's block: carry links dropped,
+// story flag 0x60C when +0x05 is set, mode 2 and its sound.
+void burst_object_give_way(Ps1Address burst);
 i32 Stg_countdown_gate_step(Ps1Address boss, const LandingCountdown& k);
 
 }  // namespace stg

@@ -45,7 +45,7 @@ PC_R4_OVL_VOID(st0e, Stg_install_kind_handlers, PLACEHOLDER, stg::Stg_install_ki
 PC_R4_OVL_REC(st0e, Stg_dispatch_state, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchState)
 PC_R4_OVL_REC(st0e, Stg_dispatch_subtype, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchSubtype)
 PC_R4_OVL_REC(st0e, Stg_dispatch_subtype_b, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchSubtypeB)
-PC_R4_OVL_REC(st0e, Stg_dispatch_f04, PLACEHOLDER, stg::Stg_dispatch_state, st0e::kDispatchF04)
+PC_R4_OVL_REC(st0e, Stg_dispatch_f04, 0x80100564, stg::Stg_dispatch_state, st0e::kDispatchF04)
 PC_R4_OVL_REC(st0e, Stg_dispatch_zero_or_other_state, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_rise, st0e::kZeroOrOther)
 PC_R4_OVL_REC(st0e, Stg_dispatch_zero_or_other_state_b, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_turn, st0e::kZeroOrOtherB)
 PC_R4_OVL_REC(st0e, Stg_dispatch_zero_or_other_state_c, PLACEHOLDER, stg::Stg_dispatch_zero_or_other_state_call, st0e::kZeroOrOtherC)
