@@ -12,3 +12,4 @@
 #include "game/stage/framework/scene_actors.h"
 #include "game/stage/framework/cue_slots.h"
 #include "game/stage/framework/stage_actors.h"
+#include "game/stage/framework/streamed_scenes.h"

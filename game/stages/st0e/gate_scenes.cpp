@@ -20,16 +20,11 @@ namespace {
 
 using namespace stg::foe;
 
-constexpr Ps1Address kSceneSpawns[2] = {0x8010FF50, 0x8010FF64};
-constexpr Ps1Address kSceneCameras[2] = {0x8010FF78, 0x8010FFC8}, kSceneCues[2] = {0x80110118, 0x80110128};
 constexpr Ps1Address kActorModes = 0x801102E0, kActorProbe = 0x801102C8, kActorTriggerProbe = 0x801102D4;
 constexpr Ps1Address kGateCleared = 0x800C1CA4;  // GameStateBlock +0x194
-constexpr u32 kSceneStream = 0x20000016;
-constexpr u32 kFlagDoorScene = 0x7B0, kFlagGateOpens = 67, kFlagGateScene = 30, kFlagChapterSeen = 0x528;
+constexpr u32 kFlagDoorScene = 0x7B0, kFlagGateOpens = 67, kFlagGateScene = 30;
 constexpr u32 kGateRow = 3;
 constexpr i32 kGateScene = 0x19;
-constexpr u32 kScenePools = 0x56, kMainPools = 0x28;
-constexpr i32 kDarkeningStep = 13;
 constexpr i32 kSoundLanding = 391, kActorMessage = 26;
 constexpr u32 kPlayerTarget = 0x184;
 
@@ -37,19 +32,6 @@ bool flag(u32 n) { return Sce_flag_test(n) != 0; }
 u8 area_step(Ps1Address a) { return ps1_r8(a + 4); }
 void set_area_step(Ps1Address a, i32 s) { ps1_w8(a + 4, c_u8(s)); }
 
-// SceneWork bytes of the chapter scene.
-constexpr u32 kStep = 0x04, kSub = 0x05, kFlags = 0x0A;
-u8 sb(Ps1Address w, u32 off) { return ps1_r8(w + off); }
-void set_sb(Ps1Address w, u32 off, i32 v) { ps1_w8(w + off, c_u8(v)); }
-void to_step(Ps1Address w, i32 s) {
-  set_sb(w, kStep, s);
-  set_sb(w, kSub, 0);
-}
-bool fade_running() { return ps1_load<i16>(kFadeBusyWord) != 0; }
-void scripts() {
-  Camera_step_scene_script();
-  Scene_step_script_record();
-}
 bool window0_open() { return (ps1_r32(kTextStatusWord) & TextStatus::open_bit(0)) != 0; }
 
 }  // namespace
@@ -89,103 +71,6 @@ i32 Stg_step_velmora_entry_3_gate(Ps1Address a) {
   return 0;
 }
 PC_R4_OVL(st0e, Stg_step_velmora_entry_3_gate, 0x80100370)
-
-// ---- the chapter scene ----
-
-i32 St0e_setup_cutscene(Ps1Address w) {
-  if (Scene_check_skip_request() != 0) set_sb(w, kFlags, sb(w, kFlags) | 1);
-  switch (sb(w, kSub)) {
-    case 0:
-      if (func_80042238(kPlayerRecordAddr) == 0) return 0;
-      Sound_request_mix_fade(0x10);
-      set_sb(w, kSub, 1);
-      return 0;
-    case 1:
-      if (ps1_r8(kMixerFadeByte) != 0) return 0;
-      stg::player_flags(0, 3);
-      func_8002EE90(kScenePools, 5);
-      func_8002EE90(kMainPools, 0x80);
-      Camera_init_scene_motion(0, 0, 0);
-      set_sb(w, kFlags, 2);
-      ps1_w32(w + 0x0C, 0);
-      Scene_start_script(kSceneCues[0], kSceneCameras[0]);
-      for (Ps1Address s : kSceneSpawns) Scene_spawn_record(s);
-      set_sb(w, kSub, 2);
-      break;
-    case 2:
-      if (!fade_running()) set_sb(w, kSub, 3);
-      break;
-    case 3:
-      Cd_enqueue_4_id(kSceneStream);
-      Fade_start_task(1);
-      set_sb(w, kSub, 4);
-      break;
-    case 4:
-      if (Cd_is_reading() == 0 || fade_running()) break;
-      Scene_reset_script_counters();
-      Scene_start_script(kSceneCues[1], kSceneCameras[1]);
-      set_sb(w, kFlags, sb(w, kFlags) & 3);
-      to_step(w, 1);
-      break;
-    default: return 0;
-  }
-  scripts();
-  return 0;
-}
-PC_R4_OVL(st0e, St0e_setup_cutscene, 0x801005A0)
-
-i32 St0e_step_skippable_cutscene(Ps1Address w) {
-  if (sb(w, 0x08) == 0xFF) {
-    Fade_start_task(20);
-  } else {
-    stg::call_cue_handler(w);
-    // A skip asked for during the set-up (flags 3) ends the scene on this
-    // first frame.
-    const bool remembered = sb(w, kFlags) == 3;
-    if (!remembered && Scene_check_skip_request() == 0) {
-      scripts();
-      return 0;
-    }
-    if (remembered || (sb(w, kFlags) & 2) != 0)
-      if (const Ps1Address r = stg::cue_slot(w, 1)) ps1_w8(r + kRecMode, 2);
-    Fade_start_task(8);
-  }
-  to_step(w, 2);
-  scripts();
-  return 0;
-}
-PC_R4_OVL(st0e, St0e_step_skippable_cutscene, 0x801007A8)
-
-i32 St0e_finish_cutscene_and_advance_chapter(Ps1Address w) {
-  if (!fade_running()) switch (sb(w, kSub)) {
-      case 0:
-        if (const Ps1Address r = stg::cue_slot(w, 0)) Pool_defer_class40_free(r);
-        set_sb(w, kSub, 1);
-        break;
-      case 1:
-        Cd_enqueue_2(0, 1, 0);
-        Fog_first_setup();
-        ps1_w8(kCameraModeByte, 1);
-        Camera_reset_to_player();
-        func_80042314(kPlayerRecordAddr);
-        stg::player_flags(3, 0);
-        set_sb(w, kSub, 2);
-        break;
-      case 2:
-        func_8002EE90(kScenePools, 10);
-        func_8001DA8C(kFlagChapterSeen);
-        Scene_add_fade_step(kDarkeningStep);
-        Game_advance_pending_chapter();
-        Sound_request_mix_fade(0x20);
-        set_sb(w, 0x00, 0);
-        Fade_start_task(2);
-        break;
-      default: break;
-    }
-  if (sb(w, kFlags) != 0) scripts();
-  return 0;
-}
-PC_R4_OVL(st0e, St0e_finish_cutscene_and_advance_chapter, 0x80100870)
 
 i32 St0e_idle_linked_actor_cue_1(Ps1Address) { return 0; }
 PC_R4_OVL(st0e, St0e_idle_linked_actor_cue_1, 0x80100AB8)
@@ -333,3 +218,20 @@ PC_R4_OVL(st0e, St0e_free_actor_drop_selection, 0x80102518)
 PC_R4_OVL_REC(st0e, Stg_area_start_transition_0_on_flag_7B0_3, 0x801004D4, stg::Stg_area_start_transition_0_on_flag_7B0)
 PC_R4_OVL_REC(st0e, Stg_area_start_transition_0_on_flag_7B0_4, 0x80100504, stg::Stg_area_start_transition_0_on_flag_7B0)
 PC_R4_OVL_REC(st0e, Stg_area_start_transition_0_on_flag_7B0_5, 0x80100534, stg::Stg_area_start_transition_0_on_flag_7B0)
+
+// The chapter scene's three steps.
+namespace st0e {
+inline constexpr stg::StreamedScene kChapterScene{.spawns = {0x8010FF50, 0x8010FF64},
+                                                  .cameras = {0x8010FF78, 0x8010FFC8},
+                                                  .cues = {0x80110118, 0x80110128},
+                                                  .stream = 0x20000016,
+                                                  .end_fade = 20,
+                                                  .seen_flag = 0x528,
+                                                  .darkening = 13,
+                                                  .next_chapter = true,
+                                                  .idle_past_set_up = true};
+}  // namespace st0e
+PC_R4_OVL_REC(st0e, St0e_setup_cutscene, 0x801005A0, stg::Stg_streamed_scene_setup, st0e::kChapterScene)
+PC_R4_OVL_REC(st0e, St0e_step_skippable_cutscene, 0x801007A8, stg::Stg_streamed_scene_run, st0e::kChapterScene)
+PC_R4_OVL_REC(st0e, St0e_finish_cutscene_and_advance_chapter, 0x80100870, stg::Stg_streamed_scene_finish,
+              st0e::kChapterScene)

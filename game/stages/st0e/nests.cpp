@@ -193,12 +193,8 @@ i32 St0e_init_spawned_child_actor(Ps1Address r) {
   put_y(r, kFloor);
   func_800322A8(r, 3, 0);
   set_b(r, kRecMode, 1);
-  set_clip(r, 3);
-  speeds(r, 256, -240);
-  set_h(r, 0x4E, 0);
-  draw_swoop_speed(r);
-  enter(r, 0);
-  return 0;
+  // It starts as it climbs again after a swoop.
+  return St0e_reset_move_state(r);
 }
 PC_R4_OVL(st0e, St0e_init_spawned_child_actor, 0x80104DF8)
 

@@ -15,13 +15,11 @@ namespace {
 
 constexpr Ps1Address kArenaBox = 0x80114FF8, kLockRows = 0x80114FFC, kLocksClosing = 0x80115064,
                      kLocksOpening = 0x8011506C, kAreaSpawn = 0x80115074;
-constexpr Ps1Address kScene37Spawns[2] = {0x80115094, 0x801150A8};
-constexpr Ps1Address kScene37Cameras[2] = {0x801150BC, 0x8011510C}, kScene37Cues[2] = {0x80115214, 0x80115224};
 constexpr Ps1Address kScene40Spawn = 0x80115250;
 constexpr Ps1Address kScene40Cameras[2] = {0x80115264, 0x801152B4}, kScene40Cues[2] = {0x801153E4, 0x801153F4};
 constexpr Ps1Address kEntryClearedByte = 0x800C1CA4;
-constexpr u32 kScene37Stream = 0x2001000C, kScene40Stream = 0x2000001B;
-constexpr u32 kFlagDoorScene = 1968, kFlagBossScene = 39, kFlagArenaEntered = 65, kFlagScene37Done = 1321;
+constexpr u32 kScene40Stream = 0x2000001B;
+constexpr u32 kFlagDoorScene = 1968, kFlagBossScene = 39, kFlagArenaEntered = 65;
 constexpr u32 kScenePools = 0x56;
 
 // AreaWork's step byte.
@@ -138,95 +136,6 @@ i32 St14_step_scenes_25_and_28(Ps1Address a) {
 PC_R4_OVL(st14, St14_step_scenes_25_and_28, 0x80100580)
 
 // ---- scene 37 ----
-
-i32 St14_start_scene_25(Ps1Address w) {
-  note_skip(w);
-  switch (sb(w, kSub)) {
-    case 0:
-      if (!player_held()) return 0;
-      Sound_request_mix_fade(16);
-      set_sb(w, kSub, 1);
-      return 0;
-    case 1:
-      if (mix_fade_pending()) return 0;
-      player_away();
-      func_8002EE90(kScenePools, 5);
-      func_8002EE90(0x28, 0x80);
-      Camera_init_scene_motion(0, 0, 0);
-      set_sb(w, kFlags, 2);
-      ps1_w32(w + 0x0C, 0);
-      Scene_start_script(kScene37Cues[0], kScene37Cameras[0]);
-      for (Ps1Address s : kScene37Spawns) Scene_spawn_record(s);
-      set_sb(w, kSub, 2);
-      break;
-    case 2:
-      if (!fade_running()) set_sb(w, kSub, 3);
-      break;
-    case 3:
-      Cd_enqueue_4_id(kScene37Stream);
-      Fade_start_task(1);
-      set_sb(w, kSub, 4);
-      break;
-    case 4:
-      if (Cd_is_reading() == 0 || fade_running()) break;
-      Scene_reset_script_counters();
-      Scene_start_script(kScene37Cues[1], kScene37Cameras[1]);
-      set_sb(w, kFlags, sb(w, kFlags) & 3);
-      to_step(w, 1);
-      break;
-    default: break;
-  }
-  scripts();
-  return 0;
-}
-PC_R4_OVL(st14, St14_start_scene_25, 0x80100784)
-
-i32 St14_run_scene_25_script(Ps1Address w) {
-  if (sb(w, 0x08) == 0xFF) {
-    Fade_start_task(10);
-    to_step(w, 2);
-  } else {
-    stg::call_cue_handler(w);
-    if (sb(w, kFlags) == 3 || Scene_check_skip_request() != 0) {
-      if (sb(w, kFlags) & 2)
-        if (const Ps1Address r = stg::cue_slot(w, 1)) ps1_w8(r + kRecMode, 2);
-      Fade_start_task(8);
-      to_step(w, 2);
-    }
-  }
-  scripts();
-  return 0;
-}
-PC_R4_OVL(st14, St14_run_scene_25_script, 0x8010098C)
-
-i32 St14_finish_scene_25_and_set_flag_529(Ps1Address w) {
-  if (!fade_running()) switch (sb(w, kSub)) {
-      case 0:
-        free_actor_slot0(w);
-        set_sb(w, kSub, 1);
-        break;
-      case 1:
-        stop_stream();
-        Fog_first_setup();
-        ps1_w8(kCameraModeByte, 1);
-        Camera_reset_to_player();
-        player_back();
-        set_sb(w, kSub, 2);
-        break;
-      case 2:
-        func_8002EE90(kScenePools, 10);
-        func_8001DA8C(kFlagScene37Done);
-        Scene_add_fade_step(14);
-        Sound_request_mix_fade(32);
-        set_sb(w, 0x00, 0);
-        Fade_start_task(2);
-        break;
-      default: break;
-    }
-  if (sb(w, kFlags) != 0) scripts();
-  return 0;
-}
-PC_R4_OVL(st14, St14_finish_scene_25_and_set_flag_529, 0x80100A54)
 
 i32 St14_idle_scene_25_cue_01(Ps1Address) { return 0; }
 PC_R4_OVL(st14, St14_idle_scene_25_cue_01, 0x80100C94)
@@ -403,3 +312,16 @@ i32 St14_move_yz_by_clip_frame(Ps1Address r) {
 PC_R4_OVL(st14, St14_move_yz_by_clip_frame, 0x8010E95C)
 
 }  // namespace st14
+
+namespace st14 {
+inline constexpr stg::StreamedScene kScene37{.spawns = {0x80115094, 0x801150A8},
+                                             .cameras = {0x801150BC, 0x8011510C},
+                                             .cues = {0x80115214, 0x80115224},
+                                             .stream = 0x2001000C,
+                                             .end_fade = 10,
+                                             .seen_flag = 1321,
+                                             .darkening = 14};
+}  // namespace st14
+PC_R4_OVL_REC(st14, St14_start_scene_25, 0x80100784, stg::Stg_streamed_scene_setup, st14::kScene37)
+PC_R4_OVL_REC(st14, St14_run_scene_25_script, 0x8010098C, stg::Stg_streamed_scene_run, st14::kScene37)
+PC_R4_OVL_REC(st14, St14_finish_scene_25_and_set_flag_529, 0x80100A54, stg::Stg_streamed_scene_finish, st14::kScene37)
