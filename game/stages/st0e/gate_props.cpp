@@ -165,7 +165,10 @@ i32 Stg_reset_velmora_spinning_object(Ps1Address r) {
 PC_R4_OVL(st0e, Stg_reset_velmora_spinning_object, 0x801080AC)
 
 i32 St0e_step_hit_swing_decay(Ps1Address r) {
-  set_h(r, kSwing, h(r, kSwing) + (b(r, kSwingDir) == 0 ? 1 : -1));
+  // The speed is pulled against the way the post swings (down while the
+  // direction byte is 0, from the starting 5): each half swing then comes
+  // back to angle 0 one step slower, until two turns differ by 2 or less.
+  set_h(r, kSwing, h(r, kSwing) + (b(r, kSwingDir) == 0 ? -1 : 1));
   const i32 before = h(r, 0x54);
   const i32 now = c_angle(c_sub(before, h(r, kSwing)));
   set_h(r, 0x54, now);

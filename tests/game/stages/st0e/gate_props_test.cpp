@@ -3,6 +3,7 @@
 // hint lights' blink; the switches' hum, texture scroll and the gate tile
 // they open together; the pickup pieces' count flags and messages.
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "game/core/core.h"
@@ -106,9 +107,29 @@ TEST_F(Posts, AHitFromBehindSwingsItAndAHitWhileSwingingRestartsTheSwingFromRest
   kit_object_frame();
   // Restarted at angle 0 with speed 5; this frame's swing step then ran once.
   EXPECT_EQ(ps1_r8(r + 9), 2);
-  EXPECT_EQ(ps1_load<i16>(r + 0x4C), 6);
-  EXPECT_EQ(ps1_load<i16>(r + 0x54), c_angle(-6));
+  EXPECT_EQ(ps1_load<i16>(r + 0x4C), 4);
+  EXPECT_EQ(ps1_load<i16>(r + 0x54), c_angle(-4));
   EXPECT_EQ(ps1_load<i16>(r + 0xF4), 0);
+  // The swing dies down: half swings out to 10, 6, 3 and 1 from the rest
+  // angle, each back at 0, and it ends at rest on the 25th step.
+  std::vector<i32> peaks;
+  i32 peak = 0;
+  int steps = 1;
+  while (ps1_r8(r + 9) == 2 && steps < 100) {
+    kit_object_frame();
+    ++steps;
+    i32 a = ps1_load<i16>(r + 0x54);
+    if (a > 2048) a -= 4096;
+    if (a == 0) {
+      peaks.push_back(peak);
+      peak = 0;
+    } else if (std::abs(a) > std::abs(peak)) {
+      peak = a;
+    }
+  }
+  EXPECT_EQ(steps, 25);
+  EXPECT_EQ(ps1_r8(r + 9), 0);
+  EXPECT_EQ(peaks, (std::vector<i32>{-10, 6, -3, 1, 0}));
 }
 
 TEST_F(Posts, ItsLastHitFellsItOnceAndTheFallenPostIsInert) {
@@ -222,6 +243,33 @@ TEST_F(GateProps, TheBlockCountsDownSolidThenBurstsInFourRaysAndSetsFlag60COnlyW
         "6@62,-869,-62",   "4@124,-869,-124",  "5@186,-869,-124",  "4@248,-869,-124"};
     EXPECT_EQ(bursts, want);
   }
+}
+
+// ---- the stacked billboards ----
+
+TEST_F(GateProps, StackedBillboardsTakeTheirKindRowsBytesAndTheirRoutinesSaveThePreviousPose) {
+  params(kKindParamTable60, 0x34, 3, 7, 0x2D);
+  object_model(0x60, 0x34);
+  const Ps1Address r = object60(8, 0x34, 300, -1, 400);
+  ps1_store<i16>(r + 0x56, 512);
+  St0e_init_stacked_billboards(r);
+  EXPECT_EQ(ps1_r8(r + 8), 1);
+  EXPECT_EQ(ps1_r8(r + 0x73), 0x2D);
+  EXPECT_EQ(ps1_load<i16>(r + 0x6E), 7);
+  EXPECT_EQ(ps1_load<i16>(r + 0x56), 512);
+  EXPECT_EQ(ps1_r32(r + 0xB4), 0x808080u);
+  // The subtype routine runs after the previous pose is taken; the hit word
+  // is cleared after it.
+  kit_words(0x80110498 + 4 * 6, {kIdleRow});
+  kit_words(0x80110498 + 4 * 3, {kIdleRow, kIdleRow});
+  ps1_w32(r + 0xD4, 0x08000003u);
+  put(r, 310, -1, 400);
+  St0e_step_object_kind_save_prev_pos(r);
+  EXPECT_EQ(ps1_load<i16>(r + 0x2C), 310);
+  EXPECT_EQ(ps1_r32(r + 0xD4), 0u);
+  ps1_store<i16>(r + 0x56, 600);
+  St0e_step_object_save_prev_state(r);
+  EXPECT_EQ(ps1_load<i16>(r + 0x5E), 600);
 }
 
 // ---- the hint lights ----

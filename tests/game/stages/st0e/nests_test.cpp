@@ -228,6 +228,28 @@ TEST_F(Creatures, HitsFlashAndTheEmptyingHitSendsItIntoItsFall) {
   EXPECT_EQ(ps1_r16(r + 0x15E), 0x4210);
 }
 
+TEST_F(Creatures, ItsFallSpeedsUpUntilTheMapStopsItThenItBurstsAndDropsItsPickups) {
+  const Ps1Address r = creature(1024, 1024);
+  kit_object_frame();
+  ps1_w32(r + 0x368, 0x08000040u);
+  kit_object_frame();
+  ASSERT_EQ(ps1_r8(r + 9), 4);
+  for (int f = 0; f < 3; ++f) {
+    const i16 speed = ps1_load<i16>(r + 0x46);
+    St0e_step_child_death_fall(r);
+    EXPECT_EQ(ps1_load<i16>(r + 0x46), speed + 64);
+  }
+  EXPECT_EQ(drop_count(), 0u);
+  ps1_w32(r + 0x35C, 1);  // the map move met something
+  St0e_step_child_death_fall(r);
+  EXPECT_EQ(ps1_r8(r + 8), 2);
+  EXPECT_EQ(effects_of("128/0"), 1u);
+  EXPECT_EQ(drop_count(), 1u);
+  kit_object_frame();
+  EXPECT_EQ(ps1_r8(r) & 1, 0);
+  EXPECT_EQ(live(), 0);
+}
+
 TEST_F(Creatures, AFarCreatureIsReleasedOnlyOnceUnseenAndTheLiveCountDrops) {
   player_at(0, -1, 0, 0);
   const Ps1Address r = creature(1900, 1900);  // 2,687 away
