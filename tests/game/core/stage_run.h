@@ -21,8 +21,13 @@ using namespace boot_disc;
 // The title disc with stage 0: the overlay image in the title pack, as the
 // opening scene leaves it in the window before the title shows.
 struct StageDisc {
-  explicit StageDisc(const stage_disc::Stage& st)
-      : disc(boot(st), packs(st), xa(st)) {}
+  // `more` packs besides the stage's (data packs its scripts queue).
+  explicit StageDisc(const stage_disc::Stage& st, const std::vector<BootDisc::Pack>& more = {})
+      : disc(boot(st), with(packs(st), more), xa(st)) {}
+  static std::vector<BootDisc::Pack> with(std::vector<BootDisc::Pack> p, const std::vector<BootDisc::Pack>& more) {
+    p.insert(p.end(), more.begin(), more.end());
+    return p;
+  }
   static std::vector<BootDisc::Xa> xa(const stage_disc::Stage& st) {
     std::vector<BootDisc::Xa> x;
     for (const stage_disc::Stage::Xa& a : st.xa) x.push_back({a.entry, a.name, a.lba, a.groups});

@@ -30,8 +30,8 @@ inline constexpr u8 kSpriteKind = 3, kPictureKind = 1;
 // The stream the scene queues, 0x2000001E: group 2, its file 0 (disc file
 // kXaFile), pair 30: channel 1 from the file's first sector for kXaSectors.
 inline constexpr u32 kTitleStream = 0x2000001E, kXaFile = 31, kXaLba = 1500, kXaChannel = 1, kXaSectors = 60;
-// Boot data for the stream tables' lists.
-inline constexpr Ps1Address kXaLists = 0x8008FC00;
+// Free boot data for the stream tables' lists (up to 0x8008FBF0 for two files).
+inline constexpr Ps1Address kXaLists = 0x8008FAC0;
 
 inline stage_disc::Overlay overlay_01() {
   return {kTitleStage, game_fn_addr(st01::Stg_install_kind_handlers), game_fn_addr(st01::Stg_entry_setup),
