@@ -104,17 +104,6 @@ inline void lay_texts() {
   for (u32 level = 0; level < 2; ++level) put(kCaption + level, caption());
 }
 
-// The font page and the palettes of its colours 0-10 (rows 488-498, below the stage's own).
-inline void font_chunks(kit::PackBuilder& map) {
-  kit_text_font();
-  std::vector<u16> page, palettes;
-  for (u32 v = 0; v < 84; ++v)
-    for (u32 x = 0; x < 64; ++x) page.push_back(vram[(kTextFontY + v) * PC_VRAM_WIDTH + kTextFontX + x]);
-  for (u32 p = 0; p < 11; ++p)
-    for (u32 i = 0; i < 16; ++i) palettes.push_back(vram[(kKitFontPaletteY + p) * PC_VRAM_WIDTH + i]);
-  map.image(kChunkImage, kTextFontX, kTextFontY, 64, 84, page).image(kChunkImage, 0, kKitFontPaletteY, 16, 11, palettes);
-}
-
 // The run's XA track: entry 31 of the disc file table, 400 sound groups of
 // noise at sector 1500; stream 0x2001000D is group 2's file 1, its pair 13
 // the track's sectors 0-60 on channel 1.
@@ -186,7 +175,7 @@ inline stage_disc::Stage build() {
   layout.area_first = kFixedBankAddr;
   layout.area_end = kBankEnd;
   layout.overlay_end = kOverlayEnd;
-  layout.map_more = font_chunks;
+  layout.map_more = stage_disc::font_chunks;
   stage_disc::Stage s = stage_disc::build(layout);
   s.xa.push_back({kXaEntry, "TRIAL", kXaLba, disc_game::pattern(kXaGroups * 2304, 5)});
   return s;

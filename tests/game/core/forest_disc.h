@@ -2,7 +2,8 @@
 // at a first visit. The overlay's area layer runs as its stage data lays it:
 // the lock rows, the landing site's handler (spawn list 0 with the two scene
 // walkers, the landing emitters, scene 8 in its arrival form), the scene's
-// cue and camera scripts, and the arrival's texts in the fixed message bank.
+// cue and camera scripts, and the arrival's texts in the fixed message bank,
+// the font page their glyphs.
 // The landing site lies west of the stage kit's default grid: the grid is
 // moved to cover it.
 #pragma once
@@ -51,13 +52,16 @@ inline constexpr i16 kWalkerX[2] = {-3100, -4300}, kWalkerZ[2] = {1300, 1250};
 // Lock rows: locks 2 and 5, both engaged in sub-area 0, 5 with its message silenced.
 inline constexpr u32 kLockA = 2, kLockB = 5;
 
-// The texts: messages 1 to 4 of the fixed bank, each opening window 0,
-// marking a story flag of its own (kMark + n, what a save shows of the texts
-// that ran), showing a glyph and waiting for a face button before it closes.
+// The texts: messages 1 to 4 of the fixed bank, each opening window 0 at
+// (kWindowX, kWindowY), marking a story flag of its own (kMark + n, what a
+// save shows of the texts that ran), showing a glyph of its own and waiting
+// for a face button before it closes.
 inline constexpr u32 kMark = 1620;
+inline constexpr u8 kWindowX = 16, kWindowY = 160;
+inline constexpr u8 message_glyph(u32 n) { return c_u8(8 + n); }
 inline std::vector<u8> message_text(u32 n) {
   const u32 mark = kMark + n;
-  return {0x8C, 16, 0, 160, 0, 24, 4, 0x9A, c_u8(mark), c_u8(mark >> 8), c_u8(8 + n), 0x9F, 0x84, 3, 0};
+  return {0x8C, kWindowX, 0, kWindowY, 0, 24, 4, 0x9A, c_u8(mark), c_u8(mark >> 8), message_glyph(n), 0x9F, 0x84, 3, 0};
 }
 inline constexpr u32 kMessages = 5;
 inline constexpr Ps1Address kBankEnd = kFixedBankAddr + 0x40 + 0x20 * kMessages;
@@ -192,6 +196,7 @@ inline stage_disc::Stage build() {
   layout.area_end = kBankEnd;
   layout.grid_x = kGridX;
   layout.grid_z = kGridZ;
+  layout.map_more = stage_disc::font_chunks;
   return stage_disc::build(layout);
 }
 

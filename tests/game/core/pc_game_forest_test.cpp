@@ -83,17 +83,18 @@ class PcGameForest : public GameTest {
 // emitters and starts the arrival. The scene holds the player and places
 // him at the landing point, its camera looks down on the site from its
 // script (the walkers, the player and the emitters' dark puffs below it,
-// ground where the follow view has sky), and it opens messages 1 to 4, each
-// closed with Cross; the fixed-point walker the scene restarts slot 0 as
+// ground where the follow view has sky), and it opens messages 1 to 4 in the
+// window over that view, each showing its own glyph and closed with Cross;
+// the fixed-point walker the scene restarts slot 0 as
 // walks to its point and says so (flag 1542). At the end the player walks
 // again with the follow camera behind him (his body, the sky above the
-// horizon, both buffers alike), facing the scene's heading, and flags 3 and
-// 904 are set. Saves before and after tell it; two runs agree.
+// horizon, both buffers alike, no window left), facing the scene's heading,
+// and flags 3 and 904 are set. Saves before and after tell it; two runs agree.
 TEST_F(PcGameForest, TheArrivalPlaysToItsEndWithItsMessagesClosedByCross) {
   const std::string crosses = "pass:600 CROSS\npass:640 CROSS\npass:680 CROSS\npass:720 CROSS\n";
-  twice(crosses, {"--save-at", "pass:560", "0", "--save-at", "pass:800", "1",
-                                                        "--dump-vram-at", "pass:621", "build/scene.png",
-                                                        "--dump-vram-at", "pass:760", "build/follow.png"});
+  twice(crosses, {"--save-at", "pass:560", "0", "--save-at", "pass:800", "1", "--dump-vram-at", "pass:590",
+                  "build/message1.png", "--dump-vram-at", "pass:621", "build/scene.png", "--dump-vram-at",
+                  "pass:760", "build/follow.png"});
   for (const std::string run : {"a", "b"}) {
     const SaveImage held = save(run, 0), after = save(run, 1);
     // Held and placed at the landing point; nothing of the end yet.
@@ -119,20 +120,37 @@ TEST_F(PcGameForest, TheArrivalPlaysToItsEndWithItsMessagesClosedByCross) {
     EXPECT_EQ(saved_i16(after.position + 4), forest_disc::kArrivalZ);
     EXPECT_EQ(after.yaw, forest_disc::kArrivalYaw);
   }
-  // The scene camera's view: the puffs dark at the site's west, the player,
-  // a walker, the stripe, ground up to the picture's top edge.
-  expect_spots(sd->disc.root / "build", {{"scene", 100, 80, Shows::kSky},
-                                         {"scene", 150, 95, Shows::kBody},
-                                         {"scene", 163, 132, Shows::kFoe},
-                                         {"scene", 60, 150, Shows::kStripe},
-                                         {"scene", 250, 100, Shows::kGround},
-                                         {"scene", 250, 10, Shows::kGround}});
+  // The scene camera's view while messages 1 and 2 stand open: the puffs
+  // dark at the site's west, the player, a walker, the stripe, ground up to
+  // the picture's top edge, and ground through the clear border of the
+  // window's first glyph cell.
+  const fs::path dir = sd->disc.root / "build";
+  // The middle of the window's first glyph cell (12 pixels each way).
+  const u32 glyph_x = forest_disc::kWindowX + 6, glyph_y = forest_disc::kWindowY + 6;
+  std::vector<Spot> scene;
+  for (const char* png : {"message1", "scene"})
+    for (const Spot& s : {Spot{png, 100, 80, Shows::kSky}, Spot{png, 150, 95, Shows::kBody},
+                          Spot{png, 163, 132, Shows::kFoe}, Spot{png, 60, 150, Shows::kStripe},
+                          Spot{png, 250, 100, Shows::kGround}, Spot{png, 250, 10, Shows::kGround},
+                          Spot{png, forest_disc::kWindowX, glyph_y, Shows::kGround}})
+      scene.push_back(s);
+  expect_spots(dir, scene);
+  // The window shows the open message's own glyph in the font's colour 0, in both buffers.
+  for (const auto& [png, n] : {std::pair<const char*, u32>{"message1", 1}, {"scene", 2}}) {
+    const u16 want = kit_font_colour(0, 1 + forest_disc::message_glyph(n) % 15) & 0x7FFF;
+    const std::vector<u16> got =
+        png_pixels(dir / (std::string(png) + ".png"), {{glyph_x, glyph_y}, {glyph_x, 256 + glyph_y}});
+    ASSERT_EQ(got.size(), 2u) << png;
+    for (u16 c : got) EXPECT_EQ(c, want) << png;
+  }
   // The follow view after the end, in both buffers: his body, the sky above
-  // the horizon, the ground before him, a walker of list 0 spawned again.
-  expect_spots(sd->disc.root / "build", {{"follow", 155, 170, Shows::kBody},
-                                         {"follow", 160, 40, Shows::kSky},
-                                         {"follow", 250, 200, Shows::kGround},
-                                         {"follow", 20, 225, Shows::kFoe}});
+  // the horizon, the ground before him, a walker of list 0 spawned again,
+  // and the sky where the window stood.
+  expect_spots(dir, {{"follow", 155, 170, Shows::kBody},
+                     {"follow", 160, 40, Shows::kSky},
+                     {"follow", 250, 200, Shows::kGround},
+                     {"follow", 20, 225, Shows::kFoe},
+                     {"follow", glyph_x, glyph_y, Shows::kSky}});
 }
 
 // The same first visit with Start pressed while the cue part runs (the

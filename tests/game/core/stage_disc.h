@@ -22,6 +22,7 @@
 #include "tests/game/kit/pack_builder.h"
 #include "tests/game/kit/player_kit.h"
 #include "tests/game/kit/render_kit.h"
+#include "tests/game/kit/text_kit.h"
 
 namespace stage_disc {
 
@@ -148,6 +149,19 @@ inline Overlay overlay_00() {
            game_fn_addr(st00::Stg_actor_drop_to_floor), game_fn_addr(st00::Stg_actor_hops_back),
            game_fn_addr(st00::Stg_actor_hops_forward), game_fn_addr(st00::Stg_actor_approach_pick_attack),
            game_fn_addr(st00::Stg_actor_walk_at_player_timed)}};
+}
+
+// More map chunks for a disc whose messages draw glyphs: the text kit's font
+// page and the palettes of its colours 0-10.
+inline void font_chunks(kit::PackBuilder& map) {
+  kit_text_font();
+  std::vector<u16> page, palettes;
+  for (u32 v = 0; v < 84; ++v)
+    for (u32 x = 0; x < 64; ++x) page.push_back(vram[(kTextFontY + v) * PC_VRAM_WIDTH + kTextFontX + x]);
+  for (u32 p = 0; p < 11; ++p)
+    for (u32 i = 0; i < 16; ++i) palettes.push_back(vram[(kKitFontPaletteY + p) * PC_VRAM_WIDTH + kKitFontPaletteX + i]);
+  map.image(kChunkImage, kTextFontX, kTextFontY, 64, 84, page)
+      .image(kChunkImage, kKitFontPaletteX, kKitFontPaletteY, 16, 11, palettes);
 }
 
 // What the disc's stage holds beyond the open ground and the player.

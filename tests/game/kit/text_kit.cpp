@@ -149,7 +149,8 @@ void kit_text_tables() {
     ps1_w32(kTextAnimTable + 4 * (18 + a.n), game_fn_addr(a.draw));
   }
   for (u32 c = 0; c < 0x84; ++c) ps1_w8(kGlyphWidthTable + c, static_cast<u8>(kit_glyph_width(c)));
-  for (u32 n = 0; n < 16; ++n) ps1_w16(kFontColourTable + 2 * n, GetClut(0, static_cast<i32>(kKitFontPaletteY + n)));
+  for (u32 n = 0; n < 16; ++n)
+    ps1_w16(kFontColourTable + 2 * n, GetClut(kKitFontPaletteX, static_cast<i32>(kKitFontPaletteY + n)));
   for (u32 d = 0; d < 10; ++d) ps1_w8(kTextDigitGlyphs + d, static_cast<u8>(kKitDigit0 + d));
   for (u32 k = 0; k < 3; ++k) ps1_w8(kBlankGlyphTable + k, kKitBlank[k]);
   const u32 div[6] = {100000, 10000, 1000, 100, 10, 1};
@@ -182,7 +183,7 @@ void kit_text_font() {
       vram[(kTextFontY + v) * PC_VRAM_WIDTH + kTextFontX + u / 4] = word;
     }
   for (u32 p = 0; p < 16; ++p)
-    for (u32 i = 0; i < 16; ++i) vram[(kKitFontPaletteY + p) * PC_VRAM_WIDTH + i] = kit_font_colour(p, i);
+    for (u32 i = 0; i < 16; ++i) vram[(kKitFontPaletteY + p) * PC_VRAM_WIDTH + kKitFontPaletteX + i] = kit_font_colour(p, i);
 }
 
 Ps1Address kit_text(const std::vector<u8>& bytes, Ps1Address at) {

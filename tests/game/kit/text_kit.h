@@ -12,8 +12,11 @@ constexpr i32 kit_glyph_width(u32 c) { return 8 + static_cast<i32>(c % 5); }
 // Digit glyphs 10-19, blanks 70 (kind 0), 71 (kind 1), 72 (kind 2).
 inline constexpr u8 kKitDigit0 = 10;
 inline constexpr u8 kKitBlank[3] = {70, 71, 72};
-// Where the kit's palettes lie: colour n is the palette at (0, 488 + n).
-inline constexpr u32 kKitFontPaletteY = 488;
+// Where the kit's palettes lie: colour n is the palette at (960, 488 + n),
+// below the font page and clear of both display buffers a frame loop draws
+// (at x 0 their rows would lie in the second one, and drawing it would
+// overwrite the colours).
+inline constexpr u32 kKitFontPaletteX = 960, kKitFontPaletteY = 488;
 // The kit's texts go here; call-table texts from kKitCallTexts.
 inline constexpr Ps1Address kKitTextAddr = 0x80150000;
 inline constexpr Ps1Address kKitCallTexts = 0x80151000;
