@@ -145,7 +145,11 @@ int pc_vrel_option(PcVrelOptions* o, int* seen, const char* const* args, int ava
 }
 
 int pc_vrel_start(const PcVrelOptions*, const char*, char* err, std::size_t errsz) {
+#ifdef _WIN32
+  set_err(err, errsz, "the Vrel link is not supported in the Windows build yet (M11: named pipes)");
+#else
   set_err(err, errsz, "the Vrel link is not supported in the Linux build yet (M11: named pipes)");
+#endif
   return -1;
 }
 

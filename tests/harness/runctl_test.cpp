@@ -18,6 +18,13 @@
 #include "harness/wav.h"
 #include "temp_root.h"
 
+// The tracing link is refused on every platform; the message names the build.
+#ifdef _WIN32
+#define QOR_VREL_BUILD "Windows"
+#else
+#define QOR_VREL_BUILD "Linux"
+#endif
+
 namespace {
 
 using ::testing::internal::CaptureStdout;
@@ -410,7 +417,7 @@ TEST(Vrel, OptionsAndRefusal) {
   EXPECT_EQ(o.wrec[0], 3 << 11 | 0x7FF);
   EXPECT_EQ(o.ramdump[1][1], 9u);
   EXPECT_EQ(pc_vrel_start(&o, "/", err, sizeof err), -1);
-  EXPECT_STREQ(err, "the Vrel link is not supported in the Linux build yet (M11: named pipes)");
+  EXPECT_STREQ(err, "the Vrel link is not supported in the " QOR_VREL_BUILD " build yet (M11: named pipes)");
   EXPECT_EQ(pc_vrel_active() + pc_vrel_recording(), 0);
   char text[4] = "abc";
   pc_vrel_state_text(text, sizeof text);

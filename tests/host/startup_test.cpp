@@ -13,6 +13,13 @@
 #include "support/fifo.h"
 #include "tools/disc_fixture.h"
 
+// The tracing link is refused on every platform; the message names the build.
+#ifdef _WIN32
+#define QOR_VREL_BUILD "Windows"
+#else
+#define QOR_VREL_BUILD "Linux"
+#endif
+
 namespace {
 
 using namespace qor_test;
@@ -324,7 +331,7 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
        "the picture: --dump-at pass:1: not under the data root's build/ directory: " + root + "/. (data root " +
            root + ")"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--vrel-log", "build/v.log"},
-       "--vrel-log: the Vrel link is not supported in the Linux build yet (M11: named pipes)"},
+       "--vrel-log: the Vrel link is not supported in the " QOR_VREL_BUILD " build yet (M11: named pipes)"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--spu-snaps", "1,2", "build"},
        "--spu-snaps: needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)"},
   };
@@ -366,7 +373,8 @@ TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
   } cases[] = {
       {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "build/v.log", "--save-at",
         "pass:5", "0", "--save-card", "new.mcd"},
-       "pc_game: setup error: --vrel-log: the Vrel link is not supported in the Linux build yet (M11: named pipes)"},
+       "pc_game: setup error: --vrel-log: the Vrel link is not supported in the " QOR_VREL_BUILD
+       " build yet (M11: named pipes)"},
       {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--spu-snaps", "1", "build"},
        "pc_game: setup error: --spu-snaps: needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)"},
       {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "build/log.csv"},

@@ -19,7 +19,6 @@ using namespace stg::foe;
 inline constexpr u32 kEvent = 0xA6, kControl = 0xA7, kTint = 0x15E, kScale = 0x158;
 inline constexpr u32 kWorkFx = 0x3E0, kWork = 0x3F0;
 inline constexpr u16 kNormal = 0x4210, kFlash = 0x7FFF;
-inline constexpr u32 kVolumeValue = 0x4080000;
 inline constexpr i32 kSoundEngine = 451, kSoundDoorOpen = 452, kSoundDoorClose = 453;
 
 u8 flags(Ps1Address r) { return b(r, kCarrierFlags); }
@@ -183,37 +182,18 @@ bool turn_goes_on(const TurnRow& t, i16 angle) {
   return false;
 }
 
-// The hit volumes: base joint, raise, offset (sixteenths), radius, result word, last argument.
-struct Volume {
-  u32 joint;
-  i32 raise, forward, side, radius;
-  u32 hit;
-  u32 last;
-};
-constexpr Volume kVolumes[4] = {{0, 40, -800, 0, 200, kCarrierBodyHit, 128},
+constexpr HitVolume kVolumes[4] = {{0, 40, -800, 0, 200, kCarrierBodyHit, 128},
                                 {12, 120, -2880, 2080, 70, kCarrierLeftHit, 128},
                                 {12, 120, -2880, -2080, 70, kCarrierRightHit, 128},
                                 {12, 120, -2880, 0, 70, kCarrierWeakHit, 0}};
 
-void queue_volumes(Ps1Address r) {
-  const u32 value = b(r, kCarrierHitValue) | kVolumeValue;
-  for (const Volume& v : kVolumes) {
-    const Ps1Address j = r + 0x180 + 8 * v.joint;
-    const i32 at[3] = {h(j, 0), c_sub(h(j, 2), v.raise), h(j, 4)};
-    for (u32 a = 0; a < 3; ++a) {
-      set_h(r, kWork + 2 * a, at[a]);
-      set_w(r, kWorkFx + 4 * a, static_cast<u32>(c_sll(at[a], 16)));
-    }
-    Position_add_rotated_offset(r + kWork, r + kWorkFx, yaw(r), v.forward, 0, v.side);
-    func_800341BC(r + kWork, v.radius, 0, 0x8000, b(r, 1), r + v.hit, value, 0, v.last);
-  }
-}
+void queue_volumes(Ps1Address r) { queue_hit_volumes(r, kVolumes, {kWorkFx, kWork, kCarrierHitValue}); }
 void clear_hits(Ps1Address r) {
-  for (const Volume& v : kVolumes) set_w(r, v.hit, 0);
+  for (const HitVolume& v : kVolumes) set_w(r, v.hit, 0);
 }
 bool hit(Ps1Address r, u32 word) { return (w(r, word) & 0xFFFFFF) != 0; }
 void ping_volumes(Ps1Address r, bool weak_too) {
-  for (const Volume& v : kVolumes)
+  for (const HitVolume& v : kVolumes)
     if ((weak_too || v.hit != kCarrierWeakHit) && hit(r, v.hit)) sound(r, kSoundEnemyNoDamage);
 }
 
@@ -275,6 +255,20 @@ void drop_soldier(Ps1Address r, const Counts& n) {
 }  // namespace
 
 Ps1Address carrier_record(u8 id) { return func_80036294(id); }
+
+void queue_hit_volumes(Ps1Address r, const HitVolume (&volumes)[4], HitVolumeWork at) {
+  const u32 value = b(r, at.hit_value) | 0x4080000u;
+  for (const HitVolume& v : volumes) {
+    const Ps1Address j = r + 0x180 + 8 * v.joint;
+    const i32 centre[3] = {h(j, 0), c_sub(h(j, 2), v.raise), h(j, 4)};
+    for (u32 a = 0; a < 3; ++a) {
+      set_h(r, at.work + 2 * a, centre[a]);
+      set_w(r, at.work_fx + 4 * a, static_cast<u32>(c_sll(centre[a], 16)));
+    }
+    Position_add_rotated_offset(r + at.work, r + at.work_fx, yaw(r), v.forward, 0, v.side);
+    func_800341BC(r + at.work, v.radius, 0, 0x8000, b(r, 1), r + v.hit, value, 0, v.last);
+  }
+}
 
 // The effect of a burst row: flags 5, kind 0x80, subtype 0x40 at the row's
 // joint plus its offset, which is kept at `offset`.

@@ -49,4 +49,20 @@ Ps1Address carrier_record(u8 id);
 // +0x0D = random & 3) at the joint plus the offset.
 void carrier_burst(Ps1Address record, Ps1Address rows, u32 random, u32 offset);
 
+// A hit volume of the carrier or a part: base joint, raise, offset
+// (sixteenths), radius, result word, last argument.
+struct HitVolume {
+  u32 joint;
+  i32 raise, forward, side, radius;
+  u32 hit;
+  u32 last;
+};
+// The record's work offsets for a volume's centre (16.16 words at `work_fx`,
+// halves at `work`) and its hit-value byte.
+struct HitVolumeWork {
+  u32 work_fx, work, hit_value;
+};
+// Queues each volume at its joint plus the offset turned by the record's yaw.
+void queue_hit_volumes(Ps1Address record, const HitVolume (&volumes)[4], HitVolumeWork at);
+
 }  // namespace st1d

@@ -21,7 +21,6 @@ inline constexpr u32 kTint = 0x15E, kScale = 0x158, kRoot = 0x160, kMatrices = 0
 inline constexpr u32 kLife = 0x6E, kMaxLife = 0xB0, kLifeBefore = 0xB2, kHitValue = 0x73;
 inline constexpr u32 kWorkFx = 0x308, kWork = 0x318;
 inline constexpr u16 kNormal = 0x4210, kFlash = 0x7FFF;
-inline constexpr u32 kVolumeValue = 0x4080000;
 
 void tint(Ps1Address r, u16 c) { ps1_w16(r + kTint, c); }
 void sound(Ps1Address r, i32 id) { func_8001A050(id, r + 0x14); }
@@ -42,32 +41,14 @@ void part_clip(Ps1Address r, i32 c) {
   Actor_anim_select_no_yaw_pose(r, c, 0);
 }
 
-struct Volume {
-  u32 joint;
-  i32 raise, forward, side, radius;
-  u32 hit;
-  u32 last;
-};
-constexpr Volume kVolumes[4] = {{0, 40, -800, 0, 200, kPartBodyHit, 128},
+constexpr HitVolume kVolumes[4] = {{0, 40, -800, 0, 200, kPartBodyHit, 128},
                                 {7, 120, -3840, 2080, 70, kPartLeftHit, 128},
                                 {7, 120, -3840, -2080, 70, kPartRightHit, 128},
                                 {7, 120, -3840, 0, 70, kPartWeakHit, 0}};
 
-void queue_volumes(Ps1Address r) {
-  const u32 value = b(r, kHitValue) | kVolumeValue;
-  for (const Volume& v : kVolumes) {
-    const Ps1Address j = r + 0x180 + 8 * v.joint;
-    const i32 at[3] = {h(j, 0), c_sub(h(j, 2), v.raise), h(j, 4)};
-    for (u32 a = 0; a < 3; ++a) {
-      set_h(r, kWork + 2 * a, at[a]);
-      set_w(r, kWorkFx + 4 * a, static_cast<u32>(c_sll(at[a], 16)));
-    }
-    Position_add_rotated_offset(r + kWork, r + kWorkFx, yaw(r), v.forward, 0, v.side);
-    func_800341BC(r + kWork, v.radius, 0, 0x8000, b(r, 1), r + v.hit, value, 0, v.last);
-  }
-}
+void queue_volumes(Ps1Address r) { queue_hit_volumes(r, kVolumes, {kWorkFx, kWork, kHitValue}); }
 void ping_volumes(Ps1Address r) {
-  for (const Volume& v : kVolumes)
+  for (const HitVolume& v : kVolumes)
     if (v.hit != kPartWeakHit && (w(r, v.hit) & 0xFFFFFF) != 0) sound(r, kSoundEnemyNoDamage);
 }
 
@@ -194,7 +175,7 @@ i32 Stg_linked_part_run(Ps1Address r) {
   set_h(r, kPartRandom, psyq_rand());
   set_yaw(r, c_add(Bearing_between_svec(carrier_of(r) + 0x14, r + 0x14), 2048));
   stg::call({kPartModes, 0}, b(r, kRecMode), r, "door part mode table");
-  for (const Volume& v : kVolumes) set_w(r, v.hit, 0);
+  for (const HitVolume& v : kVolumes) set_w(r, v.hit, 0);
   return 0;
 }
 PC_R4_OVL(st1d, Stg_linked_part_run, 0x8010AD08)
