@@ -200,6 +200,10 @@ struct Layout {
   Ps1Address overlay_end = kOverlayEnd;
   // More chunks of the stage's map pack (pictures of its own in video memory).
   void (*map_more)(kit::PackBuilder& map) = nullptr;
+  // More map tiles, laid once the grid is.
+  void (*tiles)(KitMap& map) = nullptr;
+  // Body clips from scene_clips_first on (scene_clips of them, eight frames each) that the stage's scenes request.
+  u8 scene_clips_first = 0, scene_clips = 0;
 };
 
 struct Stage {
@@ -755,6 +759,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   lay_footsteps(layout, clips);
   if (layout.fan)
     for (u8 c = 0x40; c < 0x44; ++c) clips.push_back(kit_player_clip(c, kFanClipFrames));
+  for (u32 c = 0; c < layout.scene_clips; ++c) clips.push_back(kit_player_clip(c_u8(layout.scene_clips_first + c), 8));
   {
     // The attack clips go to the armed banks, where the game reads them with the weapons fitted.
     PlayerRecord& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
@@ -901,6 +906,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   lay_scene(layout, map);
   if (layout.ruin_exit) lay_ruin_exit(data, o);
   if (layout.gates) lay_gates(data, gate_rows, map);
+  if (layout.tiles) layout.tiles(map);
   lay_effects(data);
   return data.next();
 }
