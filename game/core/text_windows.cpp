@@ -354,7 +354,8 @@ void Moji_write_two_digits(i32 value, Ps1Address out) {
 PC_R4_FN(Moji_write_two_digits, PLACEHOLDER)
 
 void Moji_format_clear_time() {
-  const u32 s = game_block().play_time / 30;
+  // The clear time (block +0x14, set when the game is cleared), not the running play time.
+  const u32 s = game_block().unk_14 / 30;
   const Ps1Address t = kClearTimeText;
   const u32 parts[3] = {s / 3600, s / 60 % 60, s % 60};
   for (u32 i = 0; i < 3; ++i) {

@@ -160,8 +160,11 @@ inline void font_chunks(kit::PackBuilder& map) {
     for (u32 x = 0; x < 64; ++x) page.push_back(vram[(kTextFontY + v) * PC_VRAM_WIDTH + kTextFontX + x]);
   for (u32 p = 0; p < 11; ++p)
     for (u32 i = 0; i < 16; ++i) palettes.push_back(vram[(kKitFontPaletteY + p) * PC_VRAM_WIDTH + kKitFontPaletteX + i]);
-  map.image(kChunkImage, kTextFontX, kTextFontY, 64, 84, page)
-      .image(kChunkImage, kKitFontPaletteX, kKitFontPaletteY, 16, 11, palettes);
+  // A header holds at most 1,792 bytes of pixels: the page goes in bands of 14 rows.
+  for (u32 v = 0; v < 84; v += 14)
+    map.image(kChunkImage, kTextFontX, static_cast<i32>(kTextFontY + v), 64, 14,
+              std::vector<u16>(page.begin() + 64 * v, page.begin() + 64 * (v + 14)));
+  map.image(kChunkImage, kKitFontPaletteX, kKitFontPaletteY, 16, 11, palettes);
 }
 
 // What the disc's stage holds beyond the open ground and the player.
@@ -204,6 +207,16 @@ struct Layout {
   void (*tiles)(KitMap& map) = nullptr;
   // Body clips from scene_clips_first on (scene_clips of them, eight frames each) that the stage's scenes request.
   u8 scene_clips_first = 0, scene_clips = 0;
+  // The stage's packs and the boot data's pack list that names them: a second
+  // stage on the disc has packs and a list of its own.
+  u32 map_pack = kMapPack, area_pack = kAreaPack;
+  Ps1Address pack_list = kPackList;
+  // A stage the game enters from another stage on the disc: its map pack
+  // brings the overlay image into the stage window, so the overlay's
+  // installer is the stage entry routine, which runs once the stage's packs
+  // are in; the first set-up routine, which runs before they are read, is the
+  // idle one.
+  bool overlay_in_map_pack = false;
 };
 
 struct Stage {
@@ -716,16 +729,17 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
                    spawn_rows = o.lists + (kSpawnRows - kLayerList), area1_spawns = o.lists + (kArea1Spawns - kLayerList);
   KitStage data;  // meshes and models, from kKitStageData
   // Boot executable: the stage's rows of the stage tables.
-  ps1_w32(kStageSetupTable + row, o.install);
-  ps1_w32(kStageEntryTable + row, game_fn_addr(Stage_idle_entry_setup));
+  const u32 idle = game_fn_addr(Stage_idle_entry_setup);
+  ps1_w32(kStageSetupTable + row, layout.overlay_in_map_pack ? idle : o.install);
+  ps1_w32(kStageEntryTable + row, layout.overlay_in_map_pack ? o.install : idle);
   ps1_w32(kStageAreaTable + row, o.entry_setup);
   // The stage's area handler runner would need area handlers of its own
   // (stage 0's overlay has none): its frame slot does nothing.
   ps1_w32(kStageTriggerTable + row, game_fn_addr(Stage_idle_entry_setup));
-  ps1_w32(kStagePackLists + row, kPackList);
-  ps1_w16(kPackList, kMapPack);
-  ps1_w16(kPackList + 2, kAreaPack);
-  ps1_w16(kPackList + 4, kAreaPack);
+  ps1_w32(kStagePackLists + row, layout.pack_list);
+  ps1_w16(layout.pack_list, c_u16(layout.map_pack));
+  ps1_w16(layout.pack_list + 2, c_u16(layout.area_pack));
+  ps1_w16(layout.pack_list + 4, c_u16(layout.area_pack));
   ps1_w8(kStageChoiceSlotBytes + o.stage, 0xFF);
   // The player's packs by headgear and size byte (both 0 at a new game).
   ps1_w16(kHeadgearPacks, kHeadPack);
@@ -931,6 +945,7 @@ inline Stage build(const Layout& layout = {}) {
   foe_palette[1] = kFoe;
   hud_palette[1] = kHud;
   kit::PackBuilder map;
+  if (layout.overlay_in_map_pack) map.raw(PC_R4_STAGE_WINDOW, s.overlay);
   map.raw(kMapFirst, bytes_of(kMapFirst, kMapEnd))
               .raw(kKitStageData, bytes_of(kKitStageData, data_end))
               .raw(kDefaultTileMeshSetAddr, bytes_of(kDefaultTileMeshSetAddr, kDefaultTileMeshSetAddr + 36))

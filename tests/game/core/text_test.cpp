@@ -811,7 +811,8 @@ TEST_F(Text, NumberGlyphWriters) {
   EXPECT_EQ(ps1_r16(0x80150000), 17 << 8 | kGlyphZeroLead);
   Moji_write_two_digits(42, 0x80150000);
   EXPECT_EQ(ps1_r16(0x80150000), 12 << 8 | 14);
-  game_block().play_time = 30 * (3600 * 12 + 60 * 34 + 56);
+  game_block().unk_14 = 30 * (3600 * 12 + 60 * 34 + 56);  // the clear time
+  game_block().play_time = 30 * (3600 * 7 + 60 * 8 + 9);
   Moji_format_clear_time();
   EXPECT_EQ(Bytes(static_cast<u8*>(ps1_to_host(kClearTimeText + 8)), static_cast<u8*>(ps1_to_host(kClearTimeText + 16))),
             (Bytes{11, 12, 0, 13, 14, 0, 15, 16}));

@@ -89,7 +89,8 @@ class Epilogue : public ObjectTest {
 TEST_F(Epilogue, SceneRunsThroughBothPicturesToTheTitleTask) {
   kit_text_tables();
   rows(860, true);
-  game_block().play_time = 30 * (3600 * 2 + 60 * 5 + 9);
+  game_block().unk_14 = 30 * (3600 * 2 + 60 * 5 + 9);  // the clear time
+  game_block().play_time = 30 * (3600 * 4 + 60 * 7 + 8);
   auto kit = play();
   ps1_w32(kReopenFlag, 0);
   u32 first_picture = 0, second_picture = 0, closing_fade = 0;
