@@ -30,8 +30,9 @@ class PcGameEnding : public GameTest {};
 // The stage entry reads the epilogue's map pack, which brings its overlay
 // (the window's word names overlay 0x28), and its installer runs. Scene 0x4A
 // starts on its stream, its cast row moves to area 1, and the close shows the
-// first picture, then the second with the clear time in window 0. Start,
-// pressed once the second picture has stood its 300 frames, fades it out and
+// first picture, then the second with the clear time in window 0. Start
+// while the second picture has not yet stood its 300 frames does nothing;
+// pressed again after them, it fades the picture out and
 // the title task takes slot 0 back at title state 0: the title pack brings
 // the title screen's pictures (and the ending's overlay) again, and the title
 // screen shows. Alike in two runs, without a trap or a fatal error.
@@ -57,8 +58,9 @@ TEST_F(PcGameEnding, TheEndingPlaysItsCreditsAndTheEpilogueHandsBackToTheTitle) 
     for (u32 i = 0; i < 4; ++i) s.block_10[4 + i] = c_u8(clear_time >> (8 * i));
   });
   const fs::path presses = sd.disc.t / "presses.txt";
-  const std::string start_at = "4500";
-  const std::string script = continue_presses() + "pass:" + start_at + " START\n";
+  // Start on the second picture (shown by pass 4300) before its 300 frames, then after them.
+  const std::string early_start = "4310", start_at = "4500";
+  const std::string script = continue_presses() + "pass:" + early_start + " START\npass:" + start_at + " START\n";
   qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
   std::string err[2];
   std::vector<unsigned char> hashes[2];
@@ -93,7 +95,8 @@ TEST_F(PcGameEnding, TheEndingPlaysItsCreditsAndTheEpilogueHandsBackToTheTitle) 
   const std::size_t loaded = err[0].find("stage=21 win=40 ", epilogue), title = err[0].find("stage=21 win=49 ", loaded);
   ASSERT_NE(loaded, std::string::npos) << err[0];
   ASSERT_NE(title, std::string::npos) << err[0];
-  // The hand-back follows Start by the fade-out and the title pack's read, long before the picture's 1,500 frames.
+  // The hand-back follows the second Start by the fade-out and the title
+  // pack's read, long before the picture's 1,500 frames; the first did nothing.
   const int back = pass_at(err[0].rfind("stage visit pass=", title));
   EXPECT_GT(back, std::stoi(start_at));
   EXPECT_LT(back, std::stoi(start_at) + 60);
