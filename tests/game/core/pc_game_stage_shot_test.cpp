@@ -1,8 +1,10 @@
 // pc_game on the stage disc of a stage whose overlay holds the enemy shot
 // kind (stage 0x14): a continued game in its area 1, where the ruin walker
-// fires at the player and its shot flies.
+// fires at the player and its shots meet him.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace {
 using namespace stage_run;
 
 constexpr u16 kLife = 80;
+constexpr u16 kShotDamage = 20;  // the walker's aimed shot
 
 // A game saved in stage 0x14's area 1 at the way in's end, facing on, with
 // life 80 of 80, on a card; and the presses that continue it.
@@ -42,11 +45,17 @@ class PcGameStageShot : public GameTest {};
 // and, in front of him, too far for its lunge, backs off and fires its shot,
 // a class-0x60 record of the walker's shot kind, whose routine in this
 // overlay's kind table is the stage's enemy-shot glue: the shot flies,
-// trailing the stage's sprite effects, until it strikes and is released,
-// and the run goes on to the frame limit without a trap. A save at the
-// moment of the picture before the shot holds his full life. Two runs give
-// the same RAM hashes and pictures.
-TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotFliesToItsEnd) {
+// trailing the stage's sprite effects, meets his body's sphere and ends.
+// The first shot opens his closed life gauge and costs nothing, but he
+// slides back from it; the second, fired while the gauge is still open,
+// costs him its damage, and its stagger knocks him down: he is thrown far
+// back, lands and gets up. The run goes on to the frame limit without a
+// trap. Saves at moments hold his life and where he stands: full life before
+// the first shot, full life slid back after it, the damage taken and thrown
+// back after the second. The pictures show the walker before the shot, and
+// the life gauge dropped while he is thrown. Two runs give the same RAM
+// hashes and pictures.
+TEST_F(PcGameStageShot, TheLakeRuinWalkersShotsMeetThePlayerKnockHimBackAndCostHimLife) {
   stage_disc::Stage st = stage_disc_shot::build();
   add_card_screen(st, stage_disc_shot::kCardTexts);
   StageDisc sd(st);
@@ -59,26 +68,47 @@ TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotFliesToItsEnd) {
     int status = 0;
     err[i] = sd.disc.run(run + ".json", &status,
                          {"--press-file", c.presses.string(), "--card1", c.card.string(), "--dump-vram-at",
-                          "pass:572", "build/aim.png", "--frames", "900"});
+                          "pass:572", "build/aim.png", "--dump-vram-at", "pass:642", "build/thrown.png", "--frames",
+                          "900"});
     EXPECT_EQ(status, 0) << err[i];
     EXPECT_NE(err[i].find("pc_game: frames 900 reached"), std::string::npos) << err[i];
     EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
-    pictures[i] = qor_test::read_file(sd.disc.root / "build/aim.png");
+    for (const char* png : {"aim", "thrown"}) {
+      const auto bytes = qor_test::read_file(sd.disc.root / "build" / (std::string(png) + ".png"));
+      ASSERT_FALSE(bytes.empty()) << png;
+      pictures[i].insert(pictures[i].end(), bytes.begin(), bytes.end());
+    }
   }
-  int status = 0;
-  const std::string saving =
-      sd.disc.run("save.json", &status,
-                  {"--press-file", c.presses.string(), "--save-card-from", c.card.string(), "--save-card", "aim.mcd",
-                   "--save-at", "pass:572", "0"});
-  ASSERT_EQ(status, 0) << saving;
-  const SaveImage s = saved(sd.disc.root / "build/pc/cards/aim.mcd", 0);
-  EXPECT_EQ(s.life_max, kLife);
-  EXPECT_EQ(s.life, kLife);
   const auto a = qor_test::read_file(sd.disc.root / "build/a.json"), b = qor_test::read_file(sd.disc.root / "build/b.json");
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(a == b);
-  ASSERT_FALSE(pictures[0].empty());
   EXPECT_TRUE(pictures[0] == pictures[1]);
+
+  int status = 0;
+  const std::string saving = sd.disc.run(
+      "save.json", &status,
+      {"--press-file", c.presses.string(), "--save-card-from", c.card.string(), "--save-card", "hits.mcd",
+       "--save-at", "pass:572", "0", "--save-at", "pass:600", "1", "--save-at", "pass:700", "2"});
+  ASSERT_EQ(status, 0) << saving;
+  EXPECT_EQ(saving.find("pc_missing_func"), std::string::npos) << saving;
+  const fs::path card = sd.disc.root / "build/pc/cards/hits.mcd";
+  const SaveImage before = saved(card, 0), slid = saved(card, 1), thrown = saved(card, 2);
+  const auto at = [](const SaveImage& s, u32 axis) {
+    i16 v;
+    std::memcpy(&v, s.position + 2 * axis, 2);
+    return static_cast<i32>(v);
+  };
+  for (const SaveImage* s : {&before, &slid, &thrown}) EXPECT_EQ(s->life_max, kLife);
+  EXPECT_EQ(before.life, kLife);
+  EXPECT_EQ(at(before, 0), stage_disc::kEnterX);
+  EXPECT_EQ(at(before, 2), stage_disc::kEnterZ);
+  // The walker lies toward -z: each hit pushes him the other way, and turns him an eighth of a quarter.
+  EXPECT_EQ(slid.life, kLife);
+  EXPECT_GT(at(slid, 2), stage_disc::kEnterZ + 16);
+  EXPECT_EQ(std::abs(static_cast<i16>(slid.yaw)), 128);
+  EXPECT_EQ(thrown.life, kLife - kShotDamage);
+  EXPECT_GT(at(thrown, 2), at(slid, 2) + 200);
+
   expect_spots(sd.disc.root / "build",
                {
                    // The walker ahead off his left, the sky above it; his body; the ground.
@@ -91,6 +121,14 @@ TEST_F(PcGameStageShot, TheLakeRuinWalkerFiresItsShotAndTheShotFliesToItsEnd) {
                    // The life gauge's five full segments.
                    {"aim", 12, 133, Shows::kHud},
                    {"aim", 12, 113, Shows::kHud},
+                   // Thrown back: his body before the camera, the walker far off at the left edge;
+                   // the gauge's three full segments, the fourth part-filled, none above.
+                   {"thrown", 155, 160, Shows::kBody},
+                   {"thrown", 8, 150, Shows::kFoe},
+                   {"thrown", 12, 133, Shows::kHud},
+                   {"thrown", 12, 123, Shows::kHud},
+                   {"thrown", 12, 118, Shows::kStripe},
+                   {"thrown", 12, 113, Shows::kSky},
                });
 }
 

@@ -180,6 +180,7 @@ struct Layout {
   bool ruin_exit = false;
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
   i16 attack_ahead = 0, attack_aside = 0;  // with attack: the walker this much further ahead and to +x
+  u8 foe_fire_cool = 40;  // the walker's fire cool-down (its rows' byte 12): the frames it waits after a shot
   bool footsteps = false;      // the run's footfalls and their sound id row
   bool sound_bank = false;     // the stage's sound bank in its area pack
   bool fan = false;    // special weapon 6 and its shot overlay's pack
@@ -314,7 +315,7 @@ inline ModelEntryRow lay_foe_model(KitStage& data) {
   return {0x20, 0, 0, 0, model, anim, clip_table};
 }
 
-inline void lay_foe(KitStage& data, const Overlay& o) {
+inline void lay_foe(KitStage& data, const Overlay& o, u8 fire_cool) {
   // The walker's data block: its mode routines, its eleven state routines,
   // its body box, hop tables of five hops (start 6, peak 3), wander weights.
   const Ps1Address block = o.walker_block, routines = o.lists + (kFoeRoutines - kLayerList);
@@ -331,11 +332,11 @@ inline void lay_foe(KitStage& data, const Overlay& o) {
   ps1_w32(o.kinds20 + 4 * kFoeKind, routines);
   ps1_w32(routines, o.walker_frame);
   // Its parameter rows 0 and 1: 4 hit points, knock-back at 20, contact
-  // kFoeContact, ledge contact 9, fire cool-down 40, sight row 6; each dropping kFoeDrop.
+  // kFoeContact, ledge contact 9, fire cool-down `fire_cool`, sight row 6; each dropping kFoeDrop.
   ps1_w32(kKindParams + 4 * kFoeKind, kFoeRows);
   for (u32 n = 0; n < 2; ++n) {
     ps1_w32(kFoeRows + 16 * n, kFoeDrop);
-    const u8 row[8] = {4, 20, kFoeContact, 9, 40, 0, 0, 6};
+    const u8 row[8] = {4, 20, kFoeContact, 9, fire_cool, 0, 0, 6};
     kit_bytes(kFoeRows + 16 * n + 8, row, 8);
   }
   // Sight row 6: the probe travels 30 frames, holds a spotted player 30, within range 16 << 20.
@@ -369,11 +370,13 @@ inline void lay_life_gauge() {
 // The attack disc: the walker stands where the fight disc has it, but sees.
 // The player is then close enough for its lunge (its body sphere carrying
 // the row's contact value), which it picks before any shot, and the foes'
-// sphere class (4) meets the player's body (class 0), so the lunge lands.
+// sphere class (4) meets the player's body (class 0), so the lunge lands;
+// so does the foes' shots' (class 5), which the pools step before his sphere
+// is queued.
 inline void lay_attack(AreaSpawnRow& foe, i16 ahead, i16 aside) {
   foe.x = static_cast<i16>(kFightFoeX + aside);
   foe.z = static_cast<i16>(kFightFoeZ - ahead);
-  ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | 0x80);
+  for (u32 cls : {4u, 5u}) ps1_w8(kClassMatrixAddr + cls, ps1_r8(kClassMatrixAddr + cls) | 0x80);
 }
 
 inline void lay_weapons() {
@@ -844,7 +847,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     foe.y = -1;
     foe.z = kFoeZ;
     foe.yaw_16 = 0x80;  // facing +z, toward the entry
-    lay_foe(data, o);
+    lay_foe(data, o, layout.foe_fire_cool);
     if (fight) {
       foe.x = static_cast<i16>(kFightFoeX - layout.fight_aside);
       foe.z = static_cast<i16>(kFightFoeZ - layout.fight_ahead);

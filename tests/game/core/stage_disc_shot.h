@@ -41,9 +41,11 @@ inline stage_disc::Overlay overlay_14() {
 
 // The walker further ahead and to the side than on stage 0's attack disc:
 // in sight of the player, too far for its lunge, near enough for its shot.
+// It fires again as soon as it has backed off, before the life gauge that
+// its first shot opened closes.
 inline constexpr i16 kFoeAhead = 400, kFoeAside = 120;
 inline constexpr stage_disc::Layout kAttack{.attack = true, .attack_ahead = kFoeAhead, .attack_aside = kFoeAside,
-                                            .life_gauge = true};
+                                            .foe_fire_cool = 0, .life_gauge = true};
 
 // The disc of `layout` on this overlay. Cleared RAM first (what
 // stage_disc::build says).
