@@ -108,20 +108,25 @@ inline constexpr u8 kActorKind = 0x13, kBossKind = 0x16;
 inline constexpr Ps1Address kKind13Routines = 0x80132AEC;
 // The foe's tables: states, probe rows, hit-volume flag words (class 4,
 // which the kick's class 2 meets), weight rows and candidates (the idle bob
-// and the fade, in turn), the limbs' states and probe.
+// and the fade and reappearance), the limbs' states and probe. The foe
+// reappears 768 from the arena's centre toward where it was: at z 1792.
 inline constexpr Ps1Address kFoeStates = 0x80132DAC, kFoeProbeRows = 0x80132DE4, kFoeFlagWords = 0x80132DF0,
                             kFoeWeights = 0x80132EBC, kFoeCandidates = 0x80132EDC, kLimbStates = 0x8013917C,
                             kLimbProbe = 0x8013918C;
 inline constexpr u8 kLimbKind = 0x34, kTintKind = 0x33;
+inline constexpr i16 kFoeZ = 1792;
 // The limbs' frame routine picks their mode from a mode table; the tints'
 // modes are the carried-shot kind's table.
 inline constexpr Ps1Address kLimbModes = 0x80132AD4, kTintModes = 0x80133134;
 // The kinds' parameter rows (class 0x40, as the game start selects them):
-// the foe's hit points 2 (life 256), the boss's 4.
+// the foe's hit point 1 (life 128: sixteen kicks, each of 8), the boss's 1.
 inline constexpr Ps1Address kKindParams40 = 0x8008EF64, kParamRows = 0x8008FEB0;  // free boot data to 0x8008FEF0
-inline constexpr u8 kFoeHitPoints = 2, kBossHitPoints = 4;
-// The kick's hit value (every level): 200, so two kicks fell the foe.
-inline constexpr u16 kKickHit = 200;
+inline constexpr u8 kFoeHitPoints = 1, kBossHitPoints = 1;
+// The HUD's object bars (sprite sets 0 and 1; the foe's and the boss's bars
+// use set 1): their frame a 24 x 6 sprite left of the row's point, their
+// fill from that point leftward, a pixel per 256 of life, 6 pixels high, in
+// the HUD's colour (the fill tinted by the bar's colour word).
+inline constexpr i32 kBarRight = 288, kBarTop = 16, kBarHeight = 6;
 // The boss's tables.
 inline constexpr Ps1Address kBossModes = 0x80132EE4, kBossStates = 0x80132EF0, kBossSpheres = 0x80132F90,
                             kBossValues = 0x80133020;
@@ -145,8 +150,8 @@ inline void lay_params(u8 kind, u8 hit_points, Ps1Address rows) {
 }
 
 // A model row for (class, kind, variant) drawing the disc's foe model,
-// whose mesh here has twelve like sections: the foe's limbs draw the
-// sections of their joints (5, 6, 10 and 11).
+// whose mesh here has 25 like sections: the records that ride on a joint
+// (the foe's limbs, the boss's carried objects) draw the joint's section.
 inline void model_row(KitStage& data, u8 cls, u8 kind, u8 variant) {
   ModelEntryRow row = stage_disc::lay_foe_model(data);
   KitSection body;
@@ -154,7 +159,7 @@ inline void model_row(KitStage& data, u8 cls, u8 kind, u8 variant) {
   body.quads = {KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {0, 1, 2, 3}},
                 KitQuad{{0x0000, 0x001F, 0x1F00, 0x1F1F}, {1, 0, 3, 2}}};
   body.tex_word = (stage_disc::kFoeRow << 6) << 16 | kTileTexturePage;
-  const Ps1Address mesh = kit_model_set_mesh(data, std::vector<KitSection>(12, body));
+  const Ps1Address mesh = kit_model_set_mesh(data, std::vector<KitSection>(25, body));
   for (u32 i = 0; i < 3; ++i) ps1_w32(row.model + offsetof(ModelSet, mesh) + 4 * i, mesh);
   row.cls = cls;
   row.kind = kind;
@@ -310,10 +315,13 @@ inline void lay_foe() {
   kit_box(probe, -64, 64, -64, 64, -100, 0);
   kit_words(kFoeProbeRows, {0, probe, 0});
   kit_words(kFoeFlagWords, {0x04000000, 0x04000000, 0x04000000});
-  for (u32 row = 0; row < 3; ++row) {
-    const u8 w[5] = {1, 1, 1, 1, 1};
-    kit_bytes(kFoeWeights + 8 * row, w, 5);
-  }
+  // The choices alternate between the opening row, which picks the fade,
+  // and the life rows, which pick the bob: the foe fades once, comes to
+  // stand at z 1792 (768 from the arena's centre) and then bobs there
+  // between fades.
+  const u8 fade[5] = {0, 1, 0, 1, 0}, bob[5] = {1, 0, 1, 0, 1};
+  kit_bytes(kFoeWeights, fade, 5);
+  for (u32 row = 1; row < 3; ++row) kit_bytes(kFoeWeights + 8 * row, bob, 5);
   const u8 candidates[5] = {0, 2, 0, 2, 0};
   kit_bytes(kFoeCandidates, candidates, 5);
   lay_params(kActorKind, kFoeHitPoints, kParamRows);
@@ -325,14 +333,15 @@ inline void lay_foe() {
                           game_fn_addr(st1a::MainGate_step_foe_part_drop_and_return),
                           game_fn_addr(st1a::MainGate_move_and_reattach_foe_part)});
   kit_box(kLimbProbe, -16, 16, -16, 16, -32, 0);
-  // The tints.
+  // The kind's modes: the set-up, the carried shot's step, the trail's fade
+  // (mode 7), the count-up (8); the tints (9 and 10).
   ps1_w32(kKinds60 + 4 * kTintKind, game_fn_addr(st1a::St1a_dispatch_carried_shot_effect));
-  ps1_w32(kTintModes, game_fn_addr(st1a::St1a_init_carrier_attachment));
+  kit_words(kTintModes, {game_fn_addr(st1a::St1a_init_carrier_attachment), game_fn_addr(st1a::St1a_step_carried_shot)});
+  kit_words(kTintModes + 4 * 7, {game_fn_addr(st1a::St1a_step_flash_fade_out), game_fn_addr(st1a::St1a_step_kind_FE_count_up)});
   for (u32 mode : {9u, 10u}) ps1_w32(kTintModes + 4 * mode, game_fn_addr(st1a::St1a_defer_record_10C_free_0E50));
   // The kick lands on the foe's class: the player's weapon class (2) meets 4.
   ps1_w8(kClassMatrixAddr + 2, ps1_r8(kClassMatrixAddr + 2) | (0x80 >> 4));
   ps1_w8(kClassMatrixAddr + 4, ps1_r8(kClassMatrixAddr + 4) | (0x80 >> 2));
-  for (u32 level = 0; level < 8; ++level) ps1_w16(stage_disc::kLevelRows + 8 * level, kKickHit);
 }
 
 // The title sequence's rows: the intro-effect row while the first fade
@@ -394,6 +403,18 @@ inline void lay_boss(KitStage& data) {
   model_row(data, 0x40, kBossKind, 0);
 }
 
+inline constexpr i32 kBarFrameWidth = 24;
+inline void lay_bars() {
+  const u16 clut = static_cast<u16>(stage_disc::kHudRow << 6);
+  for (u32 set = 0; set < kHudBarSets; ++set) {
+    const Ps1Address sprites = kHudBarSetsAddr + kHudBarSetBytes * set;
+    ps1_rec<HudSprite>(sprites + sizeof(HudSprite) * kBarFrame) =
+        HudSprite{0x2C808080, -kBarFrameWidth, 0, kBarFrameWidth, kBarHeight, 0, 0, clut, kTileTexturePage, {}};
+    ps1_rec<HudSprite>(sprites + sizeof(HudSprite) * kBarFill) =
+        HudSprite{0x2C808080, 0, 0, 1, kBarHeight, 0, 0, clut, kTileTexturePage, {}};
+  }
+}
+
 // The map tiles and the part lists the stage's ids name.
 inline void lay_tiles(KitMap& map) {
   const std::vector<KitGroup> slab = {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}};
@@ -437,6 +458,7 @@ inline void lay_areas(KitStage& data, const stage_disc::Overlay& o, Ps1Address r
   lay_foe();
   lay_title(data);
   lay_boss(data);
+  lay_bars();
 }
 
 // The disc's packs the scenes queue: one mark word each.
