@@ -123,9 +123,9 @@ inline constexpr Ps1Address kLimbModes = 0x80132AD4, kTintModes = 0x80133134;
 inline constexpr Ps1Address kKindParams40 = 0x8008EF64, kParamRows = 0x8008FEB0;  // free boot data to 0x8008FEF0
 inline constexpr u8 kFoeHitPoints = 1, kBossHitPoints = 1;
 // The HUD's object bars (sprite sets 0 and 1; the foe's and the boss's bars
-// use set 1): their frame a 24 x 6 sprite left of the row's point, their
-// fill from that point leftward, a pixel per 256 of life, 6 pixels high, in
-// the HUD's colour (the fill tinted by the bar's colour word).
+// use set 1): their frame a 24 x 6 sprite ending 8 left of the row's
+// point, their fill from that point leftward, a pixel per 256 of life, 6
+// pixels high, in the HUD's colour (the fill tinted by the bar's colour word).
 inline constexpr i32 kBarRight = 288, kBarTop = 16, kBarHeight = 6;
 // The boss's tables.
 inline constexpr Ps1Address kBossModes = 0x80132EE4, kBossStates = 0x80132EF0, kBossSpheres = 0x80132F90,
@@ -409,7 +409,7 @@ inline void lay_bars() {
   for (u32 set = 0; set < kHudBarSets; ++set) {
     const Ps1Address sprites = kHudBarSetsAddr + kHudBarSetBytes * set;
     ps1_rec<HudSprite>(sprites + sizeof(HudSprite) * kBarFrame) =
-        HudSprite{0x2C808080, -kBarFrameWidth, 0, kBarFrameWidth, kBarHeight, 0, 0, clut, kTileTexturePage, {}};
+        HudSprite{0x2C808080, -kBarFrameWidth - 8, 0, kBarFrameWidth, kBarHeight, 0, 0, clut, kTileTexturePage, {}};
     ps1_rec<HudSprite>(sprites + sizeof(HudSprite) * kBarFill) =
         HudSprite{0x2C808080, 0, 0, 1, kBarHeight, 0, 0, clut, kTileTexturePage, {}};
   }

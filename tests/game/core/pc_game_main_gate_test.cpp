@@ -168,16 +168,21 @@ TEST_F(PcGameMainGate, TheArenaIntroSkippedTheFoeKickedDownAndTheTitleSequenceBr
   EXPECT_TRUE(wav_sounds_between(wav, walked, skipped));
   EXPECT_FALSE(wav_sounds_between(wav, in_arena, fighting));
   EXPECT_TRUE(wav_sounds_between(wav, in_title, ended));
-  // The foe looms over the player, its bar's frame in the HUD; after the
-  // title sequence the boss stands beyond him, its bar there.
+  // The foe looms over the player, its bar in the HUD; after the title
+  // sequence the boss stands beyond him and the bar is the boss's: its fill
+  // (a pixel at the bar's point) tinted by the boss's colour word, which
+  // keeps the HUD's yellow, where the foe's darker one does not.
+  const u32 fill_x = mg::kBarRight - 1, bar_y = mg::kBarTop + 2;
   expect_spots(sd->disc.root / "build", {{"foe", 160, 90, Shows::kFoe},
                                          {"foe", 160, 150, Shows::kBody},
-                                         {"foe", 276, 18, Shows::kHud},
+                                         {"foe", 268, bar_y, Shows::kHud},
+                                         {"foe", fill_x, bar_y, Shows::kGround},
                                          {"foe", 160, 40, Shows::kSky},
                                          {"boss", 158, 100, Shows::kFoe},
                                          {"boss", 160, 150, Shows::kBody},
-                                         {"boss", 276, 18, Shows::kHud},
-                                         {"boss", 240, 18, Shows::kSky}});
+                                         {"boss", 268, bar_y, Shows::kHud},
+                                         {"boss", fill_x, bar_y, Shows::kHud},
+                                         {"boss", 240, bar_y, Shows::kSky}});
 }
 
 }  // namespace
