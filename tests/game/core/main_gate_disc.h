@@ -94,8 +94,9 @@ inline constexpr u32 kXaEntry = 31, kXaLba = 1500, kXaSectors = 400, kFinaleXaEn
 // group's file list and its pair-list list.
 inline constexpr Ps1Address kPairs = 0x8008FF40 - 8 * 0x1F, kXaFiles = 0x8008FF60, kXaPairLists = 0x8008FF68;
 // The data packs the scenes queue: 19 (the intro, and again on its skip),
-// 191 (the title sequence's second half) and 193 (the finale's); each brings
-// one word of a free overlay page, the pack's number.
+// 191 (the title sequence's second half, and again on its skip), 192 and
+// 193 (the finale's); each brings one word of a free overlay page, the
+// pack's number.
 inline constexpr u32 kScenePacks[] = {19, 191, 192, 193};
 inline constexpr Ps1Address kPackMarks = 0x8010B000;
 
