@@ -230,44 +230,59 @@ bool story_flag(const SaveImage &s, u32 n) { return (s.story_flags[n / 8] & (0x8
 i16 saved_x(const SaveImage &s) { return static_cast<i16>(s.position[0] | s.position[1] << 8); }
 i16 saved_z(const SaveImage &s) { return static_cast<i16>(s.position[4] | s.position[5] << 8); }
 
-// The ruin-exit disc, continued where a new game stands at the passage of
-// area 1. Play goes on: the stage's scene starter finds no flag of its list
-// set. Cross there starts the ruin-exit scene: the player held, the scene's
-// voice stream read from the disc (the run's audio not silent), the scene
-// camera over its two actors. At the end of its rows (or at Start: a new
-// game's option lets every scene be skipped) the fade, the life full, the
-// seen flag set, the scene's flag clear and the change to area 4 at its
-// origin. Saves at moments show the place and flags; two runs of each give
-// the same RAM hashes. (A continued game's life is its maximum already: the
-// load sets both, so the refill shows no change here.)
+// The ruin-exit disc with the attack disc's walker in area 1 (its shot kind
+// a row that frees the shot at once), continued where a new game stands at
+// the passage of area 1, before the walker reaches him. Play goes on: the
+// stage's scene starter finds no flag of its list set. The walker's lunge
+// costs him two hits of its contact damage and knocks him off the passage;
+// he turns back, walks onto it and, facing its way, Cross starts the
+// ruin-exit scene: the player held, the scene's voice stream read from the
+// disc (the run's audio not silent), the scene camera over its two actors.
+// At the end of its rows (or at Start: a new game's option lets every scene
+// be skipped) the fade, the life refilled, the seen flag set, the scene's
+// flag clear and the change to area 4 at its origin, under the black of the
+// closing fade. Area 4's entry flag starts the stage's leaving scene, whose
+// fade-in shows the flyer over the ground, bobbing between two pictures
+// half its period apart. Saves at moments show the place, life and flags;
+// two runs of each give the same RAM hashes.
 TEST_F(PcGameRuinExit, TheRuinExitScenePlaysItsStreamAndActorsThenChangesToArea4) {
-  stage_disc::Stage st = stage_disc::build({.scene = true, .ruin_exit = true});
+  stage_disc::Stage st =
+      stage_disc::build({.scene = true, .ruin_exit = true, .attack = true, .foe_shot_vanishes = true});
   add_card_screen(st);
   StageDisc sd(st);
   int status = 0;
   std::vector<std::string> args = kNewGame;
-  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--save-at", "pass:540", "0", "--save-card", "first.mcd"});
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--save-at", "pass:470", "0", "--save-card", "first.mcd"});
   const std::string first = sd.disc.run("first.json", &status, args);
   ASSERT_EQ(status, 0) << first;
   const fs::path played = sd.disc.root / "build/pc/cards/first.mcd";
-  const u16 full = saved(played, 0).life_max;
-  ASSERT_GT(full, 1);
+  const SaveImage start = saved(played, 0);
+  const u16 full = start.life_max;
+  ASSERT_GT(full, 2 * stage_disc::kFoeContact);
+  EXPECT_EQ(start.life, full);
+  EXPECT_EQ(saved_x(start), stage_disc::kEnterX);
+  EXPECT_EQ(saved_z(start), stage_disc::kEnterZ);
   const std::string script = continue_presses();
   const fs::path presses = sd.disc.t / "presses.txt";
   qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
   const struct {
     const char *name;
-    fs::path card;
     std::vector<std::string> more;
     std::vector<u32> saves;  // passes of saves 0, 1, ...
   } cases[] = {
-      {"rows", played, {"--dump-vram-at", "pass:650", "build/rows.png"}, {650, 740, 850}},
-      {"skip", played, {"--press", "pass:640", "START"}, {740}},
+      {"rows",
+       {"--dump-vram-at", "pass:738", "build/rows.png", "--dump-vram-at", "pass:928", "build/up.png", "--dump-vram-at",
+        "pass:960", "build/down.png"},
+       {738, 828, 961}},
+      {"skip", {"--press", "pass:728", "START"}, {828}},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> run = {"--press-file",  presses.string(), "--save-card-from",
-                                    c.card.string(), "--press",        "pass:560",
-                                    "CROSS",         "--audio-wav",    "build/" + std::string(c.name) + ".wav"};
+    // Knocked off the passage by the lunge, facing the way he came: a turn
+    // toward the passage, the walk onto it, a turn to face its way, Cross.
+    std::vector<std::string> run = {"--press-file", presses.string(), "--save-card-from", played.string(),
+                                    "--press", "pass:600", "RIGHT,11", "--press", "pass:615", "UP,14",
+                                    "--press", "pass:630", "RIGHT,11", "--press", "pass:648", "CROSS",
+                                    "--audio-wav", "build/" + std::string(c.name) + ".wav"};
     run.insert(run.end(), c.more.begin(), c.more.end());
     for (u32 i = 0; i < c.saves.size(); ++i)
       run.insert(run.end(), {"--save-at", "pass:" + std::to_string(c.saves[i]), std::to_string(i)});
@@ -277,7 +292,7 @@ TEST_F(PcGameRuinExit, TheRuinExitScenePlaysItsStreamAndActorsThenChangesToArea4
       const std::string err = sd.disc.run(c.name + std::to_string(i) + ".json", &status, each);
       ASSERT_EQ(status, 0) << err;
       EXPECT_EQ(trap_of(err), "") << err;
-      EXPECT_NE(err.find("CROSS down at pass=560 "), std::string::npos) << err;
+      EXPECT_NE(err.find("CROSS down at pass=648 "), std::string::npos) << err;
     }
     const auto a = qor_test::read_file(sd.disc.root / ("build/" + std::string(c.name) + "0.json")),
                b = qor_test::read_file(sd.disc.root / ("build/" + std::string(c.name) + "1.json"));
@@ -286,34 +301,49 @@ TEST_F(PcGameRuinExit, TheRuinExitScenePlaysItsStreamAndActorsThenChangesToArea4
     EXPECT_TRUE(wav_sounds(sd.disc.root / ("build/" + std::string(c.name) + ".wav"))) << c.name;
   }
   const fs::path cards = sd.disc.root / "build/pc/cards";
-  // Playing its rows: held at the passage, the row's mark set, not yet seen.
+  const auto on_passage = [](const SaveImage &s) {
+    const i32 lo = 512 * stage_disc::kSceneCell, hi = lo + 512;
+    return saved_x(s) >= lo && saved_x(s) < hi && saved_z(s) >= lo && saved_z(s) < hi;
+  };
+  // Playing its rows: held on the passage, hurt, the row's mark set, not yet seen.
   const SaveImage rows = saved(cards / "rows0.mcd", 0);
   EXPECT_TRUE(story_flag(rows, 40));
   EXPECT_FALSE(story_flag(rows, stage_disc::kSceneSeenFlag));
-  EXPECT_EQ(saved_x(rows), stage_disc::kEnterX);
-  EXPECT_EQ(saved_z(rows), stage_disc::kEnterZ);
-  // Its 150 frames of rows still run at pass 740; by pass 850 it has ended in
-  // area 4.
-  EXPECT_EQ(saved_z(saved(cards / "rows0.mcd", 1)), stage_disc::kEnterZ);
-  EXPECT_FALSE(story_flag(saved(cards / "rows0.mcd", 1), stage_disc::kSceneSeenFlag));
+  EXPECT_TRUE(on_passage(rows)) << saved_x(rows) << "," << saved_z(rows);
+  EXPECT_EQ(rows.life, full - 2 * stage_disc::kFoeContact);
+  // 90 frames later its 150 frames of rows still run; 223 frames later it
+  // has ended in area 4, his life full again, the leaving scene's flag set.
+  const SaveImage later = saved(cards / "rows0.mcd", 1);
+  EXPECT_TRUE(on_passage(later));
+  EXPECT_FALSE(story_flag(later, stage_disc::kSceneSeenFlag));
+  EXPECT_EQ(later.life, rows.life);
   const SaveImage ended = saved(cards / "rows0.mcd", 2);
   EXPECT_EQ(ended.life, full);
   EXPECT_TRUE(story_flag(ended, stage_disc::kSceneSeenFlag));
   EXPECT_FALSE(story_flag(ended, stage_disc::kExitFlag));
+  EXPECT_TRUE(story_flag(ended, stage_disc::kLeaveFlag));
   EXPECT_EQ(saved_x(ended), 0);
   EXPECT_EQ(saved_z(ended), 0);
-  // Start skips its rows: the change is done by pass 740.
+  // Start skips its rows: 100 frames later the change is done, the life refilled.
   const SaveImage skipped = saved(cards / "skip0.mcd", 0);
   EXPECT_EQ(skipped.life, full);
   EXPECT_EQ(saved_x(skipped), 0);
   EXPECT_EQ(saved_z(skipped), 0);
   expect_spots(sd.disc.root / "build", {
                                            // The two actors, the sky between and above them, the stripe behind.
-                                           {"rows", 84, 70, Shows::kFoe},
-                                           {"rows", 236, 70, Shows::kFoe},
+                                           {"rows", 110, 70, Shows::kFoe},
+                                           {"rows", 220, 70, Shows::kFoe},
                                            {"rows", 160, 70, Shows::kSky},
                                            {"rows", 160, 10, Shows::kSky},
                                            {"rows", 160, 112, Shows::kStripe},
+                                           // Area 4: the flyer high over the ground, then low.
+                                           {"up", 160, 100, Shows::kFoe},
+                                           {"up", 160, 132, Shows::kGround},
+                                           {"up", 60, 100, Shows::kGround},
+                                           {"up", 160, 200, Shows::kGround},
+                                           {"up", 160, 20, Shows::kSky},
+                                           {"down", 160, 100, Shows::kGround},
+                                           {"down", 160, 132, Shows::kFoe},
                                        });
 }
 

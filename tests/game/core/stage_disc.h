@@ -91,6 +91,9 @@ inline constexpr Ps1Address kFoeRows = 0x8008FF80;
 // What the walker drops (its rows' first word): four money crystals of class row 0.
 inline constexpr u32 kFoeDrop = 0x00000004;
 inline constexpr Ps1Address kFoeModel = 0x80180000;
+// The walker's shot: overlay 0x00's class-0x60 kind 6.
+inline constexpr Ps1Address kShotKinds = 0x8011A5D4;
+inline constexpr u32 kFoeShotKind = 6;
 inline constexpr u32 kFoeRow = 502;
 inline constexpr u8 kFoeContact = 12;  // the damage its body deals while it attacks
 inline constexpr u16 kFoe = 0x8000 | 28 << 10 | 4 << 5 | 24;
@@ -181,6 +184,10 @@ struct Layout {
   bool attack = false;  // the walker at the player's side, seeing him, its body meeting his (implies foe)
   i16 attack_ahead = 0, attack_aside = 0;  // with attack: the walker this much further ahead and to +x
   u8 foe_fire_cool = 40;  // the walker's fire cool-down (its rows' byte 12): the frames it waits after a shot
+  // With foe: the walker's shot kind (class 0x60, kind 6) frees its record on
+  // its first frame, so the shot never flies (stage 0's overlay links no
+  // enemy shot; without the row the shot's first step is a fatal error).
+  bool foe_shot_vanishes = false;
   bool footsteps = false;      // the run's footfalls and their sound id row
   bool sound_bank = false;     // the stage's sound bank in its area pack
   bool fan = false;    // special weapon 6 and its shot overlay's pack
@@ -423,34 +430,51 @@ inline void lay_scene(const Layout& layout, KitMap& map) {
 // scene starter, whose one row names the ruin-exit scene's own flag 0x606,
 // which play never sets. The scene's voice stream 0x20000001 is group 2's
 // file 0 (entry 31 of the disc file table), its pair 1 the XA track's
-// sectors 0-300 on channel 1. Its two actors (the overlay's class-0x20 kind
-// 5, the foe's model and colour) stand ahead of the passage, 200 apart; the
-// scene camera keeps the follow camera's turn and distance over their
-// middle. Its cue rows play the actors' clips and end after 150 frames.
+// sectors 0-300 on channel 1; the track runs on 500 sectors past them, which
+// the drive reads on into while a save at a moment holds the frame loop (the
+// supervisor pauses a stream only between frames). Its two actors (the
+// overlay's class-0x20 kind 5, the foe's model and colour) stand ahead of
+// the passage, 200 apart; the scene camera keeps the follow camera's turn
+// and distance over their middle. Its cue rows play the actors' clips and
+// end after 150 frames.
 // Area 4, where the scene's change leads (the player at the origin): the
-// same grid, and a bobbing flyer (kind 6, subtype 0, the foe's model) ahead
-// of the origin above the ground, bobbing 40 up and down in 64 frames.
-inline constexpr u32 kExitStream = 0x20000001, kXaEntry = 31, kXaLba = 1500, kXaSectors = 300, kXaTrackSectors = 340;
+// same grid, and a bobbing flyer (kind 6, subtype 0, the foe's model) over
+// the ground's middle, bobbing 40 up and down in 64 frames. The change comes
+// with no fade-in, under the black that the scene's closing fade left; area
+// 4's entry sets flag 0x605, which the starter's second row pairs with the
+// stage's leaving scene (scene 26), whose fade-in brings the picture up. Its
+// camera looks a sixteenth of a turn down at the flyer's middle from 1024
+// away (a turn of its own: the camera that area 4's entry reset looks nearly
+// level, close to the ground); its voice stream 0x20000002 is pair 2 of the same file, the same
+// sectors; its one cue row is long, so that it plays on past the runs' last
+// moments (its end asks for stage 2, which this disc lacks).
+inline constexpr u32 kExitStream = 0x20000001, kXaEntry = 31, kXaLba = 1500, kXaSectors = 300, kXaTrackSectors = 800;
 inline constexpr Ps1Address kStreamTables = 0x8008FC00;
 inline constexpr u32 kExitFlag = 0x606, kSceneSeenFlag = 0x380 + kSceneId;
 inline constexpr Ps1Address kExitSpawns = 0x8011BB14, kExitCamera = 0x8011BB3C, kExitCues = 0x8011BE44;
 inline constexpr u32 kSceneActorKind = 5, kFlyerKind = 6;
 inline constexpr i16 kSceneActorZ = kEnterZ - 300, kSceneActorApart = 200;
 inline constexpr Ps1Address kFlyerRows = 0x8011BF60, kArea4Spawns = 0x80110700;
-inline constexpr i16 kFlyerY = -200, kFlyerZ = -500, kFlyerAmplitude = 40, kFlyerPeriod = 64;
+inline constexpr i16 kFlyerX = 2048, kFlyerY = -200, kFlyerZ = 2048, kFlyerAmplitude = 40, kFlyerPeriod = 64;
+inline constexpr u32 kLeaveStream = 0x20000002, kLeaveFlag = 0x605, kLeaveSceneId = 26;
+inline constexpr Ps1Address kLeaveCamera = 0x8011B4B4, kLeaveCues = 0x8011BA4C;
+inline constexpr i16 kLeaveRowFrames = 600;
+inline constexpr i32 kLeaveLookY = kFlyerY - 60, kLeavePitch = 256, kLeaveDistance = 1024;
 // The scene actors' state table: clip 0 held, then clips 21 and 22 played.
 inline constexpr Ps1Address kSceneActorStates = 0x8011C80C;
 
 inline void lay_ruin_exit(KitStage& data, const Overlay& o) {
   ps1_w32(kStageTriggerTable, game_fn_addr(st00::St00_start_transition_from_event));
-  kit_words(kStarterList, {kExitFlag | kSceneId << 16, 0xFFFF});
+  kit_words(kStarterList, {kExitFlag | kSceneId << 16, kLeaveFlag | kLeaveSceneId << 16, 0xFFFF});
+  ps1_w32(kSceneRoutineTable + 4 * kLeaveSceneId,
+          game_fn_addr(st00::St00_step_cd_scene_2_then_request_stage02_entry0));
   // The stream tables in the boot executable.
   const Ps1Address files = kStreamTables, entries = kStreamTables + 0x10, pairs = kStreamTables + 0x20;
   ps1_w32(kXaGroupFileTable + 4 * 2, files);
   kit_words(files, {kXaEntry});
   ps1_w32(kXaGroupEntryTable + 4 * 2, entries);
   kit_words(entries, {pairs});
-  kit_words(pairs + 8 * (kExitStream & 0xFFFF), {0x01000000, kXaSectors});
+  for (u32 stream : {kExitStream, kLeaveStream}) kit_words(pairs + 8 * (stream & 0xFFFF), {0x01000000, kXaSectors});
   // The actors: their kinds' routine lists, the scene actors' state routines, the model rows.
   const Ps1Address actor_routines = o.lists + 0x410, flyer_routines = o.lists + 0x420;
   ps1_w32(o.kinds20 + 4 * kSceneActorKind, actor_routines);
@@ -488,13 +512,16 @@ inline void lay_ruin_exit(KitStage& data, const Overlay& o) {
                       {1, 0, 30, game_fn_addr(st00::St00_step_ruin_scene_cue_slot1_mode_2_pool_flags)},
                       {1, 1, 20, game_fn_addr(st00::Title_cue_reset_actor_state_c)},
                       {0xFF, 0, -1, game_fn_addr(st00::St00_idle_ruin_scene_cue_02_group0)}};
-  for (u32 i = 0; i < std::size(cues); ++i) {
-    SceneCueRecord& r = ps1_rec<SceneCueRecord>(kExitCues + 8 * i);
-    r.cue = cues[i].cue;
-    r.sub_cue = cues[i].sub_cue;
-    r.duration = cues[i].frames;
-    ps1_w32(kExitCues + 8 * i + 4, cues[i].handler);
-  }
+  const auto write_cues = [](Ps1Address at, const Cue* rows, u32 n) {
+    for (u32 i = 0; i < n; ++i) {
+      SceneCueRecord& r = ps1_rec<SceneCueRecord>(at + 8 * i);
+      r.cue = rows[i].cue;
+      r.sub_cue = rows[i].sub_cue;
+      r.duration = rows[i].frames;
+      ps1_w32(at + 8 * i + 4, rows[i].handler);
+    }
+  };
+  write_cues(kExitCues, cues, std::size(cues));
   // Area 4: area 1's grid, layers, environment, exits and pack; the flyer.
   ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + 8 * 4) = {64, 64, kGridCells, kGridCells, kCells};
   if (o.backgrounds) ps1_w32(o.backgrounds + 16, ps1_r32(o.backgrounds + 4));
@@ -509,8 +536,16 @@ inline void lay_ruin_exit(KitStage& data, const Overlay& o) {
   flyer.pool_class = 0x20;
   flyer.kind = kFlyerKind;
   ps1_w8(kArea4Spawns + sizeof(AreaSpawnRow), 0xFF);
-  const i16 motion[8] = {0, kFlyerY, kFlyerZ, 0, 0, 0, kFlyerAmplitude, kFlyerPeriod};
+  const i16 motion[8] = {kFlyerX, kFlyerY, kFlyerZ, 0, 0, 0, kFlyerAmplitude, kFlyerPeriod};
   for (u32 i = 0; i < 8; ++i) ps1_store<i16>(kFlyerRows + 2 * i, motion[i]);
+  // The leaving scene: its spawn records are left empty (pool class 0 takes
+  // no record); its camera over the flyer.
+  kit_words(kLeaveCamera, {0x10000000, static_cast<u32>(kFlyerX) << 16, static_cast<u32>(kLeaveLookY) << 16,
+                           static_cast<u32>(kFlyerZ) << 16, 0x11000000, 0, static_cast<u32>(kLeavePitch) << 16,
+                           static_cast<u32>(kLeaveDistance) << 16, 0xFF000000});
+  const Cue leave[] = {{0, 0, kLeaveRowFrames, game_fn_addr(st00::St00_idle_scene2_cue_08)},
+                       {0xFF, 0, -1, game_fn_addr(st00::St00_idle_scene2_cue_08)}};
+  write_cues(kLeaveCues, leave, std::size(leave));
 }
 
 // The stage's sounds: the run's loop (clip 1) of eight frames puts a
@@ -857,6 +892,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
       for (u32 n = 0; n < 2; ++n) ps1_w8(kFoeRows + 16 * n + 8, 1);
     }
     if (layout.attack) lay_attack(foe, layout.attack_ahead, layout.attack_aside);
+    if (layout.foe_shot_vanishes) ps1_w32(kShotKinds + 4 * kFoeShotKind, game_fn_addr(func_800318D8));
   }
   Ps1Address spawns_end = area1_spawns + (with_foe ? sizeof(AreaSpawnRow) : 0);
   if (layout.pickup) {
