@@ -83,7 +83,7 @@ inline i32 sext11(u32 v) { return static_cast<i32>(v << 21) >> 21; }
 inline i32 vx(u32 w) { return sext11(w & 0x7FF); }
 inline i32 vy(u32 w) { return sext11((w >> 16) & 0x7FF); }
 
-// Sums wrap to the signed 11-bit range the vertex registers hold.
+// Drawn positions wrap to the signed 11-bit range of the drawing counters.
 inline i32 wrap11(i32 v) { return sext11(static_cast<u32>(v) & 0x7FF); }
 
 // The texture-disable bit (texture page bit 11) takes effect only while
@@ -220,9 +220,16 @@ void polygon(const u32* w) {
     ++g_gpu.stats.dropped;
     return;
   }
+  // The offset moves the polygon whole. Wrapping each corner on its own would
+  // tear a polygon that reaches past 1023 into one across the whole screen.
+  i32 lo_x = v[0].x, hi_x = v[0].x, lo_y = v[0].y, hi_y = v[0].y;
   for (int k = 0; k < n; ++k) {
-    v[k].x = wrap11(v[k].x + g_gpu.offset_x);
-    v[k].y = wrap11(v[k].y + g_gpu.offset_y);
+    v[k].x += g_gpu.offset_x;
+    v[k].y += g_gpu.offset_y;
+    lo_x = std::min(lo_x, v[k].x);
+    hi_x = std::max(hi_x, v[k].x);
+    lo_y = std::min(lo_y, v[k].y);
+    hi_y = std::max(hi_y, v[k].y);
   }
   PcShadeContext ctx{};
   ctx.gouraud = gouraud;
@@ -240,8 +247,22 @@ void polygon(const u32* w) {
   } else {
     ctx.dither = gouraud ? static_cast<i32>((g_gpu.texpage >> 9) & 1) : 0;
   }
-  raster_tri(v[0], v[1], v[2], ctx);
-  if (quad) raster_tri(v[1], v[2], v[3], ctx);
+  // Pixel positions wrap to 11 bits: the parts of the polygon past 1023 or
+  // below -1024 are drawn 2048 away, where the drawing area may hold them.
+  for (const i32 sy : {0, 2048, -2048}) {
+    if ((sy > 0 && lo_y >= -1024) || (sy < 0 && hi_y <= 1023)) continue;
+    for (const i32 sx : {0, 2048, -2048}) {
+      if ((sx > 0 && lo_x >= -1024) || (sx < 0 && hi_x <= 1023)) continue;
+      PcRasterVertex s[4];
+      for (int k = 0; k < n; ++k) {
+        s[k] = v[k];
+        s[k].x += sx;
+        s[k].y += sy;
+      }
+      raster_tri(s[0], s[1], s[2], ctx);
+      if (quad) raster_tri(s[1], s[2], s[3], ctx);
+    }
+  }
 }
 
 void cmd_polygon(const u32* w) {
@@ -270,10 +291,11 @@ void draw_segment(i32 x0, i32 y0, u32 c0, i32 x1, i32 y1, u32 c1, const PcShadeC
     ++g_gpu.stats.dropped;
     return;
   }
-  x0 = wrap11(x0 + g_gpu.offset_x);
-  y0 = wrap11(y0 + g_gpu.offset_y);
-  x1 = wrap11(x1 + g_gpu.offset_x);
-  y1 = wrap11(y1 + g_gpu.offset_y);
+  // The offset moves the line whole; its pixels' positions wrap below.
+  x0 += g_gpu.offset_x;
+  y0 += g_gpu.offset_y;
+  x1 += g_gpu.offset_x;
+  y1 += g_gpu.offset_y;
   // The walk starts at the lesser end: smaller x, then smaller y.
   if (x1 < x0 || (x1 == x0 && y1 < y0)) {
     std::swap(x0, x1);
@@ -298,7 +320,7 @@ void draw_segment(i32 x0, i32 y0, u32 c0, i32 x1, i32 y1, u32 c1, const PcShadeC
   }
   for (i32 k = 0; k <= n; ++k) {
     const i32 attr[5] = {col[0] >> 12, col[1] >> 12, col[2] >> 12, 0, 0};
-    shade_pixel(static_cast<i32>(px >> 32), static_cast<i32>(py >> 32), attr, ctx, 0);
+    shade_pixel(wrap11(static_cast<i32>(px >> 32)), wrap11(static_cast<i32>(py >> 32)), attr, ctx, 0);
     px += sx;
     py += sy;
     for (int i = 0; i < 3; ++i) col[i] += step[i];

@@ -26,7 +26,7 @@ struct PcGpuState {
 extern PcGpuState g_gpu;
 
 struct PcRasterVertex {
-  i32 x, y;     // after the draw offset, -1024..1023
+  i32 x, y;     // after the draw offset, -2048..2047; the drawing area clips
   i32 r, g, b;  // 0-255; 128 is full brightness when modulating a texture
   i32 u, v;     // 0-255
 };

@@ -433,6 +433,29 @@ TEST_P(Raster, OffsetWrapsVerticesToElevenBits) {
   EXPECT_EQ(coverage(0, 0, 7, 1, 0), "..####.\n");
 }
 
+// The offset moves a primitive whole, and then the positions of its pixels
+// wrap to 11 bits: a ground quad and a line that the bottom buffer's offset
+// takes past row 1023 (in part) stay below the buffer, drawing nothing; a triangle that
+// x offset -1024 takes across -1024 shows only its part beyond, at the right.
+TEST_P(Raster, OffsetMovesPrimitivesWholeBeforeTheirPixelsWrap) {
+  const auto drawn = [] {
+    u32 n = 0;
+    for (u32 i = 0; i < 1024 * 512; ++i) n += vram[i] != 0;
+    return n;
+  };
+  gp0({0xE5000000 | 256u << 11});
+  gp0({0x28FFFFFF, xy(1023, 805), xy(100, 833), xy(653, 737), xy(-292, 765)});
+  EXPECT_EQ(drawn(), 0u) << "quad";
+  gp0({0x40FFFFFF, xy(10, 700), xy(10, 790)});
+  EXPECT_EQ(drawn(), 0u) << "line";
+  gp0({0xE5000000 | 0x400});
+  gp0({0x20FFFFFF, xy(-10, 0), xy(10, 0), xy(-10, 20)});
+  gp0({0x40FFFFFF, xy(-4, 30), xy(4, 30)});
+  EXPECT_EQ(coverage(1008, 0, 16, 1, 0), "......##########\n");
+  EXPECT_EQ(coverage(1016, 30, 8, 1, 0), "....####\n");
+  EXPECT_EQ(coverage(0, 0, 16, 31, 0).find('#'), std::string::npos);
+}
+
 // The two paths against each other on random primitives of every kind.
 // Large primitives over the screen's edges, and small slivers around a point.
 // A colour of 128 takes the raw texels' loops on the span path.

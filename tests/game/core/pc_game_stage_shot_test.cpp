@@ -52,9 +52,9 @@ class PcGameStageShot : public GameTest {};
 // back, lands and gets up. The run goes on to the frame limit without a
 // trap. Saves at moments hold his life and where he stands: full life before
 // the first shot, full life slid back after it, the damage taken and thrown
-// back after the second. The pictures show the walker before the shot, and
-// the life gauge dropped while he is thrown. Two runs give the same RAM
-// hashes and pictures.
+// back after the second. The pictures show the walker before the shot, the
+// life gauge dropped while he is thrown, and the sky over the ground at the
+// top of the throw. Two runs give the same RAM hashes and pictures.
 TEST_F(PcGameStageShot, TheLakeRuinWalkersShotsMeetThePlayerKnockHimBackAndCostHimLife) {
   stage_disc::Stage st = stage_disc_shot::build();
   add_card_screen(st, stage_disc_shot::kCardTexts);
@@ -68,12 +68,12 @@ TEST_F(PcGameStageShot, TheLakeRuinWalkersShotsMeetThePlayerKnockHimBackAndCostH
     int status = 0;
     err[i] = sd.disc.run(run + ".json", &status,
                          {"--press-file", c.presses.string(), "--card1", c.card.string(), "--dump-vram-at",
-                          "pass:572", "build/aim.png", "--dump-vram-at", "pass:642", "build/thrown.png", "--frames",
-                          "900"});
+                          "pass:572", "build/aim.png", "--dump-vram-at", "pass:642", "build/thrown.png",
+                          "--dump-vram-at", "pass:647", "build/flung.png", "--frames", "900"});
     EXPECT_EQ(status, 0) << err[i];
     EXPECT_NE(err[i].find("pc_game: frames 900 reached"), std::string::npos) << err[i];
     EXPECT_EQ(err[i].find("pc_missing_func"), std::string::npos) << err[i];
-    for (const char* png : {"aim", "thrown"}) {
+    for (const char* png : {"aim", "thrown", "flung"}) {
       const auto bytes = qor_test::read_file(sd.disc.root / "build" / (std::string(png) + ".png"));
       ASSERT_FALSE(bytes.empty()) << png;
       pictures[i].insert(pictures[i].end(), bytes.begin(), bytes.end());
@@ -129,6 +129,11 @@ TEST_F(PcGameStageShot, TheLakeRuinWalkersShotsMeetThePlayerKnockHimBackAndCostH
                    {"thrown", 12, 123, Shows::kHud},
                    {"thrown", 12, 118, Shows::kStripe},
                    {"thrown", 12, 113, Shows::kSky},
+                   // At the top of the throw the nearest ground projects far below the screen,
+                   // in the bottom buffer past row 1023: both buffers show the sky over the ground.
+                   {"flung", 100, 40, Shows::kSky},
+                   {"flung", 250, 60, Shows::kSky},
+                   {"flung", 100, 200, Shows::kGround},
                });
 }
 
