@@ -23,6 +23,10 @@
 // first visit): the scene camera over the site, the walkers, the landing
 // emitters' puffs and the scene's first message, left open, so the scene
 // holds there for every measured frame.
+// BM_PcGameGate* measure the main-gate boss's fight (stage 0x1A's overlay, a
+// game continued before the gate and brought to the boss as the fight's test
+// brings it): the boss at full life choosing and running its attacks at the
+// player, who no longer kicks, its HUD bar, the attacks' shots and effects.
 //
 // Run pinned to one core (the pc_game runs inherit it); the benchmarks repeat
 // themselves and report medians:
@@ -42,6 +46,7 @@
 #include <vector>
 
 #include "tests/game/core/forest_disc.h"
+#include "tests/game/core/main_gate_fight.h"
 #include "tests/game/core/stage_run.h"
 #include "tests/game/core/town_disc.h"
 
@@ -60,6 +65,7 @@ struct Target {
   std::unique_ptr<StageDisc> sd;
   std::vector<std::string> play;  // the arguments after the disc's
   std::vector<std::pair<std::pair<u32, u32>, Shows>> check;
+  unsigned from = kPlayFrom;  // the pass the play frames are counted from
 };
 void clear_ram() {
   std::memset(ps1ram, 0, sizeof ps1ram);
@@ -138,6 +144,31 @@ const Target& forest() {
   return t;
 }
 
+// The main gate's: a game saved before the gate (a first run writes it),
+// continued and brought to the boss; the fight from then on.
+const Target& gate() {
+  static const Target t = [] {
+    clear_ram();
+    stage_disc::Stage st = main_gate_fight::build();
+    add_card_screen(st, main_gate_disc::kCardTexts);
+    Target t{std::make_unique<StageDisc>(st, main_gate_disc::scene_packs()), {}, {}, main_gate_fight::kFightFrom};
+    int status = 0;
+    const std::string first = t.sd->disc.run("first.json", &status, main_gate_fight::first_save_args());
+    if (status != 0) std::fprintf(stderr, "the main gate's save was not written:\n%s", first.c_str());
+    const fs::path card = t.sd->disc.t / "gate.mcd";
+    write_edited_save(t.sd->disc.root / "build/pc/cards/first.mcd", card,
+                      [](SaveImage& s) { main_gate_fight::edit_save(s); });
+    const std::string script = continue_presses() + main_gate_fight::to_boss_presses();
+    const fs::path presses = t.sd->disc.t / "presses.txt";
+    qor_test::write_file(presses, std::vector<unsigned char>(script.begin(), script.end()));
+    t.play = {"--press-file", presses.string(), "--card1", card.string()};
+    // The player before the boss, the boss's bar.
+    t.check = {{{160, 150}, Shows::kBody}, {{main_gate_fight::kBarRight - 1, main_gate_fight::kBarTop + 2}, Shows::kHud}};
+    return t;
+  }();
+  return t;
+}
+
 struct Child {
   int status = -1;
   double cpu = 0;  // seconds, user and system
@@ -183,7 +214,7 @@ std::vector<std::string> pc_game(const Target& target, unsigned frames) {
   std::vector<std::string> args = {QOR_BINARY_DIR "/pc_game", "--data-root", d.root.string(), "--exe-sha1", d.sha1,
                                    "--cue", d.cue.string(), "--no-audio"};
   args.insert(args.end(), target.play.begin(), target.play.end());
-  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(kPlayFrom), "build/play.png", "--frames",
+  args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(target.from), "build/play.png", "--frames",
                            std::to_string(frames)});
   return args;
 }
@@ -207,7 +238,7 @@ void play(benchmark::State& state, const Target& target) {
   for (auto _ : state) {
     Child c[2];
     for (int i = 0; i < 2; ++i) {
-      const unsigned frames = kPlayFrom + (i ? kPlayFrames : 0);
+      const unsigned frames = target.from + (i ? kPlayFrames : 0);
       c[i] = run(target, pc_game(target, frames), log);
       const std::string why = refusal(target, c[i], frames);
       if (!why.empty()) {
@@ -224,6 +255,7 @@ void play(benchmark::State& state, const Target& target) {
 void BM_PcGameStagePlay(benchmark::State& state) { play(state, stage()); }
 void BM_PcGameTownPlay(benchmark::State& state) { play(state, town()); }
 void BM_PcGameForestPlay(benchmark::State& state) { play(state, forest()); }
+void BM_PcGameGatePlay(benchmark::State& state) { play(state, gate()); }
 BENCHMARK(BM_PcGameStagePlay)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
@@ -237,6 +269,12 @@ BENCHMARK(BM_PcGameTownPlay)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PcGameForestPlay)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PcGameGatePlay)
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime()
     ->Iterations(1)
@@ -271,7 +309,7 @@ void instructions(benchmark::State& state, const Target& target) {
   for (auto _ : state) {
     double n[2];
     for (int i = 0; i < 2; ++i) {
-      const unsigned frames = kPlayFrom + (i ? kCountedFrames : 0);
+      const unsigned frames = target.from + (i ? kCountedFrames : 0);
       const fs::path data = d.t / ("callgrind" + std::to_string(i) + ".out");
       std::vector<std::string> args = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + data.string()};
       const std::vector<std::string> game = pc_game(target, frames);
@@ -294,9 +332,11 @@ void instructions(benchmark::State& state, const Target& target) {
 void BM_PcGameStageInstructions(benchmark::State& state) { instructions(state, stage()); }
 void BM_PcGameTownInstructions(benchmark::State& state) { instructions(state, town()); }
 void BM_PcGameForestInstructions(benchmark::State& state) { instructions(state, forest()); }
+void BM_PcGameGateInstructions(benchmark::State& state) { instructions(state, gate()); }
 BENCHMARK(BM_PcGameStageInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PcGameTownInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_PcGameForestInstructions)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PcGameGateInstructions)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The phases of a sampled call stack: the first of sound, rasteriser and
 // geometry whose routines it passes through, else logic.
@@ -353,7 +393,7 @@ void phases(benchmark::State& state, const Target& target) {
   for (auto _ : state) {
     std::vector<double> n[2];
     for (int i = 0; i < 2; ++i) {
-      const unsigned frames = kPlayFrom + (i ? kPlayFrames : 0);
+      const unsigned frames = target.from + (i ? kPlayFrames : 0);
       const fs::path data = d.t / ("perf" + std::to_string(i) + ".data");
       // Every quarter millisecond of the task's clock, the stack as it is.
       std::vector<std::string> args = {"perf", "record", "-q",           "-e", "task-clock",   "-c", "250000",
@@ -383,8 +423,10 @@ void phases(benchmark::State& state, const Target& target) {
 void BM_PcGameStagePhases(benchmark::State& state) { phases(state, stage()); }
 void BM_PcGameTownPhases(benchmark::State& state) { phases(state, town()); }
 void BM_PcGameForestPhases(benchmark::State& state) { phases(state, forest()); }
+void BM_PcGameGatePhases(benchmark::State& state) { phases(state, gate()); }
 BENCHMARK(BM_PcGameStagePhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PcGameTownPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PcGameForestPhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PcGameGatePhases)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -472,10 +472,11 @@ inline std::vector<boot_disc::BootDisc::Pack> scene_packs() {
 }
 
 // The main-gate disc. Cleared RAM first (what stage_disc::build says).
-inline stage_disc::Stage build() {
+// `areas` lays the areas and the stage's tables (lay_areas, or more over it).
+inline stage_disc::Stage build(void (*areas)(KitStage&, const stage_disc::Overlay&, Ps1Address) = lay_areas) {
   stage_disc::Layout layout;
   layout.overlay = overlay_1a;
-  layout.area0 = lay_areas;
+  layout.area0 = areas;
   layout.grid_x = kGridX;
   layout.grid_z = kGridZ;
   layout.grid_cells = kGridCells;
