@@ -42,7 +42,8 @@ constexpr std::size_t kFramesPerVblank = 735;  // 44,100 Hz at 60 vertical blank
 class PcGameMainGateFight : public GameTest {};
 
 // Moments of the run (passes).
-constexpr u32 kBarFull = mf::kFightFrom, kBarLowered = 3500, kBursts = 4886, kSecondHalf = 5200;
+constexpr u32 kBarFull = mf::kFightFrom, kBarLowered = 3500, kBursts = 4886, kSecondHalf = 5200, kFinaleEnded = 5648;
+constexpr u32 kSeenFinale = 0x380 + 0x46;
 // The kicks: every 12 frames from the boss's arrival until after its fall.
 constexpr u32 kKicksFrom = mf::kFightFrom, kKicksTo = 5000, kKickEvery = 12;
 
@@ -56,9 +57,10 @@ constexpr u32 kKicksFrom = mf::kFightFrom, kKicksTo = 5000, kKickEvery = 12;
 // 192, its row 0x14 moves the set to area 14 with backdrop layer 2 over the
 // sky, loads pack 193 and plays the second stream, row 0x15 brings the set
 // back to area 15, the player and the companion walk off under fade 10, and
-// the finish asks for stage 0x1B, area 1. The stage set-up stops the run
-// there with its fatal error (row 27 of its first table is empty on this
-// disc), alike in two runs, without a trap.
+// the finish ends the scene (its seen flag set) and asks for stage 0x1B,
+// area 1. The stage set-up stops the run there with its fatal error (row 27
+// of its first table is empty on this disc), alike in two runs, without a
+// trap.
 TEST_F(PcGameMainGateFight, KicksFellTheBossAndTheFinalePlaysToTheRequestForStage1B) {
   stage_disc::Stage st = mf::build();
   add_card_screen(st, mg::kCardTexts);
@@ -96,17 +98,19 @@ TEST_F(PcGameMainGateFight, KicksFellTheBossAndTheFinalePlaysToTheRequestForStag
   ASSERT_FALSE(hashes_a.empty());
   EXPECT_TRUE(hashes_a == hashes_b);
 
-  // A save in the finale's second half (a save ends the run, and writing
-  // one in the fight would change the fight after it): flag 0x6C, area 14.
+  // A save between the finale's end and the stop (a save ends its run, and
+  // one written in the fight would change the fight after it): flag 0x6C
+  // and the finale's seen flag set, the set back in area 15.
   const std::string saved_run =
       sd.disc.run("c.json", &status,
                   {"--press-file", presses.string(), "--save-card-from", card.string(), "--save-card", "c.mcd",
-                   "--save-at", "pass:" + std::to_string(kSecondHalf), "0"});
+                   "--save-at", "pass:" + std::to_string(kFinaleEnded), "0"});
   ASSERT_EQ(status, 0) << saved_run;
-  const SaveImage finale = saved(sd.disc.root / "build/pc/cards/c.mcd", 0);
-  EXPECT_TRUE(flag_of(finale, mg::kFlagFoeDown));
-  EXPECT_TRUE(flag_of(finale, mg::kFlagBossDown));
-  EXPECT_EQ(finale.block_4c[5], 14) << "the finale's second half is set in area 14";
+  const SaveImage ended = saved(sd.disc.root / "build/pc/cards/c.mcd", 0);
+  EXPECT_TRUE(flag_of(ended, mg::kFlagFoeDown));
+  EXPECT_TRUE(flag_of(ended, mg::kFlagBossDown));
+  EXPECT_TRUE(flag_of(ended, kSeenFinale));
+  EXPECT_EQ(ended.block_4c[5], 15);
 
   // The bar: fill over x 284-287 at the boss's arrival, over 286-287 by
   // pass 3500; then sky where the second half's backdrop (the foe's colour)
