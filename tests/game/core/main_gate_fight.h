@@ -34,9 +34,11 @@ inline constexpr u32 kBossSphereValue = 0x01000000;
 inline constexpr Ps1Address kFinaleCamera = 0x80130674, kFinaleCues = 0x80131270;
 inline constexpr Ps1Address kPairTableA = 0x801314EC, kPairTableB = 0x8013154C, kBobHeights = 0x801315A0;
 inline constexpr u32 kPairEntries = 24;
-// The spawn records its rows name: the companion (row 0x00 and row 0x15,
-// slot 0) and the turning prop of the second half (row 0x14, slot 0).
-inline constexpr Ps1Address kCompanionSpawn = 0x80130520, kPropSpawn = 0x80130624, kWalkerSpawn = 0x80130638;
+// The spawn records its rows name: the companion (rows 0x00 and 0x15, slot
+// 0; row 0x06, slot 11) and the turning prop (row 0x03, slot 1; row 0x14,
+// slot 0).
+inline constexpr Ps1Address kCompanionSpawn = 0x80130520, kPropSpawn = 0x80130624, kWalkerSpawn = 0x80130638,
+                            kSetPropSpawn = 0x80130534, kStandInSpawn = 0x801305FC;
 // The companion's kind (class 0x20, the blinking scene actor) and the prop's
 // (class 0xE0, the prop that turns about a point).
 inline constexpr u8 kCompanionKind = 3, kPropKind = 0x20;
@@ -53,6 +55,9 @@ inline std::vector<Cue> finale_cues() {
   using namespace st1a;
   return {{0x00, 400, game_fn_addr(MainGate_cue_00_start_intro_actors)},
           {0x01, 30, game_fn_addr(MainGate_step_finale_cue_01_idle)},
+          {0x03, 60, game_fn_addr(MainGate_cue_03_spawn_actor_and_fade)},
+          {0x06, 30, game_fn_addr(MainGate_cue_06_spawn_actor_and_request_scene)},
+          {0x07, 30, game_fn_addr(MainGate_cue_07_set_actor_flags_and_request_scene)},
           {0x14, 600, game_fn_addr(MainGate_cue_14_replace_scene_actor)},
           {0x15, 60, game_fn_addr(MainGate_cue_15_reset_player_sequence)},
           {0x21, 180, game_fn_addr(MainGate_cue_21_move_player_and_actor)},
@@ -196,22 +201,24 @@ inline void lay_finale(KitStage& data) {
   for (const Cue& c : finale_cues()) rows.push_back({0, c.sub_cue, c.frames, c.handler});
   rows.push_back({0xFF, 0, -1, game_fn_addr(MainGate_step_finale_cue_01_idle)});
   KitScenePlay::cues(kFinaleCues, rows);
-  for (const Ps1Address at : {kCompanionSpawn, kWalkerSpawn}) {
+  for (const Ps1Address at : {kCompanionSpawn, kWalkerSpawn, kStandInSpawn}) {
     SceneSpawnRecord& s = ps1_rec<SceneSpawnRecord>(at);
     s = {};
-    s.slot = 0;
+    s.slot = at == kStandInSpawn ? 11 : 0;
     s.kind = kCompanionKind;
     s.pool_class = 0x20;
     s.x = 128;
     s.y = -1;
     s.z = 1856;
   }
-  SceneSpawnRecord& prop = ps1_rec<SceneSpawnRecord>(kPropSpawn);
-  prop = {};
-  prop.slot = 0;
-  prop.kind = kPropKind;
-  prop.pool_class = 0xE0;
-  prop.z = 1400;
+  for (const Ps1Address at : {kPropSpawn, kSetPropSpawn}) {
+    SceneSpawnRecord& prop = ps1_rec<SceneSpawnRecord>(at);
+    prop = {};
+    prop.slot = at == kSetPropSpawn ? 1 : 0;
+    prop.kind = kPropKind;
+    prop.pool_class = 0xE0;
+    prop.z = 1400;
+  }
   const Ps1Address list = kLists;
   ps1_w32(mg::kKinds20 + 4 * kCompanionKind, list);
   for (u32 s = 0; s < 8; ++s) ps1_w32(list + 4 * s, game_fn_addr(MainGate_step_scene_14_actor));

@@ -3,6 +3,7 @@
 // 0x1B, which this disc does not hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ constexpr std::size_t kFramesPerVblank = 735;  // 44,100 Hz at 60 vertical blank
 class PcGameMainGateFight : public GameTest {};
 
 // Moments of the run (passes).
-constexpr u32 kBarFull = mf::kFightFrom, kBarLowered = 3500, kBursts = 4886, kSecondHalf = 5200, kFinaleEnded = 5648;
+constexpr u32 kBarFull = mf::kFightFrom, kBarLowered = 3500, kBursts = 4886, kBrightened = 5140, kSecondHalf = 5320,
+              kFinaleEnded = 5768;
 constexpr u32 kSeenFinale = 0x380 + 0x46;
 // The kicks: every 12 frames from the boss's arrival until after its fall.
 constexpr u32 kKicksFrom = mf::kFightFrom, kKicksTo = 5000, kKickEvery = 12;
@@ -54,8 +56,10 @@ constexpr u32 kKicksFrom = mf::kFightFrom, kKicksTo = 5000, kKickEvery = 12;
 // shorter by pass 3500, while the boss chooses and runs its attacks around
 // the player. At its fall its joints burst; 80 frames in, flag 0x6C is set
 // and the finale starts: its first stream plays from the disc over data pack
-// 192, its row 0x14 moves the set to area 14 with backdrop layer 2 over the
-// sky, loads pack 193 and plays the second stream, row 0x15 brings the set
+// 192; row 0x03 moves the set to area 13 with backdrop layer 3 over the sky
+// under the brightening tile, rows 0x06 and 0x07 to areas 12 and 15; row
+// 0x14 to area 14 with backdrop layer 2, loads pack 193 and plays the second
+// stream; row 0x15 brings the set
 // back to area 15, the player and the companion walk off under fade 10, and
 // the finish ends the scene (its seen flag set) and asks for stage 0x1B,
 // area 1. The stage set-up stops the run there with its fatal error (row 27
@@ -81,7 +85,7 @@ TEST_F(PcGameMainGateFight, KicksFellTheBossAndTheFinalePlaysToTheRequestForStag
     const std::string run = i == 0 ? "a" : "b";
     std::vector<std::string> args = {"--press-file", presses.string(), "--card1", card.string(), "--trace-state",
                                      "--audio-wav", "build/" + run + ".wav", "--frames", "8000"};
-    for (const u32 p : {kBarFull, kBarLowered, kBursts, kSecondHalf})
+    for (const u32 p : {kBarFull, kBarLowered, kBursts, kBrightened, kSecondHalf})
       args.insert(args.end(), {"--dump-vram-at", "pass:" + std::to_string(p),
                                "build/" + run + std::to_string(p) + ".png"});
     err[i] = sd.disc.run(run + ".json", &status, args);
@@ -137,6 +141,14 @@ TEST_F(PcGameMainGateFight, KicksFellTheBossAndTheFinalePlaysToTheRequestForStag
     const u32 r = c & 31, g = (c >> 5) & 31, b = (c >> 10) & 31;
     EXPECT_TRUE(r == g && g == b && r >= 4) << std::hex << c;
   }
+  // In area 13 the backdrop (layer 3, the same cell) lies under the
+  // brightening tile: each channel 48 >> 3 above the plain backdrop's.
+  const std::vector<u16> plain = png_pixels(sd.disc.root / "build" / (second + ".png"), at),
+                         lit = png_pixels(sd.disc.root / "build" / ("a" + std::to_string(kBrightened) + ".png"), at);
+  ASSERT_EQ(plain.size(), lit.size());
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    for (u32 shift : {0u, 5u, 10u})
+      EXPECT_EQ(lit[i] >> shift & 31, std::min(31u, (plain[i] >> shift & 31u) + 6)) << i << " " << std::hex << lit[i];
 
   // The streams: the fight is silent; the finale's first stream sounds
   // before its second half, the second in it.
