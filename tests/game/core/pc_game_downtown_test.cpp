@@ -121,22 +121,6 @@ std::vector<std::pair<u32, u32>> time_row() {
   return row;
 }
 
-// Whether a WAV file's samples from frame `from` to `to` hold anything but silence.
-bool wav_sounds_between(const fs::path& wav, std::size_t from, std::size_t to) {
-  const std::vector<unsigned char> b = qor_test::read_file(wav);
-  for (std::size_t at = 12; at + 8 <= b.size();) {
-    const u32 n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<u32>(b[at + 7]) << 24;
-    if (std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
-      for (std::size_t i = at + 8 + 4 * from; i < at + 8 + 4 * to && i < at + 8 + n && i < b.size(); ++i)
-        if (b[i] != 0) return true;
-      return false;
-    }
-    at += 8 + n;
-  }
-  ADD_FAILURE() << wav << " has no data chunk";
-  return false;
-}
-constexpr std::size_t kFramesPerVblank = 735;  // 44,100 Hz at 60 vertical blanks a second
 
 // The first run's presses after the continue: Cross on the menu's first
 // answer, Up held from the level message on, then the name: Up on its first

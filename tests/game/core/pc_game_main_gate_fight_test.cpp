@@ -18,27 +18,6 @@ namespace mg = main_gate_disc;
 namespace mf = main_gate_fight;
 
 bool flag_of(const SaveImage& s, u32 n) { return (s.story_flags[n / 8] & (0x80 >> (n % 8))) != 0; }
-// The vertical blank of the trace line at `at`.
-u32 vblank_of(const std::string& err, std::size_t at) {
-  const std::size_t f = err.find(" vblank=", at);
-  return f == std::string::npos ? 0 : static_cast<u32>(std::stoul(err.substr(f + 8)));
-}
-// Whether a WAV file's samples from frame `from` to `to` hold anything but silence.
-bool wav_sounds_between(const fs::path& wav, std::size_t from, std::size_t to) {
-  const std::vector<unsigned char> b = qor_test::read_file(wav);
-  for (std::size_t at = 12; at + 8 <= b.size();) {
-    const u32 n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<u32>(b[at + 7]) << 24;
-    if (std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4) == "data") {
-      for (std::size_t i = at + 8 + 4 * from; i < at + 8 + 4 * to && i < at + 8 + n && i < b.size(); ++i)
-        if (b[i] != 0) return true;
-      return false;
-    }
-    at += 8 + n;
-  }
-  ADD_FAILURE() << wav << " has no data chunk";
-  return false;
-}
-constexpr std::size_t kFramesPerVblank = 735;  // 44,100 Hz at 60 vertical blanks a second
 
 class PcGameMainGateFight : public GameTest {};
 

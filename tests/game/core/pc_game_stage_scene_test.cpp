@@ -157,22 +157,6 @@ std::vector<u32> step_key_ons(const std::string &err) {
   return at;
 }
 
-// Whether a WAV file's samples hold anything but silence.
-bool wav_sounds(const fs::path &wav) {
-  const std::vector<unsigned char> b = qor_test::read_file(wav);
-  for (std::size_t at = 12; at + 8 <= b.size();) {
-    const u32 n = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<u32>(b[at + 7]) << 24;
-    if (std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + 4) ==
-        "data") {
-      for (std::size_t i = at + 8; i < at + 8 + n && i < b.size(); ++i)
-        if (b[i] != 0) return true;
-      return false;
-    }
-    at += 8 + n;
-  }
-  ADD_FAILURE() << wav << " has no data chunk";
-  return false;
-}
 
 // The stage's sounds: the disc whose area pack carries the stage's bank, the
 // run's footfalls on its loop's frames 1 and 5 naming a voice of that bank.
