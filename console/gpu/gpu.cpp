@@ -247,6 +247,12 @@ void polygon(const u32* w) {
   } else {
     ctx.dither = gouraud ? static_cast<i32>((g_gpu.texpage >> 9) & 1) : 0;
   }
+  // Most polygons lie within -1024..1023 and are drawn once, as they are.
+  if (lo_x >= -1024 && hi_x <= 1023 && lo_y >= -1024 && hi_y <= 1023) {
+    raster_tri(v[0], v[1], v[2], ctx);
+    if (quad) raster_tri(v[1], v[2], v[3], ctx);
+    return;
+  }
   // Pixel positions wrap to 11 bits: the parts of the polygon past 1023 or
   // below -1024 are drawn 2048 away, where the drawing area may hold them.
   for (const i32 sy : {0, 2048, -2048}) {
