@@ -58,19 +58,8 @@ inline void lay_ending(KitStage& data, const stage_disc::Overlay&, Ps1Address ro
   ps1_w32(area_list, game_fn_addr(st1e::Ending_start_scene));
   ps1_w32(kSceneRoutineTable + 4 * kScene, game_fn_addr(st1e::Stg_step_scene_controller));
   ps1_w32(kSceneCamera, 0xFF000000);  // a camera script that only ends
-  const struct {
-    u8 cue;
-    i16 duration;
-    u32 handler;
-  } cues[] = {{0x09, kFirstCueFrames, game_fn_addr(st1e::Ending_cue_09_set_actor_modes)},
-              {0x1C, -1, game_fn_addr(st1e::Ending_step_script_close)}};
-  for (u32 i = 0; i < 2; ++i) {
-    SceneCueRecord& r = ps1_rec<SceneCueRecord>(kSceneCues + 8 * i);
-    r.cue = cues[i].cue;
-    r.sub_cue = 0;
-    r.duration = cues[i].duration;
-    ps1_w32(kSceneCues + 8 * i + 4, cues[i].handler);
-  }
+  KitScenePlay::cues(kSceneCues, {{0x09, 0, kFirstCueFrames, game_fn_addr(st1e::Ending_cue_09_set_actor_modes)},
+                                  {0x1C, 0, -1, game_fn_addr(st1e::Ending_step_script_close)}});
   // The cast: twelve idle actors in slots 0-11, drawn with the foe's model.
   for (u32 i = 0; i < 12; ++i) {
     SceneSpawnRecord& s = ps1_rec<SceneSpawnRecord>(kSceneSpawns + 20 * i);
@@ -161,19 +150,8 @@ inline void lay_epilogue(KitStage& data, const stage_disc::Overlay&, Ps1Address 
   kit_words(area_list, {game_fn_addr(st15::St15_start_scene_4A), game_fn_addr(st15::St15_step_area_01_idle)});
   ps1_w32(kSceneRoutineTable + 4 * kEpScene, game_fn_addr(st15::St15_step_epilogue_exit));
   ps1_w32(kEpCamera, 0xFF000000);  // a camera script that only ends
-  const struct {
-    u8 cue;
-    i16 duration;
-    u32 handler;
-  } cues[] = {{1, kEpCastFrames, game_fn_addr(st15::St15_cue_request_1_and_enable_actor_trio)},
-              {2, -1, game_fn_addr(st15::St15_step_timed_epilogue_transitions)}};
-  for (u32 i = 0; i < 2; ++i) {
-    SceneCueRecord& r = ps1_rec<SceneCueRecord>(kEpCues + 8 * i);
-    r.cue = cues[i].cue;
-    r.sub_cue = 0;
-    r.duration = cues[i].duration;
-    ps1_w32(kEpCues + 8 * i + 4, cues[i].handler);
-  }
+  KitScenePlay::cues(kEpCues, {{1, 0, kEpCastFrames, game_fn_addr(st15::St15_cue_request_1_and_enable_actor_trio)},
+                               {2, 0, -1, game_fn_addr(st15::St15_step_timed_epilogue_transitions)}});
   for (u32 i = 0; i < 6; ++i) {
     SceneSpawnRecord& sp = ps1_rec<SceneSpawnRecord>(kEpSpawns + 20 * i);
     sp = {};

@@ -11,6 +11,7 @@
 #include "game/stages/st01/st01.h"
 #include "tests/game/core/stage_disc.h"
 #include "tests/game/core/stage_run.h"
+#include "tests/game/kit/scene_kit.h"
 
 namespace title_end_disc {
 
@@ -59,19 +60,8 @@ inline void lay_title_run(KitStage& data, const stage_disc::Overlay& o, Ps1Addre
   ps1_w32(kAreaHandlers, game_fn_addr(st01::Stg_title_start_sound));
   ps1_w32(kSceneRoutineTable + 4 * kTitleScene, game_fn_addr(st01::St01_step_scene_47));
   // Its rows: the sprite cue's row, then the end row (naming one of the stage's empty entries).
-  const struct {
-    u8 cue;
-    i16 duration;
-    u32 handler;
-  } cues[] = {{1, kTitleCueFrames, game_fn_addr(st01::Title_step_intro_sprite_cues)},
-              {0xFF, -1, game_fn_addr(st01::St01_idle_title_entry_1)}};
-  for (u32 i = 0; i < 2; ++i) {
-    SceneCueRecord& r = ps1_rec<SceneCueRecord>(kSceneCues + 8 * i);
-    r.cue = cues[i].cue;
-    r.sub_cue = 0;
-    r.duration = cues[i].duration;
-    ps1_w32(kSceneCues + 8 * i + 4, cues[i].handler);
-  }
+  KitScenePlay::cues(kSceneCues, {{1, 0, kTitleCueFrames, game_fn_addr(st01::Title_step_intro_sprite_cues)},
+                                  {0xFF, 0, -1, game_fn_addr(st01::St01_idle_title_entry_1)}});
   ps1_w32(kSceneCamera, 0xFF000000);  // a camera script that only ends
   SceneSpawnRecord& spawn = ps1_rec<SceneSpawnRecord>(kSceneSpawn);
   spawn = {};
