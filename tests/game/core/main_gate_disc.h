@@ -9,6 +9,7 @@
 // the gate, the kind-0x13 actors, the foe's limbs and tints, the boss's. The
 // cast draws with the disc's foe model.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "bind/st1a.h"
@@ -492,6 +493,15 @@ inline stage_disc::Stage build(void (*areas)(KitStage&, const stage_disc::Overla
   s.xa.push_back({kXaEntry, "GATE", kXaLba, disc_game::pattern(kXaSectors * 2304 + 40 * 2304, 7)});
   s.xa.push_back({kFinaleXaEntry, "FINALE", kFinaleXaLba, disc_game::pattern(kXaSectors * 2304 + 40 * 2304, 9)});
   return s;
+}
+
+// The presses after the continue: Cross on the walk's trigger, Start in the
+// arena intro's rows, Up from the arena's entry to 64 short of where the foe
+// comes to stand, then a kick every 16 frames from pass 1040 to `last_kick`.
+inline std::string gate_presses(unsigned last_kick) {
+  std::string p = "pass:520 CROSS\npass:880 START\npass:930 UP,54\n";
+  for (unsigned at = 1040; at <= last_kick; at += 16) p += "pass:" + std::to_string(at) + " SQUARE\n";
+  return p;
 }
 
 }  // namespace main_gate_disc

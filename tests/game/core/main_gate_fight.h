@@ -12,6 +12,7 @@
 #include "game/core/core.h"
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/core/main_gate_disc.h"
+#include "tests/game/stages/st1a/gate_boss_clips.h"
 
 namespace main_gate_fight {
 
@@ -70,17 +71,6 @@ inline std::vector<Cue> finale_cues() {
 // frame n and end, long enough for the attacks' keyframe tests (the leap's
 // clip 17, the quakes' clip 8, the volley's 6, the release's 16).
 inline constexpr u32 kBossJoints = 16, kBossClips = 20;
-inline u32 boss_clip_frames(u32 clip) {
-  switch (clip) {
-    case 0: return 40;
-    case 6: return 14;
-    case 8: return 50;
-    case 9: return 12;
-    case 16: return 12;
-    case 17: return 40;
-    default: return 8;
-  }
-}
 inline void lay_boss_model(KitStage& data) {
   const Ps1Address model = data.alloc(124), pose = data.alloc(128), offsets = data.alloc(8 * kBossJoints);
   const auto flat = kit_pose({});
@@ -90,7 +80,7 @@ inline void lay_boss_model(KitStage& data) {
   const Ps1Address clips = data.alloc(4 * kBossClips), anim = data.alloc(4 + 4 * kBossClips);
   ps1_w32(anim, offsets);
   for (u32 c = 0; c < kBossClips; ++c) {
-    const u32 frames = boss_clip_frames(c);
+    const u32 frames = gate_boss_clip_frames(c);
     const Ps1Address f = data.alloc(8 * frames), list = data.alloc(4 * frames);
     ps1_w32(clips + 4 * c, f);
     ps1_w32(anim + 4 + 4 * c, list);
@@ -288,10 +278,6 @@ inline void edit_save(SaveImage& s) {
 // frames until it falls; the title sequence then plays and spawns the boss,
 // in play from kFightFrom.
 inline constexpr unsigned kFightFrom = 1900;
-inline std::string to_boss_presses() {
-  std::string p = "pass:520 CROSS\npass:880 START\npass:930 UP,54\n";
-  for (u32 at = 1040; at <= 1700; at += 16) p += "pass:" + std::to_string(at) + " SQUARE\n";
-  return p;
-}
+inline std::string to_boss_presses() { return mg::gate_presses(1700); }
 
 }  // namespace main_gate_fight

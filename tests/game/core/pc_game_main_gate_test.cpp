@@ -60,14 +60,8 @@ class PcGameMainGate : public GameTest {
   fs::path card;
 };
 
-// The presses after the continue: Cross on the walk's trigger, Start in the
-// arena intro's rows, Up from the arena's entry to 64 short of where the foe
-// comes to stand, then a kick every 16 frames until it has fallen.
-std::string fight_presses() {
-  std::string p = "pass:520 CROSS\npass:880 START\npass:930 UP,54\n";
-  for (u32 at = 1040; at <= 1490; at += 16) p += "pass:" + std::to_string(at) + " SQUARE\n";
-  return p;
-}
+// The presses after the continue, the kicks until the foe has fallen.
+std::string fight_presses() { return mg::gate_presses(1490); }
 
 // The game continued before the gate: Cross on the trigger under the
 // player starts the gate walk, which holds him, opens the gate, walks him

@@ -14,6 +14,7 @@
 #include "game/render/render.h"
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/stage/enemies/foe_fixture.h"
+#include "tests/game/stages/st1a/gate_boss_clips.h"
 
 class GateBossTest : public FoeTest {
  protected:
@@ -21,19 +22,6 @@ class GateBossTest : public FoeTest {
   static constexpr Ps1Address kKinds60 = 0x801C0400;
   static constexpr u8 kHitPoints = 64;
   static constexpr i32 kLife = 64 << 8;
-  // Clip lengths in frames: the leap's clip 17 and the quakes' clip 8 are
-  // long enough for their keyframe tests.
-  static u8 clip_frames(u32 clip) {
-    switch (clip) {
-      case 0: return 40;
-      case 6: return 14;
-      case 8: return 50;
-      case 9: return 12;
-      case 16: return 12;
-      case 17: return 40;
-      default: return 8;
-    }
-  }
 
   void SetUp() override {
     FoeTest::SetUp();
@@ -54,7 +42,7 @@ class GateBossTest : public FoeTest {
                game_fn_addr(Stg_boss_step_aimed_shot_volley), game_fn_addr(Stg_boss_step_release_linked_object),
                game_fn_addr(Stg_boss_step_alternating_quakes), game_fn_addr(Stg_boss_step_enter_defeat)});
     std::vector<Clip> clips;
-    for (u32 c = 0; c < 20; ++c) clips.push_back(Clip{clip_frames(c), {}, false});
+    for (u32 c = 0; c < 20; ++c) clips.push_back(Clip{gate_boss_clip_frames(c), {}, false});
     foe_model(kBossKind, clips, 0, 0x40);
     player_at(0, 0, 1600, 0);
     player_life(100);
