@@ -47,7 +47,9 @@ void control_held(bool on) {
 void hold(u32 mask, bool on) {
   if (mask) func_8002EE90(mask, on ? 1 : 2);
 }
-void controller_bit(Ps1Address c, bool on) { set_b(c, 0, on ? b(c, 0) | 1u : b(c, 0) & ~1u); }
+// Opening and closing both set bit 0: it is the controller's live bit, and
+// a clear one would stop the walker stepping the area's later rows.
+void controller_bit(Ps1Address c) { set_b(c, 0, b(c, 0) | 1u); }
 bool inside(Ps1Address c, Ps1Address row) { return St00_test_record_in_entry_box(c, row) != 0; }
 
 // How a prompt differs from the plain one.
@@ -64,7 +66,7 @@ void open_prompt(Ps1Address c, Ps1Address row, const Prompt& p, i32 add = 0) {
   message(row, add);
   if (p.control) control_held(true);
   hold(p.hold, true);
-  if (p.controller) controller_bit(c, true);
+  if (p.controller) controller_bit(c);
 }
 bool close_prompt(Ps1Address c, Ps1Address row, const Prompt& p) {
   if (state(row) != 1 || window_open()) return false;
@@ -72,7 +74,7 @@ bool close_prompt(Ps1Address c, Ps1Address row, const Prompt& p) {
   func_8001DA8C(p.own);
   if (p.control) control_held(false);
   hold(p.hold, false);
-  if (p.controller) controller_bit(c, false);
+  if (p.controller) controller_bit(c);
   return true;
 }
 bool prompts_off(u32 own) { return flag(kAllPrompsOff) || flag(own); }
@@ -204,7 +206,6 @@ i32 St00_step_scene_flag_61A_prompt(Ps1Address c, Ps1Address row) {
       set_state(row, 1);
       hold(kHoldNarrow, true);
       control_held(true);
-      controller_bit(c, true);
       break;
     case 1:
       if (ps1_rec<PlayerRecord>(kPlayerRecordAddr).pos[1] != func_80048E6C(kPlayerRecordAddr)) break;
@@ -216,7 +217,6 @@ i32 St00_step_scene_flag_61A_prompt(Ps1Address c, Ps1Address row) {
       func_8001DA8C(0x61A);
       control_held(false);
       hold(kHoldNarrow, false);
-      controller_bit(c, false);
       break;
     default: break;
   }
@@ -270,7 +270,6 @@ i32 St00_step_scene_flag_621_delayed_prompt(Ps1Address c, Ps1Address row) {
       set_state(row, 1);
       control_held(true);
       hold(kHoldNarrow, true);
-      controller_bit(c, true);
       set_h(row, kRowCounter, 60);
       break;
     }
@@ -286,7 +285,6 @@ i32 St00_step_scene_flag_621_delayed_prompt(Ps1Address c, Ps1Address row) {
       func_8001DA8C(0x621);
       control_held(false);
       hold(0x276, false);
-      controller_bit(c, false);
       break;
     default: break;
   }

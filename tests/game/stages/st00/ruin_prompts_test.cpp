@@ -38,7 +38,7 @@ class RuinPrompts : public RuinTest {
     for (u32 n = 0; n < 32; ++n) kit_words(0x80090600 + 8 * n, {1000 + n, 0});
     fade_kit::lay_tables();
     // The controller's flags byte starts clear here, to see the bit 0 the
-    // operations set and clear (run by its kind, it is live).
+    // operations set (run by its kind, it is live).
     c = Pool_take_classE0_object();
     ps1_w8(c, 0);
     ps1_w8(c + 8, 1);
@@ -130,12 +130,40 @@ TEST_F(RuinPrompts, EachPromptOpensInItsBoxAndEndsWithItsClipAndFlag) {
       EXPECT_EQ(take_clips(), k.clips);
       EXPECT_FALSE(held());
       EXPECT_EQ(control() & kHeldBit, 0);
-      EXPECT_EQ(ps1_r8(c) & 1, 0);
+      EXPECT_EQ(ps1_r8(c) & 1, k.controller ? 1 : 0);
       EXPECT_EQ(flag(0x622), k.own == 0x61E);
       frame();
       EXPECT_EQ(ps1_r32(kTextStatusWord) & kWindow0, 0u);
     }
   }
+}
+
+// Run by the class-0xE0 walker, the controller stays live after a prompt
+// closes, so the area's next prompt still opens when the player reaches it.
+TEST_F(RuinPrompts, ControllerStaysLiveForTheAreasNextPrompt) {
+  using namespace st00;
+  constexpr u8 kKind = 0x21;
+  table(0x8011CB18, {St00_init_entry_op_lists, St00_run_entry_op_list, St00_defer_classE0_free_45D4});
+  kit_words(0x8011C99C, {kRows, 0xFFFFFFFF});
+  stage_kind(kScratchKindTableE0, kKind, game_fn_addr(St00_dispatch_entry_op_state));
+  ps1_w8(c, 1);
+  ps1_w8(c + 2, kKind);
+  ps1_w8(c + 8, 0);
+  rows({St00_step_scene_flag_610_prompt, St00_step_scene_flag_616_prompt});
+  ps1_w8(kRows + 16 + 2, 5);  // the second box at cells (5, 1)
+  Actor_step_pool_E0();       // mode 0: the lists reset
+  Actor_step_pool_E0();
+  EXPECT_EQ(state(0), 1);
+  close_window();
+  Actor_step_pool_E0();
+  EXPECT_TRUE(flag(0x610));
+  player_at(5 * 512 + 100, -193, 2 * 512 + 100);
+  Actor_step_pool_E0();
+  EXPECT_EQ(state(1), 1);
+  EXPECT_EQ(message_window(0).message, 7);
+  close_window();
+  Actor_step_pool_E0();
+  EXPECT_TRUE(flag(0x616));
 }
 
 // Once both breakables have broken, the 0x61B prompt does nothing and the
@@ -209,6 +237,7 @@ TEST_F(RuinPrompts, DelayedPromptWaitsItsCountThenOpens) {
   EXPECT_EQ(state(), 1);
   EXPECT_TRUE(held());
   EXPECT_EQ(control() & kHeldBit, kHeldBit);
+  EXPECT_EQ(ps1_r8(c) & 1, 0);  // this prompt leaves the controller's flags alone
   u32 frames = 0;
   while (state() == 1 && frames < 100) {
     frame();
