@@ -271,6 +271,7 @@ PC_R4_OVL(st0e, St0e_init_stacked_billboards, 0x801078A8)
 
 i32 St0e_step_object_kind_save_prev_pos(Ps1Address r) {
   save_position(r);
+  save_angles(r);
   stg::call({kPropRoutines + 4 * 6, 0}, b(r, kRecSubtype), r, "object subtype table");
   set_w(r, kPropHit, 0);
   return 0;

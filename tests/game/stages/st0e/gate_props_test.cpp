@@ -263,12 +263,17 @@ TEST_F(GateProps, StackedBillboardsTakeTheirKindRowsBytesAndTheirRoutinesSaveThe
   kit_words(0x80110498 + 4 * 6, {kIdleRow});
   kit_words(0x80110498 + 4 * 3, {kIdleRow, kIdleRow});
   ps1_w32(r + 0xD4, 0x08000003u);
+  // Both keep the position and the angles.
   put(r, 310, -1, 400);
+  ps1_store<i16>(r + 0x56, 560);
   St0e_step_object_kind_save_prev_pos(r);
   EXPECT_EQ(ps1_load<i16>(r + 0x2C), 310);
+  EXPECT_EQ(ps1_load<i16>(r + 0x5E), 560);
   EXPECT_EQ(ps1_r32(r + 0xD4), 0u);
+  put(r, 320, -1, 400);
   ps1_store<i16>(r + 0x56, 600);
   St0e_step_object_save_prev_state(r);
+  EXPECT_EQ(ps1_load<i16>(r + 0x2C), 320);
   EXPECT_EQ(ps1_load<i16>(r + 0x5E), 600);
 }
 
