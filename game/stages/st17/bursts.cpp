@@ -127,11 +127,14 @@ i32 St17_init_type_1A_screen_flash(Ps1Address s) {
   wb(s, kFxSize, 48);
   wh(s, kFxCell, ps1_r16(kFlashCells));
   if (const Ps1Address owner = func_80036294(rb(s, kFxOwner))) {
+    // The joint's position is its joint record (+0x180); the joint matrix
+    // only turns the offset, its translation is never written.
     const auto& m = ps1_rec<GteMatrix>(owner + 0x1E8 + sizeof(GteMatrix) * joint);
+    const Ps1Address at = owner + 0x180 + 8 * joint;
     const i32 ox = rh(kFlashJointRows, 4 * joint), oz = rh(kFlashJointRows, 4 * joint + 2);
     for (u32 a = 0; a < 3; ++a) {
       const i32 d = c_sra(c_add(c_mul(m.m[a][0], ox), c_mul(m.m[a][2], oz)), 12);
-      wh(s, kFxPos + 2 * a, c_add(m.t[a], d));
+      wh(s, kFxPos + 2 * a, c_add(ps1_load<i16>(at + 2 * a), d));
     }
   }
   ps1_w32(s + kFxDelay, 160 + 10 * joint);

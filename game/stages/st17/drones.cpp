@@ -54,7 +54,7 @@ inline constexpr u32 kShotClasses = 0x0A000000;
 bool done(Ps1Address work) { return b(work, kFlags) & 1; }
 void set_done(Ps1Address work) { set_b(work, kFlags, b(work, kFlags) | 1); }
 
-void keep_previous_pose(Ps1Address r) {
+void keep_previous_position(Ps1Address r) {
   for (u32 i = 0; i < 8; i += 2) ps1_w16(r + 0x2C + i, ps1_r16(r + 0x14 + i));
   for (u32 i = 0; i < 16; i += 4) ps1_w32(r + 0x34 + i, ps1_r32(r + 0x1C + i));
 }
@@ -92,7 +92,7 @@ PC_R4_OVL(st17, St17_run_kind_07_drift_state, 0x80111A7C)
 i32 St17_init_random_drift_motion(Ps1Address r, Ps1Address work) {
   const i32 rnd = psyq_rand();
   set_b(r, 0, b(r, 0) | 2);
-  keep_previous_pose(r);
+  keep_previous_position(r);
   set_b(work, kFlags, 0);
   set_h(work, kCounter, 0);
   const i32 x = h(r, 0x14);
@@ -133,7 +133,7 @@ i32 St17_init_random_drift_motion(Ps1Address r, Ps1Address work) {
 PC_R4_OVL(st17, St17_init_random_drift_motion, 0x80111AB8)
 
 i32 St17_step_kind_07_drift_motion(Ps1Address r, Ps1Address work) {
-  keep_previous_pose(r);
+  keep_previous_position(r);
   for (u32 i = 0; i < 8; i += 2) ps1_w16(r + 0x5C + i, ps1_r16(r + 0x54 + i));
   set_h(work, kRandom, psyq_rand());
   game_table_fn<DroneStep>(kSubtypeTable, b(r, kRecSubtype), "drone subtype table")(r, work);

@@ -71,12 +71,19 @@ TEST_F(BurstTest, JointFlashWaitsByItsJointThenFlashesWhiteAndBurnsOut) {
     SCOPED_TRACE(joint);
     Pool_reset_actor_pools(1);
     const Ps1Address owner = Pool_take_class20_actor();
+    // The joint at (100, -200, 300) in its joint record, its matrix a
+    // quarter turn about y; the matrix's translation is no position.
+    ps1_store<i16>(owner + 0x180 + 8 * joint, 100);
+    ps1_store<i16>(owner + 0x182 + 8 * joint, -200);
+    ps1_store<i16>(owner + 0x184 + 8 * joint, 300);
     auto& m = ps1_rec<GteMatrix>(owner + 0x1E8 + 32 * joint);
     m = GteMatrix{};
-    m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
-    m.t[0] = 100;
-    m.t[1] = -200;
-    m.t[2] = 300;
+    m.m[0][2] = 4096;
+    m.m[1][1] = 4096;
+    m.m[2][0] = -4096;
+    m.t[0] = 7000;
+    m.t[1] = 7000;
+    m.t[2] = 7000;
     const Ps1Address s = effect(26);
     ps1_w8(s + 0x0C, ps1_r8(owner + 1));
     ps1_w8(s + 0x0D, c_u8(joint));
@@ -90,9 +97,10 @@ TEST_F(BurstTest, JointFlashWaitsByItsJointThenFlashesWhiteAndBurnsOut) {
         greys.push_back(w[0] & 0xFF);
       }
       if (f == 1) {
-        EXPECT_EQ(ps1_load<i16>(s + 0x1C), 100 + 10 * static_cast<i32>(joint));
+        // The offset (10 j, 0, -20 j) turned: (-20 j, 0, -10 j).
+        EXPECT_EQ(ps1_load<i16>(s + 0x1C), 100 - 20 * static_cast<i32>(joint));
         EXPECT_EQ(ps1_load<i16>(s + 0x1E), -200);
-        EXPECT_EQ(ps1_load<i16>(s + 0x20), 300 - 20 * static_cast<i32>(joint));
+        EXPECT_EQ(ps1_load<i16>(s + 0x20), 300 - 10 * static_cast<i32>(joint));
         EXPECT_NE(ps1_r8(s + 6) & 0x20, 0) << "kept across areas";
       }
       if (ps1_r8(s) == 0) freed_at = f;
