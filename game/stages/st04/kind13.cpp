@@ -101,9 +101,9 @@ i32 St04_step_kind_13(Ps1Address r) {
   keep_previous(r);
   ps1_w16(r + 0x15E, 0x4210);
   ps1_w16(r + kRandom, c_u16(psyq_rand()));
-  const u8 wanted = rb(r, kWanted);
   stg::call({kModes, 1}, rb(r, kRecMode), r, "kind-13 mode table");
-  if (rb(r, kWanted) != wanted)
+  // Against the running clip, so a mode routine that sets it to 255 restarts the clip.
+  if (rb(r, kWanted) != rb(r, kRunning))
     Actor_anim_select_no_yaw_pose(r, rb(r, kWanted), 0);
   else
     Actor_anim_step_pose(r);

@@ -185,7 +185,8 @@ TEST_F(Kind13, HitsNeedDamageAndAnAttackerAndDefeatAtZeroLife) {
 // Played through the stage's frame routine: a touring person the player
 // selects turns to him under the close camera, says its spawn message in
 // window 0 and, once the window closes and the camera is back, is selectable
-// again and goes on to the tour point.
+// again and goes on to the tour point. A talk held open past 120 frames
+// starts its clip again.
 TEST_F(Kind13, TheSelectedPersonTalksUnderTheCloseCameraAndGoesOn) {
   constexpr Ps1Address kList = 0x801C2000, kSubtypes = 0x8010CAA8, kModes = 0x8010CA34;
   ps1_w32(kKitKindTables + 4 * 13, kList);
@@ -210,6 +211,7 @@ TEST_F(Kind13, TheSelectedPersonTalksUnderTheCloseCameraAndGoesOn) {
     for (u8 f = 0; f < 4; ++f) c.frames.push_back(KitFrame{f, 1, 0, c_u8(f < 3 ? 0 : 0x80)});
     c.poses.assign(4, kit_pose({{0, 0, 0}}));
   }
+  for (u8 f = 0; f < 4; ++f) clips[8].frames[f].hold = 100;  // the talk clip: slow keyframes
   kit_model_table(kStageModelEntryTableAddr, {{0x20, 13, 0, kit_anim_data(clips, {KitBone{}}, {{0, 0, 0}})}});
   ps1_w8(r_ + 0x0D, 41);  // its message
   for (u32 i = 0; i < 3; ++i) {
@@ -221,6 +223,7 @@ TEST_F(Kind13, TheSelectedPersonTalksUnderTheCloseCameraAndGoesOn) {
   p.pos[0] = 300, p.pos[1] = -1, p.pos[2] = 500;
   p.pos_fx[0] = c_sll(300, 16), p.pos_fx[1] = c_sll(-1, 16), p.pos_fx[2] = c_sll(500, 16);
   KitScenePlay kit(4, game_fn_addr(st04::Stg_area_handler_run));
+  kit.message_frames = 150;
   area_rows(game_fn_addr(st04::Stg_flag_1FF_set), game_fn_addr(st04::Stg_area_step_mark_done));
   const Ps1Address cam = kCameraRecordAddr;
   ps1_w8(cam + 2, 0x44);
@@ -239,7 +242,15 @@ TEST_F(Kind13, TheSelectedPersonTalksUnderTheCloseCameraAndGoesOn) {
   ASSERT_LE(kit.play_until([&] { return !kit.messages.empty(); }, 30), 30u);
   EXPECT_EQ(kit.messages, std::vector<i32>{41});
   EXPECT_EQ(wanted(), 8);
-  ASSERT_LE(kit.play_until([&] { return state() != 1; }, 40), 40u);
+  EXPECT_EQ(ps1_r8(r_ + 0xA4), 0);
+  std::vector<u8> keys;
+  for (u32 f = 0; f < 121; ++f) {
+    kit.play(1);
+    keys.push_back(ps1_r8(r_ + 0xA4));
+  }
+  EXPECT_NE(keys[119], 0) << "the clip has run on";
+  EXPECT_EQ(keys[120], 0) << "restarted on the 121st frame";
+  ASSERT_LE(kit.play_until([&] { return state() != 1; }, 80), 80u);
   EXPECT_EQ(state(), 4) << "on to the tour point";
   EXPECT_EQ(flags() & 0x10, 0x10) << "selectable again";
   EXPECT_EQ(ps1_r8(cam + 2), 0x44);
