@@ -247,7 +247,7 @@ i32 Stg_draw_velmora_stacked_billboards(Ps1Address record) {
   for (const i32 dz : {0, kBillboardSpacing, -kBillboardSpacing}) {
     std::memmove(ps1_to_host(point), ps1_to_host(record + 0x14), 8);
     ps1_store<i16>(point + 4, c_s16(c_add(ps1_load<i16>(point + 4), dz)));
-    func_800341BC(point, kBillboardRadius, 0, 0x8000, c_add(r.id, 1), hit, value, 0, 0x80);
+    func_800341BC(point, kBillboardRadius, 0, 0x8000, r.id, hit, value, 0, 0x80);  // group: the id byte +0x01
   }
   ps1_w32(hit, 0);
   return 0;

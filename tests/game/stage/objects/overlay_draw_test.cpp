@@ -397,7 +397,7 @@ TEST_F(OverlayDraw, StackedBillboardsTurnOnTheFlagAndStackThreeSpheres) {
   st0e::Stg_draw_velmora_stacked_billboards(r);
   EXPECT_EQ(o.angle[0], 4090) << "flag clear: no turn";
   EXPECT_EQ(matrix(), matrix_for(4090, 512));
-  const std::string group = " g" + std::to_string(o.id + 1);
+  const std::string group = " g" + std::to_string(o.id);  // the record's id byte
   EXPECT_EQ(spheres(), (std::vector<std::string>{"8000/120 05000012" + group, "8000/120 05000012" + group,
                                                  "8000/120 05000012" + group}));
   std::vector<i32> zs;
