@@ -19,6 +19,12 @@ constexpr Ps1Address kSine = 0x800BBCF8;
 constexpr Ps1Address kPlayerPos = kPlayerRecordAddr + 0x14, kPlayerTargetPoint = 0x800B5558;
 constexpr Ps1Address kRayEnd = kGameLocalsAddr + 0xD30, kWreckHeading = kGameLocalsAddr + 0xD38;
 constexpr Ps1Address kPieceAnglesLocal = kGameLocalsAddr + 0xD40, kPieceScale = kGameLocalsAddr + 0xD48;
+// 16.16 copies the offset moves work on, so neither the flyer nor the player moves.
+constexpr Ps1Address kAimFx = kGameLocalsAddr + 0xD60, kRayFx = kGameLocalsAddr + 0xD70;
+
+void copy_fx(Ps1Address to, Ps1Address from) {
+  for (u32 i = 0; i < 12; i += 4) ps1_w32(to + i, ps1_r32(from + i));
+}
 
 // The flyer's fields (BigActorRecord).
 constexpr u32 kFlyNext = 0x0D, kFlyMoveSpeed = 0x4C, kFlyAccel = 0x4E, kFlyLife = 0x6E, kFlyLifeBefore = 0xB2,
@@ -110,11 +116,9 @@ PC_R4_OVL(st06, St06_check_outside_area, PLACEHOLDER)
 
 i32 St06_test_heading_ray_hit(Ps1Address r) {
   if (ps1_r16(r + kFlyRayCool) != 0) return 0;
-  // The end point 2048 units ahead: forward is (-sin, -cos) of the yaw.
-  const i32 yaw = rh(r, kRecYaw);
-  wh(kRayEnd, 0, c_sub(rh(r, 0x14), c_sra(c_mul(rsin(yaw), 2048), 12)));
-  wh(kRayEnd, 2, rh(r, 0x16));
-  wh(kRayEnd, 4, c_sub(rh(r, 0x18), c_sra(c_mul(rcos(yaw), 2048), 12)));
+  // The end point 2048 ahead in sixteenths, as every offset move: 128 units.
+  copy_fx(kRayFx, r + 0x1C);
+  Position_add_rotated_offset(kRayEnd, kRayFx, rh(r, kRecYaw), 2048, 0, 0);
   wh(kRayEnd, 6, 0);
   const u32 hit = func_80049C54(kRayEnd, r + 0x14, kFlyerProbe, rb(r, 1));
   ps1_w32(r + kFlyRayHit, hit);
@@ -250,7 +254,8 @@ i32 Stg_step_flyer_attack(Ps1Address r) {
     case 2: {
       turn_to(r, kPlayerPos, 64);
       const i32 away = Bearing_between_svec(kPlayerPos, r + 0x14);
-      Position_add_rotated_offset(r + kFlyAim, kPlayerRecordAddr + 0x1C, away, 4352, 0, 0);
+      copy_fx(kAimFx, kPlayerRecordAddr + 0x1C);
+      Position_add_rotated_offset(r + kFlyAim, kAimFx, away, 4352, 0, 0);
       const i32 dx = c_sub(rh(r, kFlyAim), rh(r, 0x14)), dz = c_sub(rh(r, kFlyAim + 4), rh(r, 0x18));
       const i32 dist = SquareRoot0(c_add(c_mul(dx, dx), c_mul(dz, dz)));
       const i32 speed = std::min(c_div(dist, c_add(ftimer(r), 1)), 64);

@@ -269,7 +269,7 @@ i32 Stg_path_mover_step(Ps1Address r) {
       if (clip_held(r)) {
         clip(r, 2);
         set_sub(r, 3);
-        wb(r, 0x0C, 8);
+        wh(r, 0x0C, 8);  // one halfword: the variant byte +0x0D goes to 0 with it
         sound_at(r, 229);
       }
       break;
@@ -486,7 +486,7 @@ i32 St06_init_offset_waypoint_actor(Ps1Address r) {
   for (u32 a = 0; a < 3; ++a) wh(r, 0x158 + 2 * a, 538);
   wb(r, kWalkFlags, kWalkSelectable);
   for (u32 i = 0; i < 12; i += 4) ps1_w32(kWalkerFrontFx + i, ps1_r32(r + 0x1C + i));
-  Position_add_rotated_offset(r + kWalkFront, kWalkerFrontFx, rh(r, kRecYaw), 256 * 16, 0, 0);
+  Position_add_rotated_offset(r + kWalkFront, kWalkerFrontFx, rh(r, kRecYaw), 256, 0, 0);  // 16 units
   ps1_w32(r + kMachLifeStart, 0x00800080);
   wh(r, kMachLife, 128);
   ps1_w32(r + 0x78, kWalkerProbe);

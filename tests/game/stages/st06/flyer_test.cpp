@@ -231,7 +231,7 @@ TEST_F(Flyer, TheRayBreaksThroughTilesUntilItMissesOrTheFlyerIsHit) {
   for (const bool hit_first : {false, true}) {
     breakable_wall(1000);
     // Facing the wall across -z, the ray's end inside it.
-    const Ps1Address f = flyer(768, -600, 2300 + 2048, 0);
+    const Ps1Address f = flyer(768, -600, 2472 + 128, 0);
     ps1_w32(kSceneWorkAddr, 0);
     ps1_w8(f + 9, 5);
     ps1_w8(f + 10, 2);
@@ -257,6 +257,38 @@ TEST_F(Flyer, TheRayBreaksThroughTilesUntilItMissesOrTheFlyerIsHit) {
     Pool_flush_pending_frees();
     Hud_rows_clear();
   }
+}
+
+// Offsets along a heading are sixteenths of a unit: the ray ends 2048 / 16
+// = 128 ahead, the dive aims 4352 / 16 = 272 from the player toward the
+// flyer; neither moves the flyer or the player.
+TEST_F(Flyer, TheRayAndTheDiveAimReachTheirDistanceInSixteenths) {
+  const struct {
+    i32 z;
+    i32 hit;
+  } rays[] = {{2650, 1}, {2700, 0}};  // the wall's far face at z 2559
+  for (const auto& c : rays) {
+    SCOPED_TRACE(c.z);
+    breakable_wall(1000);
+    const Ps1Address f = flyer(768, -600, c.z, 0);
+    ps1_w16(f + 0x4C2, 0);
+    const u32 fx_z = ps1_r32(f + 0x24);
+    EXPECT_EQ(St06_test_heading_ray_hit(f), c.hit);
+    EXPECT_EQ(ps1_r32(f + 0x24), fx_z);
+    Pool_defer_class40_free(f);
+    Pool_flush_pending_frees();
+    Hud_rows_clear();
+  }
+  breakable_wall(1000);
+  const Ps1Address f = flyer(768, -600, 3000, 0);
+  player_at(768, -1, 2000);
+  ps1_w8(f + 9, 1);
+  ps1_w8(f + 10, 2);
+  ps1_w16(f + 0x444, 16);
+  Stg_step_flyer_attack(f);
+  EXPECT_EQ(h16(f + 0x478), 768);
+  EXPECT_EQ(h16(f + 0x478 + 4), 2000 + 272);
+  EXPECT_EQ(static_cast<i32>(ps1_r32(kPlayerRecordAddr + 0x24)) >> 16, 2000) << "the player stays";
 }
 
 // A fight on the kit map, frame by frame: the flyer dives at the near

@@ -106,6 +106,21 @@ TEST_F(HoverMachine, ARepeatedStopPickIsMirrored) {
   }
 }
 
+// Landed, the machine asks for its linked actor with spawn byte 0 = 8 as one
+// halfword, so the variant byte beside it is cleared too.
+TEST_F(HoverMachine, TheLandingRequestClearsTheVariantByte) {
+  const Ps1Address r = spawn20(kHoverKind, 0, 0, 300, -1600, 300);
+  ps1_w32(r + 0x364, kHoverPathRows);
+  ps1_w8(r + 0x0B, 2);
+  ps1_w8(r + 0xA7, 0xFF);
+  ps1_w8(r + 0x0C, 0x40);
+  ps1_w8(r + 0x0D, 3);
+  Stg_path_mover_step(r);
+  EXPECT_EQ(sub(r), 3);
+  EXPECT_EQ(ps1_r8(r + 0x0C), 8);
+  EXPECT_EQ(ps1_r8(r + 0x0D), 0);
+}
+
 // The hunt drops a bomb only on the frame its timer reloads (random & 15
 // plus 24), with the player within 1023 and no scene running; a full
 // class-0x60 pool drops none and plays no drop sound.
@@ -242,7 +257,7 @@ TEST_F(SceneWalker, SelectionRaisesFlag1541OnlyWhileSelectable) {
   kit_stage_frame();
   EXPECT_EQ(mode(w), 1);
   EXPECT_EQ(ps1_r8(w + 0x348), 2);
-  EXPECT_EQ(h16(w + 0x354), 300 - 256) << "256 ahead along yaw 1024";
+  EXPECT_EQ(h16(w + 0x354), 300 - 16) << "256 sixteenths ahead along yaw 1024";
   EXPECT_EQ(h16(w + 0x358), 300);
   for (const bool selectable : {false, true}) {
     clear_flags();
