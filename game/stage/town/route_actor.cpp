@@ -185,11 +185,13 @@ i32 Stg_route_turn_advance(Ps1Address r, const RouteBlock& k) {
     dir = -dir;
   }
   if (left <= kTurnRate) {
+    // The turn's end runs the point's event, then the frame's move goes on.
     o.angle[1] = w.target_yaw;
     o.state = kRouteEvent;
-    return Stg_route_point_event(r, k);
+    Stg_route_point_event(r, k);
+  } else {
+    o.angle[1] = c_s16((o.angle[1] + dir * kTurnRate) & 0xFFF);
   }
-  o.angle[1] = c_s16((o.angle[1] + dir * kTurnRate) & 0xFFF);
   // Every turn of a unit or more slows the actor; only a straight one speeds it.
   set_speed(r, w.turn > w.half_turn ? c_sub(speed(r), accel(r)) : c_add(speed(r), accel(r)));
   forward(r);

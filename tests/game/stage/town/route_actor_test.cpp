@@ -161,11 +161,13 @@ TEST_F(RouteActor, DrivesTheFirstLegTurnsAndStopsAtIndexTwo) {
     }
     EXPECT_GE(turn_frames, 50);
     EXPECT_EQ(obj(r).angle[1], w(r).target_yaw);
-    // Index 2: message 23 at once, standing.
+    // Index 2: message 23 at once, standing; the turn's frame then goes on
+    // with its slowing (0 - 2), its move and a fresh target bearing.
     EXPECT_EQ(obj(r).state, kRouteEvent);
     EXPECT_TRUE(window0_open());
     EXPECT_EQ(message_window(0).message, 23);
-    EXPECT_EQ(speed(r), 0);
+    EXPECT_EQ(speed(r), -2);
+    EXPECT_EQ(w(r).target_yaw, bearing(r, 2));
     end_message();
     frames(3);  // the live kind-0x33 link holds it
     EXPECT_EQ(obj(r).step, 1);
