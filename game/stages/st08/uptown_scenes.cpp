@@ -516,8 +516,9 @@ i32 Stg_step_actor_introduction(Ps1Address r) {
       const i32 rate = hget(r + 0x64);
       const i32 a = func_80031BEC(r + 0x14, kPlayerPos, hget(r + 0x56), rate);
       hset(r + 0x56, c_add(hget(r + 0x56), a) & 0xFFF);
-      const i32 b = func_80031BEC(kPlayerPos, r + 0x14, hget(kPlayer + 0x56), rate);
-      hset(kPlayer + 0x56, c_add(hget(kPlayer + 0x56), b) & 0xFFF);
+      // The player's heading is the saved one state 2 set, not its live yaw.
+      const i32 b = func_80031BEC(kPlayerPos, r + 0x14, hget(kPlayer + 0x442), rate);
+      hset(kPlayer + 0x442, c_add(hget(kPlayer + 0x442), b) & 0xFFF);
       if (a != 0 || b != 0) break;
       func_80053A08(0, 42);
       func_800322A8(r, 2, 0);

@@ -300,6 +300,10 @@ TEST_F(UptownScenes, IntroductionActorMeetsThePlayerAndBecomesItsKindsSpawn44) {
   KitScenePlay kit(8, game_fn_addr(st08::Stg_area_handler_run));
   const Ps1Address a = actor(kIntroKind, 300, 300);
   kit.byte_field("state", a + 9);
+  // The meeting turns the saved heading (2048 from state 2) toward the actor.
+  kit.play_until([&] { return ps1_r8(a + 9) == 5; }, 300);
+  EXPECT_EQ(player().saved_angle[1], Bearing_between_svec(kPlayerRecordAddr + 0x14, a + 0x14) & 0xFFF);
+  EXPECT_NE(player().saved_angle[1], 2048);
   kit.play_until([] { return Sce_flag_test(564) != 0; }, 300);
   EXPECT_EQ(kit.messages, (std::vector<i32>{42, 43}));
   EXPECT_EQ(player().saved_pos[2], -222);
