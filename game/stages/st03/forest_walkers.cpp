@@ -331,7 +331,9 @@ i32 St03_forest_actor_init(Ps1Address r) {
   ps1_w16(r + 0x54, 0);
   ps1_w16(r + 0x58, 0);
   for (u32 i = 0; i < 8; ++i) ps1_w8(r + 0x44 + i, 0);
-  func_8002F9C4(r, 0);
+  // A zero variant byte, not none: only the kind's variant-0 model will do.
+  ps1_w8(kLocalEffectModel, 0);
+  func_8002F9C4(r, kLocalEffectModel);
   ps1_w16(r + 0x6E, 1024);
   ps1_w16(r + 0xBC, 0);
   ps1_w32(r + 0x78, 0);

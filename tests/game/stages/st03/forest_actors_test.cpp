@@ -236,6 +236,21 @@ TEST_F(ForestActors, TurnThenWalkReportsTheTurnAndTheArrival) {
 }
 
 // ---- the field actor ----
+// Its model is its kind's variant 0, though a variant-1 row comes first.
+TEST_F(ForestActors, FieldActorTakesItsKindsVariantZeroModel) {
+  constexpr u8 kKind = 0x2A;
+  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 4) = ModelEntryRow{0x60, kKind, 1, 0, 0x80170000, 0, 0};
+  ps1_rec<ModelEntryRow>(kStageModelEntryTableAddr + 20) = ModelEntryRow{0x60, kKind, 0, 0, 0x80171000, 0, 0};
+  ps1_w32(kStageModelEntryTableAddr, 2);
+  kit_words(0x801171F0, {kKitIdleActorRow});
+  const Ps1Address r = actor(600, 600, true);
+  ps1_w8(r + 2, kKind);
+  ps1_w8(r + 3, 0);
+  st03::St03_forest_actor_init(r);
+  EXPECT_EQ(ps1_r32(r + 0x88), 0x80171000u);
+  EXPECT_EQ(ps1_r8(r + 8), 1);
+}
+
 TEST_F(ForestActors, BouncePhasesLast32FramesAndWrapFrom3To0) {
   kit_bytes(0x80117200, "\x02\xFE\x01\xFF", 4);
   const Ps1Address r = actor(600, 600, true);
