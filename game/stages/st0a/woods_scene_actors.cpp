@@ -553,13 +553,15 @@ i32 Stg_step_woods_rising_actor(Ps1Address r) {
       if (frames(kSceneWorkAddr) == 150) set_b(r, kRecMode, 3);
       break;
     default:
+      // The speeds move after their steps: the u step of 3 is the 48 a
+      // frame more climb, the f step of 2 the 32 more forward.
       if (f <= 11) {
         set_h(r, kRisingForward, f + 2);
         set_h(r, kRisingUp, u + 3);
-        move(r, 16 * (f + 2), -16 * (u + 3) - 48);
+        move(r, 16 * (f + 2), -16 * (u + 3));
       } else if (f <= 23) {
         set_h(r, kRisingUp, u + 3);
-        move(r, 16 * f, -16 * (u + 3) - 48);
+        move(r, 16 * f, -16 * (u + 3));
       } else {
         move(r, 16 * f, -16 * u);
       }

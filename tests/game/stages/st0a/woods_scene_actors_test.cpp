@@ -199,14 +199,21 @@ TEST_F(WoodsSceneActorsTest, RisingObjectAcceleratesThreeFramesThenOnlyClimbsFas
   scene(4, 150, 0);
   kit_object_frame();
   ASSERT_EQ(mode(r), 3);
-  std::vector<i32> forward, up;
+  // Each frame it moves by its speeds after their steps, in whole units (16 f, -16 u sixteenths).
+  std::vector<i32> forward, up, ahead, climb;
   for (int f = 0; f < 6; ++f) {
+    const i32 x = ps1_load<i16>(r + 0x14), y = ps1_load<i16>(r + 0x16), z = ps1_load<i16>(r + 0x18);
     kit_object_frame();
     forward.push_back(ps1_load<i16>(r + kRisingForward));
     up.push_back(ps1_load<i16>(r + kRisingUp));
+    const i32 dx = ps1_load<i16>(r + 0x14) - x, dz = ps1_load<i16>(r + 0x18) - z;
+    ahead.push_back(dx * dx + dz * dz);
+    climb.push_back(y - ps1_load<i16>(r + 0x16));
   }
   EXPECT_EQ(forward, (std::vector<i32>{8, 10, 12, 12, 12, 12}));
   EXPECT_EQ(up, (std::vector<i32>{15, 18, 21, 24, 27, 30}));
+  EXPECT_EQ(ahead, (std::vector<i32>{64, 100, 144, 144, 144, 144}));
+  EXPECT_EQ(climb, up);
 }
 
 }  // namespace
