@@ -171,10 +171,10 @@ i32 Stg_select_lake_area_message(Ps1Address r) {
   store_player_cell(r);
   for (u32 i = 0; i < 7; ++i) {
     wb(r, kZone, static_cast<i32>(i));
-    // A shown zone's test is not asked: the tests set story flags and the
-    // bypass its byte.
-    if ((mask() & (1u << i)) != 0) continue;
-    if (stg::call({kZoneTests, 0}, i, r, "lake zone tests") != 0) {
+    // Every test is asked, a shown zone's too: the tests set story flags and
+    // the bypass byte on their way; the mask only decides the selection.
+    const bool in = stg::call({kZoneTests, 0}, i, r, "lake zone tests") != 0;
+    if (in && (mask() & (1u << i)) == 0) {
       ps1_w16(r + kRecState, 1);  // state 1, step 0
       return 0;
     }

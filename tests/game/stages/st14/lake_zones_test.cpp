@@ -91,8 +91,9 @@ TEST_F(LakeZones, FlagBackedHintsShowOnceAGameAndTheOthersOnceAVisit) {
   kit.play(2);
   EXPECT_EQ(mask(), 0x5C);
   EXPECT_EQ(walk(kit, {2, 3, 0}), (std::vector<i32>{55, 50}));
-  EXPECT_EQ(walk(kit, {6}), (std::vector<i32>{}));  // flag 65 marks zone 6 shown
-  EXPECT_EQ(Sce_flag_test(94), 0);
+  // Flag 65 marks zone 6 shown, yet its test still runs: flag 94.
+  EXPECT_EQ(walk(kit, {6}), (std::vector<i32>{}));
+  EXPECT_EQ(Sce_flag_test(94), 1);
 
   // With flag 94 the watcher marks everything shown and frees itself.
   func_8001DA8C(94);
