@@ -189,7 +189,7 @@ void dust(u8 subtype, i32 x, i32 y, i32 z, u8 b0c, u8 b0d, u8 b0e) {
   s.kind = 0x1D;
   s.subtype = subtype;
   s.spawn[0] = b0c, s.spawn[1] = b0d, s.spawn[2] = b0e;
-  s.pos_a[0] = c_s16(x), s.pos_a[1] = c_s16(y), s.pos_a[2] = c_s16(z);
+  s.pos_b[0] = c_s16(x), s.pos_b[1] = c_s16(y), s.pos_b[2] = c_s16(z);
 }
 // A burst on the ground under a record; false when no effect slot was free.
 bool burst_under(Ps1Address r) {

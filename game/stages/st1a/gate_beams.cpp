@@ -220,7 +220,7 @@ i32 MainGate_step_velocity_trail_until_probe(Ps1Address r) {
     e.subtype = 2;
     e.spawn[1] = 0;
     e.spawn[2] = o.subtype != 2 ? 1 : 0;
-    for (u32 a = 0; a < 3; ++a) ps1_store<i16>(s + 0x1C + 2 * a, o.pos[a]);
+    for (u32 a = 0; a < 3; ++a) ps1_store<i16>(s + 0x38 + 2 * a, o.pos[a]);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -546,6 +547,23 @@ TEST_F(ArenaFoe, TheDropLeapsAtItsTargetAndLandsWithABurst) {
     EXPECT_NEAR(hs(r + 0x14), c.target[0], 64) << "came down at its target";
     const std::vector<i32> sounds = kit_take_sounds();
     EXPECT_EQ(has(sounds, 480) && has(sounds, 470), !c.full);
+    if (!c.full) {
+      // The landing's dust (flags 5: a placed model) is drawn on the ground
+      // within 256 of the foe.
+      for (int f = 0; f < 4; ++f) frame();
+      u32 seen = 0;
+      for (u32 i = 0; i < kEffectSlots; ++i) {
+        const Ps1Address e = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + (i % 32) * kEffectBank0.size;
+        if (!(ps1_r8(e) & 1) || ps1_r8(e + 2) != 0x1D || ps1_r8(e + 3) != 0x41) continue;
+        ASSERT_EQ(ps1_r8(e) & 0x1C, 4);
+        const auto& drawn = ps1_rec<PlacedModelRecord>(e + 0x14);
+        EXPECT_LE(std::abs(drawn.pos[0] - hs(r + 0x14)), 256);
+        EXPECT_EQ(drawn.pos[1], kFloor);
+        EXPECT_LE(std::abs(drawn.pos[2] - hs(r + 0x18)), 256);
+        ++seen;
+      }
+      EXPECT_GT(seen, 0u);
+    }
     EXPECT_GT(frames_until_finished_state(r, 5), 10);
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/render/render.h"
 #include "game/stages/st1a/st1a.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
@@ -152,7 +153,12 @@ TEST_F(GateShots, TheTrailProjectileLeavesEffectsUntilHighGround) {
     const Ps1Address e = kEffectBank0.first;
     EXPECT_EQ(ps1_r8(e + 3), 2);
     EXPECT_EQ(ps1_r8(e + 0x0E), subtype != 2 ? 1 : 0);
-    EXPECT_EQ(h(e + 0x20), 800);
+    // Flags 5: drawn as a placed model at the projectile's position.
+    EXPECT_EQ(ps1_r8(e), 5);
+    const auto& drawn = ps1_rec<PlacedModelRecord>(e + 0x14);
+    EXPECT_EQ(drawn.pos[0], 1800);
+    EXPECT_EQ(drawn.pos[1], -100);
+    EXPECT_EQ(drawn.pos[2], 800);
     EXPECT_EQ(h(r + 0xB0), 500) << "the position copy";
   }
 }
