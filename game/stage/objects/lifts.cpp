@@ -289,15 +289,15 @@ i32 Stg_countdown_gate_step(Ps1Address boss, const LandingCountdown& k) {
   if (timer != 0) {
     ps1_store<i16>(boss + kBossLandingTimer, c_s16(timer - 1));
   } else {
-    i16 n = ps1_load<i16>(boss + kBossShakes);
+    u32 n = ps1_r16(boss + kBossShakes);
     if (n != 0) {
-      n = c_s16(n - 1);
-      ps1_store<i16>(boss + kBossShakes, n);
-      Camera_set_shake_from_distance(30, 100, ps1_load<i16>(k.distances + 2 * static_cast<u32>(n)), boss + 0x14);
+      n = (n - 1) & 0xFFFF;
+      ps1_w16(boss + kBossShakes, n);
+      Camera_set_shake_from_distance(30, 100, ps1_load<i16>(k.distances + 2 * n), boss + 0x14);
     }
     // After the last shake the count stays 0: the timer reloads from entry 0
     // and no shake follows.
-    ps1_store<i16>(boss + kBossLandingTimer, ps1_load<i16>(k.timers + 2 * static_cast<u32>(n)));
+    ps1_store<i16>(boss + kBossLandingTimer, ps1_load<i16>(k.timers + 2 * n));
   }
   // MENDED: the landing keeps 0 here when no effect slot was free; that
   // counts as an effect that has ended rather than a read of address 0.
@@ -305,10 +305,10 @@ i32 Stg_countdown_gate_step(Ps1Address boss, const LandingCountdown& k) {
   const bool ended = effect == 0 || ps1_r8(effect) == 0;
   if (!ended || ps1_r8(boss + 0xA7) == 0) return 0;
   ps1_w8(boss + 0xAC, 1);  // the clip the frame step starts
-  ps1_w16(boss + 0x44, 104);
+  ps1_w32(boss + 0x44, 104);  // forward 104 and no vertical speed left from the leap
   ps1_w16(boss + 0x4E, 0);
   ps1_w16(boss + kBossLandingTimer, 114);
-  ps1_w8(boss + 0x570, 0);
+  ps1_w16(boss + 0x570, 0);
   ps1_w8(boss + 0x09, 1);  // state 1, step 0
   ps1_w8(boss + 0x0A, 0);
   return 0;

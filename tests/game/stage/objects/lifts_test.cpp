@@ -506,9 +506,9 @@ TEST_F(Lifts, TheLandingCountdownShakesThreeTimesThenWaitsForTheEffectAndTheClip
     ps1_w8(boss + 0x09, 6);
     ps1_w8(boss + 0x0A, 3);
     ps1_w8(boss + 0xAC, 9);
-    ps1_w16(boss + 0x44, 768);
+    ps1_w32(boss + 0x44, 768 | 0xFFC0u << 16);  // forward 768, the leap's vertical speed -64
     ps1_w16(boss + 0x4E, 0xFB80);
-    ps1_w8(boss + 0x570, 1);
+    ps1_w16(boss + 0x570, 0x0101);
     const Ps1Address e = kEffectBank0.first + 5 * kEffectBank0.size;
     ps1_w8(e, c.effect_flags);
     ps1_w32(boss + kBossLandingEffect, c.effect_taken ? e : 0);
@@ -518,10 +518,10 @@ TEST_F(Lifts, TheLandingCountdownShakesThreeTimesThenWaitsForTheEffectAndTheClip
     EXPECT_EQ(ps1_r8(boss + 0x09), c.goes_on ? 1 : 6);
     EXPECT_EQ(ps1_r8(boss + 0x0A), c.goes_on ? 0 : 3);
     EXPECT_EQ(ps1_r8(boss + 0xAC), c.goes_on ? 1 : 9);
-    EXPECT_EQ(ps1_r16(boss + 0x44), c.goes_on ? 104 : 768);
+    EXPECT_EQ(ps1_r32(boss + 0x44), c.goes_on ? 104 : (768 | 0xFFC0u << 16));
     EXPECT_EQ(ps1_r16(boss + 0x4E), c.goes_on ? 0 : 0xFB80);
     EXPECT_EQ(ps1_r16(boss + kBossLandingTimer), c.goes_on ? 114 : 2);
-    EXPECT_EQ(ps1_r8(boss + 0x570), c.goes_on ? 0 : 1);
+    EXPECT_EQ(ps1_r16(boss + 0x570), c.goes_on ? 0 : 0x0101);
   }
 }
 
