@@ -646,8 +646,7 @@ i32 Stg_step_downtown_spark_sequence(Ps1Address r) {
     case 3:
       effect(7, 0x2480, 0x38, h(r, 0x14), -1, h(r, 0x18));
       ps1_w16(r + 0x08, 2);
-      // Nothing more is carried: no volumes, shadows or clip steps.
-      ps1_w16(r + kFlags, 0);
+      Contact_clear_carry_links(r);
       break;
     default:
       break;

@@ -231,8 +231,15 @@ TEST_F(Walker, DiesOnlyInTheCentreZone) {
     }
     EXPECT_EQ(state(r), 11);
     EXPECT_EQ(wflags(r) & (kTakesHits | kLegShadows | kCountsStagger), kCountsStagger);
+    // The player stands on it as it falls: the freed walker carries no one.
+    ps1_w32(kPlayerPresenceMaskAddr, 0x80000000u);
+    auto& p = ps1_rec<ObjectRecord>(kPlayerRecordAddr);
+    p.carried = 1;
+    p.carrier = r;
     const u32 n = frames_until([&] { return (ps1_r8(r) & 1) == 0; }, 200);
     EXPECT_LT(n, 200u);
+    EXPECT_EQ(p.carrier, 0u);
+    EXPECT_EQ(p.carried, 0);
     EXPECT_TRUE(Sce_flag_test(1632));
     EXPECT_FALSE(taken(kPool40, r));
     // Twelve sparks at the spark joints and the last burst on the ground.
