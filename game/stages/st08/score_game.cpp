@@ -211,6 +211,16 @@ void ball_matrix(Ps1Address r) {
   std::memcpy(ps1_to_host(r + 0x8C), &m, 0x20);
 }
 
+// The special ball's clip step: its x and z angles turn the first joint
+// before the matrices are built (the yaw-only build ignores them).
+void spun_clip_step(Ps1Address r) {
+  Actor_anim_step_pose(r);
+  i16* first = &scratch<i16>(kUnpackedPoseAddr + 8);
+  first[0] = c_s16(c_add(first[0], hget(r + 0x54)));
+  first[2] = c_s16(c_add(first[2], hget(r + 0x58)));
+  Actor_pose_build_yaw(r);
+}
+
 // The result of an attempt: message in window 0, the result byte, the rows and the level.
 void settle_result() {
   const u8 s = score();
@@ -551,10 +561,8 @@ i32 Stg_step_inward_slide(Ps1Address r) {
     const i32 x = c_add(hget(r + 0x14), vx);
     hset(r + 0x14, x);
     sync_fixed(r);
-    if (vx < 0 ? x < -699 : x > 699) {
-      func_80031824(r);
-      return 0;
-    }
+    // The free takes effect at the frame's end: the rest of the frame still runs.
+    if (vx < 0 ? x < -699 : x > 699) func_80031824(r);
     reset_angles(r);
     wobble(r);
     if (ps1_r32(r + kActorHit) & kHitScore) {
@@ -608,10 +616,7 @@ i32 St08_step_struck_object_flight(Ps1Address r) {
 
 i32 Stg_step_launched_scene_object(Ps1Address r) {
   add_velocity(r);
-  if (hget(r + 0x16) < -599) {
-    func_800318D8(r);
-    return 0;
-  }
+  if (hget(r + 0x16) < -599) func_800318D8(r);
   ball_matrix(r);
   func_8002C8CC(r, 40, 512, 0);
   return 0;
@@ -636,7 +641,7 @@ i32 Stg_react_or_slide_actor(Ps1Address r) {
     ++head(r).state;
   } else if (slide(r)) {
     hset(r + 0x58, hget(r + 0x58) - 256);
-    func_80032488(r);
+    spun_clip_step(r);
   }
   St08_add_actor_near_entry_raised(r, r + kBaseAngles);
   func_8002C8CC(r, 40, 512, 0);
@@ -650,19 +655,16 @@ i32 Stg_update_bouncing_actor(Ps1Address r) {
   else
     St08_add_actor_near_entry_raised(r, r + kBaseAngles);
   ps1_w32(r + kActorHit, 0);
-  func_80032488(r);
+  spun_clip_step(r);
   func_8002C8CC(r, 40, 512, 0);
   return 0;
 }
 
 i32 Stg_step_spinning_scene_departure(Ps1Address r) {
   add_velocity(r);
-  if (hget(r + 0x16) < -599) {
-    func_80031824(r);
-    return 0;
-  }
+  if (hget(r + 0x16) < -599) func_80031824(r);
   hset(r + 0x54, hget(r + 0x44) > 0 ? hget(r + 0x54) + 1024 : hget(r + 0x54) - 1024);
-  func_80032488(r);
+  spun_clip_step(r);
   func_8002C8CC(r, 40, 512, 0);
   return 0;
 }
@@ -680,7 +682,9 @@ i32 Stg_step_parent_ground_effect(Ps1Address r) {
     ps1_w32(r + 0x40, 0x808080);
     h.mode = 1;
   }
+  // RotMatrixY turns the matrix it is given.
   GteMatrix m{};
+  m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
   RotMatrixY(hget(parent + 0x56), &m);
   const GteVectorLong by{1536, head(parent).subtype != 0 ? 1024 : 512, 1536, 0};
   ScaleMatrix(&m, &by);

@@ -324,8 +324,9 @@ i32 St08_init_trial_thrown_object(Ps1Address r) {
 i32 Stg_step_trial_thrown_object(Ps1Address r, Ps1Address controller) {
   save_previous(r);
   flash_step(r);
+  // A broken object is freed at the frame's end and still moves, collides,
+  // queues its entry and its shadow this frame.
   react_to_hit(r, controller);
-  if (ps1_r8(r) == 0) return 0;  // knocked away
   move(r);
   const u32 hit = func_8004B414(r);
   if (hit != 0) {

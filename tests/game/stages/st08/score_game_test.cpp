@@ -223,10 +223,97 @@ TEST_F(ScoreGame, TargetsCircleTheOvalTrackOnlyWhileTheRoundRuns) {
   EXPECT_EQ(ps1_r32(ring + 0x44), r);
   EXPECT_EQ(ps1_load<i16>(ring + 0x3A), -1);
   EXPECT_EQ(ps1_load<i16>(ring + 0x38), ps1_load<i16>(r + 0x14));
+  // Turned by the big target's yaw 1024, scaled by (1536, 512, 1536).
+  const GteMatrix& m = ps1_rec<GteMatrix>(ring + 0x18);
+  const i16 want[3][3] = {{0, 0, 1536}, {0, 512, 0}, {-1536, 0, 0}};
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(m.m[i][j], want[i][j]) << i << "," << j;
   func_80031824(r);
   Pool_flush_pending_frees();
   stage_frame();
   EXPECT_EQ(ps1_r8(ring), 0) << "freed with its parent";
+}
+
+// The special ball's spins turn its first joint: the slide's z turn (-256),
+// the flight's z spin (+1024) and the departure's x turn (+1024 while it
+// moves toward +x). Its root turns by the yaw 1024 alone; scale 512.
+TEST_F(ScoreGame, TheSpecialBallsSpinsTurnItsFirstJoint) {
+  struct Case {
+    const char* what;
+    u8 state;
+    i16 x_angle, z_angle;  // before the frame
+    i16 want[3][3];
+  };
+  const Case cases[] = {
+      {"sliding in", 1, 0, 1280, {{0, 0, 512}, {512, 0, 0}, {0, 512, 0}}},
+      {"in flight", 2, 0, 0, {{0, 0, 512}, {512, 0, 0}, {0, 512, 0}}},
+      {"departing", 3, 0, 0, {{0, 512, 0}, {0, 0, -512}, {-512, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pool_reset_actor_pools(1);
+    ps1_rec<SceneWork>(W) = {};
+    ps1_w8(W + 4, 5);
+    const Ps1Address r = Pool_take_class20_actor();
+    ps1_w8(r, 1);
+    ps1_w8(r + 2, 8);
+    ps1_w8(r + 8, 1);
+    stage_frame();  // set-up: at x 500, angles (0, 1024, 0)
+    ASSERT_EQ(ps1_r8(r + 9), 1);
+    ps1_w8(r + 9, c.state);
+    ps1_store<i16>(r + 0x44, 10);  // departing toward +x, far from z 1024
+    ps1_store<i16>(r + 0x54, c.x_angle);
+    ps1_store<i16>(r + 0x58, c.z_angle);
+    stage_frame();
+    const GteMatrix& m = ps1_rec<GteMatrix>(r + 0x1E8);
+    for (u32 i = 0; i < 3; ++i)
+      for (u32 j = 0; j < 3; ++j) EXPECT_EQ(m.m[i][j], c.want[i][j]) << i << "," << j;
+  }
+}
+
+// Freed on this frame, a bonus target past x 699 and a ball or special ball
+// departing above y -599 still queue their shadow (and the target its near
+// entry) as every frame does.
+TEST_F(ScoreGame, ObjectsFreedThisFrameStillQueueTheirShadow) {
+  struct Case {
+    const char* what;
+    bool ball;
+    u8 mode, state;
+    i16 x, y, vx, vy;
+    u32 shadow;
+    bool near;
+  };
+  const Case cases[] = {
+      {"bonus target", false, 2, 1, 690, -100, 30, 0, 80, true},
+      {"ball", true, 3, 0, 0, -590, 0, -60, 40, false},
+      {"special ball", false, 1, 3, 0, -590, 0, -60, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pool_reset_actor_pools(1);
+    ps1_rec<SceneWork>(W) = {};
+    ps1_w8(W + 4, 5);
+    const Ps1Address r = c.ball ? func_80031518() : Pool_take_class20_actor();
+    ps1_w8(r, 1);
+    ps1_w8(r + 2, c.ball ? 0x21 : 8);
+    ps1_w8(r + 8, c.ball ? 0 : c.mode);
+    stage_frame();  // set-up
+    if (c.ball) ps1_w8(r + 8, c.mode);
+    ps1_w8(r + 9, c.state);
+    ps1_store<i16>(r + 0x14, c.x);
+    ps1_store<i16>(r + 0x16, c.y);
+    ps1_store<i16>(r + 0x1C + 2, c.x);
+    ps1_store<i16>(r + 0x20 + 2, c.y);
+    ps1_store<i16>(r + 0x44, c.vx);
+    ps1_store<i16>(r + 0x46, c.vy);
+    ps1_w32(kShadowCountAddr, 0);
+    Nearobj_state_clear();
+    stage_frame();
+    EXPECT_FALSE(taken(c.ball ? kPool60 : kPool20, r)) << "freed";
+    ASSERT_EQ(ps1_r32(kShadowCountAddr), 1u);
+    EXPECT_EQ(ps1_rec<ShadowEntry>(kShadowQueueAddr).size & 0x3FFF, c.shadow);
+    EXPECT_EQ(!spheres().empty(), c.near);
+  }
 }
 
 // The whole game: the camera pan, the level message, a round of 900 frames

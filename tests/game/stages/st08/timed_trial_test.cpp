@@ -3,6 +3,7 @@
 // breaking and flying off, and attempts played frame by frame to the replay
 // and the leave request.
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/game/stages/st08/uptown_fixture.h"
@@ -192,6 +193,30 @@ TEST_F(UptownTrial, ObjectsFlyAwayFromThePlayerAndBreakIntoTwinsThatPartSideways
   const i32 dot = h(o + 0x44) * h(t + 0x44) + h(o + 0x48) * h(t + 0x48);
   EXPECT_LT(dot, 0) << "the pieces part in opposite directions";
   EXPECT_EQ(kit_take_sounds().back(), 363);
+}
+
+// Knocked away at its last size, an object still moves, queues its near
+// entry (radius 120 - 30 x 2) and its shadow (100 - 20 x 2) in that frame.
+TEST_F(UptownTrial, AnObjectKnockedAwayStillMovesAndQueuesItsEntryAndShadowThatFrame) {
+  player_at(0, -1, 768);
+  const Ps1Address c = controller();
+  levels({{0, 9000}});
+  entries(0, {{0, 0, 1, 2}});
+  st08::Stg_spawn_trial_round_objects(c);
+  ASSERT_EQ(objects().size(), 1u);
+  const Ps1Address o = objects()[0];
+  stage_frame();  // set-up
+  const i32 x0 = h(o + 0x14), z0 = h(o + 0x18);
+  ps1_w32(o + 0xBC, 0x8000000);
+  ps1_w32(kShadowCountAddr, 0);
+  Nearobj_state_clear();
+  stage_frame();
+  EXPECT_EQ(ps1_r8(c + 0x0C), 1) << "a piece knocked away";
+  EXPECT_TRUE(objects().empty());
+  EXPECT_NE(std::abs(h(o + 0x14) - x0) + std::abs(h(o + 0x18) - z0), 0) << "it moved on its last frame";
+  EXPECT_EQ(spheres(), (std::vector<std::string>{"8000/60 04880000 g" + std::to_string(ps1_r8(o + 1))}));
+  ASSERT_EQ(ps1_r32(kShadowCountAddr), 1u);
+  EXPECT_EQ(ps1_rec<ShadowEntry>(kShadowQueueAddr).size & 0x3FFF, 60);
 }
 
 TEST_F(UptownTrial, ObstacleStandsTurnedByItsSpawnByteAndHandsOutABounce) {
