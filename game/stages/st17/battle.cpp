@@ -39,6 +39,7 @@ void set_target_count(i32 n) {
 }
 
 void carrier_clip(Ps1Address carrier, i32 clip, i32 frame) {
+  if (carrier == 0) return;  // the full pool refused it
   set_b(carrier, kRecClipWanted, clip);
   set_b(carrier, kRecClipShown, 255);
   set_b(carrier, kRecClipStart, frame);
@@ -173,12 +174,6 @@ PC_R4_OVL(st17, St17_defer_record_24_free_5014, 0x80115014)
 
 namespace {
 
-// MENDED: a battle whose carrier or boss the full pool refused could be
-// neither won nor lost; it stops here, naming the battle and the pool.
-[[noreturn]] void battle_pool_full(Ps1Address c, const char* what, const char* pool) {
-  ps1_fatal("air battle %u: no %s record free for the %s", b(c, kRecSubtype) + 1u, pool, what);
-}
-
 // The player stands on the carrier, facing down the deck.
 void place_player(Ps1Address carrier) {
   const Ps1Address p = kPlayerRecordAddr;
@@ -189,7 +184,8 @@ void place_player(Ps1Address carrier) {
   ps1_store<i16>(p + 0x58, 0);
   ps1_w8(p, ps1_r8(p) | 3);
   ps1_w8(p + 0x74, 0);
-  ps1_w8(p + kPlayerCarried, 1);
+  // MENDED: without a carrier the player is not left carried by address 0.
+  ps1_w8(p + kPlayerCarried, carrier != 0 ? 1 : 0);
   ps1_w32(p + kPlayerCarrier, carrier);
 }
 
@@ -203,32 +199,34 @@ i32 Stg_spawn_linked_records(Ps1Address c) {
   const i32 maximum = c_sll(ps1_r8(row + 8), 5);
   ps1_store<i16>(kHullHealthMax, c_s16(maximum));
 
-  const Ps1Address carrier = Pool_take_class20_actor();
-  ps1_w32(kCarrierWord, carrier);
-  if (carrier == 0) battle_pool_full(c, "carrier", "class-0x20");
-  set_b(carrier, 0, 1);
-  set_b(carrier, 2, kCarrierKind);
-  set_b(carrier, kRecSlot, 1);
-  set_b(carrier, kRecSubtype, variant);
-  set_position(carrier, 0, -1024, 0);
-  for (u32 a = 0; a < 3; ++a) ps1_store<i16>(carrier + 0x54 + 2 * a, 0);
-  ps1_w32(carrier + kCarrierWork + kCarrierController, c);
+  // MENDED: a full pool skips the carrier and the boss as it does the flyers,
+  // leaving 0 (not an earlier battle's record) in their words; the health is
+  // still set, or a battle without its carrier would start at the last
+  // battle's health (0 at the first) and be lost at once.
   if (variant == 0) {
     ps1_store<i16>(kHullHealth, c_s16(maximum));
-    set_b(carrier, kRecClipWanted, 0);
-    set_b(carrier, kRecClipStart, 0);
   } else {
     const i32 refilled = c_add(health(), c_sll(ps1_r8(row + 11), 5));
     ps1_store<i16>(kHullHealth, c_s16(refilled < health_max() ? refilled : health_max()));
-    set_b(carrier, kRecClipWanted, 1);
-    set_b(carrier, kRecClipStart, 46);
   }
-  set_b(carrier, kRecClipShown, 255);
+  const Ps1Address carrier = Pool_take_class20_actor();
+  ps1_w32(kCarrierWord, carrier);
+  if (carrier != 0) {
+    set_b(carrier, 0, 1);
+    set_b(carrier, 2, kCarrierKind);
+    set_b(carrier, kRecSlot, 1);
+    set_b(carrier, kRecSubtype, variant);
+    set_position(carrier, 0, -1024, 0);
+    for (u32 a = 0; a < 3; ++a) ps1_store<i16>(carrier + 0x54 + 2 * a, 0);
+    ps1_w32(carrier + kCarrierWork + kCarrierController, c);
+    set_b(carrier, kRecClipWanted, variant == 0 ? 0 : 1);
+    set_b(carrier, kRecClipStart, variant == 0 ? 0 : 46);
+    set_b(carrier, kRecClipShown, 255);
+  }
 
   Hud_row5_setup(0, 0, ps1_r8(row + 10));
 
   if (variant == 0) {
-    // MENDED: a full pool leaves 0, not the last battle's record, in the word.
     const Ps1Address counter = Pool_take_class20_actor();
     ps1_w32(kTargetCounterWord, counter);
     if (counter != 0) {
@@ -242,7 +240,10 @@ i32 Stg_spawn_linked_records(Ps1Address c) {
   } else {
     const Ps1Address boss = Pool_take_class40_actor();
     ps1_w32(kBossWord, boss);
-    if (boss == 0) battle_pool_full(c, "boss", "class-0x40");
+    if (boss == 0) {
+      place_player(carrier);
+      return 0;
+    }
     set_b(boss, 0, 1);
     set_b(boss, kRecSlot, 0);
     for (u32 a = 0; a < 3; ++a) ps1_store<i16>(boss + 0x54 + 2 * a, 0);
@@ -543,16 +544,17 @@ PC_R4_OVL(st17, St17_step_air_battle_605, 0x8011552C)
 
 namespace {
 
-// The boss reports itself beaten through its spawn byte +0x0C.
+// The boss reports itself beaten through its spawn byte +0x0C. MENDED: a boss
+// the full pool refused counts as gone, as a refused flyer does.
 bool boss_beaten() {
   const Ps1Address boss = ps1_r32(kBossWord);
-  return boss != 0 && b(boss, 0x0C) == 1;
+  return boss == 0 || b(boss, 0x0C) == 1;
 }
 
 void leave_boss_battle(Ps1Address c, u32 battle) {
   close_window_and_stream(4, kWindow4Open);
   Hud_row5_clear();
-  Hud_row_remove_object(ps1_r32(kBossWord));
+  if (const Ps1Address boss = ps1_r32(kBossWord)) Hud_row_remove_object(boss);
   leave_won_battle(c, battle);
 }
 

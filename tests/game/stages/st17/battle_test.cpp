@@ -2,7 +2,7 @@
 // step and its scenes, won and lost; the carrier's set-up, health carry-over
 // and hull hits; the health messages in window 4; the lead-in and its skip;
 // the flyers' count and regrouping; the scenes' start; the tile-row scroller
-// and the battles that stop when the pools are full.
+// and the battles that go on when the pools are full.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -432,31 +432,34 @@ TEST_F(BattleTest, FlyersThePoolRefusedCountAsGone) {
   ASSERT_LE(kit->play_until([] { return flag(0x605); }, 3000), 3000u);
 }
 
-// A battle whose carrier or boss the pool refused could be neither won nor
-// lost: it stops, naming the battle and the pool.
-TEST_F(BattleTest, ABattleWithoutItsCarrierOrBossStops) {
+// A full pool skips the carrier or the boss and the battle goes on: without
+// a carrier the player is not carried and the health is still set, and a
+// refused boss counts as gone, as the refused flyers do, so the battle is
+// still won.
+TEST_F(BattleTest, ABattleWithoutItsCarrierOrBossGoesOnAndIsWon) {
   struct Case {
     u8 step;
     bool fill20;
-    const char* message;
+    u32 won_flag;
   };
-  for (const Case k : {Case{1, true, "air battle 1: no class-0x20 record free for the carrier"},
-                       Case{3, false, "air battle 3: no class-0x40 record free for the boss"}}) {
-    SCOPED_TRACE(k.message);
+  for (const Case k : {Case{1, true, 0x605}, Case{3, false, 0x607}}) {
+    SCOPED_TRACE(k.step);
     SetUp();
     ps1_w8(st17::kBattleStepByte, k.step);
-    if (k.fill20)
-      while (Pool_take_class20_actor() != 0) {}
-    else
+    if (k.fill20) {
+      while (const Ps1Address r = Pool_take_class20_actor()) {
+        ps1_w8(r, 1);
+        ps1_w8(r + 2, 0x70);
+      }
+    } else {
       while (Pool_take_class40_actor() != 0) {}
-    const Ps1Address c = Pool_take_classC0_object();
-    ps1_w8(c + 2, kControllerKind);
-    EXPECT_DEATH(
-        {
-          st17::St17_dispatch_entry_variant(c);
-          st17::St17_dispatch_entry_variant(c);
-        },
-        k.message);
+    }
+    auto kit = play();
+    const Ps1Address c = controller();
+    ASSERT_LE(kit->play_until([&] { return ps1_r8(c + 8) == 1; }, 30), 30u);
+    EXPECT_EQ(k.fill20 ? carrier() : boss(), 0u);
+    if (k.fill20) EXPECT_EQ(ps1_r8(kPlayerRecordAddr + st17::kPlayerCarried), 0) << "not carried by address 0";
+    ASSERT_LE(kit->play_until([&] { return flag(k.won_flag); }, 3000), 3000u);
   }
 }
 
