@@ -249,6 +249,7 @@ constexpr u32 kPadLayouts = (kSpecialWeaponRoutineTable - kPadLayoutTableAddr) /
 constexpr u32 kSpecialWeapons = (kNormalWeaponRoutineTable - kSpecialWeaponRoutineTable) / 4;
 constexpr u32 kNormalWeapons = (kKickRoutineTable - kNormalWeaponRoutineTable) / 4;
 constexpr u32 kPartRows = (kBestValuesA - kVarnockPartStats) / 8;  // part ids from 1, 0 empty
+constexpr u32 kImageBestRecords = 0x1D40, kTrialTopLevel = 3;
 // Armour indexes no table: above 4 a hit's damage d - d x armour / 4 turns
 // negative and heals.
 constexpr u32 kArmourFull = 4;
@@ -270,6 +271,10 @@ bool Save_image_fields_valid() {
     if (ps1_r8(kImage + 0x208 + i) > kPartRows) return false;
   for (u8 id : s.owned_parts)
     if (id > kPartRows) return false;
+  // Each trial's level (the +12 word of its table's first row) picks one of
+  // its game's four level rows.
+  for (u32 t = 0; t < kBestRecordRowCount / kBestTableRows; ++t)
+    if (ps1_r32(kImage + kImageBestRecords + 48 * t + 12) > kTrialTopLevel) return false;
   return true;
 }
 

@@ -319,6 +319,9 @@ TEST_F(CardScreens, DamagedOrOutOfRangeSavesFailToLoadAndChangeNothing) {
       {"armour past the full quarter", 0x1D6, 5, true},
       {"owned part id past the 32 rows", 0x210, 33, true},
       {"equipped part id past the 32 rows", 0x209, 33, true},
+      {"a downtown trial's level past its 4 rows", 0x1D40 + 48 * 2 + 12, 4, true},
+      {"the score game's level past its 4 rows", 0x1D40 + 48 * 3 + 12, 4, true},
+      {"the uptown trial's level, its top byte set", 0x1D40 + 48 * 4 + 15, 0x80, true},
   };
   for (const Case& c : cases) {
     std::vector<u8> bad = good;
@@ -349,7 +352,8 @@ TEST_F(CardScreens, SavesAtTheLimitsOfTheirTablesLoad) {
   ASSERT_TRUE(until(1, kCardPageTransfer, 4));
   std::vector<u8> edge = card.file(file_name(0), kSaveImageBytes);
   for (auto [offset, value] : std::initializer_list<std::pair<u32, u8>>{
-           {0x194, 30}, {0x198, 1}, {0x1D8, 13}, {0x1DA, 13}, {0x1D9, 1}, {0x1DB, 1}, {0x1D6, 4}, {0x210, 32}})
+           {0x194, 30}, {0x198, 1}, {0x1D8, 13}, {0x1DA, 13}, {0x1D9, 1}, {0x1DB, 1}, {0x1D6, 4}, {0x210, 32},
+           {0x1D40 + 12, 3}, {0x1D40 + 48 * 4 + 12, 3}})
     edge[offset] = value;
   kit_bytes(kSaveImageAddr, edge.data(), edge.size());
   Save_image_seal();
