@@ -113,14 +113,15 @@ struct RunStep {
 };
 
 void run_step(Ps1Address w, const RunStep& k) {
-  const u8 sub = sb(w, kSub);
-  const u8 ctl = ps1_r8(k.control);
-  if (sub == k.end_sub && sb(w, kCue) == 0xFF) {
+  if (sb(w, kSub) == k.end_sub && sb(w, kCue) == 0xFF) {
     to_step(w, 2);
   } else {
     stg::call_cue_handler(w);
     if (k.step_pair) Stg_sequence_pair_step();
     Camera_step_scene_script();
+    // The skip is tested on the sub-step and bits the cue handler left.
+    const u8 sub = sb(w, kSub);
+    const u8 ctl = ps1_r8(k.control);
     if ((sub == k.skip_subs[0] || sub == k.skip_subs[1]) && (ctl & kSkipBit) && !(ctl & kStreamPending)) {
       Fade_start_task(8);
       if (k.on_skip) k.on_skip(sub);

@@ -214,7 +214,8 @@ TEST_F(GateScenes, AfterTheOpeningTheRememberedTileIsOpenedOnEntry) {
 }
 
 // Each run step honours a pending skip only in its listed sub-steps and never
-// while its stream-pending bit is set.
+// while its stream-pending bit is set; the sub-step that counts is the one the
+// frame's cue handler has moved it to.
 TEST_F(GateScenes, RunStepsHonourASkipOnlyInTheirWindowsAndNotWhileTheStreamIsPending) {
   struct Scene {
     u8 id;
@@ -229,32 +230,37 @@ TEST_F(GateScenes, RunStepsHonourASkipOnlyInTheirWindowsAndNotWhileTheStreamIsPe
   for (const Scene& s : scenes) {
     for (u8 sub = 0; sub < 4; ++sub) {
       for (const bool pending : {false, true}) {
-        SCOPED_TRACE(std::to_string(s.id) + " sub " + std::to_string(sub) + (pending ? " pending" : ""));
-        SetUp();
-        reading(true);
-        auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
-        w.active = 1;
-        w.scene_id = s.id;
-        w.unk_04 = 1;
-        ps1_w8(kSceneWorkAddr + 5, sub);
-        cue_sub() = sub;
-        w.cursor = kCueLists[0];
-        ps1_w32(kSceneCameraScriptAddr, kCameraScripts[0]);
-        ps1_w8(s.control, 1 | (pending ? 0x80 : 0));
-        const Ps1Address held = Pool_take_class20_actor();
-        ps1_w8(held, 1);
-        ps1_w8(held + 6, 1);  // a record of pool mask 0x17E's classes
-        s.run(kSceneWorkAddr);
-        const bool window = std::find(s.window.begin(), s.window.end(), sub) != s.window.end();
-        const bool honoured = window && !pending;
-        EXPECT_EQ(sw(4), honoured ? 2 : 1);
-        EXPECT_EQ(fade_kit::started(), honoured ? "fade 8" : "");
-        if (s.id == 0x44) EXPECT_EQ((ps1_r8(s.control) & 2) != 0, honoured && sub == 0);
-        if (s.id == 0x45) {
-          EXPECT_EQ((ps1_r8(s.control) & 2) != 0, honoured && sub == 1);
-          EXPECT_EQ((ps1_r8(held) & 1) == 0, honoured) << "the title sequence frees pool mask 0x17E";
+        for (const bool moved : {false, true}) {
+          const u8 start = moved ? (sub + 3) & 3 : sub;
+          if (s.id == 0x45 && moved && start == 0) continue;  // sub-step 0 calls no cue handler
+          SCOPED_TRACE(std::to_string(s.id) + " sub " + std::to_string(sub) + (pending ? " pending" : "") +
+                       (moved ? " moved there" : ""));
+          SetUp();
+          reading(true);
+          auto& w = ps1_rec<SceneWork>(kSceneWorkAddr);
+          w.active = 1;
+          w.scene_id = s.id;
+          w.unk_04 = 1;
+          ps1_w8(kSceneWorkAddr + 5, start);
+          cue_sub() = sub;
+          w.cursor = kCueLists[0];
+          ps1_w32(kSceneCameraScriptAddr, kCameraScripts[0]);
+          ps1_w8(s.control, 1 | (pending ? 0x80 : 0));
+          const Ps1Address held = Pool_take_class20_actor();
+          ps1_w8(held, 1);
+          ps1_w8(held + 6, 1);  // a record of pool mask 0x17E's classes
+          s.run(kSceneWorkAddr);
+          const bool window = std::find(s.window.begin(), s.window.end(), sub) != s.window.end();
+          const bool honoured = window && !pending;
+          EXPECT_EQ(sw(4), honoured ? 2 : 1);
+          EXPECT_EQ(fade_kit::started(), honoured ? "fade 8" : "");
+          if (s.id == 0x44) EXPECT_EQ((ps1_r8(s.control) & 2) != 0, honoured && sub == 0);
+          if (s.id == 0x45) {
+            EXPECT_EQ((ps1_r8(s.control) & 2) != 0, honoured && sub == 1);
+            EXPECT_EQ((ps1_r8(held) & 1) == 0, honoured) << "the title sequence frees pool mask 0x17E";
+          }
+          fade_kit::clear();
         }
-        fade_kit::clear();
       }
     }
   }

@@ -828,7 +828,9 @@ TEST_F(TimelinePlay, TheFinalePlaysToStage1BAndASkipWaitsForItsWindow) {
 // the closed window (sub-steps 0, 1, 2, 1, 2), its set moved through areas
 // 14, 10, 13 and 15, the layers off at its end and the kind-0x13 actor left;
 // skipped while the pack loads (honoured once it is read) and while the
-// stream starts (honoured once it reads).
+// stream starts (honoured once it reads). The skip is tested on the sub-step
+// the frame's cue handler leaves: one latched in sub-step 1 is honoured on
+// the frame that began in 1 and moved to window 2.
 TEST_F(TimelinePlay, TheArenaIntroPlaysToTheArenaAndASkipWaitsForItsWindow) {
   struct Case {
     const char* what;
@@ -838,7 +840,7 @@ TEST_F(TimelinePlay, TheArenaIntroPlaysToTheArenaAndASkipWaitsForItsWindow) {
   };
   // The stream's row ends itself as the stream reads: the window opens with the next row.
   const Case cases[] = {{"played through", 0xFF, 0, 0, true},
-                        {"while the pack loads", 1, 2, 0x00, false},
+                        {"while the pack loads", 1, 1, 0x00, false},
                         {"while the stream starts", 3, 2, 0x01, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
