@@ -777,6 +777,8 @@ i32 Stg_near_mode5_face_track(Ps1Address r, const Villager&) {
   // MENDED: the state-4 track ends at face step 3, past state 5's three
   // steps (the next word is state 6's begin, which would post the message
   // again for ever); state 5 ends at its own end step.
+  // QUIRK: the gesture cue's face step 2 is state 5's end step here, so a
+  // gesture turns the villager back while its message is still shown.
   face_track(r, 2);
   return 0;
 }

@@ -677,6 +677,8 @@ i32 St0b_step_turret_sweep_fire(Ps1Address r) {
     s.step = 1;
     s.rate = ps1_load<i8>(kTurretSteps + (uh(r, kRandom) & 7));
     s.cool_down = 0;
+    // QUIRK: the countdown draws a fresh random number; only the angle step
+    // reads the frame's random word +0x382.
     s.count = c_u8((psyq_rand() & 31) + 15);
     return 0;
   }
