@@ -212,10 +212,9 @@ i32 Skeldane_step_facing_dialogue(Ps1Address r) {
     case 2: {
       const i32 rate = h16(r + kRecTurnRate);
       const i32 a = func_80031BEC(r + 0x14, kPlayerPosAddr, h16(r + kRecYaw), rate);
-      // MENDED: the player's turn is measured from the pose angle it turns,
-      // not his yaw +0x56: the held player's yaw does not follow the pose, so
-      // from it the turn would never settle and the exchange never end.
-      const i32 b = func_80031BEC(kPlayerPosAddr, r + 0x14, h16(kPlayerRecordAddr + kPoseYaw), rate);
+      // The player's turn is measured from his yaw, which his scripted-pose
+      // mode takes from the pose angle turned here, a frame later.
+      const i32 b = func_80031BEC(kPlayerPosAddr, r + 0x14, h16(kPlayerRecordAddr + 0x56), rate);
       ps1_w16(r + kRecYaw, c_u16(c_add(h16(r + kRecYaw), a) & 0xFFF));
       ps1_w16(kPlayerRecordAddr + kPoseYaw, c_u16(c_add(h16(kPlayerRecordAddr + kPoseYaw), b) & 0xFFF));
       if (c_add(a, b) != 0 || func_8003A13C() != 0) break;

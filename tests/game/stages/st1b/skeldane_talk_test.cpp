@@ -134,6 +134,10 @@ TEST_F(SkeldaneTalk, FacingExchangeOpensMessage53OnTheFirstFrameBothTurnsAreDone
   ps1_w8(r + 2, kFacingKind);
   KitScenePlay kit(0x1B, game_fn_addr(&st1b::Stg_run_area_scene_handler));
   kit.message_frames = 5;
+  // The held player's scripted-pose mode takes his angles from the pose each frame.
+  kit.each_frame = [] {
+    if (ps1_r8(kPlayerRecordAddr + 8) == 3) Actor_step_scripted_pose(kPlayerRecordAddr);
+  };
   struct Frame {
     i32 yaw, pose_yaw;
     bool moving;
