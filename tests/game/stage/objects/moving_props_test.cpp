@@ -8,10 +8,14 @@
 
 #include "game/stage/objects/moving_props.h"
 #include "game/stages/st00/st00.h"
+#include "game/stages/st03/st03.h"
 #include "game/stages/st05/st05.h"
 #include "game/stages/st0b/st0b.h"
 #include "game/stages/st0c/st0c.h"
 #include "game/stages/st0d/st0d.h"
+#include "game/stages/st0e/st0e.h"
+#include "game/stages/st12/st12.h"
+#include "game/stages/st1b/st1b.h"
 #include "tests/game/kit/actor_kit.h"
 #include "tests/game/stage/objects/object_fixture.h"
 
@@ -93,6 +97,41 @@ TEST_F(MovingPropsTest, FloaterRises120ThenBobs16) {
   EXPECT_EQ(spheres(), std::vector<std::string>{"8000/32 04880000 g" + std::to_string(rec(r).id)});
   EXPECT_EQ(rec(r).pos[1], y + 1);  // the next bob, and not left 32 up
   EXPECT_EQ(rec(r).pos_fx[1], c_sll(rec(r).pos[1], 16));
+}
+
+// Each overlay's floater reads its own rows: stage 0E's mode table
+// 0x801103CC, state table 0x801103D8 and probe row 0x801103F0; stage 03's
+// state table 0x80117420 (its own initialiser runs the state runner).
+TEST_F(MovingPropsTest, FloatersOfStages0EAnd03ReadTheirOwnTables) {
+  struct Case {
+    u32 stage;
+    StgRoutine *frame, *init, *step, *mark;
+    Ps1Address modes, states, probe;
+  };
+  const Case cases[] = {
+      {0x0E, st0e::Stg_eighth_scale_actor_frame_update, st0e::Stg_eighth_scale_actor_init,
+       st0e::Stg_floater_mode_step, st0e::Stg_floater_set_flag_02, 0x801103CC, 0x801103D8, 0x801103F0},
+      {0x03, nullptr, nullptr, st03::Stg_floater_mode_step, st03::Stg_floater_set_flag_02, 0, 0x80117420, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    stage_effects(c.stage, {});
+    const Ps1Address r = object(500, -1, 500);
+    if (c.frame) {
+      kit_words(c.modes, {game_fn_addr(c.init), game_fn_addr(c.step)});
+      c.frame(r);
+      EXPECT_EQ(rec(r).mode, 1);
+      EXPECT_EQ(ps1_r32(r + 0x78), c.probe);
+    }
+    kit_words(c.states, {game_fn_addr(c.mark)});
+    run(r, 0);
+    ps1_w8(r, 1);
+    if (c.frame)
+      c.frame(r);
+    else
+      c.step(r);
+    EXPECT_EQ(ps1_r8(r) & 2, 2) << "state 0 of its own table ran";
+  }
 }
 
 TEST_F(MovingPropsTest, FloaterIsCollectedWithinReachOnce) {
@@ -198,6 +237,30 @@ TEST_F(MovingPropsTest, CirclerStartsNearestMinusZAndRunsItsWay) {
   }
 }
 
+// Each overlay's circler scales its matrix by its own vector: stage 0D's at
+// 0x80100118, 12's at 0x801001C4, 1B's at 0x801001D8 (the y column stays
+// unturned by the yaw).
+TEST_F(MovingPropsTest, CirclersOfEachStageScaleByTheirOwnVector) {
+  struct Case {
+    u32 stage;
+    StgRoutine* step;
+    Ps1Address scale;
+  };
+  const Case cases[] = {{0x0D, st0d::Stg_circle_around_start_point, 0x80100118},
+                        {0x12, st12::Stg_circle_around_start_point, 0x801001C4},
+                        {0x1B, st1b::Stg_circle_around_start_point, 0x801001D8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    stage_effects(c.stage, {});
+    kit_words(c.scale, {4096, 2048, 4096});
+    const Ps1Address r = object(1000, -30, 1000);
+    ps1_w8(r + 0x0D, 10);
+    ps1_w8(r + 0x0E, 64);
+    c.step(r);
+    EXPECT_EQ(ps1_rec<GteMatrix>(r + 0x8C).m[1][1], 2048);
+  }
+}
+
 TEST_F(MovingPropsTest, RuinObjectTipsOverIn16FramesAndLeavesThreePuffs) {
   stage_effects(0x00, {});
   const Ps1Address r = kit_place(kPoolE0, 4, 1, 0x22);
@@ -238,8 +301,24 @@ TEST_F(MovingPropsTest, RuinObjectTipsOverIn16FramesAndLeavesThreePuffs) {
   EXPECT_EQ(std::count_if(live.begin(), live.end(), [](const std::string& e) { return e.rfind("131/", 0) == 0; }), 2);
 }
 
+// The whole matrix: the heading of subtype bits 5-6 (1024 here) first, then
+// the tilt t about the horizontal axis across the fall direction d = 1024,
+// scaled by 512. At k = 8, cos t = 3072 and sin t = sqrt(4096^2 - 3072^2),
+// 384 and 339 at the scale of 512.
+TEST_F(MovingPropsTest, RuinObjectTipsAboutItsFallDirectionAfterItsHeading) {
+  stage_effects(0x00, {});
+  const Ps1Address r = kit_place(kPoolE0, 4, 1, 0x22);
+  ps1_w8(r + kRecSubtype, 0x20);
+  ps1_w8(r + kRecMode, 2);
+  ps1_w8(r + kRecSubStep, 8);
+  ps1_store<i32>(r + 0x30, 1024);
+  st00::Stg_breakable_tip_over(r);
+  const i32 want[3][3] = {{0, 339, 384}, {0, 384, -339}, {-512, 0, 0}};
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) EXPECT_NEAR(h(r + 0x18 + 6 * i + 2 * j), want[i][j], 3) << i << "," << j;
+}
+
 TEST_F(MovingPropsTest, TurningPropsDispatchTheirPhases) {
-  stage_effects(0x0B, {});
   static std::string* g_turn_log;
   std::string calls;
   g_turn_log = &calls;
@@ -247,20 +326,39 @@ TEST_F(MovingPropsTest, TurningPropsDispatchTheirPhases) {
   rows.add(0x80050000, +[](Ps1Address) -> i32 { return *g_turn_log += "slide ", 0; }, "slide");
   rows.add(0x80050010, +[](Ps1Address) -> i32 { return *g_turn_log += "return ", 0; }, "return");
   rows.install();
-  kit_words(0x8011C40C, {game_fn_addr(st0b::Stg_idle_turn_z_offset_xplus_0), 0x80050000,
-                         game_fn_addr(st0b::Stg_idle_turn_z_offset_xplus_2), 0x80050010});
-  kit_words(0x8011C41C, {game_fn_addr(st0b::Stg_idle_turn_z_offset_xminus_0), 0x80050010,
-                         game_fn_addr(st0b::Stg_idle_turn_z_offset_xminus_2), 0x80050000});
-  const Ps1Address r = kit_place(kPoolE0, 5, 1, 0x23);
-  for (u8 s = 0; s < 4; ++s) {
-    ps1_w8(r + kRecState, s);
-    st0b::Stg_dispatch_turn_z_offset_xplus_phase(r);
-    st0b::Stg_dispatch_turn_z_offset_xminus_phase(r);
-    EXPECT_EQ(ps1_r8(r + kRecState), s);  // the resting phases change nothing
+  // Each overlay's own phase tables: 0B's at 0x8011C40C/0x8011C41C, 0C's at 0x8010D81C/0x8010D82C.
+  struct Case {
+    u32 stage;
+    Ps1Address plus, minus;
+    StgRoutine *plus_0, *plus_2, *minus_0, *minus_2, *dispatch_plus, *dispatch_minus;
+  };
+  const Case cases[] = {
+      {0x0B, 0x8011C40C, 0x8011C41C, st0b::Stg_idle_turn_z_offset_xplus_0, st0b::Stg_idle_turn_z_offset_xplus_2,
+       st0b::Stg_idle_turn_z_offset_xminus_0, st0b::Stg_idle_turn_z_offset_xminus_2,
+       st0b::Stg_dispatch_turn_z_offset_xplus_phase, st0b::Stg_dispatch_turn_z_offset_xminus_phase},
+      {0x0C, 0x8010D81C, 0x8010D82C, st0c::Stg_idle_turn_z_offset_xplus_0, st0c::Stg_idle_turn_z_offset_xplus_2,
+       st0c::Stg_idle_turn_z_offset_xminus_0, st0c::Stg_idle_turn_z_offset_xminus_2,
+       st0c::Stg_dispatch_turn_z_offset_xplus_phase, st0c::Stg_dispatch_turn_z_offset_xminus_phase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    stage_effects(c.stage, {});
+    calls.clear();
+    kit_words(c.plus, {game_fn_addr(c.plus_0), 0x80050000, game_fn_addr(c.plus_2), 0x80050010});
+    kit_words(c.minus, {game_fn_addr(c.minus_0), 0x80050010, game_fn_addr(c.minus_2), 0x80050000});
+    const Ps1Address r = kit_place(kPoolE0, 5, 1, 0x23);
+    for (u8 s = 0; s < 4; ++s) {
+      ps1_w8(r + kRecState, s);
+      c.dispatch_plus(r);
+      c.dispatch_minus(r);
+      EXPECT_EQ(ps1_r8(r + kRecState), s);  // the resting phases change nothing
+    }
+    EXPECT_EQ(calls, "slide return return slide ");
   }
-  EXPECT_EQ(calls, "slide return return slide ");
 
   // The empty rows of both overlays leave the prop as it is.
+  calls.clear();
+  const Ps1Address r = kit_place(kPoolE0, 5, 1, 0x23);
   ps1_w8(r + kRecState, 1);
   std::vector<u8> before(80);
   std::memcpy(before.data(), ps1_to_host(r), 80);
@@ -268,7 +366,7 @@ TEST_F(MovingPropsTest, TurningPropsDispatchTheirPhases) {
                      st0c::Stg_idle_turn_z_offset_xplus_0})
     idle(r);
   EXPECT_EQ(std::memcmp(before.data(), ps1_to_host(r), 80), 0);
-  EXPECT_EQ(calls, "slide return return slide ");
+  EXPECT_EQ(calls, "") << "the idle rows call nothing";
 }
 
 TEST_F(MovingPropsTest, CueHandlersWalkThePlayersScriptedPosition) {

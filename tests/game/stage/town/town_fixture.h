@@ -254,15 +254,15 @@ class TownTest : public GameTest {
   // A ReachBox at `at` as the villager block's: x, z -40..40, y -100..100.
   static void reach_box(Ps1Address at) { kit_words(at, {0x0028FFD8u, 0x0028FFD8u, 0x0064FF9Cu}); }
   // The overlay's villager block as its stage data lays it: the routine
-  // words of its rows, shadow rows, a walking speed of kWalkSpeed for every
-  // kind, the ReachBox, and every 16-byte table of times and rates filled
-  // with `fill`, the pick and run tables with 0 (tests write the entries
-  // they choose over them).
+  // words of its rows, shadow rows (size 3 + kind, so no two kinds share
+  // one), a walking speed of kWalkSpeed for every kind, the ReachBox, and
+  // every 16-byte table of times and rates filled with `fill`, the pick and
+  // run tables with 0 (tests write the entries they choose over them).
   static const VillagerOverlay& villager_block(u32 stage, u8 fill = 30) {
     const VillagerOverlay& o = villager_overlay(stage).o;
     block() = o.block;
     const Ps1Address b = o.block;
-    for (u32 k = 0; k < 104; ++k) kit_words(b + 12 * k, {3, 0x100, 1});
+    for (u32 k = 0; k < 104; ++k) kit_words(b + 12 * k, {3 + k, 0x100, 1});
     for (u32 k = 0; k < 112; ++k) ps1_w8(b + 0x4E0 + k, kWalkSpeed);
     reach_box(b + 0x550);
     const auto words = [&](u32 at, StgRoutine* const* fns, u32 n) {

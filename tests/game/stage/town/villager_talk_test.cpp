@@ -192,6 +192,7 @@ TEST_F(VillagerTalk, KindFiftyTwoTellsFrontFromBehind) {
 TEST_F(VillagerTalk, KindSeventeenTalksUnderTheCameraThroughTheSaveScreen) {
   overlay(3);
   const Ps1Address r = talker(17, 0x00, 256);
+  ps1_rec<CameraRecord>(kCameraRecordAddr).pitch = 300;
   talk();
   EXPECT_EQ(state(r), 7);
   EXPECT_EQ(npc(r).face_step, 1);
@@ -200,6 +201,8 @@ TEST_F(VillagerTalk, KindSeventeenTalksUnderTheCameraThroughTheSaveScreen) {
   EXPECT_EQ(clip(r), 1);  // kind 17 stands with clip 1
   const CameraRecord& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
   EXPECT_EQ(cam.move_dest[0], 256);
+  EXPECT_EQ(cam.move_dest[1], bearing_) << "looking from the villager toward the player";
+  EXPECT_EQ(cam.move_dest[2], 300 + 108) << "the camera's pitch raised by 108";
   EXPECT_EQ(cam.move_dest_point[1], -49);
   EXPECT_FALSE(pending());
   const int posted = frames_until([&] { return npc(r).face_step == 2; });

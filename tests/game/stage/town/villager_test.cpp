@@ -96,7 +96,7 @@ TEST_F(Villager, AFrameSnapsToTheGroundRestartsANewClipAndQueuesShadowAndContact
   EXPECT_EQ(pos(r)[1], -1);
   EXPECT_EQ(act(r).pos_fx[1], -1 * 65536);
   EXPECT_EQ(pos(kept)[1], -60);  // bit 5: no ground snap
-  EXPECT_EQ(kit_shadows(), "700,-1,700 3/256/1 0 1200,-1,700 3/256/1 59");
+  EXPECT_EQ(kit_shadows(), "700,-1,700 8/256/1 0 1200,-1,700 8/256/1 59") << "kind 5's shadow row";
   EXPECT_EQ(contact_types(), "1 1");
   // A clip the state writes starts at frame 0 that frame (the idle's action
   // clip when its wait runs out); the clip that plays just advances.
@@ -111,7 +111,7 @@ TEST_F(Villager, AFrameSnapsToTheGroundRestartsANewClipAndQueuesShadowAndContact
   act(r).flags &= ~2;
   npc(r).flags = 0;
   frame();
-  EXPECT_EQ(kit_shadows(), "1200,-1,700 3/256/1 59");
+  EXPECT_EQ(kit_shadows(), "1200,-1,700 8/256/1 59");
   EXPECT_EQ(contact_types(), "3 1");
 }
 

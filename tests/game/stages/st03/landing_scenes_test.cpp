@@ -2,6 +2,7 @@
 // and skipped early and late (they end through different steps).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "tests/game/stages/st03/forest_fixture.h"
@@ -135,6 +136,29 @@ TEST_F(PoliceCar, PlaysToItsEnd) {
   // The pose turned by 32 a frame once the countdown of sub-cue 1 ran out.
   EXPECT_EQ(player().saved_angle[1], 0);
   EXPECT_EQ(lists_live(), (std::vector<u32>{1}));
+}
+
+// Facing 80 away from the turn point, the player's pose turns toward it under
+// clip 13: 32 (the limit), then the remaining 48 whole (below twice the
+// limit); once he faces it, clip 48 and message 31.
+TEST_F(PoliceCar, ThePoseTurnsTowardTheTurnPointBeforeTheFirstMessage) {
+  const i32 facing = ps1_load<i16>(kPlayerRecordAddr + 0x56);
+  ps1_w16(kPlayerRecordAddr + 0x56, c_u16(c_angle(facing + 80)));
+  // The held player's scripted-pose mode takes his angles from the pose each frame.
+  kit->each_frame = [] {
+    if (ps1_r8(kPlayerRecordAddr + 8) == 3) Actor_step_scripted_pose(kPlayerRecordAddr);
+  };
+  kit->field("clip", [] { return player().scripted_clip; });
+  kit->field("pose yaw", [] { return player().saved_angle[1]; });
+  ASSERT_LE(kit->play_until([] { return step() == 3; }, 60), 60u);
+  EXPECT_EQ(player().saved_angle[1], facing);
+  const std::vector<i64> yaws = kit->history("pose yaw");
+  EXPECT_EQ(std::vector<i64>(yaws.end() - 3, yaws.end()),
+            (std::vector<i64>{c_angle(facing + 80), c_angle(facing + 48), facing}));
+  const std::vector<i64> clips = kit->history("clip");
+  EXPECT_NE(std::find(clips.begin(), clips.end(), 13), clips.end()) << "clip 13 while turning";
+  EXPECT_EQ(clips.back(), 48);
+  EXPECT_EQ(kit->messages, (std::vector<i32>{31}));
 }
 
 TEST_F(PoliceCar, AnEarlySkipEndsThroughStepSixAndLeavesTheCamera) {

@@ -107,9 +107,9 @@ class Stage7Scenes : public ObjectTest {
     kit_->field("camera x", [] { return ps1_rec<SceneCameraMotion>(kSceneCameraMotionAddr).base[0] >> 16; });
     kit_->field("kind 8", [] { return live_effects_of(8); });
     kit_->field("smokes", [] { return live_effects_of(13); });
-    kit_->field("slot 1 live", [] {
+    kit_->field("slot 1", [] {
       const Ps1Address r = scene().slots[1];
-      return r != 0 && taken(kPool20, r) ? 1 : 0;
+      return r != 0 && taken(kPool20, r) ? static_cast<i64>(r) : 0;
     });
   }
   u32 play_to_reopen() {
@@ -159,9 +159,14 @@ TEST_F(Stage7Scenes, TitleRunPlaysThroughItsAreasToTheTitleTask) {
   // the move to area 7 until the hand-back frees the stage effects.
   EXPECT_EQ(kit_->history("kind 8"), (std::vector<i64>{0, 2, 0}));
   EXPECT_EQ(kit_->history("smokes"), (std::vector<i64>{0, 5, 0}));
-  // Slot 1's record: spawned by group 1, freed and spawned again by groups
-  // 2, 3 and 4 (each in the frame of its row's first frame).
-  EXPECT_EQ(kit_->history("slot 1 live").front(), 0);
+  // Slot 1's record: spawned by group 1, freed and spawned again by groups 2
+  // and 3 (each in the frame of its row's first frame, a new record each
+  // time); group 4 frees slots 0-4 and its spawns here name slots 2-4.
+  const std::vector<i64> slot1 = kit_->history("slot 1");
+  ASSERT_EQ(slot1.size(), 5u) << ::testing::PrintToString(slot1);
+  EXPECT_EQ(slot1[0], 0);
+  for (size_t g = 1; g <= 3; ++g) EXPECT_NE(slot1[g], 0) << "group " << g << "'s record";
+  EXPECT_EQ(slot1[4], 0) << "freed by group 4";
   // The hide counter: cleared at the set-up, counted by the rows of both
   // scripts that name the handler: layer 2 (shown by its backdrop row) is
   // hidden on the call that finds 222, which the second script's row alone
