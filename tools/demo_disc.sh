@@ -10,4 +10,4 @@ if [ $# -ne 1 ] || [ "${1:0:1}" = - ]; then
 fi
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/build.sh" "$here/build" demo_disc
-exec "$here/build/tests/game/core/demo_disc" "$1"
+exec "$here/build/tools/demo_disc" "$1"

@@ -55,6 +55,23 @@ void bone(PlayerRecord& p, u32 j, const i16 angles[3], const i16 offset[3]) {
   ScaleMatrix(&p.joints[j], &f);
 }
 
+bool mapped(Ps1Address a) { return ps1_is_ram_segment(a) || a - PS1_SCRATCH_BASE < PS1_SCRATCH_SIZE; }
+
+// The packed pose of a layer's clip at its frame's keyframe. A clip the
+// banks lack stops the game as the bad read would, naming the clip.
+Ps1Address layer_pose(Ps1Address record, u32 clip, Ps1Address frame, const char* layer, u32 bytes) {
+  const Ps1Address word = player_pose_list_word(record, clip), list = ps1_r32(word);
+  const u32 key = anim_frame_bytes(frame)[0];
+  if (!mapped(list + 4 * key))
+    ps1_fatal("player clip %u (%s layer): no pose list for keyframe %u (clip bank word 0x%08X holds 0x%08X)", clip, layer,
+              key, word, list);
+  const Ps1Address pose = word_at(list, key);
+  if (!mapped(pose))
+    ps1_fatal("player clip %u (%s layer): keyframe %u has no pose (%u bytes wanted; pose list 0x%08X holds 0x%08X)",
+              clip, layer, key, bytes, list + 4 * key, pose);
+  return pose;
+}
+
 const i16* skeleton(u32 i) { return reinterpret_cast<const i16*>(stage_bytes(ps1_r32(kPlayerSkeletonAddr) + 8 * i, 6)); }
 
 }  // namespace
@@ -134,9 +151,8 @@ PC_R4_FN(Actor_anim_step_secondary, PLACEHOLDER)
 void Actor_anim_decode_frames(Ps1Address record) {
   const PlayerRecord& p = ps1_rec<PlayerRecord>(record);
   const AnimState& a = anim_state(record);
-  const Ps1Address whole = word_at(ps1_r32(player_pose_list_word(record, a.clip)), anim_frame_bytes(a.frame)[0]);
-  const Ps1Address upper =
-      word_at(ps1_r32(player_pose_list_word(record, p.upper_clip)), anim_frame_bytes(p.upper_frame)[0]);
+  const Ps1Address whole = layer_pose(record, a.clip, a.frame, "whole-body", sizeof(u8[72]));
+  const Ps1Address upper = layer_pose(record, p.upper_clip, p.upper_frame, "upper-body", sizeof(u8[48]));
   u8 w[72], u[48];
   std::memcpy(w, stage_bytes(whole, sizeof w), sizeof w);
   std::memcpy(u, stage_bytes(upper, sizeof u), sizeof u);

@@ -134,6 +134,25 @@ TEST_F(PlayerAnim, ClipBanksByNumberAndWeapons) {
   }
 }
 
+// A clip the banks lack stops the game with a message that names the clip,
+// its layer and the bank word; so does a keyframe whose pose is missing.
+TEST_F(PlayerAnim, AMissingClipIsAFatalErrorNamingIt) {
+  // Clip 5 for the upper layer; whole-body clip 96 unarmed has frames but no pose list.
+  clip(0x800D9D14, 0x800DD618, {KitFrame{0, 4}}, {compact_pose({}, 16)});
+  Actor_anim_select(P, 0, 5, 0);
+  p().normal_weapon = 0;
+  clip(0x800DCD00, 0x800F1600, {KitFrame{1, 4}}, {compact_pose({}, 16)});
+  ps1_w32(0x800F1600, 0);
+  EXPECT_DEATH(Actor_anim_start(P, 96, 0),
+               "player clip 96 \\(whole-body layer\\): no pose list for keyframe 1 \\(clip bank word 0x800F1600 holds "
+               "0x00000000\\)");
+  // The list is there, its entry for keyframe 1 is 0.
+  const Ps1Address list = take(8);
+  ps1_w32(0x800F1600, list);
+  ps1_w32(list, 0x80170000);
+  EXPECT_DEATH(Actor_anim_start(P, 96, 0), "player clip 96 \\(whole-body layer\\): keyframe 1 has no pose");
+}
+
 // Both layers' poses unpacked from the compact stream: unstored axes are 0,
 // only the whole-body root is signed, the fourth halfwords are not written.
 TEST_F(PlayerAnim, CompactPosesUnpackBothLayers) {

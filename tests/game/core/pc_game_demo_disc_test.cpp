@@ -22,7 +22,7 @@ TEST(DemoDisc, ItsCueSheetAndItsChdPlay) {
   qor_test::TempDir t;
   const fs::path dir = t / "my discs", root = t / "root";
   int status = 0;
-  const std::string wrote = shell(quote(QOR_BINARY_DIR "/tests/game/core/demo_disc") + " " + quote(dir.string()), &status);
+  const std::string wrote = shell(quote(QOR_BINARY_DIR "/tools/demo_disc") + " " + quote(dir.string()), &status);
   ASSERT_EQ(status, 0) << wrote;
   EXPECT_NE(wrote.find("tools/play.sh " + (dir / demo_disc::kName).string() + ".cue"), std::string::npos) << wrote;
   fs::create_directories(root / "build");
@@ -36,7 +36,7 @@ TEST(DemoDisc, ItsCueSheetAndItsChdPlay) {
     std::vector<std::string> args = kNewGame;
     args.insert(args.end(), {"--dump-at", "pass:380", "build/before.png", "--press", "pass:400", "CROSS",
                              "--dump-vram-at", "pass:560", "build/stand.png", "--dump-at", "pass:560",
-                             "build/shown.png", "--press", "pass:570", "UP,12", "--frames", "660"});
+                             "build/shown.png", "--press", "pass:570", "UP,12", "--checkpoints", "1000", "--frames", "660"});
     for (const std::string& a : args) cmd += " " + quote(a);
     const std::string err = shell(cmd, &status);
     ASSERT_EQ(status, 0) << image << "\n" << err;
@@ -59,6 +59,44 @@ TEST(DemoDisc, ItsCueSheetAndItsChdPlay) {
   ASSERT_EQ(got.size(), ground.size());
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_NE(name(shows(got[i])), name(Shows::kSky)) << "undrawn at " << ground[i].first << "," << ground[i].second;
+}
+
+class DemoDiscPlay : public GameTest {};
+
+// What a player reaches besides the stage, on the disc as the writer lays
+// it: left idle, the title hands slot 0 to stage 1's self-playing run and
+// gets it back at the end of the run's scene; in play, Start opens the start
+// menu (game state 4) and Start on its main list leaves it, back to play
+// (state 3 from sub-state 1). Neither run stops.
+TEST_F(DemoDiscPlay, TheTitleRunAndTheStartMenu) {
+  const demo_disc::Disc d = demo_disc::build();
+  StageDisc sd(d.stage, d.packs);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> marks;  // trace lines in this order
+  } cases[] = {
+      {"idle", {"--frames", "2400"}, {"stage=1 win=", "stage=0 win="}},
+      {"menu",
+       {"--press", "pass:200", "START", "--press", "pass:300", "CROSS", "--press", "pass:400", "CROSS", "--press",
+        "pass:600", "START", "--press", "pass:700", "START", "--frames", "800"},
+       {"pad mask 0x0008 (press) at pass=600", "main state 4 step 0", "pad mask 0x0008 (press) at pass=700",
+        "main state 4 step 3", "main state 3 step 1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--trace-state", "--no-card1", "--checkpoints", "1000"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    int status = 0;
+    const std::string err = sd.disc.run(std::string(c.name) + ".json", &status, args);
+    EXPECT_EQ(status, 0) << c.name << "\n" << err;
+    EXPECT_EQ(err.find("ps1: "), std::string::npos) << c.name << "\n" << err;
+    EXPECT_NE(err.find("pc_game: frames " + args.back() + " reached"), std::string::npos) << c.name << "\n" << err;
+    std::size_t at = 0;
+    for (const std::string& m : c.marks) {
+      at = err.find(m, at);
+      ASSERT_NE(at, std::string::npos) << c.name << ": no " << m << " in order\n" << err;
+    }
+  }
 }
 
 }  // namespace

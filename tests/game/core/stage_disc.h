@@ -192,6 +192,11 @@ struct Layout {
   bool sound_bank = false;     // the stage's sound bank in its area pack
   bool fan = false;    // special weapon 6 and its shot overlay's pack
   bool life_gauge = false;  // the HUD's life gauge sprites: a segment per 16 of life
+  // Every player clip from 64 up (two frames each where the disc has no clip
+  // of its own), the weapon clips in the plain and the armed banks alike.
+  bool all_clips = false;
+  // Every weapon's action row that the disc gives no other fires the kick.
+  bool every_weapon_row = false;
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
   i16 pickup_dx = 0, pickup_dz = 0;  // with pickup: moved this much along x and z
   bool container = false;  // a shootable container where the fight disc's walker stands (no walker)
@@ -812,6 +817,10 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   if (layout.fan)
     for (u8 c = 0x40; c < 0x44; ++c) clips.push_back(kit_player_clip(c, kFanClipFrames));
   for (u32 c = 0; c < layout.scene_clips; ++c) clips.push_back(kit_player_clip(c_u8(layout.scene_clips_first + c), 8));
+  if (layout.all_clips)
+    for (u32 c = 64; c < 256; ++c)
+      if (std::none_of(clips.begin(), clips.end(), [&](const KitPlayerClip& k) { return k.clip == c; }))
+        clips.push_back(kit_player_clip(c_u8(c), 2));
   {
     // The attack clips go to the armed banks, where the game reads them with the weapons fitted.
     PlayerRecord& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
@@ -820,6 +829,19 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     p.normal_weapon = 1;
     if (layout.fan) p.special_weapon = kFanWeapon;
     kit_player_clips(clips);
+    // Each weapon clip in the bank it lacks, plain or armed, from the one that holds it.
+    for (u32 c = 64; layout.all_clips && c < 128; ++c) {
+      Ps1Address words[2][2];
+      for (u32 armed = 0; armed < 2; ++armed) {
+        p.normal_weapon = c_u8(armed);
+        p.special_weapon = static_cast<i8>(armed ? kFanWeapon : 0);
+        words[armed][0] = player_clip_word(kPlayerRecordAddr, c);
+        words[armed][1] = player_pose_list_word(kPlayerRecordAddr, c);
+      }
+      for (u32 w = 0; w < 2; ++w)
+        for (u32 to = 0; to < 2; ++to)
+          if (ps1_r32(words[to][w]) == 0) ps1_w32(words[to][w], ps1_r32(words[1 - to][w]));
+    }
     p.normal_weapon = held;
     p.special_weapon = special;
   }
@@ -830,6 +852,9 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
     ps1_store<i16>(ps1_r32(kPlayerSkeletonAddr) + 8 * 2 + 2, static_cast<i16>(-8 * kMuzzleUp));
     ps1_store<i16>(ps1_r32(kPlayerSkeletonAddr) + 8 * 4 + 4, static_cast<i16>(-8 * kMuzzleAhead));
   }
+  for (u32 w = 0; layout.every_weapon_row && w < kWeaponCount; ++w)
+    if (ps1_r8(kWeaponActionRows + 12 * w + 7) == 0)
+      for (u32 b = 0; b < 12; ++b) ps1_w8(kWeaponActionRows + 12 * w + b, ps1_r8(kWeaponActionRows + 12 * 1 + b));
   for (u32 i = 0; i < 16; ++i) ps1_w16(kPadLayoutTableAddr + 2 * i, kPadLayout[i]);
   {
     // Wound to face +z, where the follow camera stands behind him.
