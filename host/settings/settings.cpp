@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "host/files/dirfd.h"
 #include "host/files/files.h"
 #include "host/settings/settings_internal.h"
 
@@ -471,33 +470,19 @@ const char* pc_user_button_name(int index) {
 
 namespace {
 
-// The default text, written whole beside path and renamed onto it unless a
-// file appeared there meanwhile (EEXIST). 0; -1 with errno when the file
-// cannot be made or placed; -2 when writing it failed.
+// The default text in a file created exclusively at path: EEXIST when a file
+// appeared there meanwhile. 0; -1 with errno when the file cannot be made;
+// -2 when writing it failed.
 int create_config(const char* path) {
-  std::string tmp;
-  std::FILE* out = create_temp(path, &tmp);
+  std::FILE* out = pc_win_fopen(path, "wbx");
   if (!out) return -1;
   std::size_t n = sizeof config_template - 1;
   bool ok = std::fwrite(config_template, 1, n, out) == n && std::fflush(out) == 0 &&
             pc_win_fsync(pc_win_fileno(out)) == 0;
   ok = std::fclose(out) == 0 && ok;
   if (!ok) {
-    pc_win_remove(tmp.c_str());
+    pc_win_remove(path);  // made just now: leave no half-written file
     return -2;
-  }
-  const char* slash = std::strrchr(path, '/');
-  std::string dir = slash ? std::string(path, static_cast<std::size_t>(slash - path)) : ".";
-  if (dir.empty()) dir = "/";
-  const char* base = slash ? slash + 1 : path;
-  int fd = pc_win_open(dir.c_str(), PC_O_RDONLY, 0);
-  int r = fd < 0 ? -1 : pc_rename_at(fd, tmp.c_str() + (tmp.size() - std::strlen(".qor-config.XXXXXX")), base, false);
-  int err = errno;
-  if (fd >= 0) pc_win_close(fd);
-  if (r != 0) {
-    pc_win_remove(tmp.c_str());
-    errno = err;
-    return -1;
   }
   return 0;
 }

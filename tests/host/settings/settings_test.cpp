@@ -388,7 +388,7 @@ TEST_F(Settings, LoadCreatesAMissingFileOnlyWhenAsked) {
   EXPECT_EQ(created, 1);
   EXPECT_EQ(slurp(path), config_template);
   EXPECT_EQ(rec->scale, 2);
-  // Written beside it and renamed: nothing else is left in the folder.
+  // Nothing else is left in the folder.
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(root / "new/dir")) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"config.ini"});

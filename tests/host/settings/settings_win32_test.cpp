@@ -6,10 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/files/files.h"
 #include "host/settings/settings.h"
+#include "host/settings/settings_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +33,41 @@ TEST(WinPlayerPaths, TheRoamingApplicationDataHoldsSettingsAndCards) {
   ASSERT_EQ(pc_user_paths(&paths, msg, sizeof msg), 0) << msg;
   EXPECT_STREQ(paths.settings, "D:\\cfg/qor-pc/config.ini");
   _putenv_s("XDG_CONFIG_HOME", "");
+}
+
+// A first run makes the settings folder and file from nothing, whether below
+// the application data or below a drive path in XDG_CONFIG_HOME.
+TEST(WinPlayerPaths, AFirstRunCreatesTheSettingsFile) {
+  for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) _putenv_s(v, "");
+  char appdata[PC_WIN_PATH];
+  ASSERT_EQ(pc_win_appdata(appdata, sizeof appdata), 0);
+  const fs::path temp = fs::temp_directory_path() / "qor-first-run";
+  std::error_code ec;
+  fs::remove_all(temp, ec);
+  std::vector<fs::path> roots{temp};
+  // Only a fresh profile's folder is used: a player's own settings stay as they are.
+  if (!fs::exists(fs::path(appdata) / "qor-pc")) roots.push_back(fs::path(appdata));
+  for (const fs::path& root : roots) {
+    SCOPED_TRACE(root.string());
+    if (root == temp) _putenv_s("XDG_CONFIG_HOME", temp.string().c_str());
+    PcUserPaths paths;
+    char msg[400];
+    ASSERT_EQ(pc_user_paths(&paths, msg, sizeof msg), 0) << msg;
+    PcUserConfig rec;
+    int created = 0;
+    EXPECT_EQ(pc_user_config_load(paths.settings, &rec, &created, msg, sizeof msg), 0) << msg;
+    EXPECT_EQ(created, 1);
+    std::ifstream in(root / "qor-pc" / "config.ini", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, config_template);
+    in.close();
+    created = 7;
+    EXPECT_EQ(pc_user_config_load(paths.settings, &rec, &created, msg, sizeof msg), 0) << msg;
+    EXPECT_EQ(created, 0);
+    _putenv_s("XDG_CONFIG_HOME", "");
+    fs::remove_all(root / "qor-pc", ec);
+  }
+  fs::remove_all(temp, ec);
 }
 
 TEST(WinPlayerPaths, FoldersAreMadeBelowTheDriveRoot) {
