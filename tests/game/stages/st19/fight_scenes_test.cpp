@@ -176,6 +176,70 @@ TEST_F(FightScenes, CueHandlersRestartTheSlotActors) {
   EXPECT_EQ(ps1_r32(kSceneCameraJitter), 1u << 16) << "the jitter on from then";
 }
 
+// The opening's pose and pair cues on their frames: the pairs chosen (the
+// cell the pair's script shows), the pose clip, the scripted position and
+// slot 0's state as each leaves them (kNone: not written by it).
+TEST_F(FightScenes, CueHandlersSetThePoseThePairsAndSlotZero) {
+  constexpr i32 kNone = -9999;
+  struct Case {
+    u8 cue;
+    StgRoutine* handler;
+    i16 frames;
+    std::vector<i64> pairs;
+    i32 clip, x, y, z, s0;
+  };
+  const Case cases[] = {
+      {6, St19_phase_00_cue_06_select_player_script_0A, 2, {10}, 131, kNone, kNone, kNone, kNone},
+      {7, St19_phase_00_cue_07_restart_actor_and_select_scripts_0A_to_0C, 21, {10, 11, 12}, 132, kNone, kNone,
+       kNone, 3},
+      {8, St19_phase_00_cue_08_set_saved_x_and_restart_actor, 2, {}, kNone, -300, kNone, kNone, 4},
+      {9, St19_phase_00_cue_09_set_saved_x_and_select_script_0E, 2, {14}, kNone, -180, kNone, kNone, kNone},
+      {0x0A, St19_phase_00_cue_0A_select_player_scripts, 93, {15, 16, 17}, 133, kNone, -7, kNone, 5},
+      {0x0B, St19_phase_00_cue_0B_set_saved_x_and_restart_actor, 2, {}, kNone, -300, kNone, kNone, 6},
+      {0x0C, St19_phase_00_cue_0C_set_saved_x_and_restart_actor, 21, {17, 18}, 134, -180, kNone, kNone, 7},
+      {0x0D, St19_phase_00_cue_0D_set_saved_x_and_restart_actor, 2, {}, kNone, -300, kNone, kNone, 8},
+      {0x0F, St19_phase_00_cue_0F_set_saved_xz_and_restart_actor, 2, {0}, kNone, -240, kNone, 100, 10},
+      {0x11, St19_phase_00_cue_11_select_player_scripts, 101, {20, 25, 21}, 135, kNone, kNone, kNone, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cue);
+    SetUp();
+    // Cue 4 first spawns slot 0's actor.
+    opening({lead_in(), {4, 0, 59, cue_row(St19_phase_00_cue_04_start_linked_actors)},
+             {c.cue, 0, c.frames, cue_row(c.handler)}, {0xFF, 0, -1, 0}});
+    std::vector<i64> pairs;
+    i32 before[3] = {};
+    u8 clip_before = 0;
+    bool started = false;
+    kit_->each_frame = [&] {
+      if (!started && scene().cue == c.cue) {
+        started = true;
+        for (u32 a = 0; a < 3; ++a) before[a] = pose(a);
+        clip_before = pose_clip();
+      }
+      const u8 p = ps1_r8(kPlayerRecordAddr + 0x168);
+      if (started && (pairs.empty() || pairs.back() != p)) pairs.push_back(p);
+    };
+    reading(true);
+    kit_->play_until([] { return ps1_r8(kSceneWorkAddr + 4) == 2; }, 400);
+    ASSERT_TRUE(started);
+    if (!c.pairs.empty()) {
+      // The first entry is the pair shown as the cue began, unless it chose its first pair at once.
+      if (pairs.size() > c.pairs.size()) pairs.erase(pairs.begin());
+      EXPECT_EQ(pairs, c.pairs);
+    }
+    EXPECT_EQ(pose_clip(), c.clip == kNone ? clip_before : c.clip);
+    EXPECT_EQ(pose(0), c.x == kNone ? before[0] : c.x);
+    EXPECT_EQ(pose(1), c.y == kNone ? before[1] : c.y);
+    EXPECT_EQ(pose(2), c.z == kNone ? before[2] : c.z);
+    if (c.x != kNone) EXPECT_EQ(pose_fx(0), c.x << 16) << "both copies";
+    if (c.s0 != kNone) {
+      ASSERT_NE(slot(0), 0u);
+      EXPECT_EQ(ps1_r8(slot(0) + 9), c.s0);
+    }
+  }
+}
+
 // The closing cues move the player within the stage by the entry rows,
 // hide, show and free the pair, slide the player and fade.
 TEST_F(FightScenes, ClosingCuesMoveThePlayerWithinTheStage) {
