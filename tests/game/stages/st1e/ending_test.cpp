@@ -209,16 +209,29 @@ TEST_F(Ending, CueHandlersActOnTheirFramesOnly) {
     StgRoutine* handler;
     std::vector<Want> want;
     i32 area = -1;  // the move within the stage asked for
+    bool hidden = false;  // the records start hidden, so a row's "shown" is seen
   };
   const std::vector<Case> cases = {
       {"07", st1e::Ending_cue_07_place_actor,
        {{0, 0, "state", 4}, {0, 0, "drawn", 2}, {0, 0, "z", 1616}, {0, 1, "drawn", 0}, {0, 2, "drawn", 0}}, 3},
       {"08", st1e::Ending_cue_08_set_actor_modes,
        {{0, 1, "drawn", 2}, {0, 3, "state", 2}, {185, 2, "state", 0}, {186, 2, "state", 0x100}}, 1},
+      {"09", st1e::Ending_cue_09_set_actor_modes, {{0, 2, "state", 1}, {0, 3, "state", 2}}},
+      {"0A", st1e::Ending_cue_0A_set_actor_modes, {{0, 2, "state", 2}, {0, 3, "state", 0}}},
+      {"0B", st1e::Ending_cue_0B_advance_actor, {{0, 2, "drawn", 0}, {0, 1, "state", 0x0807}}},
+      {"0C", st1e::Ending_cue_0C_set_modes_and_advance_actor,
+       {{0, 2, "state", 0}, {0, 3, "state", 2}, {139, 2, "state", 0}, {140, 2, "state", 0x100}}},
+      {"0D", st1e::Ending_cue_0D_advance_actor, {{0, 1, "state", 0x0807}, {0, 2, "drawn", 0}}},
       {"0E", st1e::Ending_cue_0E_set_modes_and_advance_actor,
        {{0, 2, "state", 1}, {0, 1, "state", 1}, {189, 1, "state", 1}, {190, 1, "state", 0x101}}},
       {"0F", st1e::Ending_cue_0F_place_actor,
        {{0, 1, "x", -115}, {0, 1, "z", -283}, {0, 1, "state", 2}, {0, 1, "yaw", 3300}}},
+      {"10", st1e::Ending_cue_10_set_actor_modes,
+       {{0, 2, "state", 1}, {0, 3, "state", 2}, {34, 1, "state", 0x0707}, {35, 1, "state", 0x0807}}},
+      {"11", st1e::Ending_cue_11_set_actor_modes, {{0, 2, "state", 3}, {0, 3, "state", 1}}},
+      {"13", st1e::Ending_cue_13_set_actor_flags,
+       {{0, 4, "drawn", 2}, {0, 7, "drawn", 2}, {0, 8, "drawn", 0}, {0, 9, "drawn", 2}, {0, 10, "drawn", 2}},
+       -1, true},
       {"14", st1e::Ending_cue_14_start_actor_pair,
        {{0, 8, "x", -3000}, {0, 8, "yaw", 2048}, {0, 11, "drawn", 2}, {209, 8, "state", 0x707}, {210, 8, "state", 1},
         {210, 11, "state", 1}}},
@@ -226,6 +239,11 @@ TEST_F(Ending, CueHandlersActOnTheirFramesOnly) {
        {{0, 1, "state", 3}, {0, 1, "y", -92}, {0, 0, "drawn", 0}, {0, 11, "drawn", 0}, {0, 3, "drawn", 2},
         {120, 1, "state", 0x303}},
        1},
+      {"15", st1e::Ending_cue_15_reposition_actors,
+       {{0, 8, "yaw", 1200}, {0, 8, "x", -3620}, {0, 0, "x", -1000}, {0, 0, "y", -6000}, {0, 0, "z", -11000},
+        {0, 0, "state", 2}, {0, 0, "yaw", 3850}, {88, 0, "state", 2}, {89, 0, "state", 0}}},
+      {"17", st1e::Ending_cue_17_set_actor_modes, {{0, 2, "state", 4}, {0, 3, "state", 2}}},
+      {"18", st1e::Ending_cue_18_place_actor, {{0, 1, "state", 4}, {0, 1, "x", -71}, {0, 1, "y", -97}}},
       {"19", st1e::Ending_cue_19_toggle_actor_motion,
        {{0, 2, "state", 5}, {0, 2, "hold", 1}, {59, 3, "hold", 1}, {60, 2, "hold", 0}, {60, 3, "hold", 0},
         {84, 3, "hold", 0}, {85, 3, "hold", 1}, {103, 3, "hold", 0}, {103, 2, "hold", 1}, {105, 2, "hold", 0},
@@ -254,7 +272,7 @@ TEST_F(Ending, CueHandlersActOnTheirFramesOnly) {
     for (u32 n = 0; n < 12; ++n) {
       const Ps1Address r = kPool20.first + kPool20.size * n;
       std::memset(ps1_ptr<u8>(r), 0, kPool20.size);
-      ps1_w8(r, 3);
+      ps1_w8(r, c.hidden ? 1 : 3);
       ps1_w8(r + 0x0D, 1);
       ps1_w8(r + 0x0E, 9);
       ps1_w16(r + 9, 0x0707);
