@@ -364,10 +364,13 @@ i32 Stg_step_intro_actor_motion(Ps1Address scene) {
       set_b(scene, 0x0B, 1);
       break;
     case 1: {
-      if (a == 0) break;  // MENDED: no hopper (its spawn found the pool full)
-      // A hop of 512 units over 32 frames on the way in.
-      const i32 lift = c_sra(c_mul(ps1_load<i16>(kSinTable + 2 * static_cast<u32>(f - 60)), 512), 12);
-      place_record(a, c_div(85808 - 884 * f, 32), c_sub(func_80048E6C(a), lift), c_div(339756 - 1157 * f, 32));
+      // MENDED: with no hopper (its spawn found the pool full) only its move
+      // is skipped; the steps still run so the walk-in goes on.
+      if (a != 0) {
+        // A hop of 512 units over 32 frames on the way in.
+        const i32 lift = c_sra(c_mul(ps1_load<i16>(kSinTable + 2 * static_cast<u32>(f - 60)), 512), 12);
+        place_record(a, c_div(85808 - 884 * f, 32), c_sub(func_80048E6C(a), lift), c_div(339756 - 1157 * f, 32));
+      }
       if (f == 92) {
         next_state_slot0(scene);
         set_b(scene, 0x0B, 2);
@@ -375,8 +378,8 @@ i32 Stg_step_intro_actor_motion(Ps1Address scene) {
       break;
     }
     case 2:
-      if (a == 0) break;
-      place_record(a, c_div(2800 - 588 * (f - 92), 20), func_80048E6C(a), c_div(145820 - 771 * (f - 92), 20));
+      if (a != 0)
+        place_record(a, c_div(2800 - 588 * (f - 92), 20), func_80048E6C(a), c_div(145820 - 771 * (f - 92), 20));
       if (f == 112) {
         next_state_slot0(scene);
         set_b(scene, 0x0B, 3);

@@ -262,7 +262,7 @@ i32 St08_step_painter_talk_camera_on_kind_50(Ps1Address r) {
   switch (h.step) {
     case 0: {
       // MENDED: with no kind-0x50 actor the camera hold is skipped (see
-      // St08_find_actor_kind_50).
+      // St08_find_actor_kind_50), and so is its restore below.
       const Ps1Address k = St08_find_actor_kind_50();
       if (k != 0)
         Camera_move_start_scene_hold(point(hget(k + 0x14) + 32, hget(k + 0x16) - 121, hget(k + 0x18) + 24), 263,
@@ -279,7 +279,9 @@ i32 St08_step_painter_talk_camera_on_kind_50(Ps1Address r) {
       break;
     case 2:
       if (player_message_request().pending != 0) break;
-      Camera_move_end_scene_restore();
+      // Nothing frees the kind-0x50 actor during the talk: it is there now
+      // exactly when the hold was made.
+      if (St08_find_actor_kind_50() != 0) Camera_move_end_scene_restore();
       show(kPlayer, true);
       show(r, true);
       h.step = 3;

@@ -327,6 +327,20 @@ TEST_F(DowntownIntro, WalkInWaitsForThePlayersMoveAndTheActorsLastStepThenPlaysT
   }
 }
 
+// With no room for the hopper the walk-in still runs its steps to the stream.
+TEST_F(DowntownIntro, WalkInGoesOnWithoutTheHopperWhenItsPoolIsFull) {
+  action_back_ = 200;
+  while (Pool_take_class20_actor() != 0) {
+  }
+  start(kIntro);
+  ASSERT_LE(play_->play_until([] { return ps1_r8(kSceneWorkAddr + 5) == 4; }, 400), 400u);
+  EXPECT_EQ(scene().slots[0], 0u);
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 0x0B), 5) << "the actor's steps ran to the last";
+  EXPECT_EQ(stream_f_, 262u) << "the walk waited for frame 260 only";
+  ASSERT_FALSE(play_->discs.empty());
+  EXPECT_EQ(play_->discs[0], "disc 4.17.100");
+}
+
 TEST_F(DowntownIntro, ASkipInTheWalkInFreesEverythingAndStandsThePlayerAtTheEndPoint) {
   for (const u32 at : {80u, 200u}) {
     SCOPED_TRACE(at);

@@ -164,6 +164,9 @@ TEST_F(UptownScenes, CameraTalkHoldsOnTheKind50ActorOrSkipsTheHoldWithoutIt) {
     if (kind50) actor(kKind50, 300, 100);
     ps1_w8(p + 9, 1);
     player().control_flags = 0x40;
+    // What an earlier hold left in the camera's saved scene words.
+    ps1_w32(kCameraSavedSceneActive, 1);
+    ps1_w32(kCameraSavedSceneId, 0x55);
     st08::St08_step_painter_talk_camera_on_kind_50(p);
     EXPECT_EQ(scene().active, kind50 ? 1 : 0) << "the held camera move";
     EXPECT_EQ(ps1_r8(p) & 2, 0);
@@ -176,6 +179,8 @@ TEST_F(UptownScenes, CameraTalkHoldsOnTheKind50ActorOrSkipsTheHoldWithoutIt) {
     player_message_request().pending = 0;
     st08::St08_step_painter_talk_camera_on_kind_50(p);
     EXPECT_EQ(ps1_r8(p) & 2, 2);
+    EXPECT_EQ(scene().active, 0) << "no restore without its hold";
+    EXPECT_EQ(scene().scene_id, 0);
     ps1_rec<CameraRecord>(kCameraRecordAddr).move_count = -1;
     st08::St08_step_painter_talk_camera_on_kind_50(p);
     EXPECT_EQ(ps1_r8(p + 9), 0);
