@@ -1,6 +1,5 @@
 #include "game/stage/objects/door_panels.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "game/actors/actors.h"
@@ -49,12 +48,8 @@ i32 Stg_obj_squash_init(Ps1Address panel) {
 
 i32 Stg_obj_squash_x_hide(Ps1Address panel) {
   if (!tile_gate_narrow_frame(panel)) return 0;
-  // MENDED: an opening list of 0 (the node's key missing from the key table)
-  // would end the tile index at this tile; it stops with a fatal error.
   const auto& r = panel_rec(panel);
-  char what[64];
-  std::snprintf(what, sizeof what, "Stg_obj_squash_x_hide (panel %u)", static_cast<unsigned>(r.spawn[1]));
-  tile_prop_swap(r.tile, r.alt_header, nullptr, what);
+  tile_prop_swap(r.tile, r.alt_header);  // an opening list of 0 is not swapped in
   return 0;
 }
 

@@ -89,8 +89,11 @@ i32 Stg_sprite_fx_init(Ps1Address slot) {
       static constexpr i8 kGrowth[3] = {8, 8, 2};
       const i32 p = c_s8(e.spawn[0]);
       // MENDED: the console indexed its constant tables with any parameter and
-      // read the code after them; a ring needs one of the three sizes.
-      if (p < 0 || p > 2) ps1_fatal("Stg_sprite_fx_init: slot 0x%08X: ring size parameter %d is not 0-2", slot, p);
+      // read the code after them; a ring with none of the three sizes is freed.
+      if (p < 0 || p > 2) {
+        func_80031988(slot);
+        break;
+      }
       sprite_texture(e, 0x002E, 0x3D48, 0x2E808080, 0x60E0, kHalf[p]);
       e.sprite.angle = 0;
       e.flags |= 0x20;

@@ -25,15 +25,8 @@ void tile_prop_matrix(Ps1Address record, i32 sx, i32 sy, i32 sz, i32 angle) {
     for (u32 j = 0; j < 3; ++j) r.matrix[i][j] = m.m[i][j];
 }
 
-void tile_prop_swap(i32 tile, u32 header, const u32* key, const char* what) {
-  if (header == 0) {
-    if (key)
-      ps1_fatal("%s: key 0x%X is not in the key table; a part-list header of 0 in tile %d would end the tile index",
-                what, *key, tile);
-    ps1_fatal("%s: its alternative header is 0 (its key was not in the key table); a part-list header of 0 in "
-              "tile %d would end the tile index",
-              what, tile);
-  }
+void tile_prop_swap(i32 tile, u32 header) {
+  if (header == 0) return;
   tile_prop_tile(tile).part_list = header;
 }
 
@@ -206,8 +199,7 @@ void Stg_spawn_pass_nodes(const TileNodesPass& b) {
         // free, and node 1's swap replaces node 0's.
         if (match == first.key_a) {
           ps1_w32(b.scratch_key, node.key_a);
-          const u32 key = node.key_b;
-          tile_prop_swap(t, func_8003AC24(key), &key, "Stg_spawn_pass_nodes");
+          tile_prop_swap(t, func_8003AC24(node.key_b));
         }
         const Ps1Address p = Pool_take_classE0_object();
         if (p == 0) continue;
@@ -234,7 +226,7 @@ i32 Stg_tile_restore_tick(Ps1Address prop) {
   Sound_key_off_voice(kVoiceTileRestore);
   r.mode = c_u8(r.mode + 1);
   r.flags &= static_cast<u8>(~2u);
-  tile_prop_swap(r.tile, r.alt_header, nullptr, "Stg_tile_restore_tick");
+  tile_prop_swap(r.tile, r.alt_header);
   return 0;
 }
 

@@ -105,10 +105,9 @@ inline MapTile& tile_prop_tile(i32 n) {
 // The identity scaled by (sx, sy, sz), turned about Y by `angle`, into the
 // record's rotation at +0x18 (its translation words stay as they are).
 void tile_prop_matrix(Ps1Address record, i32 sx, i32 sy, i32 sz, i32 angle);
-// MENDED: a header of 0 in a tile ends the tile index there; a swap that
-// would write one stops with a fatal error naming what swapped, the tile and
-// the key when the caller knows it (null: the prop keeps only the value).
-void tile_prop_swap(i32 tile, u32 header, const u32* key, const char* what);
+// MENDED: a header of 0 in a tile ends the tile index there; a swap to one
+// (its key missing from the key table) is skipped and the tile keeps its own.
+void tile_prop_swap(i32 tile, u32 header);
 // The prop stands between the camera and the player: the line from its side
 // point S (`side` units along x turned about Y by `angle`, from its position
 // G) passes nearer than the player at the player's view x, and the player

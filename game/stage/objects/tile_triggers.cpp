@@ -22,10 +22,9 @@ bool player_on_tile(const TilePropRecord& r) { return r.tile == Map_cell_tile(kP
 // The key of the gate's alternative header: its tile's part id without bit 12.
 u32 gate_key(u32 header) { return tile_part_id(header) & ~kTileGateAltKeyClear; }
 
-void gate_swap_open(Ps1Address gate, const char* what) {
+void gate_swap_open(Ps1Address gate) {
   const auto& r = gate_rec(gate);
-  const u32 key = gate_key(r.saved_header);
-  tile_prop_swap(r.tile, r.alt_header, &key, what);
+  tile_prop_swap(r.tile, r.alt_header);
 }
 
 // The gate stands between the camera and the player: its side point lies
@@ -80,7 +79,7 @@ i32 Stg_tile_trigger_update(Ps1Address gate, const TileGate& b) {
   // QUIRK: gate 10 stays open whatever its states do, after state 5 as well.
   if (n == kTileGateOpen) {
     r.flags &= static_cast<u8>(~2u);
-    gate_swap_open(gate, "Stg_tile_trigger_update (gate 10)");
+    gate_swap_open(gate);
   }
   if (n == kTileGateHideable && Sce_flag_test(kFlagTileGateHidden)) r.flags &= static_cast<u8>(~2u);
   if (Sce_flag_test(kFlagDoorChangesStage)) {
@@ -121,7 +120,7 @@ i32 Stg_tile_trigger_wait(Ps1Address gate, const TileGate& b) {
 }
 
 i32 Stg_tile_trigger_open(Ps1Address gate) {
-  if (tile_gate_narrow_frame(gate)) gate_swap_open(gate, "Stg_tile_trigger_open");
+  if (tile_gate_narrow_frame(gate)) gate_swap_open(gate);
   return 0;
 }
 

@@ -90,8 +90,9 @@ i32 St06_spawn_list_into_slots(i32 n) {
     const Ps1Address spawn = pair.records + 20 * i;
     const u32 s = ps1_r8(spawn);
     // MENDED: the slot number is a stage data byte; the console masked only
-    // the shift and indexed past the 32 slot words with a larger one.
-    if (s > 31) ps1_fatal("city hall spawn list %d: scene slot %u is outside 0-31", c_s8(n), s);
+    // the shift and indexed past the 32 slot words with a larger one. Such a
+    // row is skipped.
+    if (s > 31) continue;
     Scene_spawn_record(spawn);
     // QUIRK: a full pool leaves the scene's slot word at the record it named
     // before, which is then the one tracked and later released.

@@ -59,12 +59,6 @@ void leave_boat(Ps1Address c, u32 done_flag) {
 // The screen's fade and the music's fade are both through.
 bool faded_out() { return !fade_running() && !mix_fade_pending(); }
 
-// MENDED: a boat or boss the full pool refused left the encounter reading the
-// word of an earlier record; the set-up stops here, naming the pool.
-[[noreturn]] void encounter_pool_full(Ps1Address c, const char* what, const char* pool) {
-  ps1_fatal("lake boat encounter %u: no %s record free for the %s", static_cast<u32>(b(c, kRecSubtype)), pool, what);
-}
-
 void spawn_creature(Ps1Address c, u32 n) {
   Stg_spawn_lake_encounter_actor(c, kCreatureKind, static_cast<i32>(n), kCreatureSpawnRows + 8 * n);
 }
@@ -191,18 +185,17 @@ i32 Stg_setup_lake_boat_encounter(Ps1Address c) {
   sound(256);
   Hud_row5_setup(0, 0, ps1_r8(row + 10));
 
+  // A full pool skips the spawn and the set-up goes on; the boat's and the
+  // boss's words are then 0 (see the spawns) and name no record.
   St0b_spawn_kind_12_actor(c);
   const Ps1Address boat = ps1_r32(kBoatWord);
-  if (boat == 0) encounter_pool_full(c, "boat", "class-0x60");
-  if (subtype != 0) {
-    St0b_spawn_kind_C_actor(c);
-    if (lake_boss() == 0) encounter_pool_full(c, "lake boss", "class-0x40");
-  }
+  if (subtype != 0) St0b_spawn_kind_C_actor(c);
 
   const Ps1Address p = kPlayerRecordAddr;
   ps1_w8(p, ps1_r8(p) | 3);
   ps1_w8(player_at(kPlayerNoHit), 255);
-  ps1_w8(player_at(kPlayerCarried), 1);
+  // MENDED: without a boat he is not carried (a carrier of 0 names no record).
+  ps1_w8(player_at(kPlayerCarried), boat != 0 ? 1 : 0);
   ps1_w8(player_at(0x74), 0);
   ps1_w32(player_at(kPlayerCarrier), boat);
   if (subtype == 0)
@@ -559,8 +552,10 @@ i32 Stg_lake_step_hud_encounter(Ps1Address c) {
       if (Stg_lake_trigger_row_reached(c, 2) == 0) break;
       close_window_and_stream(4, kWindow4Open);
       message(4, 9);
-      Hud_row_take(lake_boss(), 0, 0, 80, 0x2C400040);
-      set_b(lake_boss(), 0x0E, 1);
+      if (lake_boss() != 0) {
+        Hud_row_take(lake_boss(), 0, 0, 80, 0x2C400040);
+        set_b(lake_boss(), 0x0E, 1);
+      }
       next_trigger(c);
       set_counter(c, 0);
       set_b(c, kCtlCueStep, 0);
@@ -568,7 +563,9 @@ i32 Stg_lake_step_hud_encounter(Ps1Address c) {
       break;
     case 3:
       St0b_step_encounter_sound_cue(c);
-      if (ps1_load<i16>(lake_boss() + 0x6E) > 0) break;
+      // MENDED: with no boss (its pool was full) there is nothing to fight:
+      // the fight ends as if it were won rather than wait for ever.
+      if (lake_boss() != 0 && ps1_load<i16>(lake_boss() + 0x6E) > 0) break;
       // The boss and the boat going down together is a loss.
       if (boat_health() <= 0) {
         enter_defeat(c);
@@ -593,9 +590,9 @@ i32 Stg_lake_step_hud_encounter(Ps1Address c) {
       break;
     case 6:
       if (!faded_out()) break;
-      set_b(lake_boss(), kRecMode, 2);
+      if (lake_boss() != 0) set_b(lake_boss(), kRecMode, 2);
       Hud_row5_clear();
-      Hud_row_remove_object(lake_boss());
+      if (lake_boss() != 0) Hud_row_remove_object(lake_boss());
       next_step(c);
       break;
     case 7:

@@ -112,7 +112,6 @@ class DoorPanels : public ObjectTest {
   std::unique_ptr<KitDoorMap> m_;
   Ps1Address open_ = 0;
 };
-using DoorPanelsDeath = DoorPanels;
 
 TEST_F(DoorPanels, APassageShrinksThePanelOpensTheTileAndItRegrowsWhenThePlayerLeaves) {
   for (const Overlay& o : overlays()) {
@@ -239,16 +238,17 @@ TEST_F(DoorPanels, ASpawnPassRecordPlacesThePanelsOfItsTilesAndFreesItself) {
   }
 }
 
-TEST_F(DoorPanelsDeath, OpeningATileWhoseListIsMissingStopsNamingTheTileAndThePanel) {
+TEST_F(DoorPanels, OpeningATileWhoseListIsMissingKeepsTheTilesHeader) {
   lay(overlays()[0]);
   const Ps1Address p = place(0, 1, 9);
+  const u32 own = m_->header(3);
   panel(p).alt_header = 0;  // the node's key was not in the key table
   KitDoorMap::frame();
   KitDoorMap::map_trigger_door();
   m_->player_in(1, 1);
-  EXPECT_DEATH(
-      for (u32 i = 0; i < 17; ++i) KitDoorMap::frame(),
-      "Stg_obj_squash_x_hide \\(panel 9\\): its alternative header is 0.*tile 3 would end the tile index");
+  for (u32 i = 0; i < 17; ++i) KitDoorMap::frame();
+  EXPECT_EQ(panel(p).mode, 3) << "opened";
+  EXPECT_EQ(m_->header(3), own);
 }
 
 TEST_F(DoorPanels, DimmedBetweenTheCameraAndThePlayerUnlessAStageDoorRuns) {

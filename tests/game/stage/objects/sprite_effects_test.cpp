@@ -183,15 +183,12 @@ TEST_F(SpriteFx, AFinishedFlashWaitsUntilItsOwnerRelightsIt) {
                       "36 2E00B000 m2", "0 2E00B000 m2", "0 2E00B000 m2"}));
 }
 
-TEST_F(SpriteFx, ARingSizeOutsideItsTablesIsFatal) {
+TEST_F(SpriteFx, ARingSizeOutsideItsTablesFreesTheSlot) {
   for (i8 p : {3, -1}) {
+    SCOPED_TRACE(static_cast<int>(p));
     SetUp();
     const Ps1Address s = spawn(3, p);
-    EXPECT_DEATH(stage_frame(), "Stg_sprite_fx_init: slot 0x" + [&] {
-      char b[16];
-      std::snprintf(b, sizeof b, "%08X", s);
-      return std::string(b);
-    }() + ": ring size parameter " + std::to_string(p) + " is not 0-2");
+    EXPECT_EQ(run(s, 1), (std::vector<std::string>{"free"}));
   }
 }
 

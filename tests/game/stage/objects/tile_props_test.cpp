@@ -16,7 +16,6 @@
 namespace {
 
 using TileProps = GameTest;
-using TilePropsDeath = GameTest;
 
 TilePropRecord& prop(Ps1Address a) { return ps1_rec<TilePropRecord>(a); }
 u8 counter() { return game_block().tile_prop_counter; }
@@ -290,11 +289,13 @@ TEST_F(TileProps, NodesPassSwapsBeforeItTakesAndItsLastSwapStands) {
   }
 }
 
-TEST_F(TilePropsDeath, NodesPassRefusesToSwapInAHeaderOfZero) {
+TEST_F(TileProps, NodesPassSkipsASwapToAMissingKeyAndTheTileKeepsItsHeader) {
   NodesScene s;
   s.m.tile(1, 0, 2, 0xA0);
-  s.m.keys({{0xB0, s.a0b}});  // B1 missing
-  EXPECT_DEATH(st1d::Stg_spawn_pass_nodes(), "Stg_spawn_pass_nodes: key 0xB1 is not in the key table.*tile 2");
+  s.m.keys({{0xB0, s.a0b}});  // B1, C0 and C1 missing
+  st1d::Stg_spawn_pass_nodes();
+  EXPECT_EQ(s.m.header(2), s.a0b) << "A0's swap stands; the swaps to 0 are skipped";
+  for (const Ps1Address p : kit_live_props()) EXPECT_EQ(prop(p).saved_header, s.a0b);
 }
 
 TEST_F(TileProps, EveryRestoreCopyPutsTheSavedHeaderBackAndRestarts) {
@@ -339,12 +340,16 @@ TEST_F(TileProps, RestoreTickNarrowsOverSixteenFramesThenSwapsInTheAlternative) 
   EXPECT_EQ(pc_snd_record(SND_SsUtKeyOffV)->args[0], static_cast<u32>(kVoiceTileRestore));
 }
 
-TEST_F(TilePropsDeath, RestoreTickRefusesAnAlternativeOfZero) {
+TEST_F(TileProps, RestoreTickKeepsTheTilesHeaderForAnAlternativeOfZero) {
   PassScene s;
   const Ps1Address p = kPoolE0.first;
   prop(p).tile = 3;
   prop(p).sub_step = 1;
-  EXPECT_DEATH(st1d::Stg_tile_restore_tick(p), "Stg_tile_restore_tick: its alternative header is 0.*tile 3");
+  prop(p).mode = 4;
+  const u32 h3 = s.m.header(3);
+  st1d::Stg_tile_restore_tick(p);
+  EXPECT_EQ(s.m.header(3), h3);
+  EXPECT_EQ(prop(p).mode, 5);
 }
 
 }  // namespace

@@ -216,20 +216,23 @@ TEST_F(TileGates, GateTenStaysOpenAndGateTwentyThreeHidesAfterItsFlag) {
   EXPECT_EQ(gate(h).flags & 2, 0);
 }
 
-TEST_F(TileGatesDeath, ASwapToAHeaderOfZeroStopsNamingTheKeyAndTheTile) {
+TEST_F(TileGates, ASwapToAHeaderOfZeroIsSkippedAndTheTileKeepsItsOwn) {
   lay(0, false);
   const Ps1Address g = place(2);
+  const u32 own = m_->header(3);
   KitDoorMap::frame();
-  EXPECT_EQ(gate(g).alt_header, 0u);  // holding it is fine
+  EXPECT_EQ(gate(g).alt_header, 0u);
   KitDoorMap::frame();
   m_->player_in(1, 1);
   KitDoorMap::map_trigger_door();
-  for (u32 i = 0; i < 16; ++i) KitDoorMap::frame();
-  EXPECT_DEATH(KitDoorMap::frame(), "Stg_tile_trigger_open: key 0x300 is not in the key table.*tile 3");
+  for (u32 i = 0; i < 17; ++i) KitDoorMap::frame();
+  EXPECT_EQ(gate(g).mode, 3) << "opened";
+  EXPECT_EQ(m_->header(3), own);
   gate(g).mode = 1;  // waiting, with no passage
   KitDoorMap::door_scene_passage(false);
   gate(g).spawn[1] = kTileGateOpen;
-  EXPECT_DEATH(KitDoorMap::frame(), "gate 10.*key 0x300 is not in the key table.*tile 3");
+  KitDoorMap::frame();
+  EXPECT_EQ(m_->header(3), own) << "gate 10";
 }
 
 TEST_F(TileGates, GateFourGlowsWhileItsFlagIsSetWithItsOverlaysColours) {

@@ -87,6 +87,17 @@ TEST_F(CityHallArea, ListSpawnFillsTheSlotTableAndMaskAndTheMaskWalkReleasesThem
   EXPECT_EQ(ps1_r32(st06::kCityHallSpawnedMask), 0u);
   EXPECT_FALSE(live(a));
   EXPECT_FALSE(live(b));
+
+  // A row whose slot byte is past the 32 slots is skipped; the others spawn.
+  list(5, {3, 40, 7});
+  EXPECT_EQ(st06::St06_spawn_list_into_slots(5), 3);
+  EXPECT_EQ(ps1_r32(st06::kCityHallSpawnedMask), (0x80000000u >> 3) | (0x80000000u >> 7));
+  u32 spawned = 0;
+  for (u32 i = 0; i < kPool20.slots; ++i) {
+    const Ps1Address r = kPool20.first + kPool20.size * i;
+    spawned += live(r) && ps1_r8(r + 2) == kListKindBase + 5;
+  }
+  EXPECT_EQ(spawned, 2u);
 }
 
 TEST_F(CityHallArea, SourceSpawnsCopyTheirRowsAndAFailedPairTakeLeavesNoWordToRelease) {

@@ -396,31 +396,40 @@ TEST_F(LakeEncounterTest, AFullPoolLeavesZeroWordsAndTheWavesSkipThem) {
   for (const Ps1Address r : fillers) EXPECT_EQ(ps1_r8(r) & 1, 1) << "still live";
 }
 
-TEST_F(LakeEncounterTest, NoBoatOrBossRecordStopsTheSetUp) {
-  struct Case {
-    bool boss_encounter;
-    const char* message;
-  };
-  for (const Case k : {Case{false, "lake boat encounter 0: no class-0x60 record free for the boat"},
-                       Case{true, "lake boat encounter 2: no class-0x40 record free for the lake boss"}}) {
-    SCOPED_TRACE(k.message);
-    EXPECT_DEATH(
-        {
-          if (k.boss_encounter) {
-            func_8001DA8C(st0b::kFlagCrossed);
-            func_8001DA8C(st0b::kFlagBossMet);
-            while (Pool_take_class40_actor() != 0) {
-            }
-          } else {
-            while (func_80031518() != 0) {
-            }
-          }
-          auto kit = play();
-          controller();
-          kit->play(1);
-        },
-        k.message);
+// A full pool skips the boat's or the boss's spawn and the encounter goes on:
+// without a boat the player is not carried; without a boss the fight has
+// nothing to wait for and ends as won.
+TEST_F(LakeEncounterTest, AFullPoolSkipsTheBoatOrTheBossAndTheEncounterGoesOn) {
+  {
+    while (func_80031518() != 0) {
+    }
+    auto kit = play();
+    const Ps1Address c = controller();
+    kit->play(1);
+    EXPECT_EQ(ps1_r32(st0b::kBoatWord), 0u);
+    EXPECT_EQ(ps1_r8(kPlayerRecordAddr + 0x76), 0) << "not carried";
+    EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0xC0), 0u);
+    kit->play(5);
+    EXPECT_EQ(ps1_r8(c) & 1, 1) << "the crossing runs";
+    Pool_reset_actor_pools(1);
   }
+  triggers(st0b::kBossTriggers, 0, {{0, 0, 1000, 0}, {0, 0, 2000, 0}});
+  func_8001DA8C(st0b::kFlagCrossed);
+  func_8001DA8C(st0b::kFlagBossMet);
+  ps1_w8(kGameStageArea + 1, 3);
+  while (Pool_take_class40_actor() != 0) {
+  }
+  auto kit = play();
+  kit->message_frames = 3;
+  const Ps1Address c = controller();
+  kit->play(1);
+  EXPECT_EQ(ps1_r32(st0b::kLakeBossWord), 0u);
+  player_xz(1500, 0);
+  kit->play(2);
+  player_xz(2500, 0);
+  ASSERT_LE(kit->play_until([c] { return ps1_r8(c) == 0; }, 200), 200u);
+  EXPECT_TRUE(flag(st0b::kFlagBossBeaten));
+  EXPECT_EQ(kit->messages, (std::vector<i32>{7, 9, 31}));
 }
 
 }  // namespace
