@@ -296,10 +296,8 @@ i32 Stg_interactive_object_spawn_ahead(Ps1Address r) {
   // launcher 6.875 units ahead, as the game's call is written.
   func_8002FEA4(r, 110, 0, 0);
   set_h(r, 0x16, h(r, 0x16) - 60);
-  for (u32 i = 0; i < 3; ++i) {
-    set_h(n, 0x14 + 2 * i, h(r, 0x14 + 2 * i));
-    ps1_w32(n + 0x1C + 4 * i, static_cast<u32>(c_sll(h(r, 0x14 + 2 * i), 16)));
-  }
+  copy(n + 0x14, r + 0x14, 8);
+  for (u32 i = 0; i < 3; ++i) ps1_w32(n + 0x1C + 4 * i, static_cast<u32>(c_sll(h(r, 0x14 + 2 * i), 16)));
   set_h(n, 0x64, h(r, 0x56));
   ps1_w32(n + 0x9C, 32);
   ps1_w32(n + 0xA0, 16);

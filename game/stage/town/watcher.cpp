@@ -101,13 +101,12 @@ i32 Stg_watcher_clear_player_selection(Ps1Address r) {
     a.step = 0;
     a.sub_step = 0;
     p.reach_target = 0;
-    SceneWork& s = ps1_rec<SceneWork>(kSceneWorkAddr);
     if (game_block().stage == kStage04) {
       Scene_start_transition(kScene04);
-      s.unk_04 = 1;
+      ps1_w8(kSceneWorkAddr + 4, 1);
     } else {
       Scene_start_transition(kSceneOther);
-      s.unk_04 = 0;
+      ps1_w8(kSceneWorkAddr + 4, 0);
     }
   }
   return 1;  // no caller reads it

@@ -195,7 +195,7 @@ i32 Stg_init_actor_companion(Ps1Address r) {
   ps1_w32(r + kRider, rd);
   set_h(r, 0x54, 0);
   set_h(r, 0x58, 0);
-  ps1_w32(r + 0x64, 0);
+  set_h(r, 0x64, 0);
   or_b(r, 0, 2);
   set_b(r, kRecSubtype, spawn & 0x1F);
   set_yaw(r, (b(r, 0x0C) << 9) & 0xE00);

@@ -511,7 +511,7 @@ i32 St05_turn_by_direction_test(Ps1Address r, i32 p0, i32 by) {
   copy3(r + 0xC4, joint(r, 0));
   wh(r, kWindows, p0);
   wh(r, kWindows + 2, 9);
-  wb(r, kWindows + 4, 4);
+  wh(r, kWindows + 4, 4);
   const i32 f = Actor_probe_target_direction(r, kPlayer, r + kWindows, r + kDirection);
   if ((f & 2) == 0) set_yaw(r, c_angle((f & 1) ? c_sub(yaw(r), by) : c_add(yaw(r), by)));
   return f;
@@ -689,7 +689,7 @@ i32 St05_step_dash_to_point_face_player(Ps1Address r) {
       copy3(kPlayer + 0xC4, kPlayer + 0x14);
       wh(r, kWindows, 2);
       wh(r, kWindows + 2, 9);
-      wb(r, kWindows + 4, 4);
+      wh(r, kWindows + 4, 4);
       const i32 f = Actor_probe_target_direction(r, kPlayer, r + kWindows, r + kDirection);
       const i32 b = Bearing_between_svec(r + 0x14, kPlayer + 0x14);
       i32 amount;

@@ -81,7 +81,7 @@ i32 St15_step_epilogue_exit(Ps1Address w) {
   Camera_reset_to_player();
   GameStateBlock& b = game_block();
   b.start_flags = c_u8(b.start_flags & ~kTitleRunBit);
-  title_work() = {};
+  ps1_w32(kTitleWorkAddr, 0);
   Thread_request_reopen(Title_run_task);
   return 0;
 }

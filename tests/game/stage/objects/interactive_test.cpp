@@ -393,6 +393,9 @@ TEST_F(Interactives, TheLauncherFiresThreeWhenItSeesThePlayerThenRests) {
     overlay(o);
     const Ps1Address r = object(kLauncher);
     act(r).angle[1] = 1024;  // facing -x, the player ahead
+    // The halfword after z goes with the position, at rest and into each launch.
+    ps1_w16(r + 0x1A, 77);
+    ps1_w16(r + 0x32, 77);
     kit_player(kX - 150, -1, kZ).angle[1] = 3072;
     player().flags = 3;
     frame();
@@ -412,14 +415,15 @@ TEST_F(Interactives, TheLauncherFiresThreeWhenItSeesThePlayerThenRests) {
                      std::to_string(n.pos[0]) + "," + std::to_string(n.pos[1]) + "," + std::to_string(n.pos[2]) +
                      " y" + std::to_string(ps1_load<i16>(kPool60.first + kPool60.size * (launches.size() - 1) + 0x64)) +
                      " " + std::to_string(ps1_r32(kPool60.first + kPool60.size * (launches.size() - 1) + 0x9C)) + "/" +
-                     std::to_string(ps1_r32(kPool60.first + kPool60.size * (launches.size() - 1) + 0xA0)));
+                     std::to_string(ps1_r32(kPool60.first + kPool60.size * (launches.size() - 1) + 0xA0)) + " w" +
+                     std::to_string(ps1_r16(kPool60.first + kPool60.size * (launches.size() - 1) + 0x1A)));
       }
       EXPECT_EQ(act(r).pos[0], kX);  // back at rest after each launch
     }
     // Rest 45, see him, three launches with four frames between, rest 30, again.
     EXPECT_EQ(launches, (std::vector<int>{47, 52, 57, 94, 99, 104}));
     // 110 sixteenths (6.875 units) ahead toward -x, 60 up.
-    EXPECT_EQ(at[0], "3 k6/0 @993,-61,1400 y1024 32/16");
+    EXPECT_EQ(at[0], "3 k6/0 @993,-61,1400 y1024 32/16 w77");
     EXPECT_EQ(kit_take_sounds(), std::vector<i32>(6, Interactive::kSoundLaunch));
   }
 }

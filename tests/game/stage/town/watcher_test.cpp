@@ -106,9 +106,11 @@ TEST_F(Watcher, TheSceneByTheStageByteAndARefusedScene) {
   const Ps1Address r = place(0x04, &st04::Stg_watcher_init, &st04::Stg_watcher_frame_update, 1024);
   game_block().stage = 0x12;
   ps1_store<i16>(P + kPlayerLifeOffset, -1);  // the scene service refuses
+  ps1_w32(kSceneWorkAddr + 4, 0x07060503);   // a step byte and the bytes after it
   talk();
   EXPECT_EQ(state(r), 1);
   EXPECT_EQ(scene().active, 0);
+  EXPECT_EQ(scene().unk_04, 0x07060500u) << "only the step byte is written";
   frame();
   EXPECT_EQ(state(r), 0);
   ps1_store<i16>(P + kPlayerLifeOffset, 100);

@@ -447,6 +447,18 @@ TEST_F(RouteVehiclesStanding, TheRiderWhoseTurnItIsOutOfRangeAimsWithoutFiringAn
   EXPECT_EQ(ps1_r32(r_[2] + 0x80), 0xC80000u);
 }
 
+// The set-up clears the halfword +0x64; the parked form writes no turn limit
+// into the halfword after it.
+TEST_F(RouteVehiclesStanding, AParkedVehiclesSetUpLeavesTheHalfwordAfter64) {
+  const Ps1Address v = vehicle(0, 0x40, -500, 0);
+  ps1_w16(v + 0x64, 0x1234);
+  ps1_w16(v + 0x66, 0x5678);
+  play(1);
+  ASSERT_EQ(mode(v), 4) << "parked";
+  EXPECT_EQ(h(v, 0x64), 0);
+  EXPECT_EQ(uh(v, 0x66), 0x5678);
+}
+
 TEST_F(RouteVehiclesStanding, AParkedVehicleHitToDestructionBurstsDropsItsPickupsAndItsRiderDropsOff) {
   stand_up(0x40);
   const Ps1Address v = v_[0], r = r_[0], comp = ps1_r32(r + 0x36C);

@@ -52,6 +52,17 @@ TEST_F(Walker, DrawsOneRandomNumberAFrame) {
   }
 }
 
+// The direction test's three windows are halfwords: (p0, 9, 4).
+TEST_F(Walker, DirectionTestWritesItsThreeWindowsWhole) {
+  const Ps1Address r = walker(4096, 4096);
+  player(4096, 4096 + 2500);
+  for (u32 i = 0; i < 6; i += 2) ps1_w16(r + 0x508 + i, 0xFFFF);
+  St05_turn_by_direction_test(r, 2, 0);
+  EXPECT_EQ(h(r + 0x508), 2);
+  EXPECT_EQ(h(r + 0x50A), 9);
+  EXPECT_EQ(h(r + 0x50C), 4);
+}
+
 TEST_F(Walker, ZonesOfWalkerAndPlayer) {
   const Ps1Address r = walker(4096, 4096);
   struct Case {

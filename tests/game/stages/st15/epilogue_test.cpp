@@ -61,6 +61,7 @@ class Epilogue : public ObjectTest {
     game_block().start_flags = 0x81;
     title_work().state = 9;
     title_work().sub_state = 2;
+    title_work().countdown = 77;  // past the word the hand-back clears
   }
   std::unique_ptr<KitScenePlay> play() {
     auto kit = std::make_unique<KitScenePlay>(0x15, game_fn_addr(st15::Stg_area_row_handler_run));
@@ -122,6 +123,7 @@ TEST_F(Epilogue, SceneRunsThroughBothPicturesToTheTitleTask) {
   // title-run bit cleared, the camera behind the player, all windows closed.
   EXPECT_EQ(ps1_r8(kSceneWorkAddr), 0u);
   EXPECT_EQ(ps1_r32(kTitleWorkAddr), 0u);
+  EXPECT_EQ(title_work().countdown, 77);
   EXPECT_EQ(ps1_r32(kReopenEntry), game_fn_addr(Title_run_task));
   EXPECT_EQ(game_block().start_flags, 0x01u);
   EXPECT_EQ(ps1_r8(kCameraModeByte), 1u);
