@@ -205,8 +205,11 @@ i32 Stg_step_forest_north_scene(Ps1Address w) {
       Camera_reset_to_player();
       set_sbyte(w, 5, 2);
       break;
-    case 2:
+    case 2: {
       if (a == 0) break;
+      // The free below clears the flags byte at once; the scene moves on
+      // when it sees that on its next call.
+      const bool freed = ps1_r8(a) == 0;
       if (h16(a + kRecYaw) == 2048) {
         player_control_set(kControlTakePose);
         set_pose_yaw(Bearing_between_svec(kPlayerPosAddr, a + 0x14));
@@ -214,8 +217,9 @@ i32 Stg_step_forest_north_scene(Ps1Address w) {
       } else if (h16(a + 0x14) > 300) {
         free_actor(a);
       }
-      if (ps1_r8(a) == 0) set_phase(w, 2, 0);
+      if (freed) set_phase(w, 2, 0);
       break;
+    }
     default:
       break;
   }

@@ -370,9 +370,9 @@ i32 Stg_step_thrown_object(Ps1Address r) {
     const i32 a = (psyq_rand() & 15) | 32;
     const i32 vy = c_neg(c_mul(c_add(psyq_rand() & 15, 40), 256));
     const i32 yaw = h16(kPlayerRecordAddr + 0x56);
-    ps1_w16(r + 0x44, c_u16(c_neg(c_sra(c_mul(a, rsin(yaw)), 4))));
+    ps1_w16(r + 0x44, c_u16(c_sra(c_neg(c_mul(a, rsin(yaw))), 4)));
     ps1_w16(r + 0x46, c_u16(vy));
-    ps1_w16(r + 0x48, c_u16(c_neg(c_sra(c_mul(a, rcos(yaw)), 4))));
+    ps1_w16(r + 0x48, c_u16(c_sra(c_neg(c_mul(a, rcos(yaw))), 4)));
     wb(r, kThrownFlying, 1);
     ps1_w16(r + 0x4E, 768);
     sound_at(312, r);

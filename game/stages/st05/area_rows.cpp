@@ -50,7 +50,9 @@ struct SpawnRow {
 
 i32 spawn_step(Ps1Address block, const SpawnRow& r) {
   if (step_of(block) != 0) return 0;
-  if (r.release >= 0 && Sce_flag_test(512)) {
+  // The flag-512 form stands its prop for the list and releases no slot.
+  const bool prop = r.release >= 0 && Sce_flag_test(512);
+  if (prop) {
     take_kind_32_prop();
   } else {
     Stg_spawn_list_by_index(r.list);
@@ -60,7 +62,7 @@ i32 spawn_step(Ps1Address block, const SpawnRow& r) {
   switch (r.after) {
     case After::kNone: break;
     case After::kReleaseIfRaid:
-      if (Sce_flag_test(521) && !Sce_flag_test(529)) {
+      if (!prop && Sce_flag_test(521) && !Sce_flag_test(529)) {
         release_slot(5);
         release_slot(6);
       }

@@ -269,14 +269,14 @@ i32 St05_step_doblin_player_spacing(Ps1Address r) {
     start_clip(r, phase_clip(0));
     const i32 heading = bearing_from_player(r);
     set_h(kPlayer, 0x442, heading);
-    set_h(r, kYaw, c_angle(heading - 2048));
+    set_h(r, kYaw, heading - 2048);
     return 0;
   }
   const i32 bearing = bearing_to_player(r);
   if (moving) {
     const i32 yaw = h(r, kYaw);
     const i32 d = c_angle(std::max(yaw, bearing) - std::min(yaw, bearing));
-    set_h(r, kYaw, d > 130 ? c_angle(yaw + h(r, kTurnStep)) : bearing);
+    set_h(r, kYaw, d > 130 ? c_add(yaw, h(r, kTurnStep)) : bearing);
   } else {
     set_h(r, kYaw, bearing);
   }

@@ -142,6 +142,8 @@ TEST_F(NorthScene, TheActorWalksAwayIsFreedAndTheChapterAdvances) {
   ps1_w16(north + 0x14, 301);
   kit->play(1);
   EXPECT_EQ(ps1_r8(north), 0);
+  EXPECT_EQ(phase(), 1) << "the free is seen on the next call";
+  kit->play(1);
   EXPECT_EQ(phase(), 2);
   kit->play(2);
   EXPECT_EQ(scene().active, 0);

@@ -360,8 +360,9 @@ TEST_F(NorthPeople, ChildSceneWithAFullPoolWaits) {
 TEST_F(NorthPeople, ThrowableFliesAwayFromThePlayerWhenKnockedAndAgainInFlight) {
   struct Case {
     i32 player_yaw;
-    bool along_x;  // the launch is along -x (yaw 1024) or -z (yaw 0)
-  } cases[] = {{0, false}, {1024, true}};
+    bool along_x;   // the launch is along -x (yaw 1024) or -z (yaw 0)
+    bool straight;  // along an axis
+  } cases[] = {{0, false, true}, {1024, true, true}, {100, false, false}};
   for (const Case& c : cases) {
     SetUp();
     SCOPED_TRACE(c.player_yaw);
@@ -402,11 +403,19 @@ TEST_F(NorthPeople, ThrowableFliesAwayFromThePlayerWhenKnockedAndAgainInFlight) 
     kit.play(1);
     EXPECT_EQ(ps1_r8(r + 0x0A), 1) << "flying";
     const i32 vx = o.vel[0], vy = o.vel[1], vz = o.vel[2];
+    // vx = -(a sin) >> 4 and vz = -(a cos) >> 4, negated before the shift,
+    // for one a of 32-47.
+    bool some_a = false;
+    for (i32 a = 32; a <= 47; ++a)
+      some_a |= vx == c_sra(-a * rsin(c.player_yaw), 4) && vz == c_sra(-a * rcos(c.player_yaw), 4);
+    EXPECT_TRUE(some_a) << vx << " " << vz;
     const i32 along = c.along_x ? vx : vz, across = c.along_x ? vz : vx;
-    EXPECT_EQ(across, 0);
-    EXPECT_EQ(along % 256, 0);
-    EXPECT_GE(-along / 256, 32);
-    EXPECT_LE(-along / 256, 47);
+    if (c.straight) {
+      EXPECT_EQ(across, 0);
+      EXPECT_EQ(along % 256, 0);
+      EXPECT_GE(-along / 256, 32);
+      EXPECT_LE(-along / 256, 47);
+    }
     EXPECT_EQ(vy % 256, 0);
     EXPECT_GE(-vy / 256, 40);
     EXPECT_LE(-vy / 256, 55);
@@ -422,7 +431,7 @@ TEST_F(NorthPeople, ThrowableFliesAwayFromThePlayerWhenKnockedAndAgainInFlight) 
     ASSERT_LE(kit.play_until([r] { return ps1_r8(r + 0x0A) == 0; }, 200), 200u);
     EXPECT_EQ(kit.sounds.back(), 314);
     EXPECT_LT(c.along_x ? o.pos[0] : o.pos[2], 4000) << "away along the player's back";
-    EXPECT_EQ(c.along_x ? o.pos[2] : o.pos[0], 4000);
+    if (c.straight) EXPECT_EQ(c.along_x ? o.pos[2] : o.pos[0], 4000);
     const i16 rest[3] = {o.pos[0], o.pos[1], o.pos[2]};
     kit.play(5);
     EXPECT_EQ(std::vector<i16>(o.pos, o.pos + 3), std::vector<i16>(rest, rest + 3)) << "at rest again";

@@ -294,6 +294,7 @@ TEST_F(DowntownArea, SpawnRoutinesSpawnTheirListsAndReleaseByTheMapAndFlags) {
     u32 mask;
     u32 taken20;
     bool prop;
+    u32 before = 0;  // tracked slots from earlier lists
   };
   const u32 s3 = 0x10000000, s4 = 0x08000000, s0 = 0x80000000, s5 = 0x04000000, s6 = 0x02000000, s7 = 0x01000000;
   const Case cases[] = {
@@ -306,6 +307,7 @@ TEST_F(DowntownArea, SpawnRoutinesSpawnTheirListsAndReleaseByTheMapAndFlags) {
       {&st05::St05_spawn_actor_list_0F_08CC_0, {}, 256, s5 | s6, 2, false},
       {&st05::St05_spawn_actor_list_0F_08CC_0, {521}, 0, s0, 1, false},
       {&st05::St05_spawn_actor_list_0F_08CC_0, {521, 529}, 0, s0 | s5 | s6, 3, false},
+      {&st05::St05_spawn_actor_list_0F_08CC_0, {512, 521}, 0, s5 | s6, 0, true, s5 | s6},
       {&st05::St05_spawn_actor_list_15_0908_0, {}, 0, s5 | s7, 2, false},
       {&st05::St05_spawn_actor_list_15_0908_0, {564}, 0, s4 | s6, 2, false},
   };
@@ -314,7 +316,7 @@ TEST_F(DowntownArea, SpawnRoutinesSpawnTheirListsAndReleaseByTheMapAndFlags) {
     SCOPED_TRACE(i);
     Pool_reset_actor_pools(0);
     for (u32 b = 0; b < 256; ++b) ps1_w8(kStoryFlagsAddr + b, 0);
-    ps1_w32(st05::kSpawned.mask, 0);
+    ps1_w32(st05::kSpawned.mask, c.before);
     for (u32 f : c.flags) flag_on(f);
     tile_at(1).attribute = c.attr;
     ps1_w32(kAreaWorkAddr + 4, 0);

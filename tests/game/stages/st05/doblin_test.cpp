@@ -168,8 +168,8 @@ TEST_F(DowntownCompanion, TalkSceneSpacesThePlayerAt128AndEndsWithFlag1601) {
     if (c.pushed) EXPECT_LT(distance(), 128 + 12);
     EXPECT_EQ(player_control() & 0x20, 0);
     EXPECT_EQ(scene().active, 0);
-    // They face each other.
-    EXPECT_EQ(c_angle(ps1_load<i16>(kPlayerRecordAddr + 0x442) - ps1_load<i16>(rec_ + 0x56)), 2048);
+    // They face each other: its yaw is his heading - 2048, unmasked.
+    EXPECT_EQ(ps1_load<i16>(rec_ + 0x56), ps1_load<i16>(kPlayerRecordAddr + 0x442) - 2048);
   }
 }
 
