@@ -1,7 +1,8 @@
 // What the cue handlers of the ending and epilogue scenes do to the records of
 // SceneWork's slots: a state written with its step (one halfword), shown and
 // hidden, a step raised, a byte written, a whole-unit position. A slot word
-// of 0 (its spawn found the pool full) is skipped.
+// of 0 names no record (nothing was spawned into the slot since the scene
+// cleared its words; a refused spawn leaves the word as it was) and is skipped.
 #pragma once
 #include "game/actors/player_requests.h"
 #include "game/actors/records.h"

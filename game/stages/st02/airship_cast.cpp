@@ -209,6 +209,7 @@ i32 St02_scene_step_actor_turn(Ps1Address r) {
 i32 St02_idle_turning_actor_2(Ps1Address) { return 0; }
 
 i32 St02_scene_step_turning_actor(Ps1Address r) {
+  // QUIRK: no copy of the 16.16 angles here: its steps turn the i16 yaw itself.
   step_routine(r, kTurnSteps);
   func_8002FEA4(r, 256, 0, 0);
   round_position(r);

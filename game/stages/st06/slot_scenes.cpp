@@ -99,6 +99,7 @@ i32 Stg_city_hall_step_sprite_dialogue(Ps1Address w) {
     case 0: {
       run_cue_row(w);
       const Ps1Address a = scene_slot(0), b = scene_slot(1);
+      // MENDED: a slot word of 0 names no actor; the part waits for both rather than read address 0.
       if (ps1_r8(kGameSubState) == 2 && a != 0 && b != 0 && ps1_r8(a + kRecMode) != 0 && ps1_r8(b + kRecMode) != 0)
         new_part(w, 1);
       break;

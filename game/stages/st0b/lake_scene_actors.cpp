@@ -111,7 +111,7 @@ i32 play(Ps1Address r, const Schedule& s) {
 }
 
 // ---- Scene slot 0 ----
-// Slot 0's record's position, 922 lower; nothing when the slot's spawn found the pool full.
+// Slot 0's record's position, 922 lower; nothing while the slot word names no record.
 void below_slot_0(Ps1Address r) {
   const Ps1Address s = scene().slots[0];
   if (s == 0) return;

@@ -165,9 +165,10 @@ i32 Stg_reset_velmora_spinning_object(Ps1Address r) {
 PC_R4_OVL(st0e, Stg_reset_velmora_spinning_object, 0x801080AC)
 
 i32 St0e_step_hit_swing_decay(Ps1Address r) {
-  // The speed is pulled against the way the post swings (down while the
-  // direction byte is 0, from the starting 5): each half swing then comes
-  // back to angle 0 one step slower, until two turns differ by 2 or less.
+  // MENDED: the speed is pulled against the way the post swings (down while
+  // the direction byte is 0, from the starting 5); with the sign as written the
+  // post spins up for some 8,000 frames. Each half swing then comes back to
+  // angle 0 one step slower, until two turns differ by 2 or less.
   set_h(r, kSwing, h(r, kSwing) + (b(r, kSwingDir) == 0 ? -1 : 1));
   const i32 before = h(r, 0x54);
   const i32 now = c_angle(c_sub(before, h(r, kSwing)));
@@ -350,7 +351,8 @@ i32 Stg_step_velmora_interaction_prompt(Ps1Address r) {
       }
     set_step(r, 1);
   } else if (step(r) == 1) {
-    // With the three count flags set no message is kept, and none shows.
+    // MENDED: with the three count flags set no message is kept: no window is
+    // closed and none opens.
     if (b(r, kPickupMessage) != 0) {
       Moji_work_stop_all();
       func_80053A08(4, b(r, kPickupMessage));

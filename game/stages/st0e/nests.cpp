@@ -217,7 +217,8 @@ i32 St0e_step_spawned_child_actor(Ps1Address r) {
   St0e_update_move_contact_flags(r);
   if (h(r, 0x6E) > 0) St0e_add_actor_near_entry(r);
   if (drawn(r)) func_8002C8CC(r, 64, 512, 0);
-  // The hit word is read next frame's damage step after the pair pass.
+  // MENDED: the hit word is cleared after the frame (the next frame's damage
+  // step reads what the pair pass wrote); kept, one hit would strike every frame.
   set_w(r, kHit, 0);
   return 0;
 }

@@ -197,7 +197,7 @@ i32 Stg_step_olbar_player_cue_sequence(Ps1Address p) {
       if (!window0_open()) next();
       break;
     case 7: {
-      if (first == 0) {  // its spawn found the pool full: nothing to turn into an effect
+      if (first == 0) {  // MENDED: a slot word of 0 names no record: no effect, no free
         next();
         break;
       }

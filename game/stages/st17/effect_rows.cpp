@@ -76,8 +76,8 @@ i32 run_rows(Ps1Address table, u32 rows) {
 }
 
 // A start: the entry at its source plus an offset, with a fresh life and
-// size. The fade starts over too: carried across restarts it would borrow
-// from the colour word into its GPU command byte.
+// size. MENDED: the fade starts over too; carried across restarts it would
+// borrow from the colour word into its GPU command byte.
 void start(SparkEntry& e, i32 r, i32 size, i32 dx, i32 dy, i32 dz) {
   const Ps1Address s = e.source;
   e.state = kSparkLive;

@@ -482,7 +482,8 @@ i32 St17_step_bobbing_linked_effects(Ps1Address r, Ps1Address wk) {
   if (stg::foe::step(r) == 0) {
     set_counter(wk, 0);
     set_h(wk, kBobCounter, 0);
-    // The x acceleration too: states 2 and 4 hand over with one.
+    // MENDED: the x acceleration too: states 2 and 4 hand over with one, which
+    // kept would drift the boss some 176 units a frame.
     clear_acc(r);
     stg::foe::set_step(r, 1);
   }

@@ -188,7 +188,7 @@ i32 St1b_dispatch_life_refill(Ps1Address r) { return mode_call(kLifeRefillModes,
 }  // namespace st1b
 
 PC_R4_OVL(st1b, Skeldane_idle_scene_row_00, PLACEHOLDER)
-PC_R4_OVL(st1b, func_80100224, PLACEHOLDER)
+PC_R4_OVL(st1b, func_80100224, 0x80100224)
 PC_R4_OVL(st1b, St1b_spawn_list_D938_once, PLACEHOLDER)
 PC_R4_OVL(st1b, Skeldane_step_area_1_story, PLACEHOLDER)
 PC_R4_OVL(st1b, Skeldane_setup_story_area_2, PLACEHOLDER)

@@ -103,7 +103,9 @@ i32 Subcity_init_key_door(Ps1Address r) {
 PC_R4_OVL(st1d, Subcity_init_key_door, 0x80111830)
 
 i32 Subcity_step_key_door(Ps1Address r) {
-  if (b(r, 0x0E) == 0 && pools_empty()) set_flag(subcity_cleared_flag(area()));
+  // MENDED: only areas 0-2 have a cleared flag; elsewhere none is set (not flag 0).
+  if (b(r, 0x0E) == 0 && pools_empty())
+    if (const u32 cleared = subcity_cleared_flag(area())) set_flag(cleared);
   if (b(r, kRecSubtype) != kDoorClosing) {
     if (!examined(r)) return 0;
     if (ps1_r8(kPlayerControl) & 0x40) return 0;

@@ -80,6 +80,16 @@ TEST_F(SubcityTest, AnOpenedAreasDoorOpensAtOnce) {
   EXPECT_FALSE(flag(kLockFlag));
 }
 
+// Only areas 0-2 have a cleared flag: a key door elsewhere opens on empty
+// pools and sets none.
+TEST_F(SubcityTest, AKeyDoorPastArea2OpensWithoutAClearedFlag) {
+  enter(4);
+  const Ps1Address d = door(0);
+  KitScenePlay kit = play();
+  ASSERT_LE(kit.play_until([&] { return ps1_r8(d + kRecMode) == 3; }, 60), 60u);
+  EXPECT_FALSE(flag(0));
+}
+
 // Examining the locked door shows message 2 once a game (flag 101); each
 // look is answered (the examined word cleared).
 TEST_F(SubcityTest, LockedDoorMessageOncePerGame) {
