@@ -759,7 +759,8 @@ TEST_F(RouteVehiclesStanding, TheCarriersCuesFaceThePlayerThenGestureOnTwoFrames
   cue(0x20);
   play(1);
   EXPECT_EQ(mode(r), 1);
-  EXPECT_EQ(state(r) == 3 || state(r) == 1, true) << "mode 1 state 3, then the chase mode's own steps";
+  EXPECT_EQ(state(r), 3) << "mode 1 state 3 in one write; the chase mode's own steps begin the next frame";
+  EXPECT_EQ(ps1_r8(r + 0x0A), 0);
 }
 
 // The companion throw of the tracking-fire state, called as its state
