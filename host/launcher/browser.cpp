@@ -30,12 +30,19 @@ std::string existing_folder(const fs::path& p) {
   return s;
 }
 
-std::string file_name(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// Windows paths separate with either slash; elsewhere '\\' is a name's own.
+#ifdef _WIN32
+constexpr const char* k_separators = "/\\";
+#else
+constexpr const char* k_separators = "/";
+#endif
 
 }  // namespace
+
+std::string file_name(const std::string& path) {
+  std::size_t slash = path.find_last_of(k_separators);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 DialogRequest::DialogRequest() { g_requests_alive.fetch_add(1); }
 DialogRequest::~DialogRequest() { g_requests_alive.fetch_sub(1); }
@@ -62,8 +69,9 @@ void SDLCALL receive_dialog(void* holder, const char* const* files, int) {
 
 bool is_disc(const char* path) {
   if (!path) return false;
-  const char* name = std::strrchr(path, '/');
-  name = name ? name + 1 : path;
+  const std::size_t len = std::strlen(path);
+  const char* name = path + len;
+  while (name > path && !std::strchr(k_separators, name[-1])) --name;
   const char* dot = std::strrchr(name, '.');
   if (!dot || dot == name || std::strlen(dot) != 4) return false;
   char ext[5];

@@ -40,6 +40,8 @@ void SDLCALL receive_dialog(void* holder, const char* const* files, int filter);
 std::string browse_directory(const PcUserConfig* settings, const char* settings_path);
 // The path names a disc image by its extension (.chd or .cue, any case).
 bool is_disc(const char* path);
+// The last component of a path: a browser row's text.
+std::string file_name(const std::string& path);
 
 class Browser {
  public:
