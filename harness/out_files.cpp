@@ -44,7 +44,8 @@ int confine(const char* root, const char* dir, char* out, std::size_t size, char
             std::size_t errsz) {
   char root_abs[PC_OUT_PATH], root_real[PC_OUT_PATH];
   bool root_ok;
-  if (root && (root[0] == '/' || root[0] == '\\')) {
+  // A drive root needs no working folder, which may be too long or unnamable.
+  if (root && out_path_absolute(root)) {
     root_ok = normalise(root, root, root_abs, sizeof root_abs) == 0;
   } else {
     char cwd[PC_OUT_PATH];
@@ -280,12 +281,15 @@ bool pc_out_equal_nocase(const char* a, const char* b) { return ascii_iequal(a, 
 
 int normalise(const char* base, const char* path, char* out, std::size_t size) {
   std::size_t room = size < PC_OUT_PATH ? size : PC_OUT_PATH;
-  bool absolute = path[0] == '/' || path[0] == '\\' || (std::strlen(path) > 2 && path[1] == ':');
-  int r = absolute ? join3(out, room, path, "", "") : join3(out, room, base, "/", path);
+  int r = out_path_absolute(path) ? join3(out, room, path, "", "") : join3(out, room, base, "/", path);
   if (r != 0) return -1;
   for (char* p = out; *p; ++p)
     if (*p == '\\') *p = '/';
   return 0;
+}
+
+bool out_path_absolute(const char* path) {
+  return path[0] == '/' || path[0] == '\\' || (std::strlen(path) > 2 && path[1] == ':');
 }
 
 int join3(char* out, std::size_t size, const char* a, const char* b, const char* c) {

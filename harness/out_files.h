@@ -43,6 +43,8 @@ struct PcRamHashOutput {
 void set_err(char* err, std::size_t errsz, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 int normalise(const char* base, const char* path, char* out, std::size_t size);
+// normalise's test: a path it takes as it stands, never from a base.
+bool out_path_absolute(const char* path);
 int join3(char* out, std::size_t size, const char* a, const char* b, const char* c);
 int pc_out_join(char* out, std::size_t size, const char* dir, const char* name);
 int pc_out_name_reserved(const char* name);

@@ -49,7 +49,12 @@ int read_text(const char* given, const TextKind& what, Text* t, char* err, std::
   // A relative name is taken from the working directory, as the shell gave it.
   char path[PC_OUT_PATH];
   char cwd[PC_OUT_PATH];
-  bool named = given && (given[0] == '/' ? normalise("/", given, path, sizeof path) == 0
+#ifdef _WIN32
+  const bool whole = given && out_path_absolute(given);
+#else
+  const bool whole = given && given[0] == '/';
+#endif
+  bool named = given && (whole ? normalise("/", given, path, sizeof path) == 0
                                          : pc_confined_cwd(cwd, sizeof cwd) == 0 &&
                                                normalise(cwd, given, path, sizeof path) == 0);
   PcFileStatus st;
