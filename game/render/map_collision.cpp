@@ -30,11 +30,14 @@ void after_push(MapWork& w, i32 r) {
   zero_carry(w);
 }
 
-// After a wall: the carry keeps nothing horizontal, nor vertical after a
-// vertical answer.
-void after_wall(MapWork& w, i32 r) {
+// After a wall: the carry keeps nothing horizontal, nor vertical when the
+// wall answered on y, whether it pushed up or down (the resolve reports only up).
+template <class F>
+void after_wall(MapWork& w, F&& resolve) {
+  const i16 y = w.point[1];
+  resolve();
   w.carry[0] = w.carry[2] = 0;
-  if (r == 0) return;
+  if (w.point[1] == y) return;
   w.carry[1] = 0;
   if (!moving_up(w)) w.ground = 0;
 }
@@ -243,9 +246,9 @@ void diagonal_wall_rule(Part& p, u32 form) {
   const u8 z_bit = pair <= 1 ? kBlockedMinusZ : kBlockedPlusZ;
   const i32 nd = c_mul(N, p.D), pw = c_mul(P, p.W);
   if (nd < pw && (w.blocked & x_bit)) {
-    after_wall(w, Map_wall_resolve_yz(kScratchProbePoint, kScratchPrevPoint, pair >= 2));
+    after_wall(w, [&] { Map_wall_resolve_yz(kScratchProbePoint, kScratchPrevPoint, pair >= 2); });
   } else if (pw < nd && (w.blocked & z_bit)) {
-    after_wall(w, Map_wall_resolve_xy(kScratchProbePoint, kScratchPrevPoint, pair & 1));
+    after_wall(w, [&] { Map_wall_resolve_xy(kScratchProbePoint, kScratchPrevPoint, pair & 1); });
   } else {
     after_push(w, Map_wall_resolve_diagonal(kScratchProbePoint, pair));
   }
@@ -316,12 +319,12 @@ i32 Map_part_collide(Ps1Address extent, u32 code, u32) {
     case 4: case 5:
       if (!inside) return 0;
       set_top_bottom(w, p.top, p.bottom);
-      after_wall(w, Map_wall_resolve_yz(kScratchProbePoint, kScratchPrevPoint, form == 5));
+      after_wall(w, [&] { Map_wall_resolve_yz(kScratchProbePoint, kScratchPrevPoint, form == 5); });
       return 1;
     case 6: case 7:
       if (!inside) return 0;
       set_top_bottom(w, p.top, p.bottom);
-      after_wall(w, Map_wall_resolve_xy(kScratchProbePoint, kScratchPrevPoint, form == 7));
+      after_wall(w, [&] { Map_wall_resolve_xy(kScratchProbePoint, kScratchPrevPoint, form == 7); });
       return 1;
     case 8: case 9: case 10: case 11:
       if (step_off(w, step_off_bits(form), p.top, inside, result)) return result;

@@ -465,7 +465,9 @@ i32 func_80048EA4(Ps1Address point, Ps1Address box, i32 vertical_move, u32 id) {
       }
     }
   } while (e != before);
-  return c_s16(e + feet);
+  // Kept whole: cut to 16 bits, "no ground" plus the feet offset would wrap
+  // to ground far overhead.
+  return c_add(e, feet);
 }
 PC_R4_FN(func_80048EA4, 0x80048EA4)
 

@@ -272,6 +272,8 @@ TEST_F(MapBody, GroundUnderABodyRepeatsUntilSettledAndSeesPlayerPartsOnlyForPlay
   // Below every part of a tile cell there is no ground; a terrain cell gives its floor.
   kit_point(kPoint, 700, 150, 700);
   EXPECT_EQ(func_80048EA4(kPoint, 0, 0, 0x20), 0x7FFF);
+  kit_point(kPoint, 700, 400, 700);  // the head too below every part
+  EXPECT_EQ(func_80048EA4(kPoint, kBox, 0, 0x20), 0x7FFF + 20);
   kit_point(kPoint, 100, 0, 100);
   EXPECT_EQ(func_80048EA4(kPoint, kBox, 0, 0x20), -129);
 
