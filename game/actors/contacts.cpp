@@ -165,14 +165,17 @@ u32 push_out(Ps1Address source, const V3& sp, V3& tp, V3 tprev, bool aligned, u3
     code |= d[a] < 0 ? kLess[a] : kMore[a];
     axis(tp, a) = c_sll(w.point[a] + (d[a] < 0 ? -2 : 2), 16);
   }
-  if (code == 0) return 0;
-  const i32 ax = std::abs(d[0]), ay = std::abs(d[1]), az = std::abs(d[2]);
-  if (ax > az && ax > ay)
-    code |= d[0] < 0 ? 1 : 2;
-  else if (az > ay)
-    code |= d[2] < 0 ? 3 : 4;
-  else
-    code |= d[1] < 0 ? 5 : 6;
+  if (code != 0) {
+    const i32 ax = std::abs(d[0]), ay = std::abs(d[1]), az = std::abs(d[2]);
+    if (ax > az && ax > ay)
+      code |= d[0] < 0 ? 1 : 2;
+    else if (az > ay)
+      code |= d[2] < 0 ? 3 : 4;
+    else
+      code |= d[1] < 0 ? 5 : 6;
+  }
+  // Even with nothing moved the point goes back into the world: the standing
+  // rule writes the target's position from it.
   if (!aligned) tp = turn_about(forward_turn(angles_of(source, 0x54, false)), tp, sp);
   return code;
 }
@@ -361,9 +364,9 @@ PC_R4_FN(func_80051B68, 0x80051B68)
 
 void Hit_queue_target(Ps1Address record) {
   // MENDED: the console took any record here, and wrote a small effect or
-  // control record's neighbour through the target fields.
-  if (!holds_contact_fields(record))
-    ps1_fatal("hit target 0x%08X is no player record nor a record of classes 0x10-0x60", record);
+  // control record's neighbour through the target fields; such a record is
+  // not queued and nothing of it is written.
+  if (!holds_contact_fields(record)) return;
   auto& r = ps1_rec<ObjectRecord>(record);
   if (r.flags & 3) {
     const Ps1Address at = ps1_r32(kHitTargetWriteAddr);

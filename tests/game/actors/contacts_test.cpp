@@ -147,20 +147,37 @@ TEST_F(Contacts, ALiftCarriesItsRiderAndALeavingRiderTakesItsSpeed) {
 }
 
 TEST_F(Contacts, TwoSolidsBothPushInOneFrameAndTheLastCodeStays) {
-  const Ps1Address a = crate(1000, 0, 1000);
-  // A second crate sharing the shape, 400 further along z.
+  // The walker steps diagonally into the inner corner of two crates: one
+  // ahead along x (sides widened to 1080..1320 x 880..1120), one ahead along z
+  // (880..1120 x 1080..1320).
+  const Ps1Address a = crate(1200, 0, 1000);
   const Ps1Address b = kit_place(kPool20, 1, 1);
   ps1_rec<ActorRecord>(b).model = kModel;
-  place(b, 1000, 0, 1400, 1000, 0, 1400);
-  // The walker squeezes into the 200-wide gap's two sides at once along x.
-  const Ps1Address pl = player(890, 0, 1200, 870, 0, 1200);
-  ps1_rec<MapPartGroup>(kGroups) = {-100, 100, -200, 200, kParts, 1};
+  place(b, 1000, 0, 1200, 1000, 0, 1200);
+  const Ps1Address pl = player(1090, 0, 1090, 1070, 0, 1070);
   func_80051B68(a, 2, -1, 0);
   func_80051B68(b, 2, -1, 0);
   Hit_queue_target(pl);
   Contact_run_queue();
-  EXPECT_LE(x_of(pl), 880);
-  EXPECT_EQ(static_cast<u16>(hit_of(pl)) & 0xFF, 1);
+  EXPECT_LE(x_of(pl), 1080);  // out of the first along -x
+  EXPECT_LE(z_of(pl), 1080);  // then out of the second along -z
+  EXPECT_EQ(static_cast<u16>(hit_of(pl)), 0x0400 | 3);  // the second push's code
+}
+
+TEST_F(Contacts, ATurnedBodyLeavesARiderItDoesNotPushWhereItStands) {
+  const Ps1Address src = crate(1000, 0, 1000);
+  auto& s = ps1_rec<ObjectRecord>(src);
+  s.angle[1] = s.prev_angle[1] = 1024;  // a quarter turn, not turning this frame
+  const Ps1Address pl = player(1050, -100, 1020, 1050, -100, 1020);
+  for (int frame = 0; frame < 2; ++frame) {
+    func_80051B68(src, 1, -1, 0);
+    Hit_queue_target(pl);
+    Contact_run_queue();
+    EXPECT_EQ(hit_of(pl), 0);
+    EXPECT_EQ(x_of(pl), 1050);
+    EXPECT_EQ(y_of(pl), -100);
+    EXPECT_EQ(z_of(pl), 1020);
+  }
 }
 
 TEST_F(Contacts, QueuesRefuseRecordsNeitherLiveNorDrawnAndStayInsideTheirSpace) {
@@ -179,8 +196,14 @@ TEST_F(Contacts, QueuesRefuseRecordsNeitherLiveNorDrawnAndStayInsideTheirSpace) 
   EXPECT_EQ(ps1_r32(kHitTargetListAddr + 4 * kHitTargetRoom), 0u);  // the next word is untouched
 }
 
-TEST_F(Contacts, SmallRecordsAndBadFootprintCodesStopWithAFatalError) {
-  EXPECT_DEATH(Hit_queue_target(kPoolE0.first), "hit target 0x800BF118");
+TEST_F(Contacts, ASmallRecordIsNeverATargetAndABadFootprintCodeIsFatal) {
+  // A class-0xE0 record has no target fields: it is not queued and its
+  // neighbour's bytes where +0x7C would be stay.
+  const Ps1Address small = kit_place(kPoolE0, 0, 1);
+  ps1_w16(small + 0x7C, 0x1234);
+  Hit_queue_target(small);
+  EXPECT_EQ(ps1_r32(kHitTargetWriteAddr), kHitTargetListAddr);
+  EXPECT_EQ(ps1_r16(small + 0x7C), 0x1234);
   const Ps1Address src = crate(1000, 0, 1000, 0x91);
   const Ps1Address pl = player(890, 0, 1000, 870, 0, 1000);
   func_80051B68(src, 0, -1, 0);
