@@ -298,7 +298,9 @@ Ps1Address Nearobj_pick_nearest(Ps1Address player) {
   ps1_w32(kPickHoldAddr, static_cast<u32>(held));
   if (winner < 0 || (winner & 0x80)) return 0;
   const u32 last = ps1_r32(kLastPickedGroupAddr);
-  if (held > 0) {
+  // The hold runs while the counter stood above 0 before this frame's count:
+  // set to 24, it refuses another owner for 24 frames, not 23.
+  if (hold > 0) {
     if (static_cast<u32>(winner) != last) return 0;
   } else if (static_cast<u32>(winner) != last) {
     ps1_w32(kPickHoldAddr, 24);

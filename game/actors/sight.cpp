@@ -166,7 +166,8 @@ i32 Chase_step_toward_object(Ps1Address probe) {
   const i32 r = fly(probe, goal, 1060, 0x0F746EA4, kLockOnProbeVectorAddr);
   if (r < 0) return fail();
   if (r == 1) return 0;
-  s.state = 0;
+  // QUIRK: a reach frees the record but leaves it travelling; the next
+  // candidate given the slot flies on from here without the view test.
   s.row = 0;
   ps1_w32(kLockOnProbeCountAddr, ps1_r32(kLockOnProbeCountAddr) - 1);
   const Ps1Address hw = 0x80000000u | ps1_r32(probe + 16);

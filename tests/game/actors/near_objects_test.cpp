@@ -111,7 +111,7 @@ TEST_F(NearObjects, TheNearestSeenTargetIsPickedAndHeldFor24Frames) {
     return r;
   };
   EXPECT_EQ(frame(false), far_foe);
-  for (int i = 0; i < 23; ++i) EXPECT_EQ(frame(true), 0u) << i;  // the nearer owner is refused while held
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(frame(true), 0u) << i;  // the nearer owner is refused while held
   EXPECT_EQ(frame(true), near_foe);
   // 2001 away on one axis is never a candidate; an unseen one goes to the probes.
   ps1_w32(kHitB + 4, 0);

@@ -204,8 +204,14 @@ TEST_F(Sight, ALockOnProbeStartingUpwardFailsAfter15FramesUnlessItReaches) {
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(ps1_r32(kLockOnProbeCountAddr), 0u);
     EXPECT_EQ(ps1_r32(kCandidateHit + 4) & 1, u32(c.result));  // seen by the player
+    EXPECT_EQ(ps1_r8(p + 7), c.result);  // only a failure stops the probe; a reach keeps it travelling
   }
   // A candidate behind the player waits: no probe starts.
+  SetUp();
+  put(kPlayerRecordAddr, 1280, -100, 1268);
+  ps1_rec<PlayerRecord>(kPlayerRecordAddr).angle[1] = 2048;
+  kit_words(kLockOnViewPointAddr, {1280, static_cast<u32>(-100), 1268});
+  ps1_w8(foe_ + 6, 0x83);
   put(foe_, 1280, -200, 268);
   Nearobj_list_add(ps1_r8(foe_ + 1), kCandidateHit);
   EXPECT_EQ(Chase_step_toward_object(kLockOnProbeListAddr), 0);
