@@ -254,7 +254,10 @@ PC_R4_FN(Actor_weapon_blocks_turn_movement, PLACEHOLDER)
 
 i32 Actor_try_weapon_request(Ps1Address record, i32 context) {
   PlayerRecord& p = rec(record);
-  if (p.weapon_action >= 0x40) return 0;
+  if (p.weapon_action >= 0x40) {
+    p.weapon_press = 0;  // nothing starts, but every request takes the buffered press
+    return 0;
+  }
   const u32 special = static_cast<u8>(p.special_weapon), normal = p.normal_weapon;
   const bool special_ready = (p.weapon_ready & 3) == 3, normal_ready = (p.weapon_ready & 5) == 5;
   const bool special_wanted = h(record, 12) || (p.weapon_press & 3) == 1;
@@ -312,8 +315,11 @@ void Actor_action_choose_idle(Ps1Address r) {
     } else {
       Actor_try_weapon_request(r, 0);
       if (pr(r, 10)) return set_action(r, 7);
-      if (Actor_test_held_weapon_request(r) == 0 && Actor_test_weapon_start_frame(r) == 1 && p.sub_step == 0) {
-        if (h(r, 0) && !h(r, 8)) return run(r, 0);
+      if (Actor_test_held_weapon_request(r) == 0 && Actor_test_weapon_start_frame(r) == 1) {
+        // The lock holds back the forward run; the other starters take it as
+        // their own argument, so inside a scene a held direction still runs.
+        if (p.sub_step == 0 && h(r, 0) && !h(r, 8)) return run(r, 0);
+        // QUIRK: the left starter is never given the lock.
         if (Actor_try_move_left(r, 0) || Actor_try_move_right(r, p.sub_step) || Actor_try_move_back(r, p.sub_step))
           return;
       }
@@ -487,6 +493,8 @@ void Actor_action_choose_after_side_step(Ps1Address r) {
     } else if (h(r, 1)) {
       return h(r, 8) ? set_action(r, 1, 1) : run(r, 2);
     }
+    // Both side-step masks end the step here, though the step routine itself
+    // only stands still for them: this routine decides whether it goes on.
     if (h(r, 8) && !(h(r, 6) && h(r, 7))) return;
   }
   stop(r);

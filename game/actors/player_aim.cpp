@@ -106,8 +106,12 @@ void consider(Ps1Address r, Ps1Address cand, Ps1Address pos, Ps1Address angles, 
 i32 direction_bits(Ps1Address window, const GteVectorLong& v) {
   const i32 w0 = ps1_load<i16>(window), w2 = ps1_load<i16>(window + 2), w4 = ps1_load<i16>(window + 4);
   const i32 ax = std::abs(v.vx), ay = std::abs(v.vy), az = std::abs(v.vz);
-  // The window exponents go through the console's shift: counts use their low five bits.
-  auto scaled = [](i32 a, i32 w) { return c_sll(a, static_cast<u32>(9 - w)); };
+  // a x 2^(9 - w): a fraction of a for exponents above 9 (compared with a
+  // whole number, the truncating shift gives the same answer).
+  auto scaled = [](i32 a, i32 w) {
+    if (w <= 9) return c_sll(a, static_cast<u32>(9 - w));
+    return w - 9 >= 31 ? 0 : a >> (w - 9);
+  };
   i32 bits = 0;
   if (v.vx < 0) bits |= 0x01;
   if (v.vz >= 0 && scaled(ax, w0) < v.vz) bits |= 0x02;

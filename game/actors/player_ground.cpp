@@ -87,12 +87,13 @@ void Actor_turn_by_buttons(Ps1Address record, i32 quadrant) {
   PlayerRecord& p = rec(record);
   const u16* q = p.quadrant_masks[quadrant & 3];
   const u16 axis = q[2], toward = q[3];
-  const u16 on = held(record) & axis;
+  // A mask is held when any of its bits is: a layout may give one several buttons.
+  const bool to = (held(record) & toward) != 0, away = (held(record) & (axis & ~toward)) != 0;
   const bool turning = h(record, 2) || h(record, 3);
-  if (on != 0 && on == toward) {
+  if (to && !away) {
     p.vel[2] = -320;
     if (!turning) p.turn_speed = 64;
-  } else if (on != 0 && on == (axis & ~toward)) {
+  } else if (away && !to) {
     p.vel[2] = 320;
     if (!turning) p.turn_speed = -64;
   } else {
@@ -342,7 +343,9 @@ void Actor_action_snap_turn(Ps1Address r) {
       case 2: p.aim_pitch_accel = 256, p.snap_turn_mask = mask(r, 1); break;
       case 3: p.aim_pitch_accel = 128, p.snap_turn_mask = mask(r, 5); break;
       case 1: p.aim_pitch_accel = -128, p.snap_turn_mask = mask(r, 4); break;
-      default: break;  // the step already in place
+      // The step already in place, and no direction kept: a mask left from
+      // an earlier turn would lock a direction this turn never held.
+      default: p.snap_turn_mask = 0; break;
     }
     p.step = 1;
   }

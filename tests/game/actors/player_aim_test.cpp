@@ -258,7 +258,8 @@ TEST_F(PlayerAim, DirectionProbesTellWhereTheOtherLies) {
       {-300, -50, 100, 9, 9, 9, 0x01 | 0x04 | 0x08 | 0x20},  // far to the -x side, above
       {300, 0, 100, 9, 9, 9, 0x08 | 0x20},                   // the other side
       {50, 0, 200, 7, 9, 9, 0x08},         // 50 x 4 is not below 200
-      {1, 0, 200, 10, 9, 9, 0x02 | 0x08},  // count -1 shifts by 31, as the console's shift does
+      {500, 0, 200, 10, 9, 9, 0x08 | 0x20},         // above 9 a fraction: half of 500 is not below 200
+      {500, 0, 200, 11, 9, 9, 0x02 | 0x08 | 0x20},  // a quarter is
   };
   const Ps1Address foe = candidate(kPool20, 3, 2000, 2000);
   ps1_store<i16>(foe + 0x56, 2048);

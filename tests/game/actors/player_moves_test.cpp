@@ -176,6 +176,26 @@ TEST_F(PlayerMoves, SidewaysAndBackRunsTurnTheBodyNotTheYawAndStopBackToQuadrant
   }
 }
 
+// A strafe mask with two buttons counts as held when either of them is.
+TEST_F(PlayerMoves, StrafingTakesAMaskAsHeldByAnyOfItsButtons) {
+  struct Case {
+    u16 held;
+    i16 sideways, rate;
+  } cases[] = {
+      {kRight, -320, 64}, {kLeft, 320, -64}, {0x0001, 320, -64}, {kLeft | 0x0001, 320, -64}, {kLeft | kRight, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    SetUp();
+    p().quadrant_masks[0][2] = kLeft | kRight | 0x0001;  // mask 4 is kLeft | 0x0001
+    p().input[0] = c.held;
+    p().turn_speed = 7;
+    Actor_turn_by_buttons(P, 0);
+    EXPECT_EQ(p().vel[2], c.sideways);
+    EXPECT_EQ(p().turn_speed, c.rate);
+  }
+}
+
 TEST_F(PlayerMoves, ARunIntoAWallStopsAtIt) {
   // A wall box across the run at world z 912-1024; the body reaches 16 ahead.
   map_->tile_cell(2, 1, 1, 0, {{0, 512, 400, 512, {{-200, 0, 0x02, 0}}}});
@@ -292,9 +312,10 @@ TEST_F(PlayerMoves, ASnapTurnTakesEightFramesAndLocksTheHeldDirection) {
   struct Case {
     u16 side;
     u8 quadrant;
-  } cases[] = {{kRight, 3}, {kBack, 2}};
+    bool scene;  // inside a scene the held direction is enough
+  } cases[] = {{kRight, 3, false}, {kBack, 2, false}, {kRight, 3, true}, {kBack, 2, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.quadrant);
+    SCOPED_TRACE(c.quadrant * 10 + c.scene);
     SetUp();
     p().angle[1] = 100;
     frame(c.side);
@@ -303,6 +324,7 @@ TEST_F(PlayerMoves, ASnapTurnTakesEightFramesAndLocksTheHeldDirection) {
     const u16 offset = p().body_yaw_offset;
     frame(c.side | kWalk);  // walk with the travel direction: the snap turn
     EXPECT_EQ(ap(), "5/0");
+    ps1_rec<SceneWork>(kSceneWorkAddr).active = c.scene ? 1 : 0;
     int frames = 0;
     do {
       frame(c.side);
@@ -311,6 +333,12 @@ TEST_F(PlayerMoves, ASnapTurnTakesEightFramesAndLocksTheHeldDirection) {
       EXPECT_EQ(c_angle(p().angle[1] - p().body_yaw_offset), c_angle(100 - offset));
     } while (p().state == 5 && frames < 20);
     EXPECT_EQ(frames, 8);
+    if (c.scene) {
+      // The standing frame's choice runs at once and the locked starter takes the held mask.
+      EXPECT_EQ(ap(), "2/0");
+      EXPECT_EQ(p().travel_quadrant, c.quadrant);
+      continue;
+    }
     EXPECT_EQ(ap(), "0/0");
     EXPECT_EQ(p().sub_step, 1);  // the direction lock
     EXPECT_EQ(p().travel_quadrant, 0);
@@ -321,6 +349,21 @@ TEST_F(PlayerMoves, ASnapTurnTakesEightFramesAndLocksTheHeldDirection) {
     EXPECT_EQ(ap(), "2/0");
     EXPECT_EQ(p().travel_quadrant, c.quadrant);
   }
+}
+
+// From quadrant 0 the turn keeps no direction, whatever an earlier turn left.
+TEST_F(PlayerMoves, ASnapTurnFromQuadrantZeroLocksNoDirection) {
+  p().state = 5;
+  p().step = 0;
+  p().travel_quadrant = 0;
+  p().aim_pitch_accel = 2048;  // the step in place: two frames back to offset 0
+  p().body_yaw_offset = 0;
+  p().snap_turn_mask = kFwd;  // left by an earlier turn
+  p().input[0] = kFwd;
+  Actor_action_snap_turn(P);
+  Actor_action_snap_turn(P);
+  EXPECT_EQ(ap(), "0/0");
+  EXPECT_EQ(p().sub_step, 0);
 }
 
 TEST_F(PlayerMoves, ControlBitSevenFreezesTheActionsButNotTheHitTarget) {
@@ -384,6 +427,18 @@ TEST_F(PlayerMoves, AWeaponPressedRunningBackIsBufferedForTheNextRequest) {
   EXPECT_EQ(p().weapon_press, 0);
   EXPECT_EQ(ap(), "2/0");
   EXPECT_EQ(p().weapon_action, 0);
+}
+
+// With a weapon action running nothing starts, and the request still takes the press.
+TEST_F(PlayerMoves, ARequestDuringAWeaponActionDropsTheBufferedPress) {
+  for (u8 action : {0x40, 0x80, 0xC4}) {
+    SCOPED_TRACE(action);
+    p().weapon_action = action;
+    p().weapon_press = 2;
+    EXPECT_EQ(Actor_try_weapon_request(P, 0), 0);
+    EXPECT_EQ(p().weapon_press, 0);
+    EXPECT_EQ(p().weapon_action, action);
+  }
 }
 
 TEST_F(PlayerMoves, SideStepsMoveSidewaysAndBothMasksStopWithoutMoving) {
