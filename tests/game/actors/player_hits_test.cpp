@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-#include "tests/game/actors/player_stand_ins.h"
+#include "tests/game/kit/player_kit.h"
+#include "tests/game/kit/stage_kit.h"
 
 namespace {
 
@@ -18,15 +19,18 @@ class PlayerHits : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     kit_math_tables();
+    kit_player_action_tables();
     KitMap map(4, 4);
     map.terrain_all(0);
     kit_player(kX, -200, kZ);
     ground_ = func_80048E6C(P);
     kit_player(kX, ground_, kZ);
-    // Slides: contact on frame 2; knock-down: thrown for 12 frames; landings and get-ups.
+    // Slides: contact on frame 2; knock-down: thrown for 12 frames; landings and
+    // get-ups; the recovery's landing clips that the action step goes on to.
     kit_player_clips({kit_player_clip(32, 10, 2), kit_player_clip(33, 10, 2), kit_player_clip(34, 40),
                       kit_player_clip(35, 4), kit_player_clip(36, 4), kit_player_clip(37, 5),
-                      kit_player_clip(41, 5), kit_player_clip(0, 2)});
+                      kit_player_clip(41, 5), kit_player_clip(0, 2), kit_player_clip(42, 3),
+                      kit_player_clip(43, 3), kit_player_clip(44, 3), kit_player_clip(45, 3)});
     Actor_anim_start(P, 0, 0);
     gauge().state = kHudOpen;
     kit_sound_queue_reset();
@@ -45,9 +49,7 @@ class PlayerHits : public GameTest {
     p.hit_source[2] = c_s16(kZ + dz);
     p.hit_source_is_point = 1;
   }
-  static void frame() {
-    kit_player_action_frame({{11, Actor_action_slide_from_hit}, {12, Actor_action_reel_from_hit}});
-  }
+  static void frame() { Actor_mode_step(P); }
   // Frames until the record leaves the reaction actions (at most n).
   static u32 until_recovered(u32 n) {
     u32 f = 0;

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/actors/player_stand_ins.h"
+#include "tests/game/kit/player_kit.h"
+#include "tests/game/kit/stage_kit.h"
 #include "tests/game/kit/weapon_kit.h"
 
 namespace {

@@ -53,6 +53,8 @@ inline KitPlayerClip kit_player_clip(u8 clip, u32 n, u32 cue_at = ~0u, u8 cue = 
   return c;
 }
 
+inline PlayerRecord& kit_pl() { return ps1_rec<PlayerRecord>(kPlayerRecordAddr); }
+
 // The player record live and stepped at (x, y, z) with its probe record: a
 // 40 x 40 body whose feet are `foot` below y. No weapon, life 100.
 inline PlayerRecord& kit_player(i32 x, i32 y, i32 z, i16 foot = 0) {
