@@ -204,14 +204,18 @@ void Actor_joint_pose_build(Ps1Address record, Ps1Address root_at) {
   root = ps1_rec<GteMatrix>(root_at);
   const u32 n = table[1];
   // MENDED: the console built as many joints as the joint table named and took
-  // any offset index; more joints than the record holds wrote past it, and an
-  // offset index past the 24 joint angles read the scratchpad beyond the pose.
-  // Such pose data is refused.
+  // any parent and offset index; more joints than the record holds wrote past
+  // it, a parent past the joints read matrices beyond them, and an offset index
+  // past the 24 joint angles read the scratchpad beyond the pose. Such pose
+  // data is refused.
   const u32 most = big ? kBigActorJoints : kActorJoints;
   if (n > most) pose_refused(record, "more joints than the record holds", n);
-  for (u32 j = 1; j < n; ++j)
-    if (table[4 * j + 1] < 0x80 && table[4 * j + 2] + 1u >= kPoseEntries)
+  for (u32 j = 1; j < n; ++j) {
+    if (table[4 * j + 1] >= 0x80) continue;
+    if (table[4 * j + 1] >= n) pose_refused(record, "joint parent past the pose's joints", table[4 * j + 1]);
+    if (table[4 * j + 2] + 1u >= kPoseEntries)
       pose_refused(record, "joint offset index past the pose's 24 angles", table[4 * j + 2]);
+  }
 
   GteMatrix turn;
   auto angles = [](u32 e) { return reinterpret_cast<const GteVectorShort*>(pose_entry(e)); };

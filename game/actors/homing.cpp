@@ -31,8 +31,9 @@ bool target_registered(const HomingShot& s) {
   return s.target[0] != 0 || s.target[1] != 0 || s.target[2] != 0 || s.target[3] != 0;
 }
 
-// The shot no longer follows its target. Clearing the homing bit keeps a
-// later frame from giving back the slot again once another follower holds it.
+// The shot no longer follows its target. MENDED: the flight gave the slot back
+// but kept bit 7, so a later frame steered at a stale marker and gave back the
+// slot again once another follower held it; it becomes a straight shot.
 void stop_homing(HomingShot& s) {
   Nearobj_mask_clear(s.spawn[1]);
   s.subtype = 0;

@@ -144,9 +144,9 @@ void Actor_frame_update(Ps1Address record) {
 PC_R4_FN(Actor_frame_update, PLACEHOLDER)
 
 void Actor_pad_masks_load(Ps1Address record, i32 layout) {
-  // MENDED: the layout indexed the table unchecked; a byte past it would load
-  // whatever data follows as button masks.
-  if (layout < 0 || layout >= kPadLayoutCount) ps1_fatal("pad layout %d is past the layout table", layout);
+  // MENDED: the layout indexed the table unchecked; a byte past it (a damaged
+  // save) would load whatever data follows as button masks. It loads layout 0.
+  if (layout < 0 || layout >= kPadLayoutCount) layout = 0;
   PlayerRecord& p = rec(record);
   const Ps1Address row = kPadLayoutTableAddr + 32 * static_cast<u32>(layout);
   for (u32 i = 0; i < 16; ++i) p.pad_masks[i] = ps1_r16(row + 2 * i);

@@ -28,24 +28,23 @@ Ps1Address take(const ObjectPool& p, bool collision) {
   return 0;
 }
 
+constexpr u32 kNoSlot = ~0u;
+
 // The slot of a record of the pool; MENDED: the console divided whatever it
 // was given, so a pointer off the pool's records set a pending bit of some
-// other slot (or none) and cleared a byte elsewhere. Now a fatal error.
-u32 slot_of(const ObjectPool& p, u32 slots, Ps1Address record, const char* who) {
+// other slot (or none). Such a free now only clears the byte it names.
+u32 slot_of(const ObjectPool& p, u32 slots, Ps1Address record) {
   const u32 off = record - p.first;
-  if (off >= slots * p.size || off % p.size != 0)
-    ps1_fatal("%s: 0x%08X is not a record of the class-0x%02X pool", who, record, p.cls);
+  if (off >= slots * p.size || off % p.size != 0) return kNoSlot;
   return off / p.size;
 }
 
 void defer_free(const ObjectPool& p, u32 slot, Ps1Address record) {
-  ps1_w32(p.pending, (ps1_r32(p.pending) | pool_bit(slot)) & ps1_r32(p.occupancy));
+  if (slot != kNoSlot) ps1_w32(p.pending, (ps1_r32(p.pending) | pool_bit(slot)) & ps1_r32(p.occupancy));
   ps1_w8(record, 0);
 }
 
-void defer_free_in(const ObjectPool& p, Ps1Address record, const char* who) {
-  defer_free(p, slot_of(p, p.slots, record, who), record);
-}
+void defer_free_in(const ObjectPool& p, Ps1Address record) { defer_free(p, slot_of(p, p.slots, record), record); }
 
 void zero_pool(const ObjectPool& p) {
   Memory_range_zero(p.first, p.end() - 4);
@@ -127,24 +126,25 @@ Ps1Address Pool_take_classE0_object_at(i32 n) {
 }
 PC_R4_FN(Pool_take_classE0_object_at, PLACEHOLDER)
 
-void Pool_defer_child_effect_free(Ps1Address record) { defer_free_in(kPool10, record, __func__); }
+void Pool_defer_child_effect_free(Ps1Address record) { defer_free_in(kPool10, record); }
 PC_R4_FN(Pool_defer_child_effect_free, PLACEHOLDER)
-void func_80031824(Ps1Address record) { defer_free_in(kPool20, record, __func__); }
+void func_80031824(Ps1Address record) { defer_free_in(kPool20, record); }
 PC_R4_FN(func_80031824, 0x80031824)
-void Pool_defer_class40_free(Ps1Address record) { defer_free_in(kPool40, record, __func__); }
+void Pool_defer_class40_free(Ps1Address record) { defer_free_in(kPool40, record); }
 PC_R4_FN(Pool_defer_class40_free, PLACEHOLDER)
-void func_800318D8(Ps1Address record) { defer_free_in(kPool60, record, __func__); }
+void func_800318D8(Ps1Address record) { defer_free_in(kPool60, record); }
 PC_R4_FN(func_800318D8, 0x800318D8)
 
 void func_80031988(Ps1Address record) {
-  const u32 slot = slot_of(kEffectBank0, kEffectSlots, record, __func__);
+  const u32 slot = slot_of(kEffectBank0, kEffectSlots, record);
+  if (slot == kNoSlot) return defer_free(kEffectBank0, kNoSlot, record);
   defer_free(slot < 32 ? kEffectBank0 : kEffectBank1, slot % 32, record);
 }
 PC_R4_FN(func_80031988, 0x80031988)
 
-void func_800319F4(Ps1Address record) { defer_free_in(kPoolC0, record, __func__); }
+void func_800319F4(Ps1Address record) { defer_free_in(kPoolC0, record); }
 PC_R4_FN(func_800319F4, 0x800319F4)
-void Pool_defer_classE0_free(Ps1Address record) { defer_free_in(kPoolE0, record, __func__); }
+void Pool_defer_classE0_free(Ps1Address record) { defer_free_in(kPoolE0, record); }
 PC_R4_FN(Pool_defer_classE0_free, PLACEHOLDER)
 
 void Pool_flush_pending_frees() {

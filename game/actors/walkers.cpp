@@ -16,9 +16,11 @@ constexpr ObjectPool kEffectPool{0x80, kEffectBank0.first, kEffectSlots, 72, 0, 
 
 // The walk keeps its place in the pool's cursor word and adds the record size
 // to the word as it is after the call, so a kind routine may move it.
-// MENDED: a cursor moved off the pool's records, or back so far that the walk
-// would visit more records than the pool holds, is a fatal error rather than
-// a walk over other memory or one that never ends.
+// MENDED: a cursor moved off the pool's records is a fatal error rather than
+// a walk over other memory, and so is a walk that cannot end: moving the
+// cursor back is allowed, but not for a pass over the pool many times over.
+constexpr u32 kWalkPassesAllowed = 256;
+
 template <class Step>
 inline void walk(const ObjectPool& p, Step step) {
   const Ps1Address end = p.end();
@@ -27,7 +29,7 @@ inline void walk(const ObjectPool& p, Step step) {
   for (;;) {
     const Ps1Address rec = ps1_r32(p.cursor);
     if (rec >= end) return;
-    if (++visits > p.slots || rec < p.first || (rec - p.first) % p.size != 0) walker_fail(p, rec);
+    if (++visits > kWalkPassesAllowed * p.slots || rec < p.first || (rec - p.first) % p.size != 0) walker_fail(p, rec);
     const u8* h = static_cast<const u8*>(ps1_to_host(rec));
     if (h[0] & h[6] & 1) step(rec, h[2], h[4]);
     ps1_w32(p.cursor, ps1_r32(p.cursor) + p.size);

@@ -382,8 +382,8 @@ PC_R4_FN(Camera_move_start, PLACEHOLDER)
 
 void Camera_move_start_scene_hold(Ps1Address point, i32 distance, i32 yaw, i32 pitch) {
   SceneWork& s = ps1_rec<SceneWork>(kSceneWorkAddr);
-  ps1_w32(kCameraSavedSceneActive, s.active);
-  ps1_w32(kCameraSavedSceneId, s.scene_id);
+  ps1_w8(kCameraSavedSceneActive, s.active);
+  ps1_w8(kCameraSavedSceneId, s.scene_id);
   s.active = 1;
   s.scene_id = 0xFF;
   Camera_move_start(point, distance, yaw, pitch);
@@ -392,8 +392,8 @@ PC_R4_FN(Camera_move_start_scene_hold, PLACEHOLDER)
 
 void Camera_restore_scene_state() {
   SceneWork& s = ps1_rec<SceneWork>(kSceneWorkAddr);
-  s.active = c_u8(word(kCameraSavedSceneActive));
-  s.scene_id = c_u8(word(kCameraSavedSceneId));
+  s.active = ps1_r8(kCameraSavedSceneActive);
+  s.scene_id = ps1_r8(kCameraSavedSceneId);
   clear_camera_flag();
   set_word(kCameraFollowDistance, kDistance);
 }
@@ -401,8 +401,8 @@ PC_R4_FN(Camera_restore_scene_state, PLACEHOLDER)
 
 void Camera_move_end_scene_restore() {
   SceneWork& s = ps1_rec<SceneWork>(kSceneWorkAddr);
-  s.active = c_u8(word(kCameraSavedSceneActive));
-  s.scene_id = c_u8(word(kCameraSavedSceneId));
+  s.active = ps1_r8(kCameraSavedSceneActive);
+  s.scene_id = ps1_r8(kCameraSavedSceneId);
   Camera_start_player();
 }
 PC_R4_FN(Camera_move_end_scene_restore, PLACEHOLDER)

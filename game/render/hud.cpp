@@ -265,7 +265,7 @@ i32 Hud_check_life_gauge_release(i32 release) {
   if (r.hold == 0) return 1;
   if (release != 0) {
     r.hold = 0;
-    if (open_or_opening(r)) start_closing(r);
+    start_closing(r);  // whatever the state: a closed gauge plays its closing again
   }
   return 0;
 }
@@ -435,10 +435,10 @@ void Hud_draw_object_bar(Ps1Address row) {
     y = c_add(y, r.offset_y);
   }
   const u32 s = r.mode >> 4, set = r.mode & 15u;
-  // MENDED: the set is four bits but only sets 0 and 1 exist; a higher one
-  // read the stage bar's sprites and the handler tables as descriptors.
-  if (set >= kHudBarSets) ps1_fatal("HUD object bar: sprite set %u, only %u exist", set, kHudBarSets);
+  // Set 2 is the stage bar's sprites, still descriptors. MENDED: a higher set
+  // read the handler tables and what follows as descriptors; it draws nothing.
   const Ps1Address base = kHudBarSetsAddr + kHudBarSetBytes * set;
+  if (base + kHudBarSetBytes > kHudSpritesEnd) return;
   auto part = [base](HudBarPart k) { return base + static_cast<u32>(sizeof(HudSprite)) * k; };
   const i32 life = rec_i16(r.owner, kRecLife);
   const i32 maximum = rec_i16(r.owner, kRecMaxLife);

@@ -84,6 +84,7 @@ enum HudSlide : u32 { kSlideOutStart = 0, kSlidingOut = 1, kSlideHidden = 2, kSl
 // handler table, and the bar sets at 0x8008D688 fall on their 20-byte
 // boundaries: the descriptors own it.
 inline constexpr Ps1Address kHudSpritesAddr = 0x8008D19C;  // 78 HudSprite, up to 0x8008D7B4
+inline constexpr Ps1Address kHudSpritesEnd = 0x8008D7B4;
 inline constexpr u32 kHudSpriteCount = 78;
 inline constexpr Ps1Address kHudLifeHandlers = 0x8008D7B4;    // 3 entries
 inline constexpr Ps1Address kHudWeaponHandlers = 0x8008D7C0;  // 1 entry

@@ -117,12 +117,11 @@ void Camera_build_eye() {
   SceneCameraMotion& m = motion();
   i32 point[3];
   if (m.attached) {
-    // MENDED: a slot whose spawn failed holds 0, and the console read the
-    // object's position through address 0.
+    // MENDED: a slot whose spawn failed (a full pool) holds 0, and the console
+    // read the object's position through address 0; the eye keeps its base.
     const Ps1Address object = ps1_rec<SceneWork>(kSceneWorkAddr).slots[m.slot & (kSceneSlots - 1)];
-    if (object == 0) ps1_fatal("scene camera: scene slot %u holds no object", static_cast<u32>(m.slot));
     for (u32 i = 0; i < 3; ++i) {
-      m.base[i] = c_add(static_cast<i32>(ps1_r32(object + 0x1C + 4 * i)), m.attach_offset[i]);
+      if (object != 0) m.base[i] = c_add(static_cast<i32>(ps1_r32(object + 0x1C + 4 * i)), m.attach_offset[i]);
       point[i] = c_sra(m.base[i], 16);
     }
   } else {

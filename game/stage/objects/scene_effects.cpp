@@ -57,7 +57,8 @@ i32 Stg_ruin_scene_replace_effects(Ps1Address scene, const RuinScene& k) {
     for (u32 i = 0; i < kRuinEmitters; ++i) {
       // MENDED: an emitter that could not be made left its word at 0, which the
       // console freed as a record; such a word is skipped. Any other word
-      // goes to the free, which refuses an address that is no effect slot.
+      // goes to the free, which for an address that is no effect slot only
+      // clears the byte there.
       const Ps1Address e = ps1_r32(k.emitters + 4 * i);
       if (e != 0) func_80031988(e);
     }

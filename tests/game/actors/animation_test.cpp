@@ -194,8 +194,8 @@ TEST_F(JointBuild, YxzRootAndTheYawRootOfTheStep) {
   EXPECT_EQ(rot(m(0)), (M3{{{K, 0, 0}, {0, K, 0}, {0, 0, K}}}));
 }
 
-// MENDED: joint counts past the record's matrices and offset indices past the
-// pose's angles are refused, naming the record and clip.
+// MENDED: joint counts past the record's matrices, parents past the joints and
+// offset indices past the pose's angles are refused, naming the record and clip.
 TEST_F(JointBuild, PoseDataPastTheRecordIsRefused) {
   ps1_w8(rec + 0xF9, 14);
   EXPECT_DEATH(func_800322A8(rec, 0, 0), "jointed record 0x8009F4C8, clip 0 keyframe 0: more joints than the record holds \\(14\\)");
@@ -204,6 +204,11 @@ TEST_F(JointBuild, PoseDataPastTheRecordIsRefused) {
   EXPECT_DEATH(func_800322A8(rec, 0, 0), "clip 0 keyframe 0: joint offset index past the pose's 24 angles \\(24\\)");
   // A skipped joint's bytes are not read.
   ps1_w8(rec + 0xF9 + 4 * 5, 0x80);
+  func_800322A8(rec, 0, 0);
+  ps1_w8(rec + 0xFA + 4 * 5, 1);
+  ps1_w8(rec + 0xF9 + 4 * 5, 6);  // a parent past the six joints
+  EXPECT_DEATH(func_800322A8(rec, 0, 0), "clip 0 keyframe 0: joint parent past the pose's joints \\(6\\)");
+  ps1_w8(rec + 0xF9 + 4 * 5, 4);
   func_800322A8(rec, 0, 0);
   // The big record holds 24.
   const Ps1Address big = actor(true);

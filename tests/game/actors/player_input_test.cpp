@@ -119,9 +119,14 @@ TEST_F(PlayerInput, ALayoutGivesTheSixteenMasksAndTheQuadrantMasks) {
                           {0xA0, 0x20, 0x50, 0x40}};
   for (u32 q = 0; q < 4; ++q)
     for (u32 k = 0; k < 4; ++k) EXPECT_EQ(p.quadrant_masks[q][k], want[q][k]) << q << "," << k;
-  // The table holds two layouts; the weapon routine tables follow it.
-  EXPECT_DEATH(Actor_pad_masks_load(kPlayerRecordAddr, 2), "pad layout 2 is past the layout table");
-  EXPECT_DEATH(Actor_pad_masks_load(kPlayerRecordAddr, -1), "pad layout -1 is past the layout table");
+  // The table holds two layouts; the weapon routine tables follow it. A byte
+  // past them loads layout 0.
+  for (u32 i = 0; i < 16; ++i) ps1_w16(kPadLayoutTableAddr + 2 * i, static_cast<u16>(0x0200u + i));
+  for (i32 layout : {2, -1}) {
+    Actor_pad_masks_load(kPlayerRecordAddr, layout);
+    EXPECT_EQ(p.pad_masks[0], 0x0200) << layout;
+    EXPECT_EQ(p.pad_masks[15], 0x020F) << layout;
+  }
 }
 
 TEST_F(PlayerInput, PadsUpdateRefreshesBothPadsAndANoPadReadsAsNoButtons) {

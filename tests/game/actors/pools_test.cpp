@@ -375,13 +375,34 @@ TEST_F(Pools, ShotRoomCountsLiveShotsAgainstTheLimitTable) {
 
 using PoolsDeath = Pools;
 
-TEST_F(PoolsDeath, IdsOutsideThePoolsAndFreesOffRecordsAreFatal) {
+TEST_F(PoolsDeath, IdsOutsideThePoolsAreFatal) {
   for (u32 id : {0x02u, 0x0Fu, 0x30u, 0x3Fu, 0x44u, 0x5Fu, 0xD0u, 0xDFu})
     EXPECT_DEATH(func_80036294(id), "func_80036294: id 0x[0-9A-F]+ names no record") << id;
   EXPECT_DEATH(func_80036294(0x30), "id 0x30 names no record");
-  EXPECT_DEATH(func_80031824(kPool20.first + 4), "func_80031824: 0x8009F10C is not a record of the class-0x20 pool");
-  EXPECT_DEATH(func_800318D8(kPool20.first), "not a record of the class-0x60 pool");
-  EXPECT_DEATH(func_80031988(kEffectBank1.end()), "func_80031988: 0x800A4D40 is not a record");
+}
+
+// No operation reports an error: a free given a pointer inside a record, into
+// another pool or past the effect banks clears the byte it names and marks no
+// slot pending.
+TEST_F(Pools, AFreeOffThePoolsRecordsClearsOnlyTheByteItNames) {
+  struct Case {
+    void (*free)(Ps1Address);
+    Ps1Address at;
+    const ObjectPool* pool;
+  } cases[] = {
+      {func_80031824, kPool20.first + 4, &kPool20},
+      {func_800318D8, kPool20.first, &kPool60},
+      {func_80031988, kEffectBank1.end(), &kEffectBank1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.at);
+    ps1_w32(c.pool->occupancy, 0xFFFFFFFFu);
+    ps1_w32(c.pool->pending, 0);
+    ps1_w8(c.at, 0xAB);
+    c.free(c.at);
+    EXPECT_EQ(ps1_r8(c.at), 0);
+    EXPECT_EQ(ps1_r32(c.pool->pending), 0u);
+  }
 }
 
 }  // namespace

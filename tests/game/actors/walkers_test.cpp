@@ -158,6 +158,28 @@ TEST_F(WalkersSpawning, RecordsTakenAfterTheCursorRunInTheSamePass) {
   EXPECT_EQ(ps1_r32(kPool20.occupancy), 0xFFE00000u);
 }
 
+// Moves the walk back to slot 0 on its first call only.
+bool g_rewound = false;
+void rewind_once(Ps1Address r) {
+  g_log.add("back:" + id_of(r));
+  if (g_rewound) return;
+  g_rewound = true;
+  ps1_w32(kPool60.cursor, kPool60.first - kPool60.size);
+}
+
+class WalkersRewinding : public Walkers {
+  void install_more() override { rows_.add(0x80104060, rewind_once, "rewind_once"); }
+};
+
+TEST_F(WalkersRewinding, AKindRoutineMayMoveTheCursorBack) {
+  g_rewound = false;
+  ps1_w32(kStageFlat + 4 * 3, 0x80104060);
+  kit_place(kPool60, 0, 1, 0);
+  kit_place(kPool60, 30, 1, 3);  // more visits than the pool has records
+  Actor_step_pool_60();
+  EXPECT_EQ(g_log.joined(), "stage:60 back:7E stage:60 back:7E");
+}
+
 void rewinder(Ps1Address) { ps1_w32(kPool60.cursor, kPool60.first - 268); }
 void off_record(Ps1Address) { ps1_w32(kPoolE0.cursor, kPoolE0.first + 2); }
 

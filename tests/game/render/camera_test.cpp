@@ -204,6 +204,28 @@ TEST_F(CameraTest, AMoveReachesItsDestinationIn16FramesAndReportsItselfWhileItRu
   EXPECT_EQ(cam().look_at[2], 2100);
 }
 
+// The scene hold keeps the two scene bytes as bytes: the words they sit in
+// keep their other bytes, and the bytes come back as they were.
+TEST_F(CameraTest, AHeldMoveSavesTheTwoSceneBytesAndPutsThemBack) {
+  place_player(100, 0, 100, 0);
+  Camera_scene_reset();
+  SceneWork& s = ps1_rec<SceneWork>(kSceneWorkAddr);
+  s.active = 0;
+  s.scene_id = 9;
+  ps1_w32(kCameraSavedSceneActive, 0xABCDEF00u);
+  ps1_w32(kCameraSavedSceneId, 0x12345600u);
+  const Ps1Address point = 0x80120000;
+  kit_words(point, {1100, 0, 2100});
+  Camera_move_start_scene_hold(point, 800, 1024, 200);
+  EXPECT_EQ(s.active, 1);
+  EXPECT_EQ(s.scene_id, 0xFF);
+  EXPECT_EQ(ps1_r32(kCameraSavedSceneActive), 0xABCDEF00u);
+  EXPECT_EQ(ps1_r32(kCameraSavedSceneId), 0x12345609u);
+  Camera_move_end_scene_restore();
+  EXPECT_EQ(s.active, 0);
+  EXPECT_EQ(s.scene_id, 9);
+}
+
 TEST_F(CameraTest, AMoveTurnsTheShortWayAndAReturnEndsBehindThePlayer) {
   place_player(0, 0, 0, 3000);  // behind: 3000 + 2048 = 952 masked
   Camera_scene_reset();

@@ -146,6 +146,24 @@ TEST_F(HudTest, ObjectBarPicture) {
                                     });
 }
 
+// Set 2 of the bar sprites is the stage bar's, which a bar may use; a set past
+// the sprite descriptors draws nothing.
+TEST_F(HudTest, AnObjectBarOfSetTwoUsesTheStageBarSprites) {
+  const u32 base = (kHudStageBarSprites - kHudSpritesAddr) / 20;
+  sprite(base + kBarFrame, 0x80, 6, 8);
+  sprite(base + kBarEndCap, 0x70, 3, 8, -3, 0);
+  sprite(base + kBarFill, 0x80, 1, 4, 0, 2);
+  sprite(base + kBarFillTip, 0x80, 2, 4, -2, 2);
+  sprite(base + kBarTrack, 0x20, 1, 6, 0, 1);
+  owner(kOwnerA, 61, 160);
+  owner(kOwnerB, 61, 160);
+  Hud_row_take(kOwnerA, -20, 10, 0x22, 0x2C404040);  // shift 2, set 2
+  Hud_row_take(kOwnerB, -20, 30, 0x23, 0x2C404040);  // set 3
+  frame();
+  expect_picture("hud_object_bar_set2", {{268, 26, 6, 8, 0x80}, {225, 26, 3, 8, 0x70}, {252, 28, 16, 4, 0x40},
+                                         {250, 28, 2, 4, 0x40}, {228, 27, 40, 6, 0x20}});
+}
+
 // The stage bar grows rightward from its place by the row's shift.
 TEST_F(HudTest, StageHealthBarPicture) {
   const u32 base = (kHudStageBarSprites - kHudSpritesAddr) / 20;
@@ -251,6 +269,13 @@ TEST_F(HudTest, LifeGaugeOpensIdlesAndCloses) {
   EXPECT_EQ(r.state, kHudOpening);  // a released hold only clears it
   Hud_life_gauge_release_hold();
   EXPECT_EQ(r.state, kHudClosing);
+  // Released while inhibited, even a closed gauge plays its closing again.
+  r.state = kHudClosed;
+  r.hold = 1;
+  EXPECT_EQ(Hud_check_life_gauge_release(1), 0);
+  EXPECT_EQ(r.state, kHudClosing);
+  EXPECT_EQ(r.frame_index, 6);
+  EXPECT_EQ(r.hold, 0);
 }
 
 // A blink mode draws the blink sprite of the 12-step cycle on top; blinking
@@ -390,10 +415,6 @@ TEST_F(HudTest, OutOfRangeIndicesAreFatal) {
   row(kHudWeapon).handler = 1;
   EXPECT_DEATH(frame(), "weapon gauge handler table: handler index 1");
   row(kHudWeapon).handler = 0;
-  owner(kOwnerA, 1, 1);
-  Hud_row_take(kOwnerA, 0, 0, 0x02, 0);
-  EXPECT_DEATH(frame(), "sprite set 2, only 2 exist");
-  Hud_rows_clear();
   auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
   p.normal_weapon = 1;
   p.special_weapon = 16;

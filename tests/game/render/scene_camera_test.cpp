@@ -124,15 +124,19 @@ TEST_F(SceneCameraTest, AttachedTheEyeRidesTheSceneObjectAndAimedItFollowsTheTar
     EXPECT_EQ(c_angle(yaw), c_angle(ratan2(tx - 1000, 1000) + 2048)) << frame;
   }
   EXPECT_EQ(motion().base[0], static_cast<i32>(fx(1000)));
+  // A slot that a full pool left empty: the eye keeps its base for the frame.
+  kit_words(obj + 0x1C, {fx(4000), fx(-400), fx(5000)});
+  scene().slots[5] = 0;
+  Camera_step_scene_script();
+  Camera_scene_step();
+  EXPECT_EQ(motion().base[0], static_cast<i32>(fx(1000)));
+  EXPECT_EQ(cam().look_at[0], 1000);
+  EXPECT_EQ(cam().look_at[1], -150);
 }
 
 TEST_F(SceneCameraTest, BrokenScriptsStopWithAMessage) {
   script({0x14200000, 0, 0, 0, 0xFFFFFFFF});
   EXPECT_DEATH(Camera_step_scene_script(), "scene slot 32 is past the 32 slots");
-  motion().attached = 1;
-  motion().slot = 3;
-  cam().mode = 3;
-  EXPECT_DEATH(Camera_build_eye(), "scene slot 3 holds no object");
   // A script with no end word runs off the end of RAM.
   for (u32 a = 0x801FFF00; a < 0x80200000; a += 4) ps1_w32(a, 0x03000000);
   motion().script = 0x801FFF00;

@@ -222,13 +222,14 @@ TEST_F(RuinScene, TheLaterCueRemovesTheEmittersAndStartsOneEffect) {
   EXPECT_EQ(ps1_r32(kEffectBank0.pending) | ps1_r32(kEffectBank1.pending), 0u);
 }
 
-// A word that names no effect slot stops in the free's own check.
-TEST_F(RuinScene, AWordNamingNoEffectSlotIsFatal) {
+// A word that names no effect slot: the free clears the byte it names and
+// marks no effect slot pending.
+TEST_F(RuinScene, AWordNamingNoEffectSlotClearsOnlyThatByte) {
   ps1_w32(kEmitterWords + 4, actor1_);
   at(0);
-  char want[96];
-  std::snprintf(want, sizeof want, "func_80031988: 0x%08X is not a record of the class-0x80 pool", actor1_);
-  EXPECT_DEATH(st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr), want);
+  st00::Stg_ruin_scene_replace_effects(kSceneWorkAddr);
+  EXPECT_EQ(ps1_r8(actor1_), 0);
+  EXPECT_EQ(ps1_r32(kEffectBank0.pending) | ps1_r32(kEffectBank1.pending), 0u);
 }
 
 }  // namespace
