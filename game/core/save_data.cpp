@@ -253,6 +253,10 @@ constexpr u32 kImageBestRecords = 0x1D40, kTrialTopLevel = 3;
 // Armour indexes no table: above 4 a hit's damage d - d x armour / 4 turns
 // negative and heals.
 constexpr u32 kArmourFull = 4;
+// The chapter becomes the sub-area, and every stage's lock-state rows hold 12.
+constexpr u32 kChapterRows = 12;
+// Level bytes +0..+3 of a weapon slot pick rows of its 8-row WeaponLevelTable.
+constexpr u32 kLevelRows = 8, kLevelColumns = 4, kSlotsById = 16;
 static_assert(kStageRows == 31 && kPadLayouts == 2 && kSpecialWeapons == 14 && kNormalWeapons == 2 &&
               kPartRows == 32);
 }  // namespace
@@ -275,6 +279,16 @@ bool Save_image_fields_valid() {
   // its game's four level rows.
   for (u32 t = 0; t < kBestRecordRowCount / kBestTableRows; ++t)
     if (ps1_r32(kImage + kImageBestRecords + 48 * t + 12) > kTrialTopLevel) return false;
+  if (s.block_4c[7] >= kChapterRows) return false;
+  for (u32 w = 0; w < kSlotsById; ++w)
+    for (u32 c = 0; c < kLevelColumns; ++c)
+      if (s.weapon_slots[8 * w + c] >= kLevelRows) return false;
+  for (const BestRecordRow& row : s.best) {
+    // Text command 0xCC copies the low byte of the three holder glyphs into a
+    // message, where a command byte would run.
+    for (u32 k = 0; k < 6; k += 2)
+      if (row.holder[k] >= kFirstCommand) return false;
+  }
   return true;
 }
 

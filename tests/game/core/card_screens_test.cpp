@@ -322,6 +322,12 @@ TEST_F(CardScreens, DamagedOrOutOfRangeSavesFailToLoadAndChangeNothing) {
       {"a downtown trial's level past its 4 rows", 0x1D40 + 48 * 2 + 12, 4, true},
       {"the score game's level past its 4 rows", 0x1D40 + 48 * 3 + 12, 4, true},
       {"the uptown trial's level, its top byte set", 0x1D40 + 48 * 4 + 15, 0x80, true},
+      {"chapter past the 12 sub-area lock rows", 0x197, 12, true},
+      {"negative chapter", 0x197, 0xFF, true},
+      {"energy level past the 8 level rows", 0x22C + 8 * 5 + 1, 8, true},
+      {"negative rate level of the last weapon", 0x22C + 8 * 15 + 3, 0x80, true},
+      {"record holder glyph that is a text command", 0x1D40 + 16 * 2 + 4, 0x84, true},
+      {"third holder glyph a command", 0x1D40 + 16 * 14 + 8, 0xED, true},
   };
   for (const Case& c : cases) {
     std::vector<u8> bad = good;
@@ -353,7 +359,8 @@ TEST_F(CardScreens, SavesAtTheLimitsOfTheirTablesLoad) {
   std::vector<u8> edge = card.file(file_name(0), kSaveImageBytes);
   for (auto [offset, value] : std::initializer_list<std::pair<u32, u8>>{
            {0x194, 30}, {0x198, 1}, {0x1D8, 13}, {0x1DA, 13}, {0x1D9, 1}, {0x1DB, 1}, {0x1D6, 4}, {0x210, 32},
-           {0x1D40 + 12, 3}, {0x1D40 + 48 * 4 + 12, 3}})
+           {0x1D40 + 12, 3}, {0x1D40 + 48 * 4 + 12, 3},
+           {0x197, 11}, {0x22C + 8 * 15 + 3, 7}, {0x1D40 + 16 * 2 + 4, 0x83}})
     edge[offset] = value;
   kit_bytes(kSaveImageAddr, edge.data(), edge.size());
   Save_image_seal();
