@@ -638,7 +638,7 @@ void add_part(StartMenuWork& m, i32 part, bool preview) {
   const Ps1Address row = kVarnockPartStats + 8 * static_cast<u32>(part - 1);
   for (u32 k = 0; k < 4; ++k) {
     u8& t = preview ? m.bars[k].preview_target : m.bars[k].target;
-    const i32 v = t + 10 * ps1_r8(row + k);
+    const i32 v = t + 10 * ps1_load<i8>(row + k);
     t = c_u8(v > kBarCap[k] ? kBarCap[k] : v);
   }
 }

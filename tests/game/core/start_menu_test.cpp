@@ -416,9 +416,9 @@ TEST_F(StartMenu, TheSupportItemTravelsToTheSupportScreen) {
   EXPECT_EQ(frame({.text = kW1}), "3/2/0 s131");  // not owned: back to the list at once
 }
 
-// VarnockPartStats rows: part p's four stats.
+// VarnockPartStats rows: part p's four stats, signed bytes.
 void lay_parts() {
-  const u8 stats[4][8] = {{1, 2, 3, 1}, {4, 0, 1, 2}, {7, 7, 7, 7}, {0, 5, 0, 3}};
+  const u8 stats[5][8] = {{1, 2, 3, 1}, {4, 0, 1, 2}, {7, 7, 7, 7}, {0, 5, 0, 3}, {0xFF, 0xFE, 2, 0xFF}};
   kit_bytes(kVarnockPartStats, stats, sizeof stats);
 }
 std::string bars(bool preview) {
@@ -445,6 +445,7 @@ TEST_F(StartMenu, PartBarsSumTheEquippedPartsAndPreviewTheCursor) {
       {"two parts, capped at 70 and 40", {1, 3, 0}, false, 0, 0, 9, "70 70 70 40", "70 70 70 40"},
       {"the third slot only with its flag", {2, 0, 4}, false, 0, 0, 9, "40 0 10 20", "40 0 10 20"},
       {"the third slot counted", {2, 0, 4}, true, 0, 0, 9, "40 50 10 40", "40 50 10 40"},
+      {"negative stats take away", {3, 5, 0}, false, 0, 0, 9, "60 50 70 30", "60 50 70 30"},
       {"a candidate in the slot under the cursor", {1, 2, 0}, false, 0, 4u << 8, 1, "50 20 40 30",
        "10 70 30 40"},
       {"a candidate in an empty slot", {1, 0, 0}, false, 0, 2u << 8, 1, "10 20 30 10", "50 20 40 30"},
