@@ -70,7 +70,16 @@ class SaveData : public GameTest {
 
 TEST_F(SaveData, BuildCopiesTheRecordsAndEachSealDrawsNewCheckWords) {
   const std::vector<u8> choices = ram(kNodeChoiceSlotsAddr, kNodeChoiceBytes);
+  const std::vector<u8> before = ram(kImg, kSaveImageBytes);
   Save_image_build();
+  // Bytes that no row names keep what the memory held.
+  std::vector<bool> written(kSaveImageBytes, false);
+  for (u32 i = 0; i < 0x109; ++i) written[i] = true;  // header, stage byte and play-time text
+  for (const Field& f : kFields)
+    for (u32 i = 0; i < f.bytes; ++i) written[f.offset + i] = true;
+  const std::vector<u8> after = ram(kImg, kSaveImageBytes);
+  for (u32 i = 0; i < kSaveImageBytes; ++i)
+    if (!written[i]) EXPECT_EQ(after[i], before[i]) << std::hex << "+0x" << i;
   const SaveImage& img = ps1_rec<SaveImage>(kImg);
   EXPECT_EQ(img.magic, 0x01114353u);
   EXPECT_EQ(std::memcmp(img.palette, ps1_ptr<u8>(kSaveIconPalette), 32), 0);
