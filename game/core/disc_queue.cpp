@@ -85,9 +85,6 @@ StreamPair stream_pair(const char* who, u32 id, u32 group) {
                     table_word(who, id, pairs, 2 * pair_no + 1, "pair list")};
 }
 
-// Restarts of the head request since it began; a host-side count, not game state.
-u32 g_restarts = 0;
-
 }  // namespace
 
 DiscFileEntry& DiscFileTable::file(u32 number) {
@@ -171,7 +168,7 @@ void Cd_yield_until_idle() {
 PC_R4_FN(Cd_yield_until_idle, PLACEHOLDER)
 
 void Cd_request_finish() {
-  g_restarts = 0;
+  cd_word(kCdRestartCount) = 0;
   pc_hook_checkpoint();
   close_gap(kDiscQueueAddr);
   ps1_w32(kCdStep, 0);
@@ -270,7 +267,7 @@ i32 Cd_control_b_retry(u8 command, const u8* param, u8* result) {
 PC_R4_FN(Cd_control_b_retry, PLACEHOLDER)
 
 void Cd_loader_init() {
-  g_restarts = 0;
+  cd_word(kCdRestartCount) = 0;
   for (u32 n = 0;; ++n) {
     if (CdInit() != 0) break;
     if (n + 1 == kRetryLimit) ps1_fatal("Cd_loader_init: CdInit failed %u times", kRetryLimit);
@@ -295,7 +292,9 @@ PC_R4_FN(Cd_loader_init, PLACEHOLDER)
 
 void Cd_supervise() {
   if (const u8 errors = cd_byte(kCdErrorBits)) {
-    if (++g_restarts > kRestartLimit)
+    // The count lives with the rest of the game's state in console RAM, so a
+    // state put back brings its own.
+    if (++cd_word(kCdRestartCount) > kRestartLimit)
       ps1_fatal("the disc request failed %u times in a row (error bits 0x%02X at the last try): %s", kRestartLimit,
                 errors, cd_request_where());
     cd_byte(kCdIdle) = 0;

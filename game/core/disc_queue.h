@@ -87,6 +87,10 @@ inline constexpr Ps1Address kCdStreamId = 0x800989B8;      // u32
 inline constexpr Ps1Address kCdStreamEndWord = 0x800989C0;  // u32: bit 30 repeat
 inline constexpr Ps1Address kCdLevelSaved = 0x800988DC;    // u8
 inline constexpr Ps1Address kCdSavedLevel = 0x80098994;    // u16
+// u32: restarts of the head request since it began (no console home: the
+// console restarted without a count).
+inline constexpr Ps1Address kCdRestartCount = kGameKeptAddr + 0x2120;
+static_assert(kCdRestartCount + 4 <= kGameKeptEnd);
 
 // Error bits.
 inline constexpr u8 kCdErrRingFull = 0x01, kCdErrNoProgress = 0x02, kCdErrDrive = 0x04, kCdErrCommand = 0x08,

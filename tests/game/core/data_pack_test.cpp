@@ -242,6 +242,20 @@ TEST_F(DataPackTest, APackCutShortByItsTableSizeIsRetriedThenNamed) {
   EXPECT_DEATH(run_until_idle(20000), "failed 16 times in a row \\(error bits 0x02 at the last try\\): the data pack request");
 }
 
+// The count of restarts is game state: it comes and goes with console RAM.
+TEST_F(DataPackTest, TheRestartCountIsKeptInConsoleRam) {
+  packs({PackBuilder().raw(0x80100000, pattern(2048, 17)).end()});
+  Cd_enqueue_6(10);
+  ps1_w32(kCdRestartCount, 15);
+  ps1_w8(kCdErrorBits, kCdErrNoProgress);
+  Cd_supervise();
+  EXPECT_EQ(ps1_r32(kCdRestartCount), 16u);
+  ps1_w8(kCdErrorBits, kCdErrNoProgress);
+  EXPECT_DEATH(Cd_supervise(), "failed 16 times in a row \\(error bits 0x02 at the last try\\)");
+  Cd_loader_init();
+  EXPECT_EQ(ps1_r32(kCdRestartCount), 0u);
+}
+
 // A bank whose VAB is closed under the pack (by other game code) refuses its
 // body: a fatal error, not a pack that restarts for ever.
 TEST_F(DataPackTest, ARefusedBodyPieceIsAFatalError) {
