@@ -20,7 +20,7 @@ struct Clock {
 };
 
 struct CpuTime {
-  u32 remainder;  // below PC_CPU_UNITS_PER_TICK
+  u64 remainder;  // below PC_CPU_UNITS_PER_TICK between charges
   u32 enabled = 1;
   u32 setup_enabled = 1;
 };
@@ -125,12 +125,13 @@ u32 pc_clock_vblank_enabled() { return c.enabled; }
 
 void pc_cpu_time_charge(u32 units) {
   if (!cpu.enabled) return;
-  // The remainder is settled before time moves: what runs at a vertical blank
-  // may charge time as well.
-  const u64 total = u64{cpu.remainder} + units;
-  u64 ticks = total / PC_CPU_UNITS_PER_TICK;
-  cpu.remainder = static_cast<u32>(total % PC_CPU_UNITS_PER_TICK);
-  while (ticks-- > 0) pc_clock_advance(1);
+  // Tick by tick from the one remainder: a charge made at a vertical blank on
+  // the way takes the ticks still pending there, inside its handler.
+  cpu.remainder += units;
+  while (cpu.remainder >= PC_CPU_UNITS_PER_TICK) {
+    cpu.remainder -= PC_CPU_UNITS_PER_TICK;
+    pc_clock_advance(1);
+  }
 }
 
 void pc_cpu_time_charge_n(u32 count, u32 units) {

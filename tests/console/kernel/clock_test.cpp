@@ -59,6 +59,24 @@ TEST_F(Clock, ChargesCarryTenthsOfACycleIntoTicks) {
   EXPECT_EQ(pc_clock_now(), t0 + 4 + (37631ull + 4000000000ull) / 37632);
 }
 
+u64 g_handler_exit;
+void charging_game() {
+  pc_cpu_time_charge(2 * 37632);
+  g_handler_exit = pc_clock_now();
+}
+
+// Ticks come out of the remainder one at a time, so a handler's own charge
+// uses up the ticks its caller still had pending.
+TEST_F(Clock, ChargeAcrossABlankWhoseHandlerChargesToo) {
+  pc_clock_advance(pc_clock_ticks_to_vblank() - 1);
+  const u64 blank = pc_clock_now() + 1;
+  VSyncCallback(charging_game);
+  pc_cpu_time_charge(3 * 37632);
+  EXPECT_EQ(g_handler_exit, blank + 4) << "the handler's two ticks and the two its caller still had pending";
+  EXPECT_EQ(pc_clock_now(), blank + 4);
+  VSyncCallback(nullptr);
+}
+
 TEST_F(Clock, ChargingOffMovesNothingAndEnablingClearsTheRemainder) {
   const u64 t0 = pc_clock_now();
   pc_cpu_time_charge(37000);
