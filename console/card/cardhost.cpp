@@ -259,7 +259,12 @@ void on_term_request() {
     card_lock_release();
     return;
   }
+#ifdef _WIN32
+  // A console-control event: the console may be going away with the process.
   g_in_handler.exchange(true);
+#endif
+  // MENDED: a signal's watcher is an ordinary thread and prints the exit
+  // reports; marking it the console-control handler dropped the NOT SAVED lines.
   pc_cardhost_finalize();
   pc_runtime_signal_finalize();
   std::fflush(stderr);

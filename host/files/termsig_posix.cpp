@@ -27,6 +27,9 @@ void on_signal(int sig) {
   errno = saved;
 }
 
+// MENDED: a signal was acted on only when a card call ended, so a run that
+// made no more card calls ignored SIGINT, SIGTERM and SIGHUP; a watcher thread
+// acts on it at once, under the card lock.
 void watch_loop() {
   for (;;) {
     char b;
