@@ -73,7 +73,19 @@ int pc_dir_is_network(int dir) {
 }
 
 int pc_file_open_at(int dir, const char* name, int flags, int mode) {
-  return ::openat(dir, name, pc_posix_open_flags(flags) | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  // MENDED: opened for reading, a FIFO in a card's place waited for a writer
+  // for ever; open without blocking, then block again as the caller expects.
+  int fd = ::openat(dir, name, pc_posix_open_flags(flags) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                    static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl == -1 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == -1) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
 }
 
 int pc_stat_at(int dir, const char* name, PcStat* out) {
