@@ -3,6 +3,8 @@
 #include "console/card/cardhost.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,6 +174,7 @@ TEST_F(CardHost, PlanRefusals) {
   fs::create_directory_symlink(dir / "real", dir / "linkdir");
   write_file(dir / "real/x.mcd", fresh_card());
   write_file(dir / "file", Bytes(3));
+  ASSERT_EQ(::mkfifo((dir / "fifo.mcd").c_str(), 0600), 0);
   struct Row {
     std::string path;
     bool scratch;
@@ -182,6 +185,8 @@ TEST_F(CardHost, PlanRefusals) {
       {dir / "linked.mcd", true, ""},
       {dir / "symlink.mcd", false, dir / "symlink.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
       {dir / "isdir.mcd", false, dir / "isdir.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
+      {dir / "fifo.mcd", true, dir / "fifo.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
+      {dir / "fifo.mcd", false, dir / "fifo.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)"},
       {dir / "tmpdir.mcd", false, dir / "tmpdir.mcd.tmp: temporary name is a directory"},
       {dir / "tmpdir.mcd", true, ""},
       {dir / "linkdir/x.mcd", false, dir / "linkdir: card directory is a symbolic link, not a directory, or too deep"},
@@ -193,6 +198,7 @@ TEST_F(CardHost, PlanRefusals) {
       {"/" + std::string(300, 'a'), false, "empty or overlong card path"},
       {"/" + std::string(262, 'a'), false, "card path is too long"},
   };
+  ::alarm(60);  // a FIFO opened for reading would wait for a writer for ever
   for (const Row& r : rows) {
     int got = plan(0, r.path, r.scratch);
     if (r.message.empty()) {
@@ -204,6 +210,7 @@ TEST_F(CardHost, PlanRefusals) {
     }
     pc_cardhost_close_all();
   }
+  ::alarm(0);
   ASSERT_EQ(plan(0, dir / "ok.mcd"), 0);
   EXPECT_EQ(plan(0, dir / "ok2.mcd"), -1);
   EXPECT_STREQ(err, "card slot is invalid or already planned");
@@ -279,6 +286,65 @@ TEST_F(CardHost, FailedSaveIsReportedOnceKeepsTheOldFileAndIsRetried) {
   _card_info(0x00);  // any later call retries
   EXPECT_FALSE(pc_cardhost_is_dirty(0));
   EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 2));
+}
+
+std::string g_tmp_to_remove;
+void remove_tmp_before_rename(int n) {
+  if (n == 3) ::unlink(g_tmp_to_remove.c_str());
+}
+
+// Failures once the temporary file is made: the card file stays the previous
+// whole version, the temporary file goes, and the save is tried again.
+TEST_F(CardHost, FailuresAfterTheTemporaryFileIsMadeKeepTheOldCard) {
+  std::string card = dir / "card.mcd";
+  write_file(card, card_with_save());
+  ASSERT_EQ(pc_cardhost_open(0, card.c_str(), false, err, sizeof err), 0) << err;
+  pc_cardhost_install();
+  // A full disk: the second half of the image does not fit.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim{};
+        lim.rlim_cur = lim.rlim_max = PC_CARD_IMAGE_SIZE / 2;
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) std::_Exit(3);
+        game_writes_save(1);
+        std::_Exit(pc_cardhost_is_dirty(0) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(1), "card 1: NOT SAVED, File too large \\(errno 27\\)");
+  EXPECT_EQ(read_file(card), card_with_save());
+  EXPECT_FALSE(fs::exists(card + ".tmp"));
+  // The rename fails: the written temporary file is gone from under it.
+  g_tmp_to_remove = card + ".tmp";
+  pc_cardhost_set_step_hook(remove_tmp_before_rename);
+  ::testing::internal::CaptureStderr();
+  game_writes_save(2);
+  std::string out = ::testing::internal::GetCapturedStderr();
+  pc_cardhost_set_step_hook(nullptr);
+  EXPECT_EQ(out, "pc_game: card 1: NOT SAVED, No such file or directory (errno 2) (retry at next call and exit)\n");
+  EXPECT_EQ(read_file(card), card_with_save());
+  EXPECT_TRUE(pc_cardhost_is_dirty(0));
+  _card_info(0x00);
+  EXPECT_FALSE(pc_cardhost_is_dirty(0));
+  EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 2));
+}
+
+// Another run that takes the card's lock after this one planned it.
+TEST_F(CardHost, ALockTakenBetweenPlanAndCommitIsRefused) {
+  std::string card = dir / "card.mcd";
+  write_file(card, card_with_save());
+  ASSERT_EQ(plan(0, card), 0) << err;
+  int fd = ::open((card + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  EXPECT_EQ(commit(), -1);
+  EXPECT_EQ(std::string(err), card + ": lock is unsafe or card is already in use");
+  EXPECT_FALSE(pc_cardhost_is_open(0));
+  ::close(fd);
+  EXPECT_EQ(read_file(card), card_with_save());
 }
 
 TEST_F(CardHost, SaveKeepsTheCardFilesPermissions) {
@@ -397,6 +463,12 @@ TEST_F(CardHost, NewAndSeededCards) {
   ASSERT_EQ(pc_cardhost_plan_new(0, root.c_str(), "build/pc/cards", "run.mcd", err, sizeof err), 0) << err;
   EXPECT_EQ(pc_cardhost_seed_new(0, (dir / "missing.mcd").c_str(), err, sizeof err), -1);
   EXPECT_STREQ(err, "seed must be an existing raw card");
+  ASSERT_EQ(::mkfifo((dir / "fifo.mcd").c_str(), 0600), 0);
+  ::alarm(60);  // a FIFO opened for reading would wait for a writer for ever
+  EXPECT_EQ(pc_cardhost_seed_new(0, (dir / "fifo.mcd").c_str(), err, sizeof err), -1);
+  ::alarm(0);
+  EXPECT_EQ(std::string(err),
+            dir / "fifo.mcd: card must be an unchanged plain raw 131072-byte image (no symbolic link or hard link)");
   ASSERT_EQ(pc_cardhost_seed_new(0, (dir / "source.mcd").c_str(), err, sizeof err), 0) << err;
   ASSERT_EQ(commit(), 0) << err;
   EXPECT_EQ(read_file(dir / "build/pc/cards/run.mcd"), source);
@@ -516,11 +588,14 @@ TEST(CardPaths, NormalizeAndItsRefusals) {
   for (const Row& r : rows) {
     pc_cardhost_close_all();
     quiet_model();
+    err[0] = 0;  // each row's own message, not the one before
     int got = pc_cardhost_plan(0, r.path.c_str(), false, err, sizeof err);
-    if (r.message.empty())
+    if (r.message.empty()) {
       EXPECT_EQ(got, 0) << r.path << ": " << err;
-    else
+    } else {
+      EXPECT_EQ(got, -1) << r.path;
       EXPECT_STREQ(err, r.message.c_str()) << r.path;
+    }
   }
   pc_cardhost_close_all();
 }
@@ -693,6 +768,37 @@ TEST(CardHostSignal, SigtermBetweenCallsSavesWhatIsStillDirty) {
       },
       ::testing::ExitedWithCode(143), "NOT SAVED");
   EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 9));
+}
+
+// The watcher thread acting on a signal prints the exit reports as any exit does.
+TEST(CardHostSignal, SigtermReportsWhatItCouldNotSave) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  std::string card = dir / "card.mcd", scratch = dir / "scratch.mcd";
+  write_file(card, card_with_save());
+  write_file(scratch, card_with_save());
+  EXPECT_EXIT(
+      {
+        quiet_model();
+        char e[400];
+        if (pc_cardhost_plan(0, card.c_str(), false, e, sizeof e) != 0 ||
+            pc_cardhost_plan(1, scratch.c_str(), true, e, sizeof e) != 0 || pc_cardhost_commit(e, sizeof e) != 0)
+          std::exit(2);
+        pc_cardhost_install();
+        fs::create_directory(card + ".tmp");  // every save of card 1 fails
+        game_writes_save(11);
+        int h = psyq_open(text("bu10:SAVE"), 2);
+        psyq_write(h, kBuf, PC_CARD_BLOCK_SIZE);
+        psyq_close(h);
+        std::raise(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(143),
+      "card 1: the last changes are NOT saved \\(.*card\\.mcd\\).*card 2 was a scratch card: 1 card call\\(s\\) "
+      "changed it and the changes were NOT saved");
+  EXPECT_EQ(read_file(card), card_with_save());
+  EXPECT_EQ(read_file(scratch), card_with_save());
 }
 
 TEST(CardHostSignal, NormalExitSavesWhatIsStillDirty) {
