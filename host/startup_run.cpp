@@ -144,8 +144,10 @@ int check_perf_and_link_logs(const Run* r, char* msg, std::size_t size) {
   return 0;
 }
 
-// Refusals that follow from the command line alone, made before the
-// launcher runs or any file (settings, cards, logs) is written.
+// MENDED: the window rules, the sound-snapshot sink, the two logs and the
+// tracing link were checked after the settings file was created and the
+// launcher had run; refusals that follow from the command line alone come
+// before the launcher runs or any file (settings, cards, logs) is written.
 int refuse_before_files(Run* r) {
   char msg[PC_USER_PATH + 512];
   const PcStartupOptions* o = &r->opts;
@@ -252,15 +254,16 @@ int player_mode(Run* r, int* quit) {
 int plan_card(u32 slot, const PcCardOptions* card, int default_allowed, char* msg, std::size_t size) {
   if (card->disabled) return 0;
   const char* path = card->path;
-  PcUserPaths paths;
+  char fallback[PC_CARD_PATH_MAX + 1];
   if (!path) {
     if (!default_allowed) return 0;
-    // The player's own card 1 file, under the XDG data folder.
-    if (pc_user_paths(&paths, msg, size) != 0) {
+    // MENDED: the card host's default path, not the player paths, which also
+    // need a settings folder a scripted run never reads.
+    if (pc_cardhost_default_path(fallback, sizeof fallback, msg, size) != 0) {
       if (!card->scratch) return -1;
       return pc_cardhost_plan(slot, nullptr, true, msg, size);
     }
-    path = paths.card1;
+    path = fallback;
   }
   return pc_cardhost_plan(slot, path, card->scratch != 0, msg, size);
 }
@@ -376,9 +379,9 @@ int choose_disc(Run* r, int* quit) {
 int load_disc(Run* r) {
   Msg msg;
   if (pc_cd_open_image(r->disc, msg, sizeof msg) != 0) return setup_error("the disc image", msg);
-  const char* expected = r->opts.exe_sha1;
-  if (!expected && QOR_SUPPORTED_EXE_SHA1[0]) expected = QOR_SUPPORTED_EXE_SHA1;
-  if (pc_exe_boot_load("QUENDRAL.EXE", expected, PC_ZERO_DATA_START, PC_ZERO_DATA_END, &r->exe, msg, sizeof msg) != 0)
+  // MENDED: the built-in digest is the launcher's disc check; a run here
+  // checks the boot executable only against a digest it was given.
+  if (pc_exe_boot_load("QUENDRAL.EXE", r->opts.exe_sha1, PC_ZERO_DATA_START, PC_ZERO_DATA_END, &r->exe, msg, sizeof msg) != 0)
     return setup_error("QUENDRAL.EXE", msg);
   return 0;
 }

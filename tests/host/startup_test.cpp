@@ -221,7 +221,7 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
        "--support-at: the moment is not pass:P or cd:N+K with counts of at least 1: zz"},
       {{"--vrel-from", "x"}, "--vrel-from/-step/-end-pass/-wait is not a count (digits, at most 2147483647)"},
       {{"--save-at", "pass:0", "0"}, "--save-at: the moment is not pass:P or cd:N+K with counts of at least 1: pass:0"},
-      // After the player settings: the window rules.
+      // The window rules, checked before the player settings are read.
       {{"--fullscreen"}, "--fullscreen needs a window"},
       {{"--scale", "3"}, "--scale needs --window"},
       {{"--test-late", "1:1:1"}, "--test-late needs --window"},
@@ -542,6 +542,13 @@ TEST(Startup, RunsUpToTheFrameLoop) {
        f.home / ".local/share/qor-pc/card1.mcd",
        "",
        {f.root / "build/run.wav", f.root / "build/snaps/snaps.txt"}},
+      // Card 1 by the card host's own rule, which needs no absolute HOME; no
+      // digest given, none checked.
+      {{"--data-root", f.root.string(), "--cue", f.disc.string(), "--ramhash", "build/h.json"},
+       {"HOME=relative/home", "XDG_CONFIG_HOME", "XDG_DATA_HOME=" + (f.t / "xdg").string()},
+       f.t / "xdg/qor-pc/card1.mcd",
+       "",
+       {}},
       {{"--data-root", f.root.string(), "--play", "--headless", "--exe-sha1", f.sha1, "--ramhash", "build/h.json",
         "--frames", "5"},
        {"HOME=" + f.home.string(), "XDG_CONFIG_HOME=" + cfg.string(), "XDG_DATA_HOME=" + data.string()},
