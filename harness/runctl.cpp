@@ -19,6 +19,7 @@
 #include "harness/spusnap.h"
 #include "harness/vrel.h"
 #include "harness/wav.h"
+#include "host/files/files.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ PcR4Callable<F> game_routine(const char* name) {
 PcSaveAt saves[PC_SAVE_AT_MAX];
 int nsaves;
 int saves_done;
-int save_due;
+int save_due[PC_SAVE_AT_MAX];  // the moment was met; written in order once the disc is idle
 PcStateAt state_at;
 int have_state_at, state_at_done;
 PcMoment support_at;
@@ -255,12 +256,13 @@ int pc_support_at_apply(u8* game_state, char* err, std::size_t errsz) {
 }
 
 void on_input_pass(PcPassInfo info) {
-  // A met moment waits for the disc queue to be idle: the image shares its memory with the ring.
-  if (saves_done < nsaves && pc_moment_met(saves[saves_done].moment, info)) save_due = 1;
-  if (save_due && game_routine<BusyFn>("Cd_is_busy")() == 0) {
-    save_due = 0;
+  // A met moment waits for the disc queue to be idle: the image shares its
+  // memory with the ring. Every later save's moment is watched meanwhile, so
+  // none passes unseen.
+  for (int i = saves_done; i < nsaves; ++i)
+    if (pc_moment_met(saves[i].moment, info)) save_due[i] = 1;
+  while (saves_done < nsaves && save_due[saves_done] && game_routine<BusyFn>("Cd_is_busy")() == 0)
     save(saves[saves_done], info);
-  }
 
   if (have_state_at && !state_at_done && pc_moment_met(state_at.moment, info)) {
     int zeroed = pc_state_at_apply(state_at, gsb(), ps1_ptr<u8>(PC_CARD_SCREEN_WORK));
@@ -280,7 +282,7 @@ void on_input_pass(PcPassInfo info) {
                    info.pass, info.checkpoints, info.since_checkpoint, pc_clock_vblanks(), stage_byte(),
                    window_word());
       std::fflush(stdout);
-      std::exit(2);
+      pc_exit_with(2);
     }
     std::printf("pc_game: support-at request %u (state %u sub %u) at pass=%u cd=%u since=%u vblank=%u stage=%d window=0x%08x\n",
                 g[GSB_RESULT_REQUEST], g[GSB_STATE], g[GSB_SUB], info.pass, info.checkpoints, info.since_checkpoint,
@@ -354,11 +356,12 @@ void pc_runctl_exit(int code) {
     std::fprintf(stderr, "pc_game: an output of the run failed (see above): exit code 1\n");
     code = 1;
   }
-  std::exit(code);
+  pc_exit_with(code);
 }
 
 void pc_runctl_reset() {
-  nsaves = saves_done = save_due = 0;
+  nsaves = saves_done = 0;
+  for (int& d : save_due) d = 0;
   have_state_at = state_at_done = 0;
   have_support_at = support_at_done = 0;
   support_at_text = nullptr;

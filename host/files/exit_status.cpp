@@ -6,11 +6,12 @@
 namespace {
 
 int g_failed;
+int g_code;  // what the run asked to end with
 
 void finish() {
   if (!g_failed) return;
   std::fflush(nullptr);
-  std::_Exit(1);
+  std::_Exit(g_code > 1 ? g_code : 1);
 }
 
 // Registered before main, so it runs after every handler registered later.
@@ -19,3 +20,8 @@ void finish() {
 }  // namespace
 
 void pc_exit_fail_at_end() { g_failed = 1; }
+
+void pc_exit_with(int code) {
+  g_code = code;
+  std::exit(code);
+}

@@ -119,5 +119,7 @@ int pc_win_mkdir(const char* path);
 // The calling thread's CPU time in nanoseconds; 0, or -1.
 int pc_thread_cpu_ns(std::uint64_t* out);
 // Makes the process end with status 1 once every exit handler has run: an
-// exit handler that finds a failure may not call exit itself.
+// exit handler that finds a failure may not call exit itself. A run already
+// ending with a larger code (given to pc_exit_with) keeps it.
 void pc_exit_fail_at_end();
+[[noreturn]] void pc_exit_with(int code);

@@ -230,7 +230,7 @@ TEST_F(RamFiles, OwnershipFilesThatAreRefused) {
       {head + "checkpoints 1 2\nend\n", "the ownership file's checkpoints line is malformed: "},
       {owned_text(ms, {"cp 0 -"}) + "x\n", "the ownership file does not end with `end` after its checkpoints: "},
       {edited, "the SHA-1 of the ownership file's cp lines is "},
-      {owned_text(ms, {"cp 0 -"}, 2), "the ownership file ends before its 2 checkpoints: "},
+      {owned_text(ms, {"cp 0 -"}, 3), "the ownership file ends before its 3 checkpoints: "},
       {owned_text(ms, {"cp 0 -", "cp 1 -"}, 1), "the ownership file has more lines than its 1 checkpoints: "},
       {owned_text(ms, {"cp 1 -"}), "ownership line 0 is not `cp 0 <runs>`"},
       {owned_text(ms, {"cp 0 -", "cp 01 -"}), "ownership line 1 is not `cp 1 <runs>`"},

@@ -16,6 +16,7 @@
 #include "harness/spusnap.h"
 #include "harness/vrel.h"
 #include "harness/wav.h"
+#include "host/files/files.h"
 #include "temp_root.h"
 
 // The tracing link is refused on every platform; the message names the build.
@@ -215,6 +216,20 @@ TEST_F(RunControl, AFailedOutputTurnsSuccessIntoOne) {
   pc_wav_close(w);
   EXPECT_EXIT(pc_runctl_exit(0), ::testing::ExitedWithCode(1), "an output of the run failed");
   EXPECT_EXIT(pc_runctl_exit(2), ::testing::ExitedWithCode(2), "");
+  // An output that fails in an exit handler (the sound's WAV at its close)
+  // turns success into 1 and keeps a set-up error's 2.
+  EXPECT_EXIT(
+      {
+        pc_exit_fail_at_end();
+        pc_runctl_exit(2);
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EXIT(
+      {
+        pc_exit_fail_at_end();
+        pc_runctl_exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 // The image shares its memory with the disc request ring: a met moment waits
@@ -237,6 +252,23 @@ TEST_F(RunControl, SavesWaitForAnIdleDiscQueueAndCheckTheFileReadsBack) {
         for (u32 p = 6; p <= 9; p++) on_input_pass(at(p));
       },
       ::testing::ExitedWithCode(1), "BASLUS-00000QOR1 on card 1 does not read back as written");
+}
+
+// A save whose moment comes while an earlier one waits for the disc is
+// written right after it, not lost.
+TEST_F(RunControl, SavesDueWhileTheDiscIsBusyAreWrittenInTurn) {
+  ASSERT_EQ(pc_runctl_add_save(save_at(3, 0), err, sizeof err), 0);
+  ASSERT_EQ(pc_runctl_add_save(save_at(4, 1), err, sizeof err), 0);
+  ASSERT_EQ(pc_runctl_add_save(save_at(90, 2), err, sizeof err), 0);
+  fake.busy_passes = 2;
+  CaptureStdout();
+  for (u32 p = 1; p <= 8; p++) on_input_pass(at(p));
+  EXPECT_EQ(GetCapturedStdout(),
+            "pc_game: saved BASLUS-00000QOR0 on card 1 at pass=5 cd=0 since=0 vblank=0 stage=0 "
+            "window=0x00000000: result 0\n"
+            "pc_game: saved BASLUS-00000QOR1 on card 1 at pass=5 cd=0 since=0 vblank=0 stage=0 "
+            "window=0x00000000: result 0\n");
+  EXPECT_EQ(fake.builds, 2);
 }
 
 TEST_F(RunControl, SaveNamesStayInsideTheirBounds) {
