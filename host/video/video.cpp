@@ -14,6 +14,7 @@ u64 sdl_now() { return SDL_GetTicksNS(); }
 void sdl_sleep(u64 ns) { SDL_DelayPrecise(ns); }
 
 PcVideoClock g_clock = {sdl_now, sdl_sleep};
+PcVideoAttemptHook g_attempt_hook;
 
 void sleep_until(u64 target) {
   const u64 now = g_clock.now();
@@ -77,6 +78,7 @@ void destroy(PcVideo* v) {
 u64 pc_video_now() { return g_clock.now(); }
 
 void pc_video_set_clock(const PcVideoClock* clock) { g_clock = clock ? *clock : PcVideoClock{sdl_now, sdl_sleep}; }
+void pc_video_set_attempt_hook(PcVideoAttemptHook hook) { g_attempt_hook = hook; }
 
 PcVideo* pc_video_open_player(int scale, int pace, const PcUserConfig* settings, int fullscreen, char* err,
                               std::size_t size) {
@@ -105,9 +107,10 @@ PcVideo* pc_video_open_player(int scale, int pace, const PcUserConfig* settings,
     std::free(v);
     return nullptr;
   }
+  const int monitor = settings ? settings->monitor : 0;
   bool missing = false;
-  const SDL_DisplayID display = find_display(settings ? settings->monitor : 0, &missing);
-  if (missing) std::fprintf(stderr, "pc_game: display %d is unavailable; using the primary display\n", settings->monitor);
+  SDL_DisplayID display = find_display(monitor, &missing);
+  if (missing) std::fprintf(stderr, "pc_game: display %d is unavailable; using the primary display\n", monitor);
 
   static const char* const startups[] = {"default", "EGL", "software/EGL"};
   int attempt = 0;
@@ -116,8 +119,11 @@ PcVideo* pc_video_open_player(int scale, int pace, const PcUserConfig* settings,
       SDL_SetHint(SDL_HINT_VIDEO_FORCE_EGL, "1");
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) continue;
+      // The restart numbers the displays anew.
+      display = find_display(monitor, &missing);
     }
     if (attempt == 2) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (g_attempt_hook && !g_attempt_hook(attempt, display)) continue;
     if (create_window(v, scale, display)) break;
   }
   if (attempt == 3) {

@@ -67,4 +67,8 @@ struct PcVideoClock {
   void (*sleep)(u64 ns);
 };
 void pc_video_set_clock(const PcVideoClock* clock);  // null: SDL's clock
+// Tests: called before each start-up attempt at the window with the display
+// the attempt will use; returning 0 fails that attempt. Null: none.
+using PcVideoAttemptHook = int (*)(int attempt, u32 display);
+void pc_video_set_attempt_hook(PcVideoAttemptHook hook);
 u64 pc_video_now();

@@ -95,6 +95,40 @@ TEST_F(Window, SizeTitleAndSettings) {
   }
 }
 
+struct Attempt {
+  int attempt;
+  u32 display, first_display_now;
+};
+std::vector<Attempt> g_attempts;
+int fail_the_first_attempt(int attempt, u32 display) {
+  int count = 0;
+  SDL_DisplayID* ids = SDL_GetDisplays(&count);
+  g_attempts.push_back({attempt, display, ids && count > 0 ? ids[0] : 0u});
+  SDL_free(ids);
+  return attempt != 0;
+}
+
+// The EGL retry restarts SDL's video; the window goes on the display as the
+// restart numbers it.
+TEST_F(Window, TheRetryAfterAFailedStartUsesTheDisplayOfTheRestart) {
+  PcUserConfig cfg;
+  pc_user_config_init(&cfg);
+  cfg.monitor = 1;
+  g_attempts.clear();
+  pc_video_set_attempt_hook(fail_the_first_attempt);
+  char err[256];
+  v = pc_video_open_player(1, 1, &cfg, 1, err, sizeof err);
+  pc_video_set_attempt_hook(nullptr);
+  SDL_ResetHint(SDL_HINT_VIDEO_FORCE_EGL);
+  ASSERT_NE(v, nullptr) << err;
+  ASSERT_EQ(g_attempts.size(), 2u);
+  for (const Attempt& a : g_attempts) {
+    EXPECT_NE(a.display, 0u) << a.attempt;
+    EXPECT_EQ(a.display, a.first_display_now) << a.attempt;
+  }
+  EXPECT_EQ(SDL_GetDisplayForWindow(v->window), g_attempts[1].display);
+}
+
 TEST_F(Window, TextureFollowsThePictureSize) {
   open();
   char err[256];
