@@ -78,6 +78,14 @@ struct Session {
 // enough for a click's press and release and for the navigation highlight.
 constexpr int kSettleFrames = 4;
 
+// A held key or button sends no events, but the interface repeats it (a held
+// d-pad walks the list): frames go on while one is down.
+bool input_held() {
+  for (int k = ImGuiKey_NamedKey_BEGIN; k < ImGuiKey_NamedKey_END; ++k)
+    if (ImGui::IsKeyDown(static_cast<ImGuiKey>(k))) return true;
+  return false;
+}
+
 SDL_Texture* load_banner(SDL_Renderer* renderer, int* w, int* h) {
   SDL_Surface* s = pc_launcher_image_decode(pc_launcher_banner_jpg, pc_launcher_banner_jpg_size);
   SDL_Texture* t = s ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
@@ -147,11 +155,12 @@ int launcher_run(PcUserConfig* settings, const char* settings_path, std::vector<
   for (;;) {
     SDL_Event e;
     bool have = false;
-    // Once the interface has settled after the last event, sleep until the
+    // MENDED: the launcher redrew the same picture 60 times a second while
+    // nothing happened. Once the interface has settled after the last event, sleep until the
     // next one instead of redrawing the same picture; while the system dialog
     // is open or a text field has the cursor, wake now and then to see the
     // dialog's answer and to blink the cursor.
-    if (!script.has_steps() && quiet_frames >= kSettleFrames) {
+    if (!script.has_steps() && quiet_frames >= kSettleFrames && !input_held()) {
       if (shell.dialog_pending() || ImGui::GetIO().WantTextInput)
         have = SDL_WaitEventTimeout(&e, 100);
       else

@@ -224,9 +224,9 @@ int Shell::start() {
     *settings = *copy;
     return 1;
   }
-  // Each card path is resolved once, beside the settings file, and the
-  // resolved path is what is saved and used: a relative text would name
-  // another file for the run than for the next load.
+  // MENDED: card paths were saved as typed; each is resolved once, beside the
+  // settings file, and the resolved path is what is saved and used: a
+  // relative text would name another file for the run than for the next load.
   char* cards[2] = {copy->card1, copy->card2_path};
   for (char* card : cards) {
     char out[PC_USER_PATH];

@@ -52,8 +52,9 @@ int check_disc(const char* path, const char* expected_sha1, char* msg, std::size
   pc_cd_image_close(image);
   if (bytes) {
     std::free(bytes);
-    // A build without the supported disc's digest cannot tell this disc from
-    // another: it starts whatever holds a boot executable, as the command line does.
+    // MENDED: a build without the supported disc's digest refused every disc;
+    // it cannot tell this disc from another, so it starts whatever holds a
+    // boot executable, as the command line does, and says so.
     if (!can_compare) {
       std::snprintf(msg, size, "%s", kNoDigest);
       return 0;

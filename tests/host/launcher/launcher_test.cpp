@@ -222,7 +222,14 @@ TEST(LauncherOpenRule, OptionShiftDiscAndSkip) {
   for (const Case& c : cases)
     EXPECT_EQ(pc_launcher_should_open(c.option, c.disc, c.skip, c.shift), c.opens)
         << c.option << c.disc << c.skip << c.shift;
+  // The keyboard's state as SDL reports it, held open so it is not reset.
+  ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+  SDL_SetModState(SDL_KMOD_LSHIFT);
+  EXPECT_EQ(pc_launcher_shift_held(), 1);
+  SDL_SetModState(SDL_KMOD_CTRL);
   EXPECT_EQ(pc_launcher_shift_held(), 0);
+  SDL_SetModState(SDL_KMOD_NONE);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(LauncherRun, NeedsASettingsRecord) {
