@@ -366,8 +366,9 @@ void init_sequence(const char* who) {
       ps1_fatal("CdReset: no disc image is open (the host calls pc_cd_open_image first)");
     ps1_fatal("CdInit: no disc image is open (the host calls pc_cd_open_image first)");
   }
-  // The callback depth is 0 here unless a callback resets the drive; then it
-  // still counts the callbacks around this call, which end after it.
+  // MENDED: the depth is kept, not cleared: it is 0 here unless a callback
+  // resets the drive, and then it counts the callbacks around this call, which
+  // end after it (cleared, their ends would wrap it below 0).
   d.poll_count = 0;
   clear_motion();
   clear_command();

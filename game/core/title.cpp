@@ -436,6 +436,8 @@ void Title_menu_tabs_draw(i32 tab) {
     chain.add(mp::textured_quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, GetClut(i == tab ? 32 : 16, 497),
                                 tpage));
   }
+  // MENDED: the mode byte comes from a save; past 2 it indexed past the three
+  // mode quads, and then no quad is drawn.
   if (four && b.mode <= 2) {
     const Quad& q = kModes[b.mode];
     const i32 px = 64 + 32 * b.mode - (tab == 3 ? 16 : 0);
