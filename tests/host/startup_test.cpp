@@ -237,23 +237,28 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
       {{"--exit-after-dumps", "--dump-at", "pass:3", "a.png", "--window"},
        "--exit-after-dumps needs --dump-frame or --dump-at, and neither --window nor --ramhash"},
   };
-  // The usage text that follows every usage message: how each of its lines
-  // begins, in their order.
+  // The usage text that follows every usage message, line by line.
   const std::string pad(16, ' ');
-  const std::vector<std::string> usage_starts = {
+  const std::vector<std::string> usage_lines = {
       "usage: pc_game [--play [--headless]] [--launcher | --no-launcher] [--cue FILE | --chd FILE] [--exe-sha1 HEX] "
-      "[--frames N] [--ramhash FILE ",
-      pad + "[--window [--scale N] [--fullscreen] [--audio-latency MS] ",
+      "[--frames N] [--ramhash FILE [--ramlines FILE] [--rammask FILE [--ramowned FILE]] [--checkpoints N] [--margin N]]",
+      pad + "[--window [--scale N] [--fullscreen] [--audio-latency MS] [--test-late FIRST:COUNT:US]...] "
+            "[--dump-frame N FILE]... [--dump-at MOMENT FILE]...",
       pad + "[--dump-gpu-at MOMENT FILE [--gpu-lead N]] [--exit-after-dumps] [--perf-log FILE]",
-      pad + "[--press MOMENT BUTTON[+BUTTON...][,HOLD]]... ",
-      pad + "[--vrel-log FILE ",
-      std::string(27, ' ') + "[--vrel-foe] ",
+      pad + "[--press MOMENT BUTTON[+BUTTON...][,HOLD]]... [--press-file FILE]... [--pad-phase-trace FILE] "
+            "[--trace-state] [--trace-sound]",
+      pad + "[--vrel-log FILE [--vrel-from N] [--vrel-step K] [--vrel-end-pass N] [--vrel-live STATE_FIFO ACTION_FIFO "
+            "[--vrel-wait S]]",
+      std::string(27, ' ') + "[--vrel-foe] [--vrel-foe-sel SEL[,SEL...]] [--vrel-recs] [--vrel-ramdump LIST] "
+                             "[--vrel-wrec G:R[,G:R...]] [--vrel-record [--vrel-synth \"PASS|BUTTON[+BUTTON]|HOLD;...\"]]]",
       pad + "[--card1 PATH | --no-card1] [--card1-scratch] [--card2 PATH | --no-card2] [--card2-scratch]",
-      pad + "[--save-pos X,Y,Z,ANG ...] ",
-      pad + "[--save-car STAGE,AREA ...] ",
-      pad + "[--save-at MOMENT INDEX [--save-at ...] ",
-      pad + "[--support-at MOMENT] [--audio-wav FILE] [--no-audio] ",
-      pad + "[--dump-vram-at MOMENT FILE]...",
+      pad + "[--save-pos X,Y,Z,ANG ...] (with --save-at: the saved player point and angle)",
+      pad + "[--save-car STAGE,AREA ...] (with --save-at: where the saved support car is parked)",
+      pad + "[--save-at MOMENT INDEX [--save-at ...] --save-card NAME [--save-card-from CARD] [--save-stage N ...] "
+            "[--save-entry N ...]] [--state-at MOMENT STATE SUB]",
+      pad + "[--support-at MOMENT] [--audio-wav FILE] [--no-audio] [--spu-snaps LIST DIR] [--cd-timing off|cpu] "
+            "[--stage-setup-charge | --no-stage-setup-charge]",
+      pad + "[--dump-vram-at MOMENT FILE]... (all of video memory)",
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -264,9 +269,10 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
     ASSERT_GE(r.err.size(), 15u) << what << joined(r.err);
     std::size_t at = r.err.size() - 15;  // informational lines may come first
     EXPECT_EQ(r.err[at], std::string("pc_game: setup error: ") + c.message) << what;
+    EXPECT_EQ(r.err[at + 1], "Linux: [--data-root DIR] (default: the folder that holds pc_game)") << what;
     EXPECT_EQ(r.err[at + 2], "usage: pc_game --install-desktop | --uninstall-desktop (alone: the Linux app menu entry)");
-    for (std::size_t k = 0; k < usage_starts.size(); ++k)
-      EXPECT_EQ(r.err[at + 3 + k].rfind(usage_starts[k], 0), 0u) << what << ": usage line " << k;
+    for (std::size_t k = 0; k < usage_lines.size(); ++k)
+      EXPECT_EQ(r.err[at + 3 + k], usage_lines[k]) << what << ": usage line " << k;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,7 +145,14 @@ TEST_F(CdDrive, AttachingAnImageReturnsTheDriveToNotInitialised) {
   CdInit();
   char err[256] = "";
   ASSERT_EQ(pc_cd_open_image((dir_ / "disc.cue").c_str(), err, sizeof err), 0) << err;
-  EXPECT_NE(pc_cd_image(), image_) << "the old image was closed for the new one";
+  EXPECT_NE(pc_cd_image(), image_);
+  // An image holds its file open: the old one's is released for the new one.
+  auto open_files = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  const auto held = open_files();
+  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.cue").c_str(), err, sizeof err), 0) << err;
+  EXPECT_EQ(open_files(), held) << "the old image was closed for the new one";
   EXPECT_DEATH(CdControl(CdlGetstat, nullptr, nullptr), "not initialised");
   EXPECT_EQ(pc_cd_open_image((dir_ / "none.cue").c_str(), err, sizeof err), -1);
   EXPECT_NE(std::string(err).find("none.cue"), std::string::npos) << err;

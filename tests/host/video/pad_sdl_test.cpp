@@ -153,12 +153,20 @@ TEST_F(PadSdl, GamepadButtonsSticksAndTriggers) {
   // Triggers go through the gamepad's own axis: read back what SDL made of the raw value.
   SDL_Gamepad* g = SDL_GetGamepadFromID(virtuals_[0]);
   ASSERT_NE(g, nullptr);
-  for (int raw : {-32768, 0, 32767}) {
+  // Held above 16,383: find the raw values SDL turns into 16,383 and 16,384.
+  bool edge_seen[2] = {};
+  for (int raw = -8; raw <= 8; ++raw) {
     SDL_SetJoystickVirtualAxis(j, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, static_cast<Sint16>(raw));
     SDL_UpdateGamepads();
     const int v = SDL_GetGamepadAxis(g, SDL_GAMEPAD_AXIS_LEFT_TRIGGER);
-    EXPECT_EQ(pc_pad_sdl_mask(), v > 16383 ? PAD_L2 : 0) << "trigger at " << v;
+    if (v != 16383 && v != 16384) continue;
+    edge_seen[v - 16383] = true;
+    EXPECT_EQ(pc_pad_sdl_mask(), v == 16384 ? PAD_L2 : 0) << "trigger at " << v;
   }
+  EXPECT_TRUE(edge_seen[0] && edge_seen[1]);
+  SDL_SetJoystickVirtualAxis(j, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, -32768);
+  SDL_UpdateGamepads();
+  EXPECT_EQ(pc_pad_sdl_mask(), 0) << "a released trigger";
   SDL_SetJoystickVirtualAxis(j, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 32767);
   SDL_UpdateGamepads();
   EXPECT_EQ(pc_pad_sdl_mask(), PAD_L2);
