@@ -424,6 +424,7 @@ TEST_F(PcGameDisc, TheContinuedGameHoldsThePlayerAndGameStateOfTheSave) {
     for (u32 i = 0; i < r.n; ++i) image[r.at + i] = static_cast<u8>(0x11 + 7 * (r.at + i));
   image[0x194] = 9;      // the saved stage and area stay
   image[0x195] = 2;
+  image[0x197] = 5;      // a chapter within the 12 sub-area rows
   image[0x198] = 1;      // pad layout 1 of the two
   image[0x1CE] = 150;    // maximum life 150
   image[0x1CF] = 0;
@@ -435,6 +436,8 @@ TEST_F(PcGameDisc, TheContinuedGameHoldsThePlayerAndGameStateOfTheSave) {
   std::copy(equipped, equipped + 4, image.begin() + 0x208);
   for (u32 i = 0; i < 32; ++i) image[0x20C + i] = static_cast<u8>(32 - i);
   for (u32 i = 0; i < 256; ++i) image[0x22C + i] = static_cast<u8>(i ^ 0x5A);
+  for (u32 w = 0; w < 16; ++w)  // the level bytes within the 8 rows of each level table
+    for (u32 k = 0; k < 4; ++k) image[0x22C + 8 * w + k] &= 7;
   image[0x22C + 8 * 5 + 1] = 3;  // at energy level 3
   kit_bytes(kSaveImageAddr, image.data(), kSaveImageBytes);
   Save_image_seal();
