@@ -93,7 +93,7 @@ def pc_run(pc_game, cue, work, press_file, frames, extra):
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     cmd = [pc_game, "--data-root", root, "--cue", cue, "--press-file", press_file, "--frames", str(frames),
-           "--no-card1", "--no-card2", "--no-audio"] + extra
+           "--card1-scratch", "--no-card2", "--no-audio"] + extra
     return subprocess.run(cmd, cwd=work, env=dict(os.environ, HOME=home), stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
 

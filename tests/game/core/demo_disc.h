@@ -73,6 +73,27 @@ inline void map_more(kit::PackBuilder& map) {
   map.raw(kMenuBankAddr, stage_disc::bytes_of(kMenuBankAddr, kMenuBankEnd));
 }
 
+// The card screen's texts (from `at`, 0x40 bytes apart, as the card kit
+// lays them), made for a player: the kit's glyph windows close when an
+// action button is held (which acknowledges a page's notice), and the card
+// choice of a continue offers card 1, card 2 and back, so that a card
+// without a save leads back to the title.
+inline constexpr u32 kCardChoiceLoading = 32;
+inline std::vector<u8> card_texts(Ps1Address at) {
+  std::vector<u8> texts = kit_card_screen_texts(at);
+  for (u32 n = 0; n < kKitCardMessages; ++n) {
+    if (n == 22 || n == 33) continue;
+    std::vector<u8> t = {0x8C, 16, 0, static_cast<u8>(20 + 40 * (n % 4)), 0, 10, 2};
+    if (n == kCardChoiceLoading)
+      t.insert(t.end(), {0x96, 0, 0x01, 0xED, 1, 0x96, 0, 0x02, 0xED, 2, 0x96, 0, 0x12, 0xED, 3, 0xD9});
+    else
+      t.insert(t.end(), {static_cast<u8>(n), 0x9F, 0x84, 1, 0});
+    std::fill(texts.begin() + 0x40 * n, texts.begin() + 0x40 * (n + 1), 0);
+    std::copy(t.begin(), t.end(), texts.begin() + 0x40 * n);
+  }
+  return texts;
+}
+
 inline stage_disc::Layout layout() {
   stage_disc::Layout l{.fight = true, .fight_ahead = 300, .footsteps = true, .sound_bank = true, .life_gauge = true,
                        .all_clips = true, .every_weapon_row = true};
@@ -95,12 +116,13 @@ inline Disc build() {
   const std::vector<u8> fresh(ps1ram, ps1ram + PS1_RAM_SIZE);
   Disc d{title_end_disc::build_title(), {}};
   stage_run::add_card_screen(d.stage);
+  const std::vector<u8> cards = card_texts(stage_run::kCardTexts);
+  std::copy(cards.begin(), cards.end(), d.stage.overlay.begin() + (stage_run::kCardTexts - PC_R4_STAGE_WINDOW));
   const u32 boot_end = stage_disc::kBootDataEnd & 0x1FFFFF;
   std::memcpy(ps1ram + boot_end, fresh.data() + boot_end, PS1_RAM_SIZE - boot_end);
   // The card screen's texts in stage 0's overlay image as well: the pad
   // layout page opens one of them in play.
-  const std::vector<u8> card_texts = kit_card_screen_texts(stage_run::kCardTexts);
-  kit_bytes(stage_run::kCardTexts, card_texts.data(), card_texts.size());
+  kit_bytes(stage_run::kCardTexts, cards.data(), cards.size());
   {
     const std::vector<u8> before(ps1ram, ps1ram + PS1_RAM_SIZE);
     lay_menu();

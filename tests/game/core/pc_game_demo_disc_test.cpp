@@ -67,8 +67,11 @@ class DemoDiscPlay : public GameTest {};
 // it: left idle, the title hands slot 0 to stage 1's self-playing run and
 // gets it back at the end of the run's scene; in play, Start opens the start
 // menu (game state 4) and Start on its main list leaves it, back to play
-// (state 3 from sub-state 1). Neither run stops.
-TEST_F(DemoDiscPlay, TheTitleRunAndTheStartMenu) {
+// (state 3 from sub-state 1); a continue from a card without a save shows
+// the card screen's notice, which Cross acknowledges, and the card choice's
+// last answer (back) returns to the title menu, where New Game starts play.
+// No run stops.
+TEST_F(DemoDiscPlay, TheTitleRunTheStartMenuAndAContinueWithoutASave) {
   const demo_disc::Disc d = demo_disc::build();
   StageDisc sd(d.stage, d.packs);
   struct Case {
@@ -76,15 +79,22 @@ TEST_F(DemoDiscPlay, TheTitleRunAndTheStartMenu) {
     std::vector<std::string> args;
     std::vector<std::string> marks;  // trace lines in this order
   } cases[] = {
-      {"idle", {"--frames", "2400"}, {"stage=1 win=", "stage=0 win="}},
+      {"idle", {"--no-card1", "--frames", "2400"}, {"stage=1 win=", "stage=0 win="}},
       {"menu",
-       {"--press", "pass:200", "START", "--press", "pass:300", "CROSS", "--press", "pass:400", "CROSS", "--press",
-        "pass:600", "START", "--press", "pass:700", "START", "--frames", "800"},
+       {"--no-card1", "--press", "pass:200", "START", "--press", "pass:300", "CROSS", "--press", "pass:400", "CROSS",
+        "--press", "pass:600", "START", "--press", "pass:700", "START", "--frames", "800"},
        {"pad mask 0x0008 (press) at pass=600", "main state 4 step 0", "pad mask 0x0008 (press) at pass=700",
         "main state 4 step 3", "main state 3 step 1"}},
+      // Continue; card 1; the notice; Down twice to back; Up to New Game.
+      {"continue",
+       {"--card1-scratch", "--press", "pass:200", "START", "--press", "pass:260", "DOWN", "--press", "pass:290", "CROSS",
+        "--press", "pass:400", "CROSS", "--press", "pass:500", "CROSS", "--press", "pass:600", "DOWN", "--press",
+        "pass:640", "DOWN", "--press", "pass:700", "CROSS", "--press", "pass:850", "UP", "--press", "pass:900", "CROSS",
+        "--frames", "1000"},
+       {"pad mask 0x4000 (press) at pass=900", "main state 3 step 0"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--trace-state", "--no-card1", "--checkpoints", "1000"};
+    std::vector<std::string> args = {"--trace-state", "--checkpoints", "1000"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     int status = 0;
     const std::string err = sd.disc.run(std::string(c.name) + ".json", &status, args);
