@@ -28,25 +28,28 @@ bool widen(const char* in, std::wstring* out) {
   return true;
 }
 
-int narrow(const wchar_t* in, std::size_t len, char* out, std::size_t size) {
+int narrow(const wchar_t* in, std::size_t len, char* out, std::size_t size, unsigned code_page) {
   if (!in || !out || size == 0) return errno_fail(EINVAL);
   if (len == 0) {
     out[0] = 0;
     return 0;
   }
   if (len > 0x7FFFFFFF) return errno_fail(ENAMETOOLONG);
+  // Swapped before the conversion: in a double-byte code page 0x5C is also
+  // the second byte of many characters.
+  std::wstring wide(in, len);
+  for (wchar_t& c : wide)
+    if (c == L'\\') c = L'/';
   // Best-fit would give a look-alike character: another file's name.
-  const bool utf8 = GetACP() == CP_UTF8;
+  const bool utf8 = (code_page == CP_ACP ? GetACP() : code_page) == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
   BOOL lossy = FALSE;
-  int n = WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, in,
-                              static_cast<int>(len), nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
+  int n = WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(len), nullptr, 0, nullptr,
+                              utf8 ? nullptr : &lossy);
   if (n <= 0 || lossy || static_cast<std::size_t>(n) >= size) return errno_fail(ENAMETOOLONG);
-  WideCharToMultiByte(CP_ACP, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, in, static_cast<int>(len), out, n,
-                      nullptr, utf8 ? nullptr : &lossy);
+  WideCharToMultiByte(code_page, flags, wide.data(), static_cast<int>(len), out, n, nullptr, utf8 ? nullptr : &lossy);
   if (lossy || std::memchr(out, 0, static_cast<std::size_t>(n))) return errno_fail(ENAMETOOLONG);
   out[n] = 0;
-  for (int i = 0; i < n; ++i)
-    if (out[i] == '\\') out[i] = '/';
   return 0;
 }
 

@@ -14,7 +14,8 @@
 bool widen(const char* in, std::wstring* out);
 // A wide path in the code page, "\" turned into "/", without best-fit
 // substitution: a character the code page cannot carry is ENAMETOOLONG.
-int narrow(const wchar_t* in, std::size_t len, char* out, std::size_t size);
+// code_page: the process's (CP_ACP) unless a test names one.
+int narrow(const wchar_t* in, std::size_t len, char* out, std::size_t size, unsigned code_page = 0);
 
 // errno for a system error number.
 int errno_of(DWORD err);

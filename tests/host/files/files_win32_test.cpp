@@ -124,6 +124,23 @@ TEST(WinPath, NarrowRefusesWhatTheCodePageCannotCarry) {
   EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
+TEST(WinPath, NarrowKeepsDoubleByteCharactersWhoseSecondByteIsABackslash) {
+  struct Case {
+    unsigned code_page;
+    const wchar_t* wide;
+    const char* bytes;
+  } cases[] = {
+      {932, L"C:\\\x8868\\a", "C:/\x95\x5C/a"},                 // Shift JIS: "table"
+      {932, L"D:\\\x30BD", "D:/\x83\x5C"},                        // Shift JIS: katakana so
+      {950, L"C:\\\x8A31\\\x529F", "C:/\xB3\x5C/\xA5\x5C"},  // Big5
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    ASSERT_EQ(narrow(c.wide, std::wcslen(c.wide), out, sizeof out, c.code_page), 0) << c.code_page;
+    EXPECT_EQ(std::string(out), std::string(c.bytes)) << c.code_page;
+  }
+}
+
 TEST(WinPath, FullpathIsADrivePathWithSlashes) {
   char out[PC_WIN_PATH];
   ASSERT_EQ(pc_win_fullpath("C:\\a\\.\\b\\..\\c", out, sizeof out), 0);
