@@ -60,7 +60,8 @@ int pc_win_fullpath(const char* path, char* out, std::size_t size) {
   if (!*path) return errno_fail(ENOENT);
   std::wstring wide;
   if (!widen(path, &wide)) return -1;
-  std::wstring full(MAX_PATH + 1, L'\0');
+  // Room for whatever out can hold: narrow refuses what does not fit.
+  std::wstring full(size > MAX_PATH + 1 ? size : MAX_PATH + 1, L'\0');
   DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (n == 0) return win_fail(GetLastError());
   if (n >= full.size()) return errno_fail(ENAMETOOLONG);

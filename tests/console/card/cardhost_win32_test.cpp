@@ -197,6 +197,27 @@ TEST_F(WinCardHost, WindowsPathFormsAreRefused) {
   }
 }
 
+TEST_F(WinCardHost, PathLengthsAreMeasuredOnTheFullPath) {
+  struct Row {
+    std::size_t length;
+    const char* message;  // empty: accepted
+  } rows[] = {
+      {261, ""},
+      {262, "card path is too long"},
+      {267, "card path is too long"},
+      {268, "empty or overlong card path"},
+  };
+  const std::string base = dir / "d/";
+  ASSERT_LT(base.size() + 5, 200u);
+  for (const Row& r : rows) {
+    const std::string path = base + std::string(r.length - base.size() - 4, 'n') + ".mcd";
+    ASSERT_EQ(path.size(), r.length);
+    EXPECT_EQ(plan(0, path), r.message[0] ? -1 : 0) << r.length << ": " << err;
+    EXPECT_STREQ(err, r.message) << r.length;
+    pc_cardhost_close_all();
+  }
+}
+
 TEST_F(WinCardHost, AJunctionOnTheWayIsRefused) {
   fs::create_directories(dir.path() / "real");
   const fs::path link = dir.path() / "link";
