@@ -4,7 +4,8 @@
         .globl  qor_test_regs_across
         .def    qor_test_regs_across; .scl 2; .type 32; .endef
 // u32 qor_test_regs_across(void (*fn)()): bit n set = register n of rbx, rbp,
-// rdi, rsi, r12, r13, r14, r15, then xmm6-xmm15 (bits 8-17), came back changed.
+// rdi, rsi, r12, r13, r14, r15, then xmm6-xmm15 (bits 8-17, all 128 bits of
+// each), came back changed.
 qor_test_regs_across:
         pushq   %rbx
         pushq   %rbp
@@ -36,24 +37,54 @@ qor_test_regs_across:
         movabs  $0x0888888888888888, %r15
         movabs  $0x101010101010100, %r10
         movq    %r10, %xmm6
+        movabs  $0x202020202020200, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm6
         movabs  $0x101010101010101, %r10
         movq    %r10, %xmm7
+        movabs  $0x202020202020201, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm7
         movabs  $0x101010101010102, %r10
         movq    %r10, %xmm8
+        movabs  $0x202020202020202, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm8
         movabs  $0x101010101010103, %r10
         movq    %r10, %xmm9
+        movabs  $0x202020202020203, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm9
         movabs  $0x101010101010104, %r10
         movq    %r10, %xmm10
+        movabs  $0x202020202020204, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm10
         movabs  $0x101010101010105, %r10
         movq    %r10, %xmm11
+        movabs  $0x202020202020205, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm11
         movabs  $0x101010101010106, %r10
         movq    %r10, %xmm12
+        movabs  $0x202020202020206, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm12
         movabs  $0x101010101010107, %r10
         movq    %r10, %xmm13
+        movabs  $0x202020202020207, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm13
         movabs  $0x101010101010108, %r10
         movq    %r10, %xmm14
+        movabs  $0x202020202020208, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm14
         movabs  $0x101010101010109, %r10
         movq    %r10, %xmm15
+        movabs  $0x202020202020209, %r10
+        movq    %r10, %xmm0
+        punpcklqdq %xmm0, %xmm15
         call    *%rax
         xorl    %eax, %eax
         movabs  $0x1111111111111111, %rcx
@@ -96,63 +127,113 @@ qor_test_regs_across:
         je      1f
         orl     $128, %eax
 1:
-        movq    %xmm6, %rcx
         movabs  $0x101010101010100, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020200, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm6, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $256, %eax
 1:
-        movq    %xmm7, %rcx
         movabs  $0x101010101010101, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020201, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm7, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $512, %eax
 1:
-        movq    %xmm8, %rcx
         movabs  $0x101010101010102, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020202, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm8, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $1024, %eax
 1:
-        movq    %xmm9, %rcx
         movabs  $0x101010101010103, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020203, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm9, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $2048, %eax
 1:
-        movq    %xmm10, %rcx
         movabs  $0x101010101010104, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020204, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm10, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $4096, %eax
 1:
-        movq    %xmm11, %rcx
         movabs  $0x101010101010105, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020205, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm11, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $8192, %eax
 1:
-        movq    %xmm12, %rcx
         movabs  $0x101010101010106, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020206, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm12, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $16384, %eax
 1:
-        movq    %xmm13, %rcx
         movabs  $0x101010101010107, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020207, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm13, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $32768, %eax
 1:
-        movq    %xmm14, %rcx
         movabs  $0x101010101010108, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020208, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm14, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $65536, %eax
 1:
-        movq    %xmm15, %rcx
         movabs  $0x101010101010109, %rdx
-        cmpq    %rdx, %rcx
+        movq    %rdx, %xmm0
+        movabs  $0x202020202020209, %rdx
+        movq    %rdx, %xmm1
+        punpcklqdq %xmm1, %xmm0
+        pcmpeqb %xmm15, %xmm0
+        pmovmskb %xmm0, %ecx
+        cmpl    $0xFFFF, %ecx
         je      1f
         orl     $131072, %eax
 1:
