@@ -3,6 +3,7 @@
 #include "console/cd/iso.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -206,7 +207,9 @@ TEST_F(IsoDisc, ReadFileSizeChecksAndSpareSector) {
   ASSERT_EQ(pc_cd_iso_read_image_file(img, "QUENDRAL.EXE", 6144, 6144, &out, &bytes, err, sizeof err), 0) << err;
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::memcmp(bytes, exe.data(), exe.size()), 0);
-  bytes[3 * 2048 + 2047] = 1;  // the spare sector is there to be written
+  // The spare sector is there to be written: a whole sector past the file.
+  EXPECT_GE(malloc_usable_size(bytes), 4u * 2048);
+  bytes[3 * 2048 + 2047] = 1;
   std::free(bytes);
   EXPECT_EQ(pc_cd_iso_read_image_file(img, "QUENDRAL.EXE", 6145, 9000, &out, &bytes, err, sizeof err), -1);
   EXPECT_STREQ(err, "QUENDRAL.EXE: implausible size 6144 (expected 6145 to 9000)");
