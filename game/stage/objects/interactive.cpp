@@ -292,8 +292,8 @@ i32 Stg_interactive_object_spawn_ahead(Ps1Address r) {
   if (n == 0) return 0;  // tried again next frame
   ps1_w8(n, 3);
   ps1_w16(n + 0x02, 6);  // kind 6, parameter 0
-  // The launch point: func_8002FEA4's unit is 1/16, so 110 moves the
-  // launcher 6.875 units ahead, as the game's call is written.
+  // QUIRK: the move routine counts in sixteenths, so the launch point the
+  // call names as 110 ahead lies only 6.875 units in front of the launcher.
   func_8002FEA4(r, 110, 0, 0);
   set_h(r, 0x16, h(r, 0x16) - 60);
   copy(n + 0x14, r + 0x14, 8);
