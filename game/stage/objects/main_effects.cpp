@@ -372,10 +372,8 @@ void StgFx_init_shot_effect(Ps1Address s) {
     e.subtype = c_u8(e.subtype - 16);
     large = true;
   }
-  // MENDED: a subtype still past the rows after the large form's
-  // subtraction would start the effect from the words after the table.
-  if (e.subtype >= kShotEffectRows)
-    ps1_fatal("shot effect rows (0x%08X): subtype %u has no row", kShotEffectRowsAddr, e.subtype + (large ? 16u : 0u));
+  // QUIRK: a subtype still past the rows after the subtraction reads its row
+  // from the boot data that follows them, as the console does.
   const auto& row = ps1_rec<ShotEffectRow>(kShotEffectRowsAddr + sizeof(ShotEffectRow) * e.subtype);
   e.sprite.half_size = large ? 64 : row.size;
   e.sprite.tpage = c_u16(row.tpage_clut);

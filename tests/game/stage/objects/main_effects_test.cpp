@@ -379,12 +379,21 @@ TEST_F(ShotEffectTest, SequenceCells) {
   EXPECT_EQ(str(kit_take_sounds()), "289");
 }
 
-// A subtype past the rows, even after the large form's subtraction, stops
-// with a message naming the table and the subtype.
-TEST_F(ShotEffectTest, SubtypePastTheRowsIsFatal) {
+// A subtype still past the sixteen rows after the large form's subtraction
+// takes size 64 and reads row 21, twelve bytes a row from the table's start.
+TEST_F(ShotEffectTest, SubtypePastTheRowsReadsTheDataThatFollows) {
+  ps1_rec<ShotEffectRow>(kShotEffectRowsAddr + 12 * 21) = ShotEffectRow{0x3D08000E, 0x2E203040, 0x11, 0x22, 8, 5};
   const Ps1Address s = effect(0x01, 0x85, 0x25, 100, -300, 400, 0x1C);
-  EXPECT_DEATH(frame(), "shot effect rows \\(0x80097DF0\\): subtype 37 has no row");
-  (void)s;
+  frame();
+  const auto& e = ps1_rec<EffectSpriteSlot>(s);
+  EXPECT_EQ(e.subtype, 21);
+  EXPECT_EQ(e.sprite.half_size, 64);
+  EXPECT_EQ(e.sprite.tpage, 0x000E);
+  EXPECT_EQ(e.sprite.clut, 0x3D08);
+  EXPECT_EQ(e.sprite.colour, 0x2E203040u);
+  EXPECT_EQ(e.sprite.cell[0], 0x11);
+  EXPECT_EQ(e.sprite.cell[1], 0x22);
+  EXPECT_EQ(e.mode, 5);
 }
 
 }  // namespace
