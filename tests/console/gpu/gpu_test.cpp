@@ -642,7 +642,7 @@ TEST_F(OrderingTableDeath, MalformedTablesAreFatal) {
   EXPECT_DEATH(gpu_walk_ot(at(0x1FFFF8)),
                "gpu_walk_ot: primitive at arena offset 0x1ffff8 has 2 words and ends outside the arena");
   u32 outside[2] = {0x00FFFFFF, 0};
-  EXPECT_DEATH(gpu_walk_ot(outside), "gpu_walk_ot: ordering table 0x[0-9a-f]+ is not a 4-aligned address inside the arena");
+  EXPECT_DEATH(gpu_walk_ot(outside), "gpu_walk_ot: ordering table \\w+ is not a 4-aligned address inside the arena");
   EXPECT_DEATH(gpu_walk_ot(reinterpret_cast<const u32*>(ps1ram + 2)), "is not a 4-aligned address inside the arena");
 }
 

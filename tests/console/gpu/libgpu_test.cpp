@@ -95,9 +95,9 @@ TEST_F(Lib, ClearOTagLinksForwardAndClearOTagRBackward) {
 
 using LibDeath = Lib;
 TEST_F(LibDeath, BadTablesAndRectanglesAreFatal) {
-  EXPECT_DEATH(ClearOTagR(ram<u32>(0x100), 0), "ps1: ClearOTagR: ordering table 0x[0-9a-f]+ has 0 entries");
+  EXPECT_DEATH(ClearOTagR(ram<u32>(0x100), 0), "ps1: ClearOTagR: ordering table \\w+ has 0 entries");
   EXPECT_DEATH(ClearOTag(ram<u32>(0x1FFFF8), 3),
-               "ps1: ClearOTag: ordering table 0x[0-9a-f]+ with 3 entries is not a 4-aligned range inside the arena");
+               "ps1: ClearOTag: ordering table \\w+ with 3 entries is not a 4-aligned range inside the arena");
   EXPECT_DEATH(ClearOTag(reinterpret_cast<u32*>(ps1ram + 2), 1), "is not a 4-aligned range inside the arena");
   const VramRect big{0, 0, 1025, 1};
   EXPECT_DEATH(MoveImage(&big, 0, 0), "ps1: MoveImage: rectangle 1025x1 is larger than VRAM");
@@ -122,35 +122,35 @@ TEST_F(LibDeath, SpansLeavingTheRamBlockAreFatal) {
     const char* message;
   } cases[] = {
       {"LoadImage at the end", [&] { LoadImage(&r4x4, at(0x801FFFF0)); },
-       "ps1: LoadImage: 32 bytes at 0x[0-9A-F]+ run past the end of the block that holds them"},
+       "ps1: LoadImage: 32 bytes at 0x\\w+ run past the end of the block that holds them"},
       {"StoreImage via KSEG1", [&] { StoreImage(&r4x2, at(0xA01FFFF8)); },
-       "ps1: StoreImage: 16 bytes at 0x[0-9A-F]+ run past the end of the block that holds them"},
+       "ps1: StoreImage: 16 bytes at 0x\\w+ run past the end of the block that holds them"},
       {"StoreImage via a RAM mirror", [&] { StoreImage(&r3x1, at(0x805FFFFC)); },
-       "ps1: StoreImage: 6 bytes at 0x[0-9A-F]+ run past the end of the block that holds them"},
+       "ps1: StoreImage: 6 bytes at 0x\\w+ run past the end of the block that holds them"},
       {"LoadImage from the scratchpad's end", [&] { LoadImage(&r4x4, at(0x1F801FF0)); },
-       "ps1: LoadImage: 32 bytes at 0x[0-9A-F]+ run past the end of the block that holds them"},
+       "ps1: LoadImage: 32 bytes at 0x\\w+ run past the end of the block that holds them"},
       {"MoveImage rectangle", [&] { MoveImage(static_cast<VramRect*>(at(0x801FFFFC)), 0, 0); },
-       "ps1: MoveImage: 8 bytes at 0x[0-9A-F]+ run past the end of the block that holds them"},
+       "ps1: MoveImage: 8 bytes at 0x\\w+ run past the end of the block that holds them"},
       {"PutDrawEnv", [&] { PutDrawEnv(static_cast<DrawEnvRecord*>(at(0x801FFFC0))); },
-       "ps1: PutDrawEnv: 92 bytes at 0x[0-9A-F]+ run past the end of the block that holds them"},
+       "ps1: PutDrawEnv: 92 bytes at 0x\\w+ run past the end of the block that holds them"},
       {"PutDispEnv", [&] { PutDispEnv(static_cast<DisplayEnvRecord*>(at(0xA01FFFF0))); },
-       "ps1: PutDispEnv: 20 bytes at 0x[0-9A-F]+ run past"},
+       "ps1: PutDispEnv: 20 bytes at 0x\\w+ run past"},
       {"SetDefDrawEnv", [&] { SetDefDrawEnv(static_cast<DrawEnvRecord*>(at(0x801FFFC0)), 0, 0, 320, 240); },
-       "ps1: SetDefDrawEnv: [0-9]+ bytes at 0x[0-9A-F]+ run past"},
+       "ps1: SetDefDrawEnv: \\w+ bytes at 0x\\w+ run past"},
       {"SetDefDispEnv", [&] { SetDefDispEnv(static_cast<DisplayEnvRecord*>(at(0x801FFFF0)), 0, 0, 320, 240); },
-       "ps1: SetDefDispEnv: [0-9]+ bytes at 0x[0-9A-F]+ run past"},
+       "ps1: SetDefDispEnv: \\w+ bytes at 0x\\w+ run past"},
       {"AddPrim entry", [&] { AddPrim(reinterpret_cast<u32*>(ps1ram + 0x1FFFFE), ram<u32>(0x400)); },
-       "ps1: AddPrim: 4 bytes at 0x[0-9A-F]+ run past"},
+       "ps1: AddPrim: 4 bytes at 0x\\w+ run past"},
       {"SetDrawMove", [&] { SetDrawMove(at(0x801FFFF0), &r4x4, 0, 0); },
-       "ps1: SetDrawMove: 24 bytes at 0x[0-9A-F]+ run past"},
-      {"SetDrawArea", [&] { SetDrawArea(at(0x801FFFF8), &r4x4); }, "ps1: SetDrawArea: [0-9]+ bytes at 0x[0-9A-F]+ run past"},
-      {"SetDrawMode", [&] { SetDrawMode(at(0x801FFFF8), 0, 0, 0, nullptr); }, "ps1: SetDrawMode: [0-9]+ bytes at 0x[0-9A-F]+ run past"},
-      {"SetTile", [&] { SetTile(at(0x801FFFFC)); }, "ps1: SetTile: [0-9]+ bytes at 0x[0-9A-F]+ run past"},
-      {"SetSemiTrans", [&] { SetSemiTrans(at(0x801FFFFC), 1); }, "ps1: SetSemiTrans: [0-9]+ bytes at 0x[0-9A-F]+ run past"},
+       "ps1: SetDrawMove: 24 bytes at 0x\\w+ run past"},
+      {"SetDrawArea", [&] { SetDrawArea(at(0x801FFFF8), &r4x4); }, "ps1: SetDrawArea: \\w+ bytes at 0x\\w+ run past"},
+      {"SetDrawMode", [&] { SetDrawMode(at(0x801FFFF8), 0, 0, 0, nullptr); }, "ps1: SetDrawMode: \\w+ bytes at 0x\\w+ run past"},
+      {"SetTile", [&] { SetTile(at(0x801FFFFC)); }, "ps1: SetTile: \\w+ bytes at 0x\\w+ run past"},
+      {"SetSemiTrans", [&] { SetSemiTrans(at(0x801FFFFC), 1); }, "ps1: SetSemiTrans: \\w+ bytes at 0x\\w+ run past"},
       {"ClearOTagR via KSEG1", [&] { ClearOTagR(static_cast<u32*>(at(0xA01FFFF8)), 3); },
-       "ps1: ClearOTagR: ordering table 0x[0-9a-f]+ with 3 entries is not a 4-aligned range inside the arena"},
+       "ps1: ClearOTagR: ordering table \\w+ with 3 entries is not a 4-aligned range inside the arena"},
       {"ClearOTag via a RAM mirror", [&] { ClearOTag(static_cast<u32*>(at(0x807FFFFC)), 2); },
-       "ps1: ClearOTag: ordering table 0x[0-9a-f]+ with 2 entries"},
+       "ps1: ClearOTag: ordering table \\w+ with 2 entries"},
       {"DrawOTag primitive at the end",
        [&] {
          rec_store<u32>(at(0x801FFFF8), 0, 2u << 24 | 0xFFFFFF);

@@ -62,13 +62,13 @@ TEST(Span, InsideABlockOrOutsideBoth) {
   EXPECT_DEATH(ps1_check_span("LoadImage", ps1ram + PS1_RAM_SIZE - 4, 5),
                "ps1: LoadImage: 5 bytes at 0x801FFFFC run past the end of the block that holds them");
   EXPECT_DEATH(ps1_check_span("t", g_scratch + 0x1FF0, 17), "ps1: t: 17 bytes at 0x1F801FF0 run past");
-  EXPECT_DEATH(ps1_check_span("t", ps1ram + 1, SIZE_MAX), "ps1: t: [0-9]+ bytes at 0x80000001 run past");
+  EXPECT_DEATH(ps1_check_span("t", ps1ram + 1, SIZE_MAX), "ps1: t: 18446744073709551615 bytes at 0x80000001 run past");
   // Host memory of its own must not reach into either block.
   const std::uintptr_t ram = reinterpret_cast<std::uintptr_t>(ps1ram);
   const std::uintptr_t scratch = reinterpret_cast<std::uintptr_t>(g_scratch);
   const std::uintptr_t before = ram - 4 - scratch < PS1_SCRATCH_SIZE ? scratch - 4 : ram - 4;
   EXPECT_DEATH(ps1_check_span("t", reinterpret_cast<const void*>(before), 8),
-               "ps1: t: 8 bytes at host address 0x[0-9a-f]+ reach into console memory");
+               "ps1: t: 8 bytes at host address \\w+ reach into console memory");
 }
 
 using TranslateDeath = ::testing::Test;
@@ -95,9 +95,9 @@ TEST(TranslateDeath, LoadsAndStoresThroughAddressZero) {
 
 TEST(TranslateDeath, HostPointersOutsideBothBlocks) {
   static u8 elsewhere[4];
-  EXPECT_DEATH(ps1_from_host(elsewhere), "ps1: ps1_from_host: host pointer 0x[0-9a-f]+ is not inside ps1ram or g_scratch");
+  EXPECT_DEATH(ps1_from_host(elsewhere), "ps1: ps1_from_host: host pointer \\w+ is not inside ps1ram or g_scratch");
   EXPECT_DEATH(ps1_arena_off(g_scratch),
-               "ps1: ps1_arena_off: host pointer 0x[0-9a-f]+ is not inside the arena \\[0x[0-9a-f]+, 0x[0-9a-f]+\\)");
+               "ps1: ps1_arena_off: host pointer \\w+ is not inside the arena \\[\\w+, \\w+\\)");
 }
 
 }  // namespace

@@ -143,9 +143,9 @@ TEST_F(R4Lookup, WindowStates) {
 
 TEST(R4Uninstalled, LookupsFail) {
   EXPECT_DEATH(pc_ps1_fn(0x80011C90), "ps1: pc_ps1_fn: R4: no native function registered for PS1 address 0x80011C90");
-  EXPECT_DEATH(pc_ps1_fn_addr(fa), "ps1: pc_ps1_fn_addr: R4: no function table installed \\(function 0x[0-9a-f]+\\)");
+  EXPECT_DEATH(pc_ps1_fn_addr(fa), "ps1: pc_ps1_fn_addr: R4: no function table installed \\(function \\w+\\)");
   pc_r4_install(&main_table);
-  EXPECT_DEATH(pc_ps1_fn_addr(twin1), "ps1: pc_ps1_fn_addr: R4: function 0x[0-9a-f]+ is not in the table");
+  EXPECT_DEATH(pc_ps1_fn_addr(twin1), "ps1: pc_ps1_fn_addr: R4: function \\w+ is not in the table");
   pc_r4_install(nullptr);
 }
 

@@ -143,10 +143,10 @@ TEST_F(SndLib, VabHeadersThatDisagreeWithThemselvesAreRefused) {
 TEST_F(SndLib, AHeaderOutsideConsoleRamIsFatal) {
   const Bytes good = one_tone_vab();
   EXPECT_DEATH(SsVabOpenHeadSticky(ps1ram + PS1_RAM_SIZE - 16, 0, BODY_AT),
-               "ps1: SsVabOpenHeadSticky: a head of 32 bytes at host address 0x[0-9a-f]+ is outside ps1ram");
+               "ps1: SsVabOpenHeadSticky: a head of 32 bytes at host address \\w+ is outside ps1ram");
   std::memcpy(ps1ram + PS1_RAM_SIZE - 100, good.data(), 100);
   EXPECT_DEATH(SsVabOpenHeadSticky(ps1ram + PS1_RAM_SIZE - 100, 0, BODY_AT),
-               "ps1: SsVabOpenHeadSticky: a head of 3104 bytes at host address 0x[0-9a-f]+ is outside ps1ram");
+               "ps1: SsVabOpenHeadSticky: a head of 3104 bytes at host address \\w+ is outside ps1ram");
 }
 
 TEST_F(SndLib, ABodyInSectorChunksEndsWithARoundedPiece) {
@@ -253,7 +253,7 @@ TEST_F(SndLib, KeyStatusOfKeyedReleasedAndFadedVoices) {
 TEST_F(SndLib, KeyOnWithAttributesNeedsAWholeRecord) {
   EXPECT_DEATH(SpuSetKeyOnWithAttr(nullptr), "ps1: SpuSetKeyOnWithAttr: NULL attributes");
   EXPECT_DEATH(SpuSetKeyOnWithAttr(reinterpret_cast<SpuVoiceAttr*>(ps1ram + PS1_RAM_SIZE - 8)),
-               "ps1: SpuSetKeyOnWithAttr: [0-9]+ bytes at 0x801FFFF8 run past the end");
+               "ps1: SpuSetKeyOnWithAttr: \\w+ bytes at 0x801FFFF8 run past the end");
 }
 
 TEST_F(SndLib, KeyOnWithAttributesTakesOnlyTheBitsItKnowsAndCancelsPendingKeys) {

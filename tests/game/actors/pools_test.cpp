@@ -377,7 +377,7 @@ using PoolsDeath = Pools;
 
 TEST_F(PoolsDeath, IdsOutsideThePoolsAreFatal) {
   for (u32 id : {0x02u, 0x0Fu, 0x30u, 0x3Fu, 0x44u, 0x5Fu, 0xD0u, 0xDFu})
-    EXPECT_DEATH(func_80036294(id), "func_80036294: id 0x[0-9A-F]+ names no record") << id;
+    EXPECT_DEATH(func_80036294(id), "func_80036294: id 0x\\w+ names no record") << id;
   EXPECT_DEATH(func_80036294(0x30), "id 0x30 names no record");
 }
 

@@ -264,7 +264,7 @@ TEST_F(DataPackTest, ARefusedBodyPieceIsAFatalError) {
   for (int i = 0; i < 100 && pc_snd_vab_open(2) != 1; ++i) frame();
   ASSERT_EQ(pc_snd_vab_open(2), 1);
   SsVabClose(2);
-  EXPECT_DEATH(run_until_idle(), "data pack 10, chunk 1 \\(sector [0-9]+ of the pack\\): sound bank: "
+  EXPECT_DEATH(run_until_idle(), "data pack 10, chunk 1 \\(sector \\w+ of the pack\\): sound bank: "
                                  "SsVabTransBodyPartly refused a body piece of VAB 2");
 }
 
@@ -306,7 +306,7 @@ TEST_P(DataPackMalformed, StopsNamingPackChunkAndField) {
   bytes.resize(bytes.size() + 4 * 2048);  // room for whatever the chunk would take
   packs({bytes});
   Cd_enqueue_6(10);
-  EXPECT_DEATH(run_until_idle(), std::string("data pack 10, chunk 2 \\(sector [1-3] of the pack\\): ") + m.message);
+  EXPECT_DEATH(run_until_idle(), std::string("data pack 10, chunk 2 \\(sector \\w of the pack\\): ") + m.message);
 }
 INSTANTIATE_TEST_SUITE_P(Chunks, DataPackMalformed, ::testing::ValuesIn(kMalformed),
                          [](const auto& info) { return std::string(info.param.name); });

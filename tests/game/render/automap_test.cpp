@@ -276,7 +276,7 @@ TEST_F(AutomapTest, FullScreenMapScrollsAndShowsTheWholeArea) {
 TEST_F(AutomapTest, VisitedBitsOutsideTheSetAreFatal) {
   for (Ps1Address bits : {kMapVisitBitsAddr - 1, kMapVisitBitsAddr + kMapVisitBytes - 7, 0x80010000u}) {
     kit_automap_rows({{3, 1, kWidth, kHeight, bits, 0, 0}});
-    EXPECT_DEATH(Map_overlay_select_stage_row(kTypes), "automap: visited bits at 0x[0-9A-F]+ \\(8 bytes\\) outside MapVisitBits");
+    EXPECT_DEATH(Map_overlay_select_stage_row(kTypes), "automap: visited bits at 0x\\w+ \\(8 bytes\\) outside MapVisitBits");
   }
   kit_automap_rows({{3, 1, kWidth, kHeight, kMapVisitBitsAddr + kMapVisitBytes - 8, 0, 0}});
   Map_overlay_select_stage_row(kTypes);

@@ -526,7 +526,7 @@ TEST_F(MapGridDeath, DataPastItsBoundsIsAFatalErrorNamingTheValue) {
   map.tile_cell(0, 0, 1, 0, {{0, 512, 0, 512, {{-100, 0, 0x0002, 0}}}});
   const Ps1Address group = ps1_r32(0x80000000 | (ps1_rec<MapTile>(KitMap::kTiles + 12).part_list + 8));
   ps1_w32(group + 12, 0x40000);
-  EXPECT_DEATH(Map_ground_height(kPoint), "map part group at 0x[0-9A-F]+: 262144 parts from 0x[0-9A-F]+ run past console RAM");
+  EXPECT_DEATH(Map_ground_height(kPoint), "map part group at 0x\\w+: 262144 parts from 0x\\w+ run past console RAM");
 }
 
 }  // namespace

@@ -111,10 +111,14 @@ TEST_F(OverlayDispatch, AZeroEntryOrAStrayIndexStopsNamingTheTable) {
   ps1_w8(kRec + 0x0A, 200);  // unbounded: reads a word past the stage's table
   EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "stage dispatch table");
   ps1_w32(0x8011E060 + 4 * 200, 0x12345678);
-  EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "stage dispatch table 0x8011E060 entry 200 holds 0x12345678(.|\n)*not a function entry");
+  EXPECT_DEATH(st09::Stg_dispatch_state(kRec),
+               "stage dispatch table 0x8011E060 entry 200 holds 0x12345678, no routine of the loaded tables\\s+"
+               "ps1: pc_ps1_fn: R4: 0x12345678 is not a function entry");
   // A row of another overlay is no row of the loaded one.
   ps1_w32(0x8011E060 + 4 * 200, game_fn_addr(&st0e::Stg_dispatch_state));
-  EXPECT_DEATH(st09::Stg_dispatch_state(kRec), "entry 200 holds(.|\n)*not a function entry of overlay st09");
+  EXPECT_DEATH(st09::Stg_dispatch_state(kRec),
+               "entry 200 holds 0x\\w+, no routine of the loaded tables\\s+"
+               "ps1: pc_ps1_fn: R4: 0x\\w+ is not a function entry of overlay st09");
 }
 
 TEST_F(OverlayDispatch, FrameUpdateHoldsTheClipOnTheFirstFrameAndQueuesTheShadowWhenDrawn) {
