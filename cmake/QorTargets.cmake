@@ -42,11 +42,14 @@ function(qor_module name)
   set_property(GLOBAL APPEND PROPERTY QOR_MODULE_TARGETS ${name})
 endfunction()
 
-# qor_test(NAME SOURCES... [POSIX_SOURCES...] [WIN32_SOURCES...] [LIBS libs...] [ENV k=v...] [TIMEOUT s])
+# qor_test(NAME SOURCES... [POSIX_SOURCES...] [WIN32_SOURCES...] [LIBS libs...] [ENV k=v...] [TIMEOUT s]
+#          [FIXTURES])
 # POSIX_SOURCES fork, use FIFOs or run the Linux tools and build only there;
 # WIN32_SOURCES only in the Windows build. A test left without sources is not built.
+# FIXTURES: the test runs the Linux tools through tests/tools/disc_fixture.h;
+# under Wine it takes what the Linux build's binary recorded.
 function(qor_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;POSIX_SOURCES;WIN32_SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "FIXTURES" "TIMEOUT" "SOURCES;POSIX_SOURCES;WIN32_SOURCES;LIBS;ENV" ${ARGN})
   if(WIN32)
     list(APPEND T_SOURCES ${T_WIN32_SOURCES})
   else()
@@ -86,7 +89,11 @@ function(qor_test name)
   target_compile_definitions(${name} PRIVATE "QOR_TEST_ENV=\"${_env}\"")
   if(CMAKE_CROSSCOMPILING)
     # Run under Wine by tools/test-windows.sh, one binary at a time.
-    set_property(GLOBAL APPEND PROPERTY QOR_CROSS_TESTS "${name}:${T_TIMEOUT}")
+    set(_fixtures "")
+    if(T_FIXTURES)
+      set(_fixtures ":fixtures")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QOR_CROSS_TESTS "${name}:${T_TIMEOUT}${_fixtures}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
   endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Windows test binaries of a cross build (tools/build-windows.sh)
-# under wine64, one at a time with a time limit each, in a throw-away Wine
+# under wine64, a few at a time with a time limit each, in a throw-away Wine
 # prefix with no display; then the same scripted headless run of the demo
 # disc by the Linux build's pc_game and by pc_game.exe, whose RAM hashes
 # must be the same: tools/test-windows.sh [DIR [LINUX_DIR]]
@@ -21,33 +21,72 @@ t0=$(date +%s)
 timeout 300 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 echo "test-windows: Wine prefix ready after $(( $(date +%s) - t0 )) s" >&2
 # Left out under Wine, and why:
-# - death tests whose expected message is a regular expression beyond what
-#   GoogleTest's Windows build reads (no [...], (...), |);
-# - tests that compare with ffmpeg, a Linux program.
+# - tests that compare with ffmpeg, a Linux program, whose output they decode
+#   at run time.
 declare -A skip=(
-  [memory_test]="R4Uninstalled.LookupsFail:Span.InsideABlockOrOutsideBoth:TranslateDeath.HostPointersOutsideBothBlocks"
-  [gpu_test]="LibDeath.*:OrderingTableDeath.MalformedTablesAreFatal"
-  [sndlib_test]="SndLib.AHeaderOutsideConsoleRamIsFatal:SndLib.KeyOnWithAttributesNeedsAWholeRecord"
   [spu_test]="Adpcm.BlockLayoutMatchesFfmpegVag:Adpcm.PredictionMatchesFfmpegXa:XaDecode.MatchesFfmpegBothRatesMonoAndStereo"
-  [game_actors_test]="PoolsDeath.IdsOutsideThePoolsAndFreesOffRecordsAreFatal"
-  [game_render_test]="AutomapTest.VisitedBitsOutsideTheSetAreFatal:MapGridDeath.DataPastItsBoundsIsAFatalErrorNamingTheValue"
-  [game_stage_framework_test]="OverlayDispatch.AZeroEntryOrAStrayIndexStopsNamingTheTable"
 )
-failed=()
-while read -r exe limit; do
+# Binaries marked "fixtures" run the Linux tools through the disc fixtures:
+# the Linux build's binary of the same name records them first.
+fixtures=$(mktemp -d /tmp/qor-winfix-XXXXXX)
+# run_one EXE LIMIT [MARK]: one binary; its verdict in $dir/NAME.verdict.
+run_one() {
+  local exe=$1 limit=$2 mark=${3:-} name t fix= rel
   name=$(basename "$exe" .exe)
   t=$(date +%s)
-  filter=()
+  local filter=()
   [ -n "${skip[$name]:-}" ] && filter=("--gtest_filter=-${skip[$name]}")
-  if (cd "$(dirname "$exe")" && timeout "$limit" "$wine" "$exe" --gtest_brief=1 "${filter[@]}" </dev/null \
-        > "$dir/$name.wine.log" 2>&1); then
+  if [ "$mark" = fixtures ]; then
+    rel=${exe#"$dir"/}
+    fix=$fixtures/$name
+    if ! QOR_FIXTURES=$fix timeout "$limit" "$linux/${rel%.exe}" --gtest_brief=1 "${filter[@]}" </dev/null \
+        > "$dir/$name.record.log" 2>&1; then
+      echo "test-windows: $name: the Linux build's binary failed while recording (log $dir/$name.record.log)" >&2
+      echo failed > "$dir/$name.verdict"
+      return
+    fi
+    fix="Z:${fix//\//\\}"
+  fi
+  if (cd "$(dirname "$exe")" && QOR_FIXTURES=$fix timeout "$limit" "$wine" "$exe" --gtest_brief=1 "${filter[@]}" \
+        </dev/null > "$dir/$name.wine.log" 2>&1); then
     echo "test-windows: $name passed in $(( $(date +%s) - t )) s" >&2
+    echo passed > "$dir/$name.verdict"
   else
     echo "test-windows: $name FAILED (log $dir/$name.wine.log)" >&2
     tail -n 40 "$dir/$name.wine.log" >&2
-    failed+=("$name")
+    echo failed > "$dir/$name.verdict"
   fi
+}
+# A few binaries at a time: most of a Wine run is waiting on one core.
+jobs=${QOR_WINE_JOBS:-4}
+names=()
+while read -r exe limit mark; do
+  names+=("$(basename "$exe" .exe)")
+  rm -f "$dir/${names[-1]}.verdict"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_one "$exe" "$limit" "${mark:-}" &
 done < "$list"
+wait
+failed=()
+for name in "${names[@]}"; do
+  [ "$(cat "$dir/$name.verdict" 2>/dev/null)" = passed ] || failed+=("$name")
+done
+# A double-click: pc_game.exe alone in a folder of its own, its data root,
+# is the scripted mode and finds no disc there (its console ends lines in CRLF).
+t=$(date +%s)
+click=$(mktemp -d /tmp/qor-winclick-XXXXXX)
+cp "$dir/pc_game.exe" "$click/"
+code=0
+(cd "$click" && timeout 120 "$wine" pc_game.exe </dev/null >"$click/out.log" 2>"$click/err.log") || code=$?
+want="pc_game: setup error: the disc image: no disc under the data root's disks/us; give --data-root, --cue or --chd"
+if [ "$code" = 2 ] && [ "$(tail -n 1 "$click/err.log" | tr -d '\r')" = "$want" ]; then
+  echo "test-windows: pc_game.exe without arguments ends for want of a disc ($(( $(date +%s) - t )) s)" >&2
+else
+  echo "test-windows: pc_game.exe without arguments ended with $code:" >&2
+  tail -n 5 "$click/err.log" >&2
+  failed+=(no_arguments)
+fi
+rm -rf "$click"
 # One written disc, two programs: a new game from the title, the way into the
 # next area, a walk and a kick, with RAM hashes at every checkpoint.
 t=$(date +%s)
@@ -70,6 +109,7 @@ else
   failed+=(demo_disc_hashes)
 fi
 [[ " ${failed[*]} " == *" demo_disc_hashes "* ]] || rm -rf "$work"
+rm -rf "$fixtures"
 "${wine%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
 [ -z "${QOR_WINEPREFIX:-}" ] && rm -rf "$WINEPREFIX"
 echo "test-windows: $(wc -l < "$list") binaries and the demo disc in $(( $(date +%s) - t0 )) s" >&2

@@ -65,8 +65,18 @@ PcCdImage* open_chd(const char* path, char* err, std::size_t err_size) {
 PcCdImage* open_bin(const char* cue_path, const char* name, char* err, std::size_t err_size) {
   char path[kPathMax + 1];
   const char* slash = std::strrchr(cue_path, '/');
+#ifdef _WIN32
+  // MENDED: the cue's folder ended only at a '/', so a cue path written with
+  // '\\' separators looked for its BIN in the working directory.
+  if (const char* back = std::strrchr(cue_path, '\\'); back && (!slash || back > slash)) slash = back;
+#endif
   std::size_t need;
-  if (name[0] == '/' || !slash) {
+  bool absolute = name[0] == '/';
+#ifdef _WIN32
+  // MENDED: a FILE name with a drive or a leading '\\' was joined to the cue's folder.
+  absolute = absolute || name[0] == '\\' || (name[0] && name[1] == ':');
+#endif
+  if (absolute || !slash) {
     need = std::strlen(name);
     if (need <= kPathMax) std::memcpy(path, name, need + 1);
   } else {

@@ -1,4 +1,9 @@
 // Test discs: cue/BIN images written by tools/mkdisc.py and CHDs made from them by chdman.
+//
+// The Windows build cannot run those Linux programs. With QOR_FIXTURES set,
+// the Linux build keeps, after each command, the test folder the command
+// wrote into and its output, under QOR_FIXTURES/<suite>.<test>/<n>/; the
+// Windows build then runs no command but lays that folder back in place.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -22,9 +27,57 @@ struct DiscFile {
   unsigned size;
 };
 
+inline std::vector<unsigned char> read_file(const fs::path& p);
+inline void write_text(const fs::path& p, const std::string& text);
+
+// The live test folders, newest last: a command's folder is the one it names.
+inline std::vector<fs::path>& temp_dirs() {
+  static std::vector<fs::path> dirs;
+  return dirs;
+}
+
+// Where the current command's recorded folder lies: "" without QOR_FIXTURES.
+inline fs::path fixture_slot() {
+  const char* root = std::getenv("QOR_FIXTURES");
+  if (!root || !*root) return {};
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+  std::replace(test.begin(), test.end(), '/', '_');
+  static std::string last;
+  static int n;
+  if (test != last) {
+    last = test;
+    n = 0;
+  }
+  return fs::path(root) / test / std::to_string(n++);
+}
+
+inline const fs::path* command_dir(const std::string& cmd) {
+  const auto& dirs = temp_dirs();
+  for (auto it = dirs.rbegin(); it != dirs.rend(); ++it)
+    if (cmd.find(it->string()) != std::string::npos) return &*it;
+  return nullptr;
+}
+
 // Runs a shell command; its standard output, and its exit status in *status.
 inline std::string shell(const std::string& cmd, int* status) {
+  const fs::path slot = fixture_slot();
+  const fs::path* dir = command_dir(cmd);
   std::string out;
+#ifdef _WIN32
+  *status = -1;
+  if (slot.empty()) return "no QOR_FIXTURES folder for: " + cmd;
+  std::vector<unsigned char> text = read_file(slot / "output");
+  std::error_code ec;
+  if (!fs::exists(slot / "output", ec)) return "no recorded fixture " + slot.string() + " for: " + cmd;
+  out.assign(text.begin(), text.end());
+  std::vector<unsigned char> code = read_file(slot / "status");
+  *status = std::atoi(std::string(code.begin(), code.end()).c_str());
+  if (dir && fs::exists(slot / "dir", ec))
+    fs::copy(slot / "dir", *dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec) out += "\ncannot lay back " + slot.string() + ": " + ec.message();
+  return out;
+#else
   std::FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
   if (!p) {
     *status = -1;
@@ -34,7 +87,15 @@ inline std::string shell(const std::string& cmd, int* status) {
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   *status = ::pclose(p);
+  if (!slot.empty()) {
+    fs::remove_all(slot);
+    fs::create_directories(slot);
+    write_text(slot / "output", out);
+    write_text(slot / "status", std::to_string(*status));
+    if (dir) fs::copy(*dir, slot / "dir", fs::copy_options::recursive);
+  }
   return out;
+#endif
 }
 
 inline std::string quote(const std::string& s) {
@@ -120,10 +181,20 @@ struct TempDir {
                        "-" + std::to_string(::getpid());
     std::replace(name.begin(), name.end(), '/', '_');
     path = fs::temp_directory_path() / name;
-    fs::remove_all(path);
+    std::error_code ec;
+    fs::remove_all(path, ec);
     fs::create_directories(path);
+    temp_dirs().push_back(path);
   }
-  ~TempDir() { fs::remove_all(path); }
+  ~TempDir() {
+    auto& dirs = temp_dirs();
+    dirs.erase(std::find(dirs.begin(), dirs.end(), path));
+    // On Windows a disc image still attached keeps its file.
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   fs::path operator/(const std::string& s) const { return path / s; }
 };
 

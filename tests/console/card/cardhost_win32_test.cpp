@@ -382,3 +382,56 @@ TEST(WinCardHostKill, KilledAtEveryStepOfASaveTheCardIsOldOrNewAndTheNextRunReco
 }
 
 }  // namespace
+
+namespace {
+
+// The child of WinCardHostConsole: a save left pending (its temporary name
+// taken), then Ctrl+C at its own console.
+TEST(WinCardHostChild, CtrlC) {
+  const char* card = std::getenv("QOR_CARD_CTRL");
+  if (!card || !*card) GTEST_SKIP() << "run by WinCardHostConsole";
+  quiet_model();
+  char e[400];
+  if (pc_cardhost_open(0, card, false, e, sizeof e) != 0) TerminateProcess(GetCurrentProcess(), 2);
+  pc_cardhost_install();
+  const std::string tmp = std::string(card) + ".tmp";
+  fs::create_directory(tmp);
+  game_writes_save(11);  // not saved: the temporary name is taken
+  fs::remove(tmp);
+  GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  // The handler's thread saves and ends the run; give it the time it needs.
+  Sleep(20000);
+  TerminateProcess(GetCurrentProcess(), 3);
+}
+
+// Ctrl+C saves the change still pending and ends the run with 128 + the
+// event. Of the console's events Wine raises only Ctrl+C on request, so
+// Ctrl+Break and closing the console are not tried here.
+TEST(WinCardHostConsole, CtrlCSavesWhatIsStillDirtyAndEndsWith128) {
+  TempDir dir;
+  const std::string card = dir / "card.mcd";
+  write_file(card, card_with_save());
+  _putenv_s("QOR_CARD_CTRL", card.c_str());
+  char exe[MAX_PATH];
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string cmd = std::string("\"") + exe + "\" --gtest_filter=WinCardHostChild.CtrlC";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  DWORD code = 0xFFFFFFFF;
+  // A console of its own, which the event reaches without this process.
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                             &pi));
+  WaitForSingleObject(pi.hProcess, 60000);
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  _putenv_s("QOR_CARD_CTRL", "");
+  EXPECT_EQ(code, 128u);
+  const Bytes now = read_file(card);
+  ASSERT_EQ(now.size(), PC_CARD_IMAGE_SIZE);
+  EXPECT_TRUE(now == with_pattern(card_with_save(), 11));
+  EXPECT_FALSE(fs::exists(card + ".tmp"));
+}
+
+}  // namespace

@@ -44,7 +44,7 @@ struct BootDisc : ::testing::Test {
 
   void attach(const fs::path& p) {
     char err[256];
-    ASSERT_EQ(pc_cd_open_image(p.c_str(), err, sizeof err), 0) << err;
+    ASSERT_EQ(pc_cd_open_image(p.string().c_str(), err, sizeof err), 0) << err;
     ASSERT_NE(pc_cd_image(), nullptr);
   }
 

@@ -45,7 +45,7 @@ PcCdImage* make_image(const qor_test::TempDir& dir, const std::string& name) {
   qor_test::write_text(dir / (name + ".cue"),
                        "FILE \"" + name + ".bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   char err[256] = "";
-  PcCdImage* image = pc_cd_image_open((dir / (name + ".cue")).c_str(), err, sizeof err);
+  PcCdImage* image = pc_cd_image_open((dir / (name + ".cue")).string().c_str(), err, sizeof err);
   EXPECT_NE(image, nullptr) << err;
   return image;
 }
@@ -144,17 +144,19 @@ TEST_F(CdDrive, AttachingAnImageReturnsTheDriveToNotInitialised) {
   EXPECT_DEATH(CdControl(CdlGetstat, nullptr, nullptr), "not initialised");
   CdInit();
   char err[256] = "";
-  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.cue").c_str(), err, sizeof err), 0) << err;
+  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.cue").string().c_str(), err, sizeof err), 0) << err;
   EXPECT_NE(pc_cd_image(), image_);
+#ifndef _WIN32
   // An image holds its file open: the old one's is released for the new one.
   auto open_files = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
   };
   const auto held = open_files();
-  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.cue").c_str(), err, sizeof err), 0) << err;
+  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.cue").string().c_str(), err, sizeof err), 0) << err;
   EXPECT_EQ(open_files(), held) << "the old image was closed for the new one";
+#endif
   EXPECT_DEATH(CdControl(CdlGetstat, nullptr, nullptr), "not initialised");
-  EXPECT_EQ(pc_cd_open_image((dir_ / "none.cue").c_str(), err, sizeof err), -1);
+  EXPECT_EQ(pc_cd_open_image((dir_ / "none.cue").string().c_str(), err, sizeof err), -1);
   EXPECT_NE(std::string(err).find("none.cue"), std::string::npos) << err;
   image_ = pc_cd_image();
 }
@@ -458,7 +460,7 @@ TEST_F(CdDrive, BootReadFromAChdMadeByChdmanMatchesTheBin) {
   char err[256] = "";
   ASSERT_EQ(pc_cd_hle_read(300, 40, from_bin.data(), err, sizeof err), 0) << err;
   qor_test::make_chd(dir_ / "disc.cue", dir_ / "disc.chd");
-  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.chd").c_str(), err, sizeof err), 0) << err;
+  ASSERT_EQ(pc_cd_open_image((dir_ / "disc.chd").string().c_str(), err, sizeof err), 0) << err;
   image_ = pc_cd_image();
   CdInit();
   ASSERT_EQ(pc_cd_hle_read(300, 40, from_chd.data(), err, sizeof err), 0) << err;

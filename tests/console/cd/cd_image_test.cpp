@@ -2,7 +2,9 @@
 #include "console/cd/cd_image.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <cstring>
 #include <string>
@@ -22,7 +24,7 @@ std::vector<unsigned char> pattern(std::size_t n, unsigned seed) {
   return v;
 }
 
-std::string open_error(const fs::path& p) {
+std::string open_error(const std::string& p) {
   char err[1024] = "";
   PcCdImage* img = pc_cd_image_open(p.c_str(), err, sizeof err);
   pc_cd_image_close(img);
@@ -42,9 +44,9 @@ TEST(CdImageOpen, RefusedFilesWithTheirMessages) {
   write_text(deep / "long.cue", "FILE \"" + std::string(500, 'n') + "\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n");
   write_text(t / "bad.cue", "FILE \"odd.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:02\n");
   std::vector<unsigned char> nul(kCue, kCue + sizeof kCue);  // with its terminator
-  write_file(t / "nul.cue", nul);
+  write_file(t / "nulbyte.cue", nul);
   write_file(t / "raw.bin", std::vector<unsigned char>(2352 * 2));
-  const std::string dir = t.path.string();
+  const std::string dir = t.path.generic_string();
   struct Case {
     const char* file;
     std::string message;
@@ -56,13 +58,13 @@ TEST(CdImageOpen, RefusedFilesWithTheirMessages) {
       {"long.cue", "the FILE path of \"" + (deep / "long.cue").string() + "\" is too long"},
       {"bad.cue", "cue line 3: INDEX 01 at 00:00:02 is not supported (the track starts at the first sector of the "
                   "file: 00:00:00)"},
-      {"nul.cue", "cue \"" + dir + "/nul.cue\": contains a NUL byte, not a text file"},
+      {"nulbyte.cue", "cue \"" + dir + "/nulbyte.cue\": contains a NUL byte, not a text file"},
       {"raw.bin", "cue \"" + dir + "/raw.bin\": contains a NUL byte, not a text file"},
       {"missing.cue", "cannot open cue \"" + dir + "/missing.cue\": No such file or directory"},
       {"missing.CHD", "CHD: " + dir + "/missing.CHD: "},  // libchdr's own text follows
   };
   for (const Case& c : cases) {
-    std::string got = open_error(std::string(c.file) == "long.cue" ? deep / c.file : t / c.file);
+    std::string got = open_error(std::string(c.file) == "long.cue" ? (deep / c.file).string() : dir + "/" + c.file);
     if (c.message.back() == ' ')
       EXPECT_EQ(got.substr(0, c.message.size()), c.message) << c.file;
     else
@@ -73,22 +75,24 @@ TEST(CdImageOpen, RefusedFilesWithTheirMessages) {
 TEST(CdImageOpen, OnlyRegularFilesAreOpened) {
   // A FIFO would block an ordinary open until a writer came: refused at once.
   TempDir t;
+  fs::create_directory(t / "dir.chd");
+  write_text(t / "dir.cue", "FILE \"dir.chd\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n");
+  const std::string dir = t.path.generic_string();
+#ifndef _WIN32
   ASSERT_EQ(mkfifo((t / "pipe.bin").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo((t / "pipe.cue").c_str(), 0600), 0);
-  fs::create_directory(t / "dir.chd");
   write_text(t / "fifo.cue", "FILE \"pipe.bin\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n");
-  write_text(t / "dir.cue", "FILE \"dir.chd\" BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n");
-  const std::string dir = t.path.string();
-  EXPECT_EQ(open_error(t / "fifo.cue"),
+  EXPECT_EQ(open_error(dir + "/fifo.cue"),
             "cannot open the image \"" + dir + "/pipe.bin\" named by \"" + dir + "/fifo.cue\": not a regular file");
-  EXPECT_EQ(open_error(t / "dir.cue"),
+  EXPECT_EQ(open_error(dir + "/pipe.cue"), "cannot open cue \"" + dir + "/pipe.cue\": not a regular file");
+#endif
+  EXPECT_EQ(open_error(dir + "/dir.cue"),
             "cannot open the image \"" + dir + "/dir.chd\" named by \"" + dir + "/dir.cue\": not a regular file");
-  EXPECT_EQ(open_error(t / "pipe.cue"), "cannot open cue \"" + dir + "/pipe.cue\": not a regular file");
-  EXPECT_EQ(open_error(t / "dir.chd"), "CHD: " + dir + "/dir.chd: not a regular file");
+  EXPECT_EQ(open_error(dir + "/dir.chd"), "CHD: " + dir + "/dir.chd: not a regular file");
   // A name that is neither .cue nor .chd is not called a cue when it does not open.
   fs::create_directory(t / "folder");
-  EXPECT_EQ(open_error(t / "folder"), "cannot open the disc image \"" + dir + "/folder\": not a regular file");
-  EXPECT_EQ(open_error(t / "missing"),
+  EXPECT_EQ(open_error(dir + "/folder"), "cannot open the disc image \"" + dir + "/folder\": not a regular file");
+  EXPECT_EQ(open_error(dir + "/missing"),
             "cannot open the disc image \"" + dir + "/missing\": No such file or directory");
 }
 
@@ -106,18 +110,18 @@ TEST(CdImageOpen, CueSizeLimitAndWhereTheBinIs) {
   }
   write_text(t / "sub" / "max.cue", pad + body);
   ASSERT_EQ(fs::file_size(t / "sub" / "max.cue"), 65536u);
-  EXPECT_EQ(open_error(t / "sub" / "max.cue"), "opened");
+  EXPECT_EQ(open_error((t / "sub" / "max.cue").string()), "opened");
   write_text(t / "sub" / "over.cue", "\n" + pad + body);
-  EXPECT_EQ(open_error(t / "sub" / "over.cue"),
+  EXPECT_EQ(open_error((t / "sub" / "over.cue").string()),
             "cue \"" + (t / "sub" / "over.cue").string() + "\": larger than 64 KiB, not a cue sheet");
 
   // An absolute FILE name is used as it is.
   write_text(t / "abs.cue", "FILE \"" + (t / "sub" / "d.bin").string() + "\" BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n");
-  EXPECT_EQ(open_error(t / "abs.cue"), "opened");
+  EXPECT_EQ(open_error((t / "abs.cue").string()), "opened");
   // A relative FILE name is taken from the cue's folder.
   write_text(t / "rel.cue", "FILE \"sub/d.bin\" BINARY\nTRACK 1 MODE2/2352\nINDEX 1 00:00:00\n");
   char err[512];
-  PcCdImage* img = pc_cd_image_open((t / "rel.cue").c_str(), err, sizeof err);
+  PcCdImage* img = pc_cd_image_open((t / "rel.cue").string().c_str(), err, sizeof err);
   ASSERT_NE(img, nullptr) << err;
   EXPECT_EQ(pc_cd_image_sector_count(img), 2u);
   EXPECT_EQ(pc_cd_image_track_count(img), 1u);
@@ -143,7 +147,7 @@ struct WrittenDisc : ::testing::Test {
                                     "SONG.XA=" + (t / "xa").string()});
     bin = read_file(t / "d.bin");
     char err[512];
-    img = pc_cd_image_open((t / "d.cue").c_str(), err, sizeof err);
+    img = pc_cd_image_open((t / "d.cue").string().c_str(), err, sizeof err);
     ASSERT_NE(img, nullptr) << err;
   }
   void TearDown() override { pc_cd_image_close(img); }
@@ -207,7 +211,7 @@ TEST_F(WrittenDisc, SpanRefusesASectorAtTheWrongPosition) {
   std::memcpy(moved.data() + 18 * 2352, bin.data() + 17 * 2352, 2352);
   write_file(t / "d.bin", moved);
   char err[256];
-  PcCdImage* m = pc_cd_image_open((t / "d.cue").c_str(), err, sizeof err);
+  PcCdImage* m = pc_cd_image_open((t / "d.cue").string().c_str(), err, sizeof err);
   ASSERT_NE(m, nullptr) << err;
   std::vector<unsigned char> out(4 * 2048);
   EXPECT_EQ(image_span(m, "the path table", 16, 4, out.data(), err, sizeof err), -1);

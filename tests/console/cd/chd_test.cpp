@@ -44,14 +44,14 @@ struct ChdDisc : ::testing::Test {
 
   PcCdImage* open(const fs::path& p) {
     char err[512] = "";
-    PcCdImage* img = pc_cd_image_open(p.c_str(), err, sizeof err);
+    PcCdImage* img = pc_cd_image_open(p.string().c_str(), err, sizeof err);
     EXPECT_NE(img, nullptr) << err;
     return img;
   }
 
   std::string open_error(const fs::path& p) {
     char err[512] = "";
-    PcCdImage* img = pc_cd_image_open(p.c_str(), err, sizeof err);
+    PcCdImage* img = pc_cd_image_open(p.string().c_str(), err, sizeof err);
     pc_cd_image_close(img);
     return img ? "opened" : err;
   }
@@ -195,7 +195,7 @@ TEST_F(ChdDisc, TrackMetadataChecks) {
   for (const Case& c : cases) {
     fs::path p = with_meta(c.tag, c.text);
     char err[512] = "";
-    PcCdImage* img = pc_cd_image_open(p.c_str(), err, sizeof err);
+    PcCdImage* img = pc_cd_image_open(p.string().c_str(), err, sizeof err);
     EXPECT_EQ(img ? std::string("opened") : std::string(err), c.result) << c.tag << " " << c.text.substr(0, 120);
     if (img) {
       EXPECT_EQ(pc_cd_image_sector_count(img), c.sectors);

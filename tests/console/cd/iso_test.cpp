@@ -79,7 +79,7 @@ struct IsoDisc : ::testing::Test {
   PcCdImage* open() {
     write_file(t / "d.bin", bin);
     char err[256];
-    PcCdImage* img = pc_cd_image_open((t / "d.cue").c_str(), err, sizeof err);
+    PcCdImage* img = pc_cd_image_open((t / "d.cue").string().c_str(), err, sizeof err);
     EXPECT_NE(img, nullptr) << err;
     return img;
   }
