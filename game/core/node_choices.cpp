@@ -91,9 +91,9 @@ bool decide_level(i32 state, i32& level, Ps1Address contribution, u32 price, u32
 
 void Stage_choice_init(i32 restore) {
   if (restore != 0)
-    func_800176DC(kSavedNodeChoicesAddr, kNodeChoiceSlotsAddr, kNodeChoiceBytes / 32);
+    func_800176DC(kSavedNodeChoicesAddr, kSavedChoiceBlockAddr, kNodeChoiceBytes / 32);
   else
-    std::memset(ps1_to_host(kNodeChoiceSlotsAddr), 0xFF, kNodeChoiceBytes);
+    std::memset(ps1_to_host(kSavedChoiceBlockAddr), 0xFF, kNodeChoiceBytes);
 }
 PC_R4_FN(Stage_choice_init, PLACEHOLDER)
 

@@ -6,10 +6,13 @@
 #include "game/core/gamecode.h"
 
 // Seven slots of 512 bytes: node n is bits 2 (n mod 16) of word n / 16. The
-// slots start where the 3,584 bytes that are initialised and saved start, so
-// every node state lies in the saved block; the slot-byte table is indexed by
-// the stage, and the 16 replacement ids follow its 32 bytes.
-inline constexpr Ps1Address kNodeChoiceSlotsAddr = 0x800BD3B8;
+// slot-byte table is indexed by the stage, and the 16 replacement ids follow
+// its 32 bytes.
+// QUIRK: the block that is initialised and saved starts one word before the
+// slots, so the last word of slot 6 (its nodes 2,032-2,047) is neither reset
+// for a new game nor kept in the save.
+inline constexpr Ps1Address kNodeChoiceSlotsAddr = 0x800BD3BC;
+inline constexpr Ps1Address kSavedChoiceBlockAddr = 0x800BD3B8;
 inline constexpr u32 kNodeChoiceSlots = 7;
 inline constexpr u32 kNodeChoiceBytes = 3584;
 inline constexpr Ps1Address kSavedNodeChoicesAddr = 0x800B6230;  // in the loaded save image

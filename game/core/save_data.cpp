@@ -146,7 +146,7 @@ void Save_image_build() {
   copy_blocks(kImage + 0x1C80, kPlayer + 0x474, 4);
   copy_blocks(kImage + 0x22C, kPlayer + 0x4F4, 8);
   copy_blocks(kImage + 0x380, kStoryFlagsAddr, 8);
-  copy_blocks(kImage + 0x480, kNodeChoiceSlotsAddr, 112);
+  copy_blocks(kImage + 0x480, kSavedChoiceBlockAddr, 112);
   copy_blocks(kImage + 0x1280, kMapVisitBitsAddr, 80);
   copy_blocks(kImage + 0x1D40, kBestRecordRows, kBestRecordRowCount, 16);
 }

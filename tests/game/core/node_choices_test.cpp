@@ -12,6 +12,8 @@
 namespace {
 
 constexpr Ps1Address kLists = 0x80180000;
+constexpr Ps1Address kSlots = 0x800BD3BC;
+constexpr Ps1Address kSavedBlock = 0x800BD3B8;  // one word before the slots
 
 class NodeChoicesTest : public GameTest {
  protected:
@@ -48,7 +50,7 @@ class NodeChoicesTest : public GameTest {
 TEST_F(NodeChoicesTest, StatesAreTwoBitsOfTheStagesSlot) {
   tile(17, part_list(0, 0x00010000), 5);
   EXPECT_EQ(Stage_choice_set(9, 17, 1), 0);
-  EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr + 2 * 512 + 4), 0xFFFFFFF7u);  // node 17: bits 2-3 of word 1
+  EXPECT_EQ(ps1_r32(kSlots + 2 * 512 + 4), 0xFFFFFFF7u);  // node 17: bits 2-3 of word 1
   EXPECT_EQ(Stage_choice_get(17), 1);
   EXPECT_EQ(Stage_choice_get_packed(17), 1);
   tile_at(17).attribute = 0x3000;  // no hit points: 0 whatever the slot holds
@@ -68,16 +70,21 @@ TEST_F(NodeChoicesTest, StatesAreTwoBitsOfTheStagesSlot) {
   // Slots of other stages are apart.
   Stage_choice_set(5, 17, 0);
   EXPECT_EQ(state(9, 17), 3);
-  EXPECT_EQ(ps1_r32(kNodeChoiceSlotsAddr + 4 * 512 + 4), 0xFFFFFFF3u);
+  EXPECT_EQ(ps1_r32(kSlots + 4 * 512 + 4), 0xFFFFFFF3u);
 }
 
 TEST_F(NodeChoicesTest, InitFillsOrRestoresTheSavedSlots) {
   for (u32 i = 0; i < kNodeChoiceBytes; ++i) ps1_w8(kSavedNodeChoicesAddr + i, static_cast<u8>(i * 13));
   Stage_choice_init(1);
-  EXPECT_EQ(std::memcmp(ps1_to_host(kSavedNodeChoicesAddr), ps1_to_host(kNodeChoiceSlotsAddr), kNodeChoiceBytes), 0);
+  EXPECT_EQ(std::memcmp(ps1_to_host(kSavedNodeChoicesAddr), ps1_to_host(kSavedBlock), kNodeChoiceBytes), 0);
   Stage_choice_init(0);
-  for (u32 i = 0; i < kNodeChoiceBytes; ++i) ASSERT_EQ(ps1_r8(kNodeChoiceSlotsAddr + i), 0xFF);
-  EXPECT_EQ(ps1_r8(kNodeChoiceSlotsAddr + kNodeChoiceBytes), 0);
+  for (u32 i = 0; i < kNodeChoiceBytes; ++i) ASSERT_EQ(ps1_r8(kSavedBlock + i), 0xFF);
+  // The block ends one word before the slots do: the last word of slot 6 is
+  // left as it was.
+  EXPECT_EQ(ps1_r32(kSlots + 7 * 512 - 4), 0u);
+  ps1_w8(kStageChoiceSlotBytes + 7, 6);
+  EXPECT_EQ(state(7, 2047), 0);
+  EXPECT_EQ(state(7, 2031), 3);
 }
 
 TEST_F(NodeChoicesTest, NodesAndSlotsOutsideTheSlotsAreFatal) {

@@ -14,6 +14,7 @@ constexpr Ps1Address kImg = kSaveImageAddr;
 constexpr Ps1Address kPlayer = kPlayerRecordAddr;
 constexpr Ps1Address kGsb = kGameStateBlockAddr;
 constexpr u32 kStage = 9;
+constexpr Ps1Address kChoiceBlock = 0x800BD3B8;  // the saved node choice block
 
 std::vector<u8> ram(Ps1Address at, u32 n) {
   const u8* p = ps1_ptr<u8>(at);
@@ -38,7 +39,7 @@ const Field kFields[] = {
     {0x1DC, kPlayer + 0x44C, 1}, {0x1DE, kPlayer + 0x44E, 2}, {0x1E0, kGsb + 0x64, 4},
     {0x200, kGsb + 0x7C, 2},   {0x204, kGsb + 0x78, 4},     {0x208, kPlayer + 0x450, 4},
     {0x20C, kPlayer + 0x454, 32}, {0x22C, kPlayer + 0x4F4, 256}, {0x380, kStoryFlagsAddr, 256},
-    {0x480, kNodeChoiceSlotsAddr, kNodeChoiceBytes}, {0x1280, kMapVisitBitsAddr, kMapVisitBytes},
+    {0x480, kChoiceBlock, kNodeChoiceBytes}, {0x1280, kMapVisitBitsAddr, kMapVisitBytes},
     {0x1C80, kPlayer + 0x474, 128}, {0x1D00, kGsb + 0x28, 36}, {0x1D40, kBestRecordRows, 240},
 };
 
@@ -54,7 +55,7 @@ class SaveData : public GameTest {
     fill_random(kGsb, 0x84);
     fill_random(kPlayer, 0x5F4);
     fill_random(kStoryFlagsAddr, 256);
-    fill_random(kNodeChoiceSlotsAddr, kNodeChoiceBytes);
+    fill_random(kChoiceBlock, kNodeChoiceBytes);
     fill_random(kMapVisitBitsAddr, kMapVisitBytes);
     fill_random(kBestRecordRows, 240);
     fill_random(kPlayTimeGlyphs, 8);
@@ -69,7 +70,7 @@ class SaveData : public GameTest {
 };
 
 TEST_F(SaveData, BuildCopiesTheRecordsAndEachSealDrawsNewCheckWords) {
-  const std::vector<u8> choices = ram(kNodeChoiceSlotsAddr, kNodeChoiceBytes);
+  const std::vector<u8> choices = ram(kChoiceBlock, kNodeChoiceBytes);
   const std::vector<u8> before = ram(kImg, kSaveImageBytes);
   Save_image_build();
   // Bytes that no row names keep what the memory held.
@@ -94,7 +95,7 @@ TEST_F(SaveData, BuildCopiesTheRecordsAndEachSealDrawsNewCheckWords) {
   EXPECT_EQ(std::memcmp(img.slot_time, ps1_ptr<u8>(kPlayTimeGlyphs), 8), 0);
   for (const Field& f : kFields)
     EXPECT_EQ(ram(kImg + f.offset, f.bytes), ram(f.from, f.bytes)) << std::hex << "+0x" << f.offset;
-  EXPECT_EQ(ram(kNodeChoiceSlotsAddr, kNodeChoiceBytes), choices);  // a stage without a slot folds nothing
+  EXPECT_EQ(ram(kChoiceBlock, kNodeChoiceBytes), choices);  // a stage without a slot folds nothing
 
   Save_image_seal();
   EXPECT_EQ(Save_image_check(), kSaveIntact);
@@ -148,13 +149,13 @@ TEST_F(SaveData, AWrittenCardFileRestoresTheSameGame) {
   // What the game had when it saved; then another game runs and the ring
   // reuses the image's memory.
   const std::vector<u8> gsb = ram(kGsb, 0x84), flags = ram(kStoryFlagsAddr, 256),
-                        choices = ram(kNodeChoiceSlotsAddr, kNodeChoiceBytes), best = ram(kBestRecordRows, 240);
+                        choices = ram(kChoiceBlock, kNodeChoiceBytes), best = ram(kBestRecordRows, 240);
   const Ps1Address player = kPlayer;
   const std::vector<u8> pos = ram(player + 0x14, 8);
   const u16 yaw = ps1_r16(player + 0x56);
   fill_random(kGsb, 0x84);
   fill_random(kStoryFlagsAddr, 256);
-  fill_random(kNodeChoiceSlotsAddr, kNodeChoiceBytes);
+  fill_random(kChoiceBlock, kNodeChoiceBytes);
   fill_random(kBestRecordRows, 240);
   fill_random(kImg, kSaveImageBytes);
 
@@ -182,7 +183,7 @@ TEST_F(SaveData, AWrittenCardFileRestoresTheSameGame) {
   EXPECT_EQ(ram(kStageChangeRequestAddr + 0x08, 8), pos);
   EXPECT_EQ(static_cast<u16>(r.heading), yaw);
   EXPECT_EQ(ram(kStoryFlagsAddr, 256), flags);
-  EXPECT_EQ(ram(kNodeChoiceSlotsAddr, kNodeChoiceBytes), choices);
+  EXPECT_EQ(ram(kChoiceBlock, kNodeChoiceBytes), choices);
   EXPECT_EQ(ram(kBestRecordRows, 240), best);
 }
 
