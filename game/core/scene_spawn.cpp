@@ -21,9 +21,11 @@ u32 check_slot(u32 slot) {
 
 Ps1Address tracked(u32 slot) { return kSceneSpawnTrackedAddr + 4 * slot; }
 
-void track(u32 slot) {
+// A spawn that took nothing leaves its slot's note alone: a fresh note for the
+// stale slot word would let the release end a record that took that place.
+void track(u32 slot, Ps1Address took) {
   ps1_w32(tracked(slot), work().slots[slot]);
-  scene_note_spawn(kKeptSceneSpawnNotes, kSceneSpawnTrackedAddr, slot, work().slots[slot]);
+  if (took != 0) scene_note_spawn(kKeptSceneSpawnNotes, kSceneSpawnTrackedAddr, slot, took);
   ps1_w32(kSceneSpawnMaskAddr, ps1_r32(kSceneSpawnMaskAddr) | (0x80000000u >> slot));
 }
 
@@ -73,6 +75,15 @@ void scene_notes_record_retaken(Ps1Address record) {
       auto& n = ps1_rec<SpawnNote>(notes + sizeof(SpawnNote) * i);
       if (n.record == record) n.retaken = 1;
     }
+  ps1_w16(kKeptZoneSpawnOwners + 2 * u32{ps1_r8(record + 1)}, 0xFFFF);
+}
+
+void scene_note_zone_spawn(Ps1Address block, Ps1Address record) {
+  ps1_w16(kKeptZoneSpawnOwners + 2 * u32{ps1_r8(record + 1)}, c_u16(block));
+}
+
+bool scene_zone_still_spawned(Ps1Address block, Ps1Address record) {
+  return ps1_r16(kKeptZoneSpawnOwners + 2 * u32{ps1_r8(record + 1)}) == c_u16(block) && scene_record_live(record);
 }
 
 bool scene_record_live(Ps1Address record) {
@@ -158,8 +169,7 @@ void Scene_spawn_list(Ps1Address list) {
   for (u32 i = 0; i < count; ++i) {
     const Ps1Address spawn = records + i * sizeof(SceneSpawnRecord);
     const u32 slot = check_slot(ps1_rec<SceneSpawnRecord>(spawn).slot);
-    Scene_spawn_record(spawn);
-    track(slot);
+    track(slot, Scene_spawn_record(spawn));
     if (const u32 rec = work().slots[slot]; rec != 0)
       ps1_rec<ObjectHeader>(rec).enable &= static_cast<u8>(~kKeptAcrossAreas);
   }
@@ -169,8 +179,7 @@ PC_R4_FN(Scene_spawn_list, PLACEHOLDER)
 void Scene_spawn_list_entry(Ps1Address list, u32 i) {
   const Ps1Address spawn = ps1_r32(list + 4) + i * sizeof(SceneSpawnRecord);
   const u32 slot = check_slot(ps1_rec<SceneSpawnRecord>(spawn).slot);
-  Scene_spawn_record(spawn);
-  track(slot);
+  track(slot, Scene_spawn_record(spawn));
 }
 PC_R4_FN(Scene_spawn_list_entry, PLACEHOLDER)
 

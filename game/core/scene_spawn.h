@@ -86,9 +86,15 @@ QOR_SIZE(SpawnNote, 8);
 inline constexpr u32 kSpawnNotes = 32;
 inline constexpr Ps1Address kKeptSceneSpawnNotes = kGameKeptAddr + 0x1F20;      // the scene's own tracking
 inline constexpr Ps1Address kKeptListSpawnNotes = kKeptSceneSpawnNotes + 0x100;  // an overlay's list spawner
-static_assert(kKeptListSpawnNotes + sizeof(SpawnNote) * kSpawnNotes <= kGameKeptEnd);
+// The zone watchers note the same way, per pool id (u16 each): the low half
+// of the watcher's block that spawned the record there, 0xFFFF once the
+// record is taken again.
+inline constexpr Ps1Address kKeptZoneSpawnOwners = kKeptListSpawnNotes + sizeof(SpawnNote) * kSpawnNotes;
+static_assert(kKeptZoneSpawnOwners + 2 * 256 <= kGameKeptEnd);
 void scene_note_spawn(Ps1Address notes, Ps1Address table, u32 slot, Ps1Address record);
 bool scene_still_spawned(Ps1Address notes, Ps1Address table, u32 slot, Ps1Address record);
+void scene_note_zone_spawn(Ps1Address block, Ps1Address record);
+bool scene_zone_still_spawned(Ps1Address block, Ps1Address record);
 // A pool take reusing this record: its notes no longer name the spawned one.
 void scene_notes_record_retaken(Ps1Address record);
 // Whether a record of a pool is taken and not waiting to be freed.

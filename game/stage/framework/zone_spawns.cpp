@@ -54,13 +54,10 @@ const ZoneSpawnEntry& zone_row(Ps1Address zone, u32 row) {
 void mark_row_gone(Ps1Address zone, u32 row) { func_8001DA8C(zone_row(zone, row).gone_flag); }
 // MENDED: the console released whatever record held the id's pool slot; one
 // freed and taken again between two updates (by another spawner) was ended in
-// the row's place. Only a live record of the row's kind is the row's (a
-// record may change its own subtype); any other is left alone and forgotten.
-bool still_the_rows(Ps1Address record, Ps1Address zone, u32 row) {
-  const ZoneSpawnEntry& e = zone_row(zone, row);
-  const auto& h = ps1_rec<ObjectHeader>(record);
-  return scene_record_live(record) && h.kind == e.kind;
-}
+// the row's place. A record is the row's while it is live and its pool slot
+// was not taken again since this watcher spawned it (its own kind and subtype
+// may change); any other is left alone and forgotten.
+bool still_the_rows(const ZoneWatch& z, Ps1Address record) { return scene_zone_still_spawned(z.block, record); }
 
 template <typename F>
 void each_spawned(const ZoneWatch& z, F&& f) {
@@ -163,7 +160,7 @@ i32 Stg_watch_update(Ps1Address watcher, const ZoneWatch& z) {
         const Ps1Address rec = func_80036294(id);
         if (gone_since_update(z, id, cls))
           mark_row_gone(left, row);
-        else if (still_the_rows(rec, left, row))
+        else if (still_the_rows(z, rec))
           release_through_kind(rec, cls);
       });
     }
@@ -200,6 +197,7 @@ i32 Stg_watch_spawn_list(Ps1Address watcher, const ZoneWatch& z) {
       default: break;
     }
     if (rec == 0) continue;
+    scene_note_zone_spawn(z.block, rec);
     // The table's size is the stage data's: one entry per spawn row at most.
     ps1_w16(out, c_u16((static_cast<u32>(ps1_r8(rec + 1)) << 8) | (index & 0xFF)));
     out += 2;

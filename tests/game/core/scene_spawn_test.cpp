@@ -152,6 +152,11 @@ TEST_F(SceneSpawnTest, AReleaseSparesARecordThatRetookATrackedSlot) {
   ASSERT_EQ(newcomer, first);
   ps1_w8(newcomer, 1);
   ps1_w8(newcomer + 2, 3);
+  // Spawning slot 4 again from a full pool takes nothing: the newcomer is still spared.
+  while (func_80031518() != 0) {
+  }
+  Scene_spawn_list_entry(kList, 0);
+  ASSERT_EQ(tracked(4), newcomer);
   Scene_release_spawned_actor(4);
   EXPECT_EQ(g_log.joined(), "");
   EXPECT_EQ(ps1_r8(newcomer + 8), 0);

@@ -150,9 +150,18 @@ TEST_F(ZoneWatch, ZonesFillAsThePlayerWalksInEmptyAsHeLeavesAndDestroyedFoesStay
   EXPECT_EQ(live(), "224:400");
 }
 
-// A zone foe freed and its pool slot taken again by another record between
-// two updates: leaving the zone leaves the newcomer alone.
-TEST_F(ZoneWatch, LeavingAZoneSparesARecordThatRetookAFreedFoesSlot) {
+// Leaving a zone ends the records the watcher spawned and leaves alone a
+// record that took a freed foe's pool slot since, whatever their kinds.
+struct LeaveCase {
+  const char* what;
+  bool retaken;  // the foe freed and its slot taken by another record
+  u8 kind;       // the kind that record (or the foe itself) holds then
+  const char* released;
+};
+class ZoneLeave : public ZoneWatch, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(ZoneLeave, EndsOnlyWhatTheWatcherSpawned) {
+  const LeaveCase& c = GetParam();
   constexpr Ps1Address kList3 = 0x80175310;
   kit_stage_table(kScratchKindTable20, kTable20, {0, 0, 0, kList3, kList4});
   kit_words(kList3, {kFoeRoutine});
@@ -160,20 +169,32 @@ TEST_F(ZoneWatch, LeavingAZoneSparesARecordThatRetookAFreedFoesSlot) {
   kit_stage_frame();
   kit_stage_frame();
   ASSERT_EQ(live(), "32:300 224:400");
-  func_80031824(kPool20.first);
-  Pool_flush_pending_frees();
-  const Ps1Address newcomer = Pool_take_class20_actor();
-  ASSERT_EQ(newcomer, kPool20.first);
-  auto& h = ps1_rec<ObjectHeader>(newcomer);
+  Ps1Address rec = kPool20.first;
+  if (c.retaken) {
+    func_80031824(kPool20.first);
+    Pool_flush_pending_frees();
+    rec = Pool_take_class20_actor();
+    ASSERT_EQ(rec, kPool20.first);
+  }
+  auto& h = ps1_rec<ObjectHeader>(rec);
   h.flags = 1;
-  h.kind = 3;
+  h.kind = c.kind;
   h.mode = 1;
   player_at(2200, 300);
   kit_stage_frame();
-  EXPECT_EQ(g_zone_log.joined(), "prop released");
-  EXPECT_EQ(h.mode, 1);
-  EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(0), pool_bit(0));
+  EXPECT_EQ(g_zone_log.joined(), c.released);
+  if (c.retaken) {
+    EXPECT_EQ(h.mode, 1);
+    EXPECT_EQ(ps1_r32(kPool20.occupancy) & pool_bit(0), pool_bit(0));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ZoneLeave,
+    ::testing::Values(LeaveCase{"newcomer of another kind", true, 3, "prop released"},
+                      LeaveCase{"newcomer of the foe's kind", true, 4, "prop released"},
+                      LeaveCase{"the foe with its kind rewritten", false, 3, "foe 3 released prop released"}),
+    [](const ::testing::TestParamInfo<LeaveCase>& i) { return std::to_string(i.index); });
 
 // The scan goes on over every zone that holds the player; the second finds
 // the old population already ended and only forgets it.
