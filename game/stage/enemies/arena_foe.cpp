@@ -330,12 +330,12 @@ i32 Stg_two_child_actor_init(Ps1Address r, const ArenaFoeDataBlock& d) {
     set_b(r, 0x107, 0xFF);
     set_b(r, kRecMode, 1);
     enter_sub(r, 0);
-    clip_to(r, 0);
+    func_800322A8(r, 0, 0);
     Hud_row_take(r, 0, 0, 0x51, 0x203050);
   } else {
     set_b(r, kRecMode, 4);
     enter_sub(r, 14);
-    clip_to(r, 1);
+    func_800322A8(r, 1, 0);
   }
   a.colour = 0x4210;
   return 0;

@@ -193,8 +193,8 @@ i32 Stg_shot_init(Ps1Address s, const AimedShot& bnd) {
   for (u32 i = 0; i < 3; ++i)
     set_h(s, 0x44 + 2 * i, slow ? c_sra(c_mul(dv[i], 25), 2) : c_sra(c_mul(dv[i], 15), 1));
   if (foe) add_speed_x(s, 448);
-  set_w(s, 0x4C, 0);
-  set_w(s, 0x50, 0);
+  set_h(s, 0x4C, 0);
+  set_h(s, 0x50, 0);
   set_h(s, 0x7C, 0);
   set_b(s, 2, 0x82);
   set_w(s, 0xB4, 0x02808080);

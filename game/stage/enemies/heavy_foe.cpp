@@ -45,6 +45,8 @@ bool awake(Ps1Address r) { return (b(r, 3) & 0x80) || Sce_flag_test(uh(r, kStory
 bool damaging_hit(Ps1Address r) { return (w(r, kHitWordOff) & 0xFFFFFF) != 0; }
 bool player_below(Ps1Address r) { return player_dist(r) < 0x20000 || damaging_hit(r); }
 void clip_to(Ps1Address r, i32 clip) { set_b(r, 0xAC, clip); }
+// The clip that ran at the frame's start goes on, whatever the state asked for.
+void keep_running_clip(Ps1Address r) { set_b(r, 0xAC, b(r, 0xAD)); }
 void sound(Ps1Address r, i32 id) { func_8001A050(id, r + 0x14); }
 void step_sound(Ps1Address r) {
   if (clip_event(r) != 0) sound(r, kSoundHeavySteps);
@@ -370,6 +372,7 @@ i32 Stg_actor4e0_look_around(Ps1Address r) {
   if (player_below(r)) {
     clear_flags(r, kEnemyStateDone);
     enter_sub(r, 4);
+    keep_running_clip(r);
   }
   return 0;
 }
@@ -383,6 +386,7 @@ i32 Stg_actor4e0_wander(Ps1Address r) {
   }
   if (player_below(r)) {
     enter_sub(r, 4);
+    keep_running_clip(r);
     return 0;
   }
   if (timer_was_one(r)) set_flags(r, kEnemyStateDone);

@@ -739,7 +739,7 @@ i32 Stg_actor_defeat_release(Ps1Address r) {
 }
 
 i32 Stg_actor_reaction_step(Ps1Address r, const Patrol& p) {
-  call({p.table, p.mode_form}, kWithdrawSteps + step(r), r, "ruin patrol withdraw steps");
+  call({p.table, p.withdraw_form}, kWithdrawSteps + step(r), r, "ruin patrol withdraw steps");
   if (b(r, kHold) != 0) {
     set_b(r, kHold, b(r, kHold) - 1);
     colour(r) = 0x4210;

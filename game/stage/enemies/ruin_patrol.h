@@ -33,7 +33,8 @@ namespace stg {
 // what differs: `stg::Patrol{.table = 0x80118480, .lunge = ..., ...}`.
 struct Patrol {
   Ps1Address table;
-  u32 mode_form = 1;  // mode routines and withdraw steps; the other entries use form 1
+  u32 mode_form = 1;      // the mode routines
+  u32 withdraw_form = 1;  // the withdraw steps; the other entries use form 1
   u8 bind_kind = 0;   // 0: the record's own kind; else bound under it and then `kind`
   u8 kind = 0;
   i16 scale = 256, walk_speed = 80, run_speed = 480, gravity = 48;

@@ -12,7 +12,7 @@ inline constexpr stg::EnemyShot kEnemyShot{0x8011E2D0};
 inline constexpr stg::DashWalker kDashWalker{0x8011E09C};
 i32 Stg_actor_spawn_shot(Ps1Address record);
 inline constexpr stg::Walker kWalker{0x8011DE3C, &Stg_actor_spawn_shot};
-inline constexpr stg::Patrol kPatrol{.table = 0x8011DFFC, .mode_form = 0,
+inline constexpr stg::Patrol kPatrol{.table = 0x8011DFFC, .mode_form = 0, .withdraw_form = 0,
                                     .lunge = &Stg_actor_update_fade,
                                     .give_up = &Stg_actor_approach_give_up,
                                     .turn_back = &Stg_actor_patrol_turn_back};

@@ -123,6 +123,25 @@ TEST_F(ArenaFoe, WithNoLimbRecordToTakeTheBodyIsFreedAndNothingIsWrittenThroughA
   }
 }
 
+// A record reused from an earlier foe keeps its clip bytes and frame words:
+// the set-up starts its form's clip from frame 0 all the same.
+TEST_F(ArenaFoe, TheSetUpStartsEachFormsClipOnAReusedRecord) {
+  for (const auto [subtype, clip] : {std::pair<u8, u32>{0, 1}, {1, 0}}) {
+    SCOPED_TRACE(subtype);
+    SetUp();
+    player_at(1024, -1, 1900, 0);
+    const Ps1Address r = spawn(subtype);
+    func_8002F9C4(r, 0);
+    const Ps1Address clips = ps1_r32(r + 0x90);
+    ps1_w8(r + 0xAC, static_cast<u8>(clip));
+    ps1_w32(r + 0x94, ps1_r32(clips + 4 * 5));
+    ps1_w32(r + 0x98, ps1_r32(clips + 4 * 5) + 8 * 3);
+    frames(1);
+    EXPECT_EQ(ps1_r8(r + 0xAC), clip);
+    EXPECT_EQ(ps1_r32(r + 0x94), ps1_r32(clips + 4 * clip));
+  }
+}
+
 TEST_F(ArenaFoe, TheArenaFormWaitsForTheEntryBoxWalksItsRouteAndIsDefeatedWithItsLimbs) {
   player_at(1024, -1, 1900, 0);
   const Ps1Address r = spawn(0);

@@ -193,7 +193,11 @@ TEST_F(AimedShot, AFoesCopyStartsAheadAtAHundredUnitsAFrameWithItsOverlaysCollis
     stage(v.stage);
     kit_weapon_rows(2, {{0, 0, 20, 0}});
     const Ps1Address s = foe_shot(0x41, 0, 0);
+    kit_words(s + 0x4C, {0x11112222, 0x33334444});
     v.init(s);
+    // The extra x and z steps are halfwords: the halfwords after them are left.
+    EXPECT_EQ(ps1_r32(s + 0x4C), 0x11110000u);
+    EXPECT_EQ(ps1_r32(s + 0x50), 0x33330000u);
     EXPECT_EQ(ps1_r32(s + 0x78), v.vec);
     const auto& o = ps1_rec<ObjectRecord>(s);
     const double speed = std::hypot(o.vel[0], o.vel[1], o.vel[2]);

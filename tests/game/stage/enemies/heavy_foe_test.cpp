@@ -156,6 +156,30 @@ TEST_F(HeavyFoe, HangingItLooksAboutDropsOnThePlayerBelowJumpsBackAndChasesFirin
   EXPECT_EQ(at[1] - at[0] == 120 || at[2] - at[1] == 120, true);
 }
 
+// The player passing below on the frame a look or a wander begins: the foe
+// drops with the clip that ran at the frame's start.
+TEST_F(HeavyFoe, ADropAsALookOrAWanderBeginsKeepsTheRunningClip) {
+  for (const bool look : {false, true}) {
+    SCOPED_TRACE(look);
+    SetUp();
+    kit_words(kSt13.block + 0x58, {0x00000010});  // wander weights: always wander
+    player_at(300, -1, 1800, 0);
+    const Ps1Address r = spawn(1000, 1000, 0x80);
+    for (int f = 0; f < 400 && ps1_r8(r + 9) != 2; ++f) frames(1);
+    ASSERT_EQ(ps1_r8(r + 9), 2);
+    if (look) {
+      kit_words(kSt13.block + 0x58, {0x10000000});  // always look about
+      for (int f = 0; f < 200 && ps1_r8(r + 9) != 1; ++f) frames(1);
+      ASSERT_EQ(ps1_r8(r + 9), 1);
+    }
+    EXPECT_EQ(ps1_r8(r + 0xAC), look ? 3 : 1);  // the wander's clip, or the look's
+    player_at(pos(r)[0] + 50, -1, pos(r)[2], 0);
+    frames(1);
+    EXPECT_EQ(ps1_r8(r + 9), 4);
+    EXPECT_EQ(ps1_r8(r + 0xAC), look ? 3 : 1);
+  }
+}
+
 TEST_F(HeavyFoe, AKnockBackAtTheCeilingKnocksItDownAndTheFatalHitEndsItAfterItsReaction) {
   player_at(1000, -1, 300, 0);  // ahead of it: seen, too far for a drop
   const Ps1Address r = spawn(1000, 1000, 0x80);
