@@ -55,10 +55,10 @@ void Fade_start_task(i32 type) {
     f.mode = (t & 4) ? kFadeLight : kFadeDark;
     f.level = static_cast<i16>(ps1_r16(kFadeStartLevels + 2 * ((t >> 3) & 1)));
     f.speed = static_cast<i16>(ps1_r16(kFadeSpeeds + 2 * (t & 3)));
-    // MENDED: a ramp that never moves toward its end kept the level set for
-    // ever, and every caller polls it: a speed of 0 (or less) from the disc's
-    // table would hang the game.
-    if (f.speed <= 0)
+    // MENDED: a ramp that never moves kept the level set for ever, and every
+    // caller polls it: a speed of 0 from the disc's table would hang the game.
+    // A negative speed wraps the 16-bit intensity round and ends.
+    if (f.speed == 0)
       ps1_fatal("Fade_start_task: fade type %u (mode %u) has the speed %d in the table at 0x%08X: the fade would never end",
                 t, f.mode, f.speed, kFadeSpeeds);
   }
@@ -146,11 +146,9 @@ void Fade_build_darkened_palettes() {
 PC_R4_FN(Fade_build_darkened_palettes, PLACEHOLDER)
 
 void Scene_add_fade_step(i32 n) {
-  // MENDED: the step number indexed the table unchecked; past its 30 entries
-  // the game read the heading table that follows as light steps.
-  if (n < 0 || static_cast<u32>(n) >= kFadeStepCount)
-    ps1_fatal("Scene_add_fade_step: step %d is outside the %u steps of the table at 0x%08X", n, kFadeStepCount,
-              kFadeStepTable);
+  // QUIRK: the step number indexes the table unchecked; past its 30 entries
+  // the heading table that follows is read as light steps, and the clamped
+  // sum keeps the level sane.
   const i32 step = static_cast<i16>(ps1_r16(kFadeStepTable + 2 * static_cast<u32>(n)));
   const i32 sum = c_s16(static_cast<i16>(ps1_r16(kLightLevelAddr)) + step);
   ps1_w16(kLightLevelAddr, c_u16(sum < 0 ? 0 : sum > 255 ? 255 : sum));

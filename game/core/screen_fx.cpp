@@ -25,9 +25,6 @@ PC_R4_FN(Screen_fx_clear_slots, PLACEHOLDER)
 void Screen_fx_start(i32 slot, i32 argument) {
   ScreenFxSlot& s = slot_checked("Screen_fx_start", slot);
   const ScreenFxEntry& e = ps1_rec<ScreenFxEntry>(kScreenFxTable + sizeof(ScreenFxEntry) * (argument & 0xFF));
-  // Resolving the routine now makes an effect whose table entry names no
-  // routine fail here, where the argument is known, not frames later.
-  game_table_fn<FxRoutine>(kScreenFxRoutineTable, c_u8(e.routine), "screen-effect routine table");
   s.active = 1;
   s.caller_byte = c_u8(argument >> 16);
   s.routine = c_u8(e.routine);

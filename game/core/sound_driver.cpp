@@ -21,11 +21,12 @@ u32 status() { return ps1_r32(kSoundStatusWord); }
 void set_status(u32 v) { ps1_w32(kSoundStatusWord, v); }
 bool mono() { return state_block().unk_58 != 0; }
 
-const SoundIdEntry& id_entry(const char* who, i32 id) {
-  // MENDED: the id was used unchecked; below 0 it read under the table and
-  // from 530 on the handler table and what follows.
-  if (id < 0 || id >= kSoundIds) ps1_fatal("%s: sound id %d outside the sound id table (0-%d)", who, id, kSoundIds - 1);
-  return ps1_rec<SoundIdTable>(kSoundIdTableAddr).ids[id];
+// MENDED: the id was used unchecked; below 0 it read under the table and
+// from 530 on the handler table and what follows. Such a request starts
+// nothing, as other requests that cannot start.
+const SoundIdEntry* id_entry(i32 id) {
+  if (id < 0 || id >= kSoundIds) return nullptr;
+  return &ps1_rec<SoundIdTable>(kSoundIdTableAddr).ids[id];
 }
 
 bool slot_used(const SequenceSlot& s) { return s.kind != kSeqKindNone && s.access != -1; }
@@ -40,12 +41,12 @@ void stop_slot(const SequenceSlot& s) {
     func_80070114(s.access);
 }
 
-SequenceSlot& entry_seq_slot(const char* who, const SoundIdEntry& e) {
+// MENDED: the slot number runs 0-15 against 4 slots; slots past the fourth
+// would be written over the boot state byte and the ring flags. Such an entry
+// starts nothing.
+SequenceSlot* entry_seq_slot(const SoundIdEntry& e) {
   const u32 n = e.slot_priority >> 4;
-  // MENDED: the slot number runs 0-15 against 4 slots; slots past the fourth
-  // would be written over the boot state byte and the ring flags.
-  if (n >= kSequenceSlots) ps1_fatal("%s: sequence slot %u of a sound id entry (0-3)", who, n);
-  return seq_slot(n);
+  return n < kSequenceSlots ? &seq_slot(n) : nullptr;
 }
 
 // The listener's record.
@@ -147,7 +148,9 @@ void Sound_frame_step() {
   // QUIRK: the handler table's fourth word is the first semitone factor, so
   // handler 3 is no routine (a fatal table miss here).
   for (Ps1Address row = kSoundCommandQueueAddr; row < ps1_r32(kSoundCommandWritePtr); row += sizeof(SoundCommand)) {
-    const u32 handler = id_entry("Sound_frame_step", ps1_rec<SoundCommand>(row).id).handler_bank >> 6;
+    const SoundIdEntry* e = id_entry(ps1_rec<SoundCommand>(row).id);
+    if (e == nullptr) continue;
+    const u32 handler = e->handler_bank >> 6;
     game_table_fn<void(Ps1Address)>(kSoundHandlerTableAddr, handler, "sound handler table")(row);
   }
   ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
@@ -324,14 +327,18 @@ struct SequenceStart {
   u8 priority = 0;
 };
 
-SequenceStart sequence_start(const char* who, Ps1Address row, bool sep) {
+SequenceStart sequence_start(Ps1Address row, bool sep) {
   const SoundCommand& c = ps1_rec<SoundCommand>(row);
-  const SoundIdEntry& e = id_entry(who, c.id);
+  const SoundIdEntry* entry = id_entry(c.id);
+  if (entry == nullptr) return {};
+  const SoundIdEntry& e = *entry;
   const i32 bank = Sound_find_bank_slot(e.handler_bank & 0x3F);
   if (bank < 0) return {};
   const i32 data = Sound_find_sequence_slot(e.data & 0x7F);
   if (data < 0) return {};
-  SequenceSlot& s = entry_seq_slot(who, e);
+  SequenceSlot* slot = entry_seq_slot(e);
+  if (slot == nullptr) return {};
+  SequenceSlot& s = *slot;
   const u8 priority = e.slot_priority & 0x0F;
   if (c.a == 0 && s.playing && s.id == c_u16(c.id)) {
     if (sep) mix().music_level = 127;
@@ -352,7 +359,7 @@ SequenceStart sequence_start(const char* who, Ps1Address row, bool sep) {
 }  // namespace
 
 void Sound_command_start_sequence(Ps1Address row) {
-  const SequenceStart st = sequence_start("Sound_command_start_sequence", row, false);
+  const SequenceStart st = sequence_start(row, false);
   if (st.slot == nullptr) return;
   SequenceSlot& s = *st.slot;
   s.access = SsSeqOpen(st.data->address, st.bank->vab_id);
@@ -368,7 +375,7 @@ void Sound_command_start_sequence(Ps1Address row) {
 PC_R4_FN(Sound_command_start_sequence, PLACEHOLDER)
 
 void Sound_command_start_sep(Ps1Address row) {
-  const SequenceStart st = sequence_start("Sound_command_start_sep", row, true);
+  const SequenceStart st = sequence_start(row, true);
   if (st.slot == nullptr) return;
   SequenceSlot& s = *st.slot;
   s.access = SsSepOpen(st.data->address, st.bank->vab_id, st.data->sequences);
@@ -385,7 +392,9 @@ void Sound_command_start_sep(Ps1Address row) {
 PC_R4_FN(Sound_command_start_sep, PLACEHOLDER)
 
 void Sound_command_start_voices(Ps1Address row) {
-  const SoundIdEntry& e = id_entry("Sound_command_start_voices", ps1_rec<SoundCommand>(row).id);
+  const SoundIdEntry* entry = id_entry(ps1_rec<SoundCommand>(row).id);
+  if (entry == nullptr) return;
+  const SoundIdEntry& e = *entry;
   const i32 bank = Sound_find_bank_slot(e.handler_bank & 0x3F);
   if (bank < 0) return;
   const i32 v = e.voices & 0x1F;
@@ -394,11 +403,10 @@ void Sound_command_start_voices(Ps1Address row) {
   const u32 tone = ((e.data & 0x7Fu) << 4) | (e.slot_priority >> 4u);
   const i32 priority = e.slot_priority & 0x0F;
   const Ps1Address header = kSoundBankHeaderAddr + kSoundBankHeaderBytes * static_cast<u32>(bank);
-  for (i32 k = 0; k <= extra && v + k <= 23; ++k) {
-    // MENDED: tone records past the 112th are the waveform sizes and then the
-    // next bank's header copy.
-    if (tone + static_cast<u32>(k) >= kSoundToneCount)
-      ps1_fatal("Sound_command_start_voices: tone %u of a bank (0-%u)", tone + static_cast<u32>(k), kSoundToneCount - 1);
+  // MENDED: tone records past the 112th are the waveform sizes and then the
+  // next bank's header copy; the records there start nothing, as the voices
+  // past 23 do.
+  for (i32 k = 0; k <= extra && v + k <= 23 && tone + static_cast<u32>(k) < kSoundToneCount; ++k) {
     // QUIRK: every record is tried on the first voice, so the last that starts sounds.
     if (Sound_voice_can_start(row, v, priority))
       Sound_voice_start(row, v, header + kSoundToneRecords + 32 * (tone + static_cast<u32>(k)), bank_slot(bank).vab_id,
@@ -598,8 +606,9 @@ PC_R4_FN(Stage_sync_player_sounds, PLACEHOLDER)
 void Stage_refresh_entry_tables() {
   const i32 stage = state_block().stage;
   Stage_copy_halfwords(stage);
-  const u32 fn = ps1_r32(kStageEntryRoutines + 4 * static_cast<u32>(stage));
-  if (fn != 0) game_fn<void()>(fn, "stage entry table routine")();
+  // A stage without its own routine has the idle one; a 0 entry is stopped on
+  // as the stage entry does.
+  game_table_fn<void()>(kStageEntryRoutines, static_cast<u32>(static_cast<u8>(stage)), "stage first set-up table")();
 }
 PC_R4_FN(Stage_refresh_entry_tables, PLACEHOLDER)
 

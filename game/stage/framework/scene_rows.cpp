@@ -111,8 +111,9 @@ i32 Stg_cue_player_run(Ps1Address p, const PlayerCues& c) {
 i32 Stg_scene_slot_start(u32 slot, u32 script, const SceneSlots& s) {
   slot &= 0xFF;
   // MENDED: the slot comes from a stage script; past the eighth slot the
-  // console wrote over the end byte and the data after it.
-  if (slot >= kSceneSlotCount) ps1_fatal("scene slot %u is outside the 8 scene slots", slot);
+  // console wrote over the end byte and the data after it. Such a start or
+  // stop does nothing.
+  if (slot >= kSceneSlotCount) return 0;
   auto& sl = ps1_rec<SceneSlot>(s.slots + sizeof(SceneSlot) * slot);
   sl.active = 1;
   sl.counter = 0;
@@ -121,7 +122,9 @@ i32 Stg_scene_slot_start(u32 slot, u32 script, const SceneSlots& s) {
 }
 
 i32 Stg_scene_slot_stop(u32 slot, const SceneSlots& s) {
-  ps1_w8(s.slots + sizeof(SceneSlot) * (slot & 0xFF), 0);
+  slot &= 0xFF;
+  if (slot >= kSceneSlotCount) return 0;
+  ps1_w8(s.slots + sizeof(SceneSlot) * slot, 0);
   return 0;
 }
 

@@ -87,6 +87,22 @@ TEST_F(FrameLoopTest, AFadeOutThenAFadeInRunInSlotTwoWhileTheCallerPollsTheLevel
   EXPECT_EQ(g_after[37].slot2, kSlotFree);
 }
 
+// A negative speed ramps the 16-bit intensity the wrong way until it wraps
+// round: -16,384 a frame passes 255 on the third frame, and the fade ends.
+TEST_F(FrameLoopTest, ANegativeSpeedWrapsRoundAndTheFadeEnds) {
+  ps1_w16(kFadeSpeeds + 2 * 1, 0xC000);
+  g_after.clear();
+  run(
+      8, [](u32 pass) { if (pass == 1) Fade_start_task(9); }, note_fade);
+  ASSERT_EQ(g_after.size(), 8u);
+  EXPECT_EQ(g_after[0].intensity, -16384);
+  EXPECT_EQ(g_after[1].intensity, -32768);
+  EXPECT_EQ(g_after[2].intensity, 255);
+  EXPECT_EQ(g_after[2].phase, kRampHolding);
+  EXPECT_EQ(g_after[7].level, 0);
+  EXPECT_EQ(g_after[7].slot2, kSlotFree);
+}
+
 // The picture each pass draws: the backdrop, then the fade rectangle over it.
 std::vector<u16> g_pixels;  // the centre pixel of the picture pass n built, at index n - 1
 void note_picture(PcPassInfo info) {
@@ -178,8 +194,6 @@ TEST_F(Fades, EachTypeStartsItsModeWithItsLevelSpeedOrLoadingKind) {
 TEST_F(Fades, AZeroSpeedInTheTableIsAFatalErrorNamingTheMode) {
   ps1_w16(kFadeSpeeds + 2 * 2, 0);
   EXPECT_DEATH(Fade_start_task(6), "fade type 6 \\(mode 1\\) has the speed 0");
-  ps1_w16(kFadeSpeeds + 2 * 1, 0xFFF0);
-  EXPECT_DEATH(Fade_start_task(9), "fade type 9 \\(mode 0\\) has the speed -16");
   // A loading screen has no speed.
   ps1_w16(kFadeSpeeds, 0);
   Fade_start_task(4);
@@ -235,8 +249,15 @@ TEST_F(Fades, AFadeStepMovesTheLightLevelWithinItsRangeAndRebuildsTheCopies) {
     EXPECT_EQ(static_cast<i16>(ps1_r16(kLightLevelAddr)), c.want) << c.level << " + step " << c.step;
     EXPECT_EQ(ps1_r16(kPaletteBankAddr + kDarkCopyOffset), c.copy) << c.level << " + step " << c.step;
   }
-  EXPECT_DEATH(Scene_add_fade_step(30), "step 30 is outside the 30 steps of the table at 0x800891B4");
-  EXPECT_DEATH(Scene_add_fade_step(-1), "step -1 is outside");
+  // A step number past the 30 steps reads the halfword there; the sum is
+  // still held in 0..255.
+  ps1_w16(kFadeStepTable + 2 * 30, 0x4000);
+  ps1_w16(kLightLevelAddr, 100);
+  Scene_add_fade_step(30);
+  EXPECT_EQ(ps1_r16(kLightLevelAddr), 255);
+  ps1_w16(kFadeStepTable - 2, 0xFF00);
+  Scene_add_fade_step(-1);
+  EXPECT_EQ(ps1_r16(kLightLevelAddr), 0);
 }
 
 TEST_F(Fades, TheCurtainLeavesAnOpeningOfTwiceItsCounterAroundTheMiddle) {
@@ -330,7 +351,11 @@ TEST_F(ScreenFx, AStartFreezesTheWorldUnlessItsArgumentIsNegativeAndAStopThawsIt
 TEST_F(ScreenFx, ASlotOutsideTheFourOrAnEffectWithoutARoutineIsAFatalError) {
   EXPECT_DEATH(Screen_fx_start(4, 3), "Screen_fx_start: screen-effect slot 4 is not one of the 4 slots");
   EXPECT_DEATH(Screen_fx_stop(7), "Screen_fx_stop: screen-effect slot 7 is not one of the 4 slots");
-  EXPECT_DEATH(Screen_fx_start(0, 5), "screen-effect routine table: entry 2 of the table at 0x8008DD64 is 0");
+  // The routine is looked up when the slot first runs, not at the start.
+  Screen_fx_start(0, 5);
+  EXPECT_EQ(slot(0).active, 1);
+  EXPECT_EQ(slot(0).routine, 2);
+  EXPECT_DEATH(Screen_fx_step(), "screen-effect routine table: entry 2 of the table at 0x8008DD64 is 0");
   EXPECT_EQ(stage_change_request().mode, 0);
 }
 

@@ -163,12 +163,16 @@ TEST_F(SoundDriverTest, AFrameStartsTheFirst24RequestsInQueueOrderAndDropsTheRes
   EXPECT_EQ(g_started, (std::vector<std::string>{"200:4325393", "201:0"}));
 }
 
-TEST_F(SoundDriverTest, SoundIdsOutsideTheTableAreFatal) {
-  for (i32 id : {-1, kSoundIds}) {
-    Sound_queue_command(id, 0, 0);
-    EXPECT_DEATH(Sound_frame_step(), "sound id " + std::to_string(id) + " outside the sound id table");
-    ps1_w32(kSoundCommandWritePtr, kSoundCommandQueueAddr);
-  }
+TEST_F(SoundDriverTest, RequestsThatCannotStartAreDroppedSilently) {
+  // Ids outside the table start nothing; the queue goes on.
+  kit_words(kSoundHandlerTableAddr, {kLogRow});  // handler 0 records
+  id_entry(100, 0, 0, 0, 0);
+  Sound_queue_command(-1, 0, 0);
+  Sound_queue_command(kSoundIds, 0, 0);
+  Sound_queue_command(100, 0, 0);
+  Sound_frame_step();
+  EXPECT_EQ(g_started, std::vector<std::string>{"100:0"});
+  EXPECT_EQ(ps1_r32(kSoundCommandWritePtr), kSoundCommandQueueAddr);
 }
 
 TEST_F(SoundDriverTest, AVoiceRequestKeysItsToneWithPitchVolumeAndEnvelope) {
@@ -236,10 +240,15 @@ TEST_F(SoundDriverTest, ExtraVoicesTryEveryRecordOnTheFirstVoice) {
   EXPECT_EQ(calls(SND_SpuSetKeyOnWithAttr), 4u);
 }
 
-TEST_F(SoundDriverTest, AToneIndexPastTheBanksTonesIsFatal) {
+TEST_F(SoundDriverTest, TonesPastTheBanksTonesStartNothing) {
   voice_entry(42, 110, 5, 3, 2);  // records 110, 111, 112
   Sound_queue_command(42, 0, 0);
-  EXPECT_DEATH(Sound_frame_step(), "tone 112 of a bank");
+  Sound_frame_step();
+  EXPECT_EQ(calls(SND_SpuSetKeyOnWithAttr), 2u);
+  voice_entry(43, 112, 5, 3);
+  Sound_queue_command(43, 0, 0);
+  Sound_frame_step();
+  EXPECT_EQ(calls(SND_SpuSetKeyOnWithAttr), 2u);
 }
 
 TEST_F(SoundDriverTest, TheVolumeLawForPlainRows) {
@@ -475,10 +484,19 @@ TEST_F(SoundDriverTest, SepRequestsPlayTheirTrackAndKeepTheMusicLevel) {
   EXPECT_EQ(calls(SND_SsSeqClose), 1u);
 }
 
-TEST_F(SoundDriverTest, ASequenceSlotPastTheFourthIsFatal) {
+TEST_F(SoundDriverTest, ASequenceSlotPastTheFourthStartsNothing) {
+  // What follows the four slots (the boot state byte, the ring flags) is left as it was.
+  const auto after_slots = [] {
+    const u8* p = ps1_ptr<u8>(kSequenceSlotAddr + 8 * kSequenceSlots);
+    return std::vector<u8>(p, p + 16);
+  };
+  kit_bytes(kSequenceSlotAddr + 8 * kSequenceSlots, std::vector<u8>(16, 0x5A).data(), 16);
+  const std::vector<u8> after = after_slots();
   id_entry(27, 0x00 | kBankId, 7, 0x45, 0);
   Sound_queue_command(27, 0, 0);
-  EXPECT_DEATH(Sound_frame_step(), "sequence slot 4 of a sound id entry");
+  Sound_frame_step();
+  EXPECT_EQ(calls(SND_SsSeqOpen), 0u);
+  EXPECT_EQ(after_slots(), after);
 }
 
 TEST_F(SoundDriverTest, FadesStepTheLevelsAndACdFadeOutStopsTheStream) {
@@ -769,12 +787,16 @@ TEST_F(SoundDriverTest, EntryTablesAreCopiedThenRewrittenByTheStagesRoutine) {
   Stage_refresh_entry_tables();
   EXPECT_EQ(ps1_r16(0x80098208), 103);
   EXPECT_EQ(ps1_r16(0x8009820E), 103);
-  g.stage = 6;  // no routine: only the copy
+  g.stage = 6;  // the idle routine: only the copy
   kit_words(kStageHalfwordRows + 12 * 6, {2, 0x80150000, 0x80098208});
+  kit_words(kStageEntryRoutines + 4 * 6, {game_fn_addr(Stage_idle_entry_setup)});
   Stage_refresh_entry_tables();
   EXPECT_EQ(ps1_r16(0x80098208), 1);
   EXPECT_EQ(ps1_r16(0x8009820A), 2);
   EXPECT_EQ(ps1_r16(0x8009820C), 103);
+  // A stage the table has no routine for is stopped on, as at stage entry.
+  g.stage = 7;
+  EXPECT_DEATH(Stage_refresh_entry_tables(), "stage first set-up table: entry 7 of the table at 0x8008980C is 0");
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(SceneRows, LinkedActorCuesStepItsStatesOnTheirFramesAndEndTheScene) {
   scene().slots[0] = actor;
   scene().slots[1] = part;
   one_row(game_fn_addr(&st0e::Stg_cue_linked_actor_phases_1_to_3), 300);
+  scene().active = 3;
   std::vector<u32> sounds;
   for (u32 f = 0; f <= 205; ++f) {
     SCOPED_TRACE(f);
@@ -259,7 +260,13 @@ TEST_F(SceneRows, SceneSlotsResetStartAndStopAndTheEighthSlotIsTheLast) {
   st06::Stg_scene_slot_stop(7);
   EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).active, 0);
   EXPECT_EQ(ps1_rec<SceneSlot>(kSlots + 84).script, 0x80178000u);
-  EXPECT_DEATH(st06::Stg_scene_slot_start(8, 0), "scene slot 8 is outside the 8 scene slots");
+  // Past the eighth slot a start or a stop touches neither the end byte nor what follows it.
+  std::memset(ps1_to_host(kSlots + 96), 0xEE, 24);
+  for (u32 slot : {8u, 9u, 0x108u}) {
+    st06::Stg_scene_slot_start(slot, 3);
+    st06::Stg_scene_slot_stop(slot);
+  }
+  for (u32 i = 96; i < 120; ++i) EXPECT_EQ(ps1_r8(kSlots + i), 0xEE) << i;
 }
 
 TEST_F(SceneRows, StageStartSceneWaitsForTheMusicFadeBeforeItMovesToTheNextStage) {
