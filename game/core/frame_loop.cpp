@@ -133,7 +133,7 @@ void Game_system_init() {
   ps1_w32(kCurrentDisplayBuffer, kDisplayBuffersAddr);
   ps1_w8(kScratchBufferIndex, 0);
   ps1_w8(kScratchVblankQuota, 2);
-  VSyncCallback(Frame_vsync_cb);
+  VSyncCallback(frame_vsync_tick);
   ps1_w32(kPauseWord, 0);
   ps1_w32(kPrimAreaMode, 0);
 
@@ -165,8 +165,13 @@ i32 Game_buf_reset(Ps1Address buffer) {
 PC_R4_FN(Game_buf_reset, PLACEHOLDER)
 
 // The console callback returned the new count; the kernel never read it.
-void Frame_vsync_cb() { ps1_w32(kVblankCount, ps1_r32(kVblankCount) + 1); }
+u32 Frame_vsync_cb() {
+  const u32 n = ps1_r32(kVblankCount) + 1;
+  ps1_w32(kVblankCount, n);
+  return n;
+}
 PC_R4_FN(Frame_vsync_cb, PLACEHOLDER)
+void frame_vsync_tick() { Frame_vsync_cb(); }
 
 i32 pc_va_s32(const u8** cursor) {
   i32 v;

@@ -64,7 +64,9 @@ inline void frame_splice_main_ot() {
 void Game_system_init();
 void Game_display_setup();
 i32 Game_buf_reset(Ps1Address buffer);
-void Frame_vsync_cb();
+u32 Frame_vsync_cb();
+// The kernel's vertical-blank hook takes no result: this calls the above.
+void frame_vsync_tick();
 // A pass's pad refresh: the no-pad fields, or the game's reader.
 void frame_read_pad(Ps1Address pad);
 // The next 32-bit argument of a host argument list; the cursor moves on one 8-byte slot.

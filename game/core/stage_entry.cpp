@@ -58,8 +58,10 @@ void Stage_enter_selected_area() {
   const u32 stage = current_stage();
   Stage_copy_halfwords(static_cast<i32>(stage));
   run_stage_routine(kStageSetupTable, "stage first set-up table");
-  const bool move = stage_change_request().mode == kRequestMove;
-  if (!move) {
+  // The request mode is read again after the wait and the area routine,
+  // either of which may change it.
+  const auto move = [] { return stage_change_request().mode == kRequestMove; };
+  if (!move()) {
     const i16 area = area_pack(stage, b.area);
     if (area >= 0 && area != b.loaded_area_pack) {
       b.loaded_area_pack = area;
@@ -74,7 +76,7 @@ void Stage_enter_selected_area() {
   auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
   if (ps1_rec<SceneWork>(kSceneWorkAddr).active == 0) {
     ps1_w8(0x1F800074, 0);
-    if (!move) {
+    if (!move()) {
       p.control_flags &= static_cast<u8>(~0x40);
       ps1_w32(kPlayerRecordAddr + 0x08, 0);
     }

@@ -59,7 +59,7 @@ void Thread_slots_run() {
       ChangeTh(s.thread);
       if (s.stop_callbacks) {
         ResetCallback();
-        VSyncCallback(Frame_vsync_cb);
+        VSyncCallback(frame_vsync_tick);
         s.stop_callbacks = 0;
       }
       if (ps1_r32(kReopenFlag)) {

@@ -122,8 +122,8 @@ void run_window(u32 n) {
     w.flags &= ~TextFlag::kStream;
     Cd_enqueue_2(0, 1, 0);
   }
+  // A window that a command closed this frame is still drawn once.
   parse_pass(wa);
-  if (!(w.flags & TextFlag::kOpen)) return;
   if (w.speed != 0 || (w.flags & TextFlag::kStop)) {
     draw_pass(wa);
     const i32 row = frame_buffer_index() ? 256 : 0;
@@ -211,7 +211,6 @@ i32 func_8005382C_part_0(i32 window, Ps1Address address, i32 message) {
     if (w4.flags & TextFlag::kOpen) stop_stream_if_started(w4);
     w4.flags = 0;
     w4.message = kMessageBare;
-    status() &= ~(TextStatus::open_bit(4));
   }
   w.flags = TextFlag::kOpen;
   w.colour = 0;
@@ -382,6 +381,7 @@ void Moji_build_window_prims(Ps1Address window, i32 colour_set) {
   const u32 c0 = ps1_r8(set) | ps1_r8(set + 1) << 8 | ps1_r8(set + 2) << 16;
   const u32 c1 = ps1_r8(set + 3) | ps1_r8(set + 4) << 8 | ps1_r8(set + 5) << 16;
   for (u32 i = 0; i < 2; ++i) {
+    // A flat quadrilateral is five words after its tag: the colour and four corners.
     const Ps1Address p = text_take_prim(24);
     ps1_w32(p, 5u << 24);
     ps1_w32(p + 4, 0x2A000000u | (i == 0 ? c0 : c1));

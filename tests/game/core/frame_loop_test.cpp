@@ -176,6 +176,10 @@ TEST_F(FrameLoop, EachPassWaitsForTheQuotaUnlessALongPassUsedItUp) {
   EXPECT_EQ(g_seen[6] - g_seen[4], 2u);
   EXPECT_EQ(g_seen[8] - g_seen[6], 4u);
   for (u32 i = 1; i < 10; i += 2) EXPECT_EQ(g_seen[i], 0u) << "the count restarts at every pass";
+  // The vertical-blank function returns the count it has just raised.
+  ps1_w32(kVblankCount, 6);
+  EXPECT_EQ(Frame_vsync_cb(), 7u);
+  EXPECT_EQ(ps1_r32(kVblankCount), 7u);
 }
 
 // A tile of the test's own colour, drawn with its own drawing area and offset.

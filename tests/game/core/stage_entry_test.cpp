@@ -18,6 +18,9 @@ KitCallLog g_routines;
 void setup_routine() { g_routines.add("setup"); }
 void entry_routine() { g_routines.add("entry"); }
 void area_routine() { g_routines.add("area"); }
+// An area routine that serves the request: the mode it leaves decides step 5.
+u8 g_mode_after_area;
+void area_routine_serving() { stage_change_request().mode = g_mode_after_area; }
 bool g_entered;
 void run_stage_entry() {
   Stage_main_step();
@@ -43,6 +46,7 @@ class StageEntryTest : public GameTest {
     rows_.add(0x80120000, setup_routine, "setup");
     rows_.add(0x80120010, entry_routine, "entry");
     rows_.add(0x80120020, area_routine, "area");
+    rows_.add(0x80120030, area_routine_serving, "area_serving");
     rows_.install();
     ps1_w32(kStageSetupTable + 4 * kStage, 0x80120000);
     ps1_w32(kStageEntryTable + 4 * kStage, 0x80120010);
@@ -225,6 +229,22 @@ TEST_F(StageEntryTest, ReenteringTheAreaOrMovingWithinTheStageLoadsNothing) {
   EXPECT_EQ(p.control_flags, 0x40);
   EXPECT_EQ(ps1_r8(0x1F800074), 5);
   EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x170), 0);
+}
+
+TEST_F(StageEntryTest, ThePlayersFlagsFollowTheRequestModeTheAreaRoutineLeaves) {
+  auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
+  ps1_w32(kStageAreaTable + 4 * kStage, 0x80120030);
+  for (const auto [before, after] : {std::pair<u8, u8>{0, kRequestMove}, {kRequestMove, 0}}) {
+    SCOPED_TRACE(int{before});
+    stage_change_request().mode = before;
+    g_mode_after_area = after;
+    p.control_flags = 0x41;
+    ps1_w32(kPlayerRecordAddr + 0x08, 0x1234);
+    Stage_enter_selected_area();
+    const bool cleared = after != kRequestMove;
+    EXPECT_EQ(p.control_flags, cleared ? 0x01 : 0x41);
+    EXPECT_EQ(ps1_r32(kPlayerRecordAddr + 0x08), cleared ? 0u : 0x1234u);
+  }
 }
 
 TEST_F(StageEntryTest, AStageTableWithoutItsRoutineIsFatal) {

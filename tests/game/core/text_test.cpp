@@ -182,6 +182,9 @@ TEST_F(Text, TheCommandLanguageFrameByFrame) {
       {"wait and close: the window and its status bits go",
        {R({1, 0x84, 2, 0})}, frames(5), nullptr, TextStatus::kAnyOpen | TextStatus::open_bit(0), 0,
        {{kWin0, 4, 0}, {kWin0 + 0xC2, 2, 255}}},
+      {"the frame the wait closes the window it is still drawn",
+       {R({1, 0x84, 2, 0})}, frames(4), nullptr, 0, 0, {{kWin0 + 0xC2, 2, 255}, {kWin0 + 3, 1, 0}},
+       line(16, 20, {1})},
       {"wait and new page: the page starts after the command",
        {R({1, 0x89, 4, 2, 0x87, 0, 0, 3, 0x85})}, frames(8), nullptr, 0, 0, {{kWin0 + 0x3C, 1, 4}},
        line(16, 20, {3}, 128, 4)},
@@ -668,7 +671,10 @@ TEST_F(Text, MessagesOpenCloseAndSuppress) {
   EXPECT_EQ(w.bank, kBank);
   EXPECT_EQ(w.page, kBank + 4);
   EXPECT_EQ(w.read_pos, w.page);
-  EXPECT_EQ(ps1_r32(kTextStatusWord), TextStatus::kAnyOpen | TextStatus::open_bit(2));
+  // Window 4's open bit stays until the next frame's windows run.
+  EXPECT_EQ(ps1_r32(kTextStatusWord), TextStatus::kAnyOpen | TextStatus::open_bit(2) | TextStatus::open_bit(4));
+  kit_text_frame(0, 0);
+  EXPECT_EQ(ps1_r32(kTextStatusWord) & TextStatus::open_bit(4), 0u);
   // A bare text, then the fixed bank.
   kit_text({1, 0x85}, 0x80152000);
   ASSERT_EQ(func_8005382C(1, 0x80152000, 255), 1);
@@ -705,6 +711,28 @@ TEST_F(Text, MessagesOpenCloseAndSuppress) {
   EXPECT_EQ(ps1_r32(kDiscQueueAddr), kDiscControl);
   EXPECT_EQ(ps1_r32(kDiscQueueAddr + 16), 0u);
   EXPECT_EQ(ps1_r32(kTextStatusWord), 0u);
+}
+
+// Two 24-byte flat quadrilaterals and four 36-byte gouraud ones, taken in a
+// row from the primitive area, in the colours of the set.
+TEST_F(Text, TheWindowFramePrimitivesTakeTheirSizesAndColours) {
+  const u8 set[6] = {1, 2, 3, 4, 5, 6};
+  kit_bytes(kFrameColourTable + 6 * 2, set, 6);
+  ps1_w32(kScratchPrimArea, 0x801A0000);
+  const Ps1Address first = 0x801A0000;
+  Moji_build_window_prims(kWin0, 2);
+  const MessageWindow& w = message_window(0);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(w.background[i], first + 24 * i);
+    EXPECT_EQ(ps1_r32(w.background[i]) >> 24, 5u) << i;
+    EXPECT_EQ(ps1_r32(w.background[i] + 4), i == 0 ? 0x2A030201u : 0x2A060504u) << i;
+  }
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(w.edges[i], first + 48 + 36 * i);
+    EXPECT_EQ(ps1_r32(w.edges[i]) >> 24, 8u) << i;
+    EXPECT_EQ(ps1_r32(w.edges[i] + 4), 0x38030201u) << i;
+  }
+  EXPECT_EQ(ps1_r32(kScratchPrimArea), first + 48 + 4 * 36);
 }
 
 TEST_F(Text, ButtonsFastForwardAndStreams) {

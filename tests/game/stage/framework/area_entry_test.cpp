@@ -262,9 +262,12 @@ TEST_F(AreaEntry, Stage1AArmsThePlayerUnlessAScenedWithAnIdRuns) {
     auto& scene = ps1_rec<SceneWork>(kSceneWorkAddr);
     scene.active = c.active;
     scene.scene_id = c.id;
-    ps1_w32(kAutomapWord, 3);
+    ps1_w32(0x8012CF28 + 4 * 11, 0x80172000);  // the area's automap cell types
+    kit_automap_rows({{0x1A, 11, 4, 4, kMapVisitBitsAddr + 16, 0, 0}});
+    ps1_w32(kAutomapWord, 0);
     st1a::Stg_entry_setup();
-    EXPECT_EQ(ps1_r32(kAutomapWord), 0u);  // no automap in this stage
+    EXPECT_EQ(ps1_r32(kAutomapWord), 3u);  // the area has its automap row
+    EXPECT_EQ(ps1_r32(kAutomapCellTypes), 0x80172000u);
     EXPECT_EQ(ps1_rec<PlayerRecord>(kPlayerRecordAddr).arming, c.arming);
     EXPECT_EQ(ps1_r16(kPlayerRecordAddr + 0x170), c.weapons);
     EXPECT_EQ(pl.weapon_action, c.reset ? 0 : 0x41);
