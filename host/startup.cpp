@@ -12,6 +12,7 @@
 #include "console/cd/cd_drive.h"
 #include "console/kernel/clock.h"
 #include "console/kernel/hooks.h"
+#include "console/memory/ascii.h"
 #include "harness/press.h"
 #include "harness/spusnap.h"
 #include "host/files/decimal.h"
@@ -481,6 +482,11 @@ int check_saves(PcStartupOptions* o, char* msg, std::size_t size) {
   return 0;
 }
 
+bool ends_in_bin(const char* arg) {
+  std::size_t n = std::strlen(arg);
+  return n > 4 && ascii_iequal(arg + n - 4, ".bin");
+}
+
 // Options that need another one, and the headless rules.
 int check_dependencies(const PcStartupOptions* o, char* msg, std::size_t size) {
   if (!o->play && o->card[1].scratch && !o->card[1].path)
@@ -507,6 +513,9 @@ int pc_startup_parse(int argc, char** argv, PcStartupOptions* o, char* msg, std:
       if (took != 0) break;
     }
     if (took < 0) return -1;
+    if (took == 0 && ends_in_bin(argv[i]))
+      return fail(msg, size, "unknown or incomplete argument: %s (a BIN track opens through its cue sheet: give "
+                  "--cue with the .cue file that names it)", argv[i]);
     if (took == 0) return fail(msg, size, "unknown or incomplete argument: %s", argv[i]);
     i += took - 1;
   }

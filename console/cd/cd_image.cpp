@@ -12,6 +12,8 @@
 #include "console/memory/ascii.h"
 #include "host/files/files.h"
 
+const char* const kCdImageCutShort = "is cut short: only ";
+
 namespace {
 
 constexpr std::size_t kCueMax = 65536;
@@ -138,6 +140,8 @@ PcCdImage* open_cue(const char* path, std::FILE* f, char* err, std::size_t err_s
   char name[CD_CUE_NAME_SIZE];
   if (bad_read)
     fail_msg(err, err_size, "cue \"%s\": %s", path, "read error");
+  else if (has_suffix(path, ".bin") && (n > kCueMax || std::memchr(text, 0, n)))
+    fail_msg(err, err_size, "\"%s\" is a BIN track, not a cue sheet: give the .cue file that names it", path);
   else if (n > kCueMax)
     fail_msg(err, err_size, "cue \"%s\": %s", path, "larger than 64 KiB, not a cue sheet");
   else if (std::memchr(text, 0, n))
@@ -158,10 +162,7 @@ bool bcd_matches(const u8 header[3], i32 lba) {
   return true;
 }
 
-}  // namespace
-
-PcCdImage* pc_cd_image_open(const char* path, char* err, std::size_t err_size) {
-  if (!path) path = "";
+PcCdImage* open_any(const char* path, char* err, std::size_t err_size) {
   if (has_chd_suffix(path)) return open_chd(path, err, err_size);
   std::FILE* f = nullptr;
   if (int r = pc_win_fopen_regular(path, &f); r != 0) {
@@ -178,6 +179,35 @@ PcCdImage* pc_cd_image_open(const char* path, char* err, std::size_t err_size) {
   }
   std::rewind(f);
   return open_cue(path, f, err, err_size);
+}
+
+u32 le32(const u8* p) { return u32{p[0]} | u32{p[1]} << 8 | u32{p[2]} << 16 | u32{p[3]} << 24; }
+
+// MENDED: an image cut short on a sector boundary used to open, pass every
+// check and stop in play on the first read past its end. The ISO 9660 volume
+// says how many sectors it spans; the data track must hold them all. An
+// image without a volume descriptor at sector 16 is left to the file lookups.
+PcCdImage* whole_volume(PcCdImage* image, const char* path, char* err, std::size_t err_size) {
+  if (!image) return nullptr;
+  CdSector s;
+  if (pc_cd_image_read(image, 16, &s, nullptr, 0) != 0 || s.mode != 2 || (s.subheader[2] & CD_SUBMODE_FORM2) ||
+      s.data[0] != 1 || std::memcmp(s.data + 1, "CD001", 5) != 0)
+    return image;
+  const u32 declared = le32(s.data + 80);
+  const PcCdTrack& data = image->tracks[0];
+  const u32 held = data.first + data.length;
+  if (declared <= held) return image;
+  fail_msg(err, err_size, "\"%s\" %s%u sectors of the %u its volume declares are in the image", path,
+           kCdImageCutShort, held, declared);
+  pc_cd_image_close(image);
+  return nullptr;
+}
+
+}  // namespace
+
+PcCdImage* pc_cd_image_open(const char* path, char* err, std::size_t err_size) {
+  if (!path) path = "";
+  return whole_volume(open_any(path, err, err_size), path, err, err_size);
 }
 
 void pc_cd_image_close(PcCdImage* image) {

@@ -53,7 +53,10 @@ struct PcCdImage {
   PcCdTrack tracks[CD_MAX_TRACKS];
 };
 
+// An image shorter than the ISO 9660 volume it declares is refused; its
+// message holds kCdImageCutShort.
 PcCdImage* pc_cd_image_open(const char* path, char* err, std::size_t err_size);
+extern const char* const kCdImageCutShort;
 void pc_cd_image_close(PcCdImage* image);
 int pc_cd_image_read(PcCdImage* image, i32 lba, CdSector* out, char* err, std::size_t err_size);
 u32 pc_cd_image_sector_count(const PcCdImage* image);

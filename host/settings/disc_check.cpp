@@ -43,6 +43,10 @@ int check_disc(const char* path, const char* expected_sha1, char* msg, std::size
     // A cue sheet whose track file is missing says so in the image layer's words.
     if (std::strncmp(err, "cannot open the image ", 22) == 0)
       return say(msg, size, "cannot open the BIN file named by this CUE");
+    if (std::strstr(err, kCdImageCutShort)) {
+      std::snprintf(msg, size, "cannot read this disc image: %s", err);
+      return -1;
+    }
     return say(msg, size, chd_named(path) ? "cannot open this CHD file" : "not a CHD or CUE file");
   }
   PcBootExe exe{};

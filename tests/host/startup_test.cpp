@@ -127,6 +127,9 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
   } cases[] = {
       {{"--bogus"}, "unknown or incomplete argument: --bogus"},
       {{"--help"}, "unknown or incomplete argument: --help"},
+      {{"--play", "disc.BIN"},
+       "unknown or incomplete argument: disc.BIN (a BIN track opens through its cue sheet: give --cue with the .cue "
+       "file that names it)"},
       {{"--cue"}, "unknown or incomplete argument: --cue"},
       {{"--dump-at", "pass:3"}, "unknown or incomplete argument: --dump-at"},
       {{"--vrel-frob"}, "unknown or incomplete argument: --vrel-frob"},
@@ -298,6 +301,11 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
   fs::path deep = f.t.path;
   while (deep.string().size() < 240) deep /= std::string(10, 'd');
   fs::create_directories(deep);
+  // The fixture disc cut on a sector boundary, past the boot executable.
+  std::vector<unsigned char> cut = read_file(f.t / "disc.bin");
+  cut.resize(120 * 2352);
+  write_file(f.t / "cut.bin", cut);
+  write_text(f.t / "cut.cue", "FILE \"cut.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   struct Case {
     std::vector<std::string> args;
     std::string line;
@@ -306,6 +314,12 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
       {{"--data-root", root}, "the disc image: no disc under the data root's disks/us; give --data-root, --cue or --chd"},
       {{"--data-root", root, "--cue", (f.t / "none.cue").string()},
        "the disc image: cannot open cue \"" + (f.t / "none.cue").string() + "\": No such file or directory"},
+      {{"--data-root", root, "--cue", (f.t / "disc.bin").string()},
+       "the disc image: \"" + (f.t / "disc.bin").string() +
+           "\" is a BIN track, not a cue sheet: give the .cue file that names it"},
+      {{"--data-root", root, "--cue", (f.t / "cut.cue").string(), "--exe-sha1", f.sha1},
+       "the disc image: \"" + (f.t / "cut.cue").string() +
+           "\" is cut short: only 120 sectors of the 200 its volume declares are in the image"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", std::string(40, 'a')},
        "QUENDRAL.EXE: QUENDRAL.EXE at LBA 23 has another SHA-1 than expected (this is not the disc image the build "
        "was made for)"},

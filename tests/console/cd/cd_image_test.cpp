@@ -46,6 +46,7 @@ TEST(CdImageOpen, RefusedFilesWithTheirMessages) {
   std::vector<unsigned char> nul(kCue, kCue + sizeof kCue);  // with its terminator
   write_file(t / "nulbyte.cue", nul);
   write_file(t / "raw.bin", std::vector<unsigned char>(2352 * 2));
+  write_file(t / "big.BIN", std::vector<unsigned char>(2352 * 40, 'x'));  // past a cue sheet's 64 KiB, no NUL
   const std::string dir = t.path.generic_string();
   struct Case {
     const char* file;
@@ -59,7 +60,8 @@ TEST(CdImageOpen, RefusedFilesWithTheirMessages) {
       {"bad.cue", "cue line 3: INDEX 01 at 00:00:02 is not supported (the track starts at the first sector of the "
                   "file: 00:00:00)"},
       {"nulbyte.cue", "cue \"" + dir + "/nulbyte.cue\": contains a NUL byte, not a text file"},
-      {"raw.bin", "cue \"" + dir + "/raw.bin\": contains a NUL byte, not a text file"},
+      {"raw.bin", "\"" + dir + "/raw.bin\" is a BIN track, not a cue sheet: give the .cue file that names it"},
+      {"big.BIN", "\"" + dir + "/big.BIN\" is a BIN track, not a cue sheet: give the .cue file that names it"},
       {"missing.cue", "cannot open cue \"" + dir + "/missing.cue\": No such file or directory"},
       {"missing.CHD", "CHD: " + dir + "/missing.CHD: "},  // libchdr's own text follows
   };

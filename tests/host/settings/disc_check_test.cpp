@@ -44,6 +44,13 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
   make_disc(t / "other.cue", {"--file", "QUENDRAL.EXE=" + (t / "OTHER.EXE").string()});
   make_disc(t / "noexe.cue", {"--file", "README.TXT=" + (t / "OTHER.EXE").string()});
   make_chd(t / "good.cue", t / "good.chd");
+  // Cut on a sector boundary past the boot executable: every sector it holds
+  // reads, but its volume declares 200.
+  std::vector<unsigned char> cut = read_file(t / "good.bin");
+  cut.resize(150 * 2352);
+  write_file(t / "cut.bin", cut);
+  write_text(t / "cut.cue", "FILE \"cut.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
+  make_chd(t / "cut.cue", t / "cut.chd");
   write_text(t / "orphan.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   write_text(t / "notes.txt", "just some text\n");
   write_text(t / "broken.CHD", "not really a CHD file, only text");
@@ -66,6 +73,13 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
       {(t / "broken.CHD").string(), "cannot open this CHD file"},
       {(t / "orphan.cue").string(), "cannot open the BIN file named by this CUE"},
   };
+  for (const char* name : {"cut.cue", "cut.chd"}) {
+    const std::string path = (t / name).string();
+    char msg[512];
+    EXPECT_EQ(check_disc(path.c_str(), want.c_str(), msg, sizeof msg), -1) << path;
+    EXPECT_EQ(std::string(msg), "cannot read this disc image: \"" + path +
+                                    "\" is cut short: only 150 sectors of the 200 its volume declares are in the image");
+  }
   for (const auto& c : cases) {
     char msg[512] = "stale";
     int r = check_disc(c.path.c_str(), want.c_str(), msg, sizeof msg);
