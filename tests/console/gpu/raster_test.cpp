@@ -460,7 +460,8 @@ TEST_P(Raster, OffsetMovesPrimitivesWholeBeforeTheirPixelsWrap) {
 // Large primitives over the screen's edges, and small slivers around a point.
 // A colour of 128 takes the raw texels' loops on the span path.
 class RasterPaths : public ::testing::TestWithParam<int> {};
-INSTANTIATE_TEST_SUITE_P(Spread, RasterPaths, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Spread, RasterPaths, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param == 1 ? "small" : "large"); });
 
 TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
   const bool small = GetParam() == 1;

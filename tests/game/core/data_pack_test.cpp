@@ -276,6 +276,7 @@ struct Malformed {
   std::vector<u32> fields;
   const char* message;
 };
+void PrintTo(const Malformed& m, std::ostream* os) { *os << m.name; }
 const Malformed kMalformed[] = {
     {"RawOneSector", 0, 16, 1, {0x80100000}, "raw bytes: sector count 1 leaves no payload"},
     {"RawWraps", 0, 16, 0, {0x80100000}, "raw bytes: sector count 0"},

@@ -77,6 +77,7 @@ struct Damage {
   bool bad_check;
   const char* message;
 };
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 const Damage kDamage[] = {
     {"check word", false, true, "error bits 0x20 at the last try\\): the file read request .* words 1 0x80120000"},
     {"sector header", true, false, "error bits 0x40 at the last try\\): the file read request"},

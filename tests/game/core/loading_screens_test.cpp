@@ -71,6 +71,7 @@ struct Effect {
   // centre, corner: the pixels then, as the effect leaves them
   bool (*picture)(u16 centre, u16 corner);
 };
+void PrintTo(const Effect& e, std::ostream* os) { *os << e.name << " (type " << e.type << ")"; }
 
 class LoadingScreens : public fade_kit::FrameLoopTest, public ::testing::WithParamInterface<Effect> {
  protected:
