@@ -69,10 +69,15 @@ build_dep() {
   [ -e "$QOR_WIN_PREFIX/.$name.done" ] && return 0
   local t=$(date +%s) b=$WIN/build-$name
   rm -rf "$b"
-  cmake -S "$source" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$QOR_WIN_PREFIX" -DCMAKE_PREFIX_PATH="$QOR_WIN_PREFIX" "$@" >&2
-  cmake --build "$b" -j "$jobs" >&2
-  cmake --install "$b" >&2
+  local f=$WIN/build-$name.log
+  # The dependency's own output goes to its log; a failure shows its end.
+  if ! { cmake -S "$source" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+           -DCMAKE_INSTALL_PREFIX="$QOR_WIN_PREFIX" -DCMAKE_PREFIX_PATH="$QOR_WIN_PREFIX" "$@" &&
+         cmake --build "$b" -j "$jobs" && cmake --install "$b"; } >"$f" 2>&1; then
+    tail -n 40 "$f" >&2
+    log "$name failed to build (the whole log: $f)"
+    exit 1
+  fi
   rm -rf "$b"
   touch "$QOR_WIN_PREFIX/.$name.done"
   log "$name built in $(( $(date +%s) - t )) s"

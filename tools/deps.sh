@@ -14,6 +14,17 @@ CHDR_PKG=libchdr CHDR_VER=0.3.0+dfsg-1 CHDR_DIR=rtissera-libchdr-bdbb008 CHDR_SU
 CACHE=${QOR_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qor-pc-deps}
 mkdir -p "$CACHE"
 log() { echo "deps: $*" >&2; }
+# A step's own output goes to its log; only a failure shows its end.
+LOGS=$CACHE/logs
+mkdir -p "$LOGS"
+quiet() { # name command...
+  local f=$LOGS/$1.log; shift
+  if ! "$@" >>"$f" 2>&1; then
+    tail -n 40 "$f" >&2
+    log "failed: $* (the whole log: $f)"
+    exit 1
+  fi
+}
 start=$(date +%s)
 
 SUDO=
@@ -35,8 +46,9 @@ missing=$(echo $missing | tr ' ' '\n' | sort -u | tr '\n' ' ')
 if [ -n "${missing// /}" ]; then
   log "installing Debian packages: $missing"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq >&2
-  $SUDO apt-get install -y -qq $missing >&2
+  : > "$LOGS/apt.log"
+  quiet apt $SUDO apt-get update -qq
+  quiet apt $SUDO apt-get install -y -qq $missing
 fi
 
 # A private deb-src list made from the machine's own apt sources, for later suites.
@@ -54,14 +66,14 @@ fetch_source() { # package version suite dir
   local opts=(-o Dir::Etc::sourcelist="$work/sources.sources" -o Dir::Etc::sourceparts=/dev/null
               -o Dir::State::Lists="$work/lists" -o Debug::NoDropPrivs=1 -o APT::Sandbox::User=root)
   if [ ! -e "$work/lists/.updated" ]; then
-    apt-get "${opts[@]}" update -qq >&2 && touch "$work/lists/.updated"
+    quiet "source-$pkg" apt-get "${opts[@]}" update -qq && touch "$work/lists/.updated"
   fi
   local dl=$work/dl; mkdir -p "$dl"
-  if ! (cd "$dl" && apt-get "${opts[@]}" source --download-only -qq "$pkg=$ver" >&2); then
+  if ! (cd "$dl" && apt-get "${opts[@]}" source --download-only -qq "$pkg=$ver" >>"$LOGS/source-$pkg.log" 2>&1); then
     local newest
     newest=$(apt-cache "${opts[@]}" showsrc "$pkg" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -n1)
     log "WARNING: $pkg=$ver is no longer offered; taking $newest"
-    (cd "$dl" && apt-get "${opts[@]}" source --download-only -qq "$pkg=$newest" >&2)
+    (cd "$dl" && quiet "source-$pkg" apt-get "${opts[@]}" source --download-only -qq "$pkg=$newest")
   fi
   local orig
   orig=$(ls "$dl"/${pkg}_*.orig.tar.* | grep -v '\.asc$' | head -n1)
@@ -80,10 +92,11 @@ else
     t0=$(date +%s)
     fetch_source $SDL_PKG $SDL_VER $SDL_SUITE $SDL_DIR
     rm -rf "$CACHE/build-sdl3"
-    cmake -S "$CACHE/src/$SDL_DIR" -B "$CACHE/build-sdl3" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_INSTALL_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >&2
-    cmake --build "$CACHE/build-sdl3" -j "$jobs" >&2
-    cmake --install "$CACHE/build-sdl3" >&2
+    : > "$LOGS/sdl3.log"
+    quiet sdl3 cmake -S "$CACHE/src/$SDL_DIR" -B "$CACHE/build-sdl3" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_INSTALL_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$prefix"
+    quiet sdl3 cmake --build "$CACHE/build-sdl3" -j "$jobs"
+    quiet sdl3 cmake --install "$CACHE/build-sdl3"
     rm -rf "$CACHE/build-sdl3"
     touch "$prefix/.done"
     log "SDL3 built in $(( $(date +%s) - t0 )) s"
@@ -100,10 +113,11 @@ else
     t0=$(date +%s)
     fetch_source $CHDR_PKG $CHDR_VER $CHDR_SUITE $CHDR_DIR
     rm -rf "$CACHE/build-chdr"
-    cmake -S "$CACHE/src/$CHDR_DIR" -B "$CACHE/build-chdr" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DWITH_SYSTEM_ZLIB=ON -DWITH_SYSTEM_ZSTD=ON -DCMAKE_INSTALL_PREFIX="$chdr_prefix" >&2
-    cmake --build "$CACHE/build-chdr" -j "$jobs" >&2
-    cmake --install "$CACHE/build-chdr" >&2
+    : > "$LOGS/libchdr.log"
+    quiet libchdr cmake -S "$CACHE/src/$CHDR_DIR" -B "$CACHE/build-chdr" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DWITH_SYSTEM_ZLIB=ON -DWITH_SYSTEM_ZSTD=ON -DCMAKE_INSTALL_PREFIX="$chdr_prefix"
+    quiet libchdr cmake --build "$CACHE/build-chdr" -j "$jobs"
+    quiet libchdr cmake --install "$CACHE/build-chdr"
     rm -rf "$CACHE/build-chdr"
     touch "$chdr_prefix/.done"
     log "libchdr built in $(( $(date +%s) - t0 )) s"
