@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game (only pc_game, as a Release) into
-# build-release/ and starts it: tools/play.sh [pc_game options] [DISC]
+# Installs what is missing, builds the game (only pc_game) into build/, the
+# folder the tests build in, and starts it: tools/play.sh [pc_game options] [DISC]
 # DISC is a .cue or .chd file; with no disc at all the launcher opens.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-QOR_BUILD_TYPE=Release "$here/tools/build.sh" "$here/build-release" pc_game
+"$here/tools/build.sh" "$here/build" pc_game
 
 args=("$@")
 disc_given=0 mode_given=0 launcher_given=0
@@ -33,4 +33,4 @@ if [ "$disc_given" = 0 ] && [ "$launcher_given" = 0 ]; then
 elif [ "$mode_given" = 0 ]; then
   args=(--play "${args[@]}")
 fi
-exec "$here/build-release/pc_game" "${args[@]}"
+exec "$here/build/pc_game" "${args[@]}"
