@@ -81,6 +81,17 @@ class LauncherX11 : public ::testing::Test {
   std::string path;
 };
 
+// A Shift key held on the server before the program opens any window.
+TEST_F(LauncherX11, ShiftHeldBeforeAnyWindowIsSeen) {
+  EXPECT_EQ(pc_launcher_shift_held(), 0);
+  for (const char* key : {"Shift_L", "Shift_R"}) {
+    ASSERT_EQ(std::system((std::string("xdotool keydown ") + key).c_str()), 0);
+    EXPECT_EQ(pc_launcher_shift_held(), 1) << key;
+    ASSERT_EQ(std::system((std::string("xdotool keyup ") + key).c_str()), 0);
+    EXPECT_EQ(pc_launcher_shift_held(), 0) << key;
+  }
+}
+
 TEST_F(LauncherX11, StartNeedsAVerifiedDisc) {
   Outcome r = run(cfg.get(), settings, {T_START, T_QUIT});
   EXPECT_EQ(r.result, 0) << r.msg;
