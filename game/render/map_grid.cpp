@@ -291,6 +291,9 @@ i32 Map_clip_diamond(Ps1Address extent, u32) {
 }
 PC_R4_FN(Map_clip_diamond, PLACEHOLDER)
 
+// QUIRK: the inside test uses the 53/256 corner limits, the square-root-of-two
+// diamond whose extents the routine leaves; corner cuts multiplied by 5793/4096
+// would give a diamond inside the inscribed one, which no octagon has.
 i32 Map_clip_octagon(Ps1Address extent, u32) {
   const Rect r = widen_as_box(ps1_rec<MapExtent>(extent));
   const MapWork& w = map_work();
