@@ -14,6 +14,15 @@
 
 namespace {
 
+// What the allocator holds for a block, at least what was asked for.
+std::size_t usable_size(void* p) {
+#ifdef _WIN32
+  return _msize(p);
+#else
+  return malloc_usable_size(p);
+#endif
+}
+
 using namespace qor_test;
 
 constexpr int kRootLba = 22;  // where the writer puts the root directory
@@ -208,7 +217,7 @@ TEST_F(IsoDisc, ReadFileSizeChecksAndSpareSector) {
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(std::memcmp(bytes, exe.data(), exe.size()), 0);
   // The spare sector is there to be written: a whole sector past the file.
-  EXPECT_GE(malloc_usable_size(bytes), 4u * 2048);
+  EXPECT_GE(usable_size(bytes), 4u * 2048);
   bytes[3 * 2048 + 2047] = 1;
   std::free(bytes);
   EXPECT_EQ(pc_cd_iso_read_image_file(img, "QUENDRAL.EXE", 6145, 9000, &out, &bytes, err, sizeof err), -1);
