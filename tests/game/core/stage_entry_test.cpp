@@ -234,7 +234,7 @@ TEST_F(StageEntryTest, ReenteringTheAreaOrMovingWithinTheStageLoadsNothing) {
 TEST_F(StageEntryTest, ThePlayersFlagsFollowTheRequestModeTheAreaRoutineLeaves) {
   auto& p = ps1_rec<PlayerRecord>(kPlayerRecordAddr);
   ps1_w32(kStageAreaTable + 4 * kStage, 0x80120030);
-  for (const auto [before, after] : {std::pair<u8, u8>{0, kRequestMove}, {kRequestMove, 0}}) {
+  for (const auto& [before, after] : {std::pair<u8, u8>{0, kRequestMove}, {kRequestMove, 0}}) {
     SCOPED_TRACE(int{before});
     stage_change_request().mode = before;
     g_mode_after_area = after;

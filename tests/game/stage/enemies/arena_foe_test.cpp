@@ -126,7 +126,7 @@ TEST_F(ArenaFoe, WithNoLimbRecordToTakeTheBodyIsFreedAndNothingIsWrittenThroughA
 // A record reused from an earlier foe keeps its clip bytes and frame words:
 // the set-up starts its form's clip from frame 0 all the same.
 TEST_F(ArenaFoe, TheSetUpStartsEachFormsClipOnAReusedRecord) {
-  for (const auto [subtype, clip] : {std::pair<u8, u32>{0, 1}, {1, 0}}) {
+  for (const auto& [subtype, clip] : {std::pair<u8, u32>{0, 1}, {1, 0}}) {
     SCOPED_TRACE(subtype);
     SetUp();
     player_at(1024, -1, 1900, 0);
