@@ -108,7 +108,12 @@ int fuzz_iso(const std::uint8_t* data, std::size_t size) {
   fuzz_scratch_write("disc.bin", bin.data(), bin.size());
   char err[1024];
   PcCdImage* image = pc_cd_image_open(cue.c_str(), err, sizeof err);
-  if (!image) std::abort();  // the mastered image is always whole sectors
+  // The mastered image is always whole sectors; only a volume that declares
+  // more sectors than it holds is refused.
+  if (!image) {
+    if (std::strstr(err, kCdImageCutShort)) return -1;
+    std::abort();
+  }
   PcBootExe exe{};
   int status = 0;
   u8* bytes = read_exe(image, "QUENDRAL.EXE", nullptr, &exe, &status, err, sizeof err);
