@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,61 @@ TEST(AudioOut, RateFollowsTheFill) {
   const double slow = steady_ratio(2940, 1000);
   EXPECT_LT(slow, 0.95) << "a low ring plays slower";
   EXPECT_GE(slow, 0.5);
+}
+
+// Frame k of what the game writes in the fractional-phase test: a parabola in
+// runs of 360 frames (Hermite interpolation carries a parabola exactly, so the
+// wave between frames is known), then runs of 4 frames at either limit.
+constexpr u64 kCurveFrames = 3 * 360 * 8;
+i32 fractional_wave(u64 k) {
+  if (k < kCurveFrames) {
+    const i32 m = static_cast<i32>(k % 360) - 180;
+    return m * m - 32000;
+  }
+  return (k / 4) % 2 ? -32768 : 32767;
+}
+
+TEST(AudioOut, ResamplesBetweenFramesAtAFractionalPhase) {
+  PcAudioOut* a = pc_audio_test_open_drc(882);
+  u64 put_frames = 0;
+  auto top_up = [&] {  // keep the ring at its limit: the ratio climbs to 1.05
+    std::vector<i16> f;
+    for (u64 q = queued(a); q < a->limit; ++q, ++put_frames) {
+      const i32 v = fractional_wave(put_frames);
+      f.push_back(static_cast<i16>(v));
+      f.push_back(static_cast<i16>(-v - 1));  // the right side mirrored, inside 16 bits
+    }
+    pc_audio_put(a, f.data(), static_cast<u32>(f.size() / 2));
+  };
+  int curve_checked = 0, clamped_checked = 0, fractional = 0;
+  for (int i = 0; i < 12000; ++i) {
+    top_up();
+    const double t = a->phase;
+    // The four frames taken last: the output lies between the second and third.
+    const u64 at = a->read.load() - 3;
+    const bool settled = a->state == PC_DRC_RUNNING && a->fade == PC_AUDIO_FADE && a->ratio == 1.05;
+    i16 out[2];
+    pc_audio_test_pull(a, out, 1);
+    if (!settled || at < 1) continue;
+    if (t > 0.01 && t < 0.99) ++fractional;
+    if (at + 2 < kCurveFrames && (at - 1) / 360 == (at + 2) / 360) {
+      const double m = static_cast<double>(at % 360) + t - 180;
+      const double ideal = m * m - 32000;
+      ASSERT_LE(std::abs(out[0] - ideal), 0.5 + 1e-9) << "frame " << at << " phase " << t;
+      ASSERT_LE(std::abs(out[1] - (-ideal - 1)), 0.5 + 1e-9) << "frame " << at << " phase " << t;
+      ++curve_checked;
+    } else if (at >= kCurveFrames && at / 4 == (at + 1) / 4) {
+      // Between two frames of one run: the curve overshoots the limit near the
+      // run's ends and must stop there, not wrap to the other sign.
+      const i16 want = fractional_wave(at) > 0 ? 32767 : -32768;
+      ASSERT_EQ(out[0], want) << "frame " << at << " phase " << t;
+      ++clamped_checked;
+    }
+  }
+  EXPECT_GT(curve_checked, 4000);
+  EXPECT_GT(clamped_checked, 1000);
+  EXPECT_GT(fractional, 5000) << "at 1.05 the phase is mostly between frames";
+  pc_audio_close(a, 0);
 }
 
 TEST(AudioOut, DummyDevicePullsOnItsThread) {
