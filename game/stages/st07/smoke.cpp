@@ -128,10 +128,8 @@ i32 St07_defer_record_48_free_4DF0(Ps1Address e) {
 i32 Stg_step_expanding_effect(Ps1Address e) {
   show_in_cue(e, scene_cue() == 1);
   const i32 c = c_s8(ps1_r8(e + kLife));
-  if (c <= 0) {
-    func_80031988(e);
-    return 0;
-  }
+  // The free waits for the frame's end, so the step below still runs.
+  if (c <= 0) func_80031988(e);
   if (c == 5 || c == 10 || c == 15) ps1_w8(e + 0x22, c_u8(ps1_r8(e + 0x22) + 32));
   ps1_w8(e + kLife, c_u8(c - 1));
   ps1_store<i16>(e + 0x1E, c_s16(ps1_load<i16>(e + 0x1E) - (c / 3 + 1)));
@@ -142,10 +140,7 @@ i32 Stg_step_expanding_effect(Ps1Address e) {
 i32 Stg_step_fading_effect(Ps1Address e) {
   show_in_cue(e, scene_cue() == 3 && ps1_rec<SceneWork>(kSceneWorkAddr).frames_in_record > 0);
   const i32 b = c_s8(ps1_r8(e + kLife));
-  if (b <= 0) {
-    func_80031988(e);
-    return 0;
-  }
+  if (b <= 0) func_80031988(e);
   ps1_w32(e + 0x18, ps1_r32(e + 0x18) - 0x020202u);
   ps1_w8(e + kLife, c_u8(b - 1));
   ps1_store<i16>(e + 0x1E, c_s16(ps1_load<i16>(e + 0x1E) - (b <= 16 ? 2 : 1)));

@@ -485,7 +485,8 @@ TEST_F(Stage7Cast, SmokeEmitterReleasesPuffsThatRiseBrightenAndRelease) {
 }
 
 // The expanding and fading states: shown only in their cue, life counted
-// down with its steps, freed once the life is spent.
+// down with its steps, freed once the life is spent (the free waits for the
+// frame's end, so the spent frame still takes its step).
 TEST_F(Stage7Cast, ExpandingAndFadingEffectsShowInTheirCueAndSpendTheirLife) {
   const Ps1Address x = effect(1, 0x11, 0, 0, 100, 0, 0x1C);
   ps1_w8(x + 0x0E, 16);
@@ -506,6 +507,10 @@ TEST_F(Stage7Cast, ExpandingAndFadingEffectsShowInTheirCueAndSpendTheirLife) {
   cue(2, 0, 0);
   st07::Stg_step_expanding_effect(x);
   EXPECT_EQ(ps1_r8(x) & 2, 0u) << "hidden outside cue 1";
+  // Life 0: freed at the frame's end, and that frame's step still runs (c = 0).
+  EXPECT_EQ(ps1_r8(x + 0x0E), 0xFFu);
+  EXPECT_EQ(ps1_load<i16>(x + 0x1E), 100 - dy - 1);
+  EXPECT_EQ(ps1_load<i16>(x + 0x24), 10 + ds + 1);
   Pool_flush_pending_frees();
   EXPECT_FALSE(live(x)) << "life 0: freed";
 
@@ -523,6 +528,9 @@ TEST_F(Stage7Cast, ExpandingAndFadingEffectsShowInTheirCueAndSpendTheirLife) {
   Pool_flush_pending_frees();
   EXPECT_TRUE(live(d));
   st07::Stg_step_fading_effect(d);
+  EXPECT_EQ(ps1_r32(d + 0x18), 0x2E808080u - 21 * 0x020202u) << "the freeing frame still fades";
+  EXPECT_EQ(ps1_r8(d + 0x0E), 0xFFu);
+  EXPECT_EQ(ps1_load<i16>(d + 0x1E), -(4 + 17 * 2));
   Pool_flush_pending_frees();
   EXPECT_FALSE(live(d));
 }
