@@ -560,6 +560,7 @@ i32 St00_spawn_kind5_fx_behind_heading(Ps1Address r) {
     ps1_w8(e + 2, 0x80);
     ps1_w8(e + 3, 0x82);
     const i32 yaw = h(r, 0x30);
+    // QUIRK: rsin is 4096 to one, so "25 / 1024" puts the piece 100 units behind.
     set_h(e, 0x38, h(r, 0x38) - rsin(yaw) * 25 / 1024);
     set_h(e, 0x3A, h(r, 0x3A));
     set_h(e, 0x3C, h(r, 0x3C) - rcos(yaw) * 25 / 1024);

@@ -468,6 +468,36 @@ TEST_F(RuinBreakables, ExaminingItSetsTheFlagOfItsPrompt) {
   }
 }
 
+// After its fall a breakable drops a piece (flags 5: its point at +0x38)
+// behind its yaw by rsin and rcos x 25 / 1024, truncated, and goes to mode 9;
+// with no free effect slot it still goes on.
+TEST_F(RuinBreakables, FallenOneDropsItsPieceBehindItsYaw) {
+  const struct {
+    i16 yaw;
+    i16 x, z;
+  } cases[] = {{0, 1000, 1100}, {1024, 900, 1200}, {2048, 1000, 1300}, {2560, 1070, 1270}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.yaw);
+    TearDown();
+    SetUp();
+    ps1_store<i16>(b + 0x30, k.yaw);
+    st00::St00_spawn_kind5_fx_behind_heading(b);
+    EXPECT_EQ(ps1_r8(b + 8), 9u);
+    const Ps1Address e = kEffectBank0.first;
+    EXPECT_EQ(ps1_r8(e), 5u);
+    EXPECT_EQ(ps1_r8(e + 2), 0x80u);
+    EXPECT_EQ(ps1_r8(e + 3), 0x82u);
+    EXPECT_EQ(ps1_load<i16>(e + 0x38), k.x);
+    EXPECT_EQ(ps1_load<i16>(e + 0x3A), -33);
+    EXPECT_EQ(ps1_load<i16>(e + 0x3C), k.z);
+  }
+  TearDown();
+  SetUp();
+  fill_effects();
+  st00::St00_spawn_kind5_fx_behind_heading(b);
+  EXPECT_EQ(ps1_r8(b + 8), 9u);
+}
+
 // A breakable whose flag is already set frees itself at once.
 TEST_F(RuinBreakables, BrokenOneFreesItselfAtItsSetUp) {
   func_8001DA8C(0x609);
