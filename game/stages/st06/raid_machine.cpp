@@ -408,9 +408,10 @@ i32 Stg_step_charge_attack(Ps1Address r) {
         if (h > 0) {
           const i32 yaw = rh(r, kRecYaw);
           const Ps1Address j = joint_at(r, 0);
-          wh(kBurstPoint, 0, c_add(rh(j, 0), c_sra(rsin(yaw), 5)));
+          // Divisions, not shifts: they truncate toward zero.
+          wh(kBurstPoint, 0, c_add(rh(j, 0), c_div(rsin(yaw), 32)));
           wh(kBurstPoint, 2, rh(j, 2));
-          wh(kBurstPoint, 4, c_add(rh(j, 4), c_sra(rcos(yaw), 5)));
+          wh(kBurstPoint, 4, c_add(rh(j, 4), c_div(rcos(yaw), 32)));
           burst_at(kBurstPoint);
         }
       }

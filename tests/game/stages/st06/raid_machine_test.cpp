@@ -2,6 +2,8 @@
 // next-state choice, roaming inside the floor's bounds, strikes and the
 // charge on breakable tiles, hits and the burst with its pickups, the drop-in
 // landing, the wheels and the scripted motion of the scenes.
+#include <cstring>
+
 #include "tests/game/stages/st06/raid_fixture.h"
 
 namespace city_hall {
@@ -233,6 +235,28 @@ TEST_F(RaidMachine, TheChargeRamsTheTileAndRebounds) {
   EXPECT_TRUE(has(s, 237) && has(s, 238));
   EXPECT_NE(flags(r) & kMachStraight, 0);
   EXPECT_GT(z_of(r), cell_mid_z(1) - 256) << "it stays out of the tile";
+}
+
+// The ram's effect stands behind joint 0 by (sin yaw / 32, cos yaw / 32),
+// divisions that truncate toward zero: at yaw 2148 (sin -626, cos -4048)
+// that is (-19, -126), not the (-20, -127) a shift would give.
+TEST_F(RaidMachine, TheRamsEffectStandsBehindJointZeroBySineAndCosineOver32) {
+  floor_at(0, 0, {{1, 1, 100}});
+  const Ps1Address r = machine(0, 0, cell_mid_x(1), cell_mid_z(1) + 256 - 100, 2148);
+  ps1_w8(r + 9, 4);
+  ps1_w16(r + 10, 0x0102);  // step 2 under way
+  ps1_w16(r + kMachTimer, 15);
+  const i16 joint0[4] = {1000, -50, 2000, 0};
+  std::memcpy(&ps1_rec<u8>(r + 0x180), joint0, sizeof joint0);
+  ASSERT_EQ(rsin(2148), -626);
+  ASSERT_EQ(rcos(2148), -4048);
+  for (u32 f = 0; f < 15 && step(r) == 2; ++f) {
+    st06::keep_previous_pose(r);
+    Stg_step_charge_attack(r);
+  }
+  ASSERT_EQ(step(r), 3) << "the ram struck the tile";
+  EXPECT_EQ(tile_hp(1), 85);
+  EXPECT_EQ(kit_live_effects(), (std::vector<std::string>{"128/66 f5 @981,-50,1874"}));
 }
 
 // Hits count only with damage and a weapon's attacker bits; lethal damage
