@@ -196,7 +196,19 @@ int pc_stat_at(int dir, const char* name, PcStat* out) {
 int pc_unlink_at(int dir, const char* name) {
   std::string wide;
   if (!below(dir, name, &wide)) return -1;
-  return DeleteFileA(wide.c_str()) ? 0 : win_fail(GetLastError());
+  if (DeleteFileA(wide.c_str())) return 0;
+  DWORD err = GetLastError();
+  // MENDED: a read-only file is removed as unlink removes one; a temporary
+  // copy of a read-only card was left behind and refused every later save.
+  const DWORD attr = GetFileAttributesA(wide.c_str());
+  if (err == ERROR_ACCESS_DENIED && attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) &&
+      !(attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+      SetFileAttributesA(wide.c_str(), attr & ~FILE_ATTRIBUTE_READONLY)) {
+    if (DeleteFileA(wide.c_str())) return 0;
+    err = GetLastError();
+    SetFileAttributesA(wide.c_str(), attr);
+  }
+  return win_fail(err);
 }
 
 int pc_file_set_mode(int fd, std::uint32_t mode) {

@@ -293,6 +293,33 @@ TEST_F(WinCardHost, ASaveReplacesTheFileByOneRenameAndAFailedOneKeepsTheOld) {
   EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 7));
 }
 
+// A card the player marks read-only during a run: its temporary file takes
+// the attribute, so a rename that fails (here the card is held open without
+// delete sharing; Windows also refuses to replace a read-only file) must
+// still remove it, or every later save fails at its first step.
+TEST_F(WinCardHost, AFailedSaveOfAReadOnlyCardLeavesNoTemporaryFile) {
+  std::string card = dir / "card.mcd";
+  write_file(card, card_with_save());
+  ASSERT_EQ(pc_cardhost_open(0, card.c_str(), false, err, sizeof err), 0) << err;
+  pc_cardhost_install();
+  ASSERT_TRUE(SetFileAttributesA(card.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE held = CreateFileA(card.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ::testing::internal::CaptureStderr();
+  game_writes_save(3);
+  game_writes_save(4);
+  const std::string out = ::testing::internal::GetCapturedStderr();
+  CloseHandle(held);
+  EXPECT_EQ(out.rfind("pc_game: card 1: NOT SAVED, Windows error ", 0), 0u) << out;
+  EXPECT_FALSE(fs::exists(card + ".tmp"));
+  EXPECT_EQ(read_file(card), card_with_save());
+  ASSERT_TRUE(SetFileAttributesA(card.c_str(), FILE_ATTRIBUTE_NORMAL));
+  _card_info(0x00);  // the next call saves
+  EXPECT_FALSE(pc_cardhost_is_dirty(0));
+  EXPECT_EQ(read_file(card), with_pattern(card_with_save(), 4));
+  EXPECT_FALSE(fs::exists(card + ".tmp"));
+}
+
 // ---- a run killed in the middle of a save, in a child process ----
 
 int g_kill_step = -1;
