@@ -456,7 +456,20 @@ pc_ssize pc_win_read(int fd, void* buf, std::size_t count) {
 
 pc_ssize pc_win_write(int fd, const void* buf, std::size_t count) {
   if (count > 0x7FFFFFFF) count = 0x7FFFFFFF;
-  return _write(fd, buf, static_cast<unsigned>(count));
+  const int n = _write(fd, buf, static_cast<unsigned>(count));
+  if (n >= 0) return n;
+  // MENDED: the system's number behind a failed write, so a full disk is told
+  // as Windows error 112 and not as the C runtime's ENOSPC (28). The runtime
+  // reports a write that wrote nothing with ENOSPC alone.
+  const int e = errno;
+  const unsigned long os = _doserrno;
+  if (os && errno_of(static_cast<DWORD>(os)) == e)
+    win_fail(static_cast<DWORD>(os));
+  else if (e == ENOSPC)
+    win_fail(ERROR_DISK_FULL);
+  else
+    errno_fail(e);
+  return -1;
 }
 
 int pc_win_fsync(int fd) {

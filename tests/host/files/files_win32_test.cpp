@@ -17,6 +17,7 @@
 
 #include "host/files/confined.h"
 #include "host/files/coro.h"
+#include "host/files/dirfd.h"
 #include "host/files/symbols.h"
 #include "host/files/win32_internal.h"
 
@@ -246,6 +247,18 @@ TEST_F(WinFiles, PwriteLeavesThePositionAndRefusesBadArguments) {
   EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(pc_win_pwrite(9999, "ab", 2, 0), -1);
   EXPECT_EQ(errno, EBADF);
+}
+
+// A device that is always full stands for a full disk (Wine maps the host's
+// /dev/full to Z:); the message must carry the system's number.
+TEST(WinFilesFull, AFullDiskIsToldByTheSystemsNumber) {
+  const int fd = pc_win_open("Z:/dev/full", PC_O_WRONLY, 0);
+  if (fd < 0) GTEST_SKIP() << "no device that is always full on this system";
+  char block[4096] = {};
+  EXPECT_EQ(pc_win_write(fd, block, sizeof block), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(pc_dir_system_error(ENOSPC), static_cast<unsigned long>(ERROR_DISK_FULL));
+  pc_win_close(fd);
 }
 
 TEST_F(WinFiles, IdentityIsTheVolumeAndFileIndex) {
