@@ -86,6 +86,15 @@ LONG CALLBACK on_fault(EXCEPTION_POINTERS* ep) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The guard bytes of a live stack that begins at base; 0 for another stack.
+std::size_t guard_size(void* base) {
+  if (!base) return 0;
+  for (auto& g : g_guards)
+    if (g.base.load(std::memory_order_acquire) == reinterpret_cast<std::uintptr_t>(base))
+      return g.guard.load(std::memory_order_relaxed);
+  return 0;
+}
+
 void guard_add(void* base, std::size_t guard) {
   for (auto& g : g_guards) {
     if (g.base.load(std::memory_order_relaxed) == 0) {
@@ -152,10 +161,11 @@ void pc_win_stack_leave(PcWinStackBounds* from, const PcWinStackBounds* to, bool
   from->dealloc = *dealloc_slot();
   t->StackBase = to->base;
   t->StackLimit = to->limit;
-  // A coroutine stack's region begins below its guard, with the room the
-  // system reports a fault in: the guard lies inside the stack, as a thread's.
-  const bool ours = to->dealloc && in_guard(reinterpret_cast<std::uintptr_t>(to->dealloc), false);
-  *dealloc_slot() = ours ? static_cast<char*>(to->dealloc) - below_guard() : to->dealloc;
+  // MENDED: a coroutine stack's region begins above its guard. With the
+  // guard inside the region the system took its first touch for stack
+  // growth, moved the guard down and let an overflow run on into the room
+  // below; outside, the touch is a plain guard-page fault at the guard.
+  *dealloc_slot() = static_cast<char*>(to->dealloc) + guard_size(to->dealloc);
 }
 
 void pc_win_stack_arrived(PcWinStackBounds* self, void** left_limit, std::size_t* left_size) {

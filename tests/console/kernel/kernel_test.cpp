@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/kernel/coroutine.h"
 #include "console/memory/fatal.h"
 #include "console/memory/memory.h"
+#include "host/files/files.h"
 
 extern "C" u32 qor_test_regs_across(void (*fn)());
 extern "C" void qor_test_clobber_and_call(void (*fn)());
@@ -192,6 +194,39 @@ int recurse(int n) {
 TEST_F(Kernel, StackOverflowHitsTheGuardPageAndEndsWithAMessage) {
   EXPECT_DEATH(ChangeTh(OpenTh([] { recurse(1); }, 0, 0)),
                "ps1: coroutine: stack overflow: a console thread ran into the guard page below its stack");
+}
+
+// The deepest frame a runaway recursion wrote, against the lowest address
+// of its stack: past the guard page, the overflow ran on into memory that
+// is not the stack's before anything stopped it.
+char* g_stack_low;
+char* g_deepest;
+int dig(int n) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(n);
+  char* here = const_cast<char*>(&pad[0]);
+  if (here < g_deepest) g_deepest = here;
+  return n == 0 ? 0 : dig(n + 1) + pad[0];
+}
+void say_where_it_stopped() {
+  const char* m = g_deepest >= g_stack_low ? "the overflow stopped at the guard page\n"
+                                           : "the overflow ran past the guard page\n";
+  pc_win_write(2, m, std::strlen(m));
+}
+
+TEST_F(Kernel, AnOverflowStopsAtTheGuardPageItself) {
+  EXPECT_DEATH(
+      {
+        pc_runtime_add_signal_finalizer(say_where_it_stopped);
+        ChangeTh(OpenTh(
+            [] {
+              g_stack_low = static_cast<char*>(pc_coro_current()->stack_low);
+              g_deepest = g_stack_low + pc_coro_current()->stack_size;
+              dig(1);
+            },
+            0, 0));
+      },
+      "the overflow stopped at the guard page");
 }
 
 TEST_F(Kernel, TrapReportsNameTheRunningThread) {
