@@ -264,10 +264,11 @@ void St06_step_actor_scene_trigger(Ps1Address r) {
 namespace {
 
 i32 dir(Ps1Address r, u32 a) { return h16(r + kRecSpeed + 2 * a); }
-// The arm at `units` along its direction from its start (4096 = one unit).
-void arm_at(Ps1Address r, i32 units, i32 shift) {
+// The arm at `units` along its direction from its start (4096 = one unit);
+// a division, so a negative part truncates toward the start.
+void arm_at(Ps1Address r, i32 units, i32 per) {
   i32 v[3];
-  for (u32 a = 0; a < 3; ++a) v[a] = c_add(h16(r + kArmStart + 2 * a), c_sra(c_mul(dir(r, a), units), shift));
+  for (u32 a = 0; a < 3; ++a) v[a] = c_add(h16(r + kArmStart + 2 * a), c_div(c_mul(dir(r, a), units), per));
   set_position(r, v[0], v[1], v[2]);
 }
 void arm_clip(Ps1Address r, i32 clip) { Actor_anim_select_no_yaw_pose(r, clip, 0); }
@@ -347,7 +348,7 @@ i32 Stg_step_contact_approach(Ps1Address r) {
   St06_spawn_approach_marker(r, rb(r, kLinkCount));
   const i32 n = rb(r, kLinkCount) + 1;
   wb(r, kLinkCount, n);
-  arm_at(r, 100 * n, 12);
+  arm_at(r, 100 * n, 4096);
   arm_pose(r);
   if (St06_test_hit_or_collision(r)) {
     Sound_key_off_voice(kArmVoice);
@@ -389,7 +390,7 @@ i32 Stg_step_saved_path_return(Ps1Address r) {
     const i32 old = rb(r, kLinkCount), k = old - 1;
     wb(r, kLinkCount, k);
     St06_clear_approach_marker_bit(r, old / 2);
-    arm_at(r, 25 * k, 11);
+    arm_at(r, 25 * k, 2048);
     if (old == 1) next_mode(r);
   }
   ps1_w16(r + kLinkControl, rb(r, kLinkCount));

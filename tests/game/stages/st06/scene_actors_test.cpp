@@ -153,6 +153,28 @@ TEST_F(ExtendingArm, AHitEndsTheExtensionAndRetractsAtOnce) {
   EXPECT_EQ(h16(arm_ + 0x18), 1200);
 }
 
+// The arm stands at start + direction x (100 n) / 4096 while it extends and
+// at start + direction x (25 k) / 2048 while it retracts, divisions that
+// truncate toward zero: along (-2896, 0, -2896) that is 70, 141 and, with
+// k = 3, 106 units back on x and z.
+TEST_F(ExtendingArm, ItsPlacesAlongTheLineTruncateTowardItsStart) {
+  kit_stage_frame();  // init
+  const i16 diagonal[3] = {-2896, 0, -2896};
+  for (u32 a = 0; a < 3; ++a) ps1_w16(arm_ + 0x44 + 2 * a, c_u16(diagonal[a]));
+  kit_stage_frame();
+  EXPECT_EQ(h16(arm_ + 0x14), 600 - 70);
+  EXPECT_EQ(h16(arm_ + 0x18), 1200 - 70);
+  ps1_w32(arm_ + 0x2D0, 0x08000010);
+  kit_stage_frame();
+  ASSERT_EQ(mode(), 3);
+  EXPECT_EQ(h16(arm_ + 0x14), 600 - 141);
+  EXPECT_EQ(h16(arm_ + 0x18), 1200 - 141);
+  kit_stage_frame_until([&] { return ps1_r8(arm_ + 0x0B) == 3; }, 200);
+  EXPECT_EQ(h16(arm_ + 0x14), 600 - 106);
+  EXPECT_EQ(h16(arm_ + 0x16), -600);
+  EXPECT_EQ(h16(arm_ + 0x18), 1200 - 106);
+}
+
 TEST_F(SceneActors, WalkerTalksWalksOutOnItsCueAndReleasesItself) {
   const Ps1Address r = actor(100, 100);
   St06_init_grounded_scene_actor(r);
