@@ -194,6 +194,44 @@ TEST_F(Window, PacingAgainstTheWallClock) {
   EXPECT_GT(expected_end, t0);
 }
 
+// The 15 ms floor gives back the shortest present of the last eight (at most
+// 15 ms): a machine whose presents take 4 ms waits only 11 ms after one. The
+// durations are laid into the history as earlier presents would have left them.
+TEST_F(Window, PacingFloorTakesTheShortestRecentPresent) {
+  constexpr u64 ms = 1000000;
+  const struct {
+    u32 presents;
+    u64 durations[PC_VIDEO_HISTORY];
+    u64 deadline_after_end;  // deadline relative to the last present's end
+    u64 wait_until;          // expected end of the wait, relative to the same
+    const char* what;
+  } cases[] = {
+      {8, {9 * ms, 4 * ms, 6 * ms, 12 * ms, 5 * ms, 7 * ms, 8 * ms, 10 * ms}, 2 * ms, 11 * ms,
+       "15 ms less the shortest of eight"},
+      {3, {6 * ms, 9 * ms, 7 * ms, 1 * ms, 1 * ms, 1 * ms, 1 * ms, 1 * ms}, 2 * ms, 9 * ms,
+       "only the presents made so far count"},
+      {8, {20 * ms, 30 * ms, 16 * ms, 25 * ms, 20 * ms, 18 * ms, 40 * ms, 17 * ms}, 2 * ms, 2 * ms,
+       "slow presents give back at most 15 ms: the deadline holds"},
+      {8, {9 * ms, 4 * ms, 6 * ms, 12 * ms, 5 * ms, 7 * ms, 8 * ms, 10 * ms}, 13 * ms, 13 * ms,
+       "a deadline after the floor is kept"},
+  };
+  open();
+  pc_video_measure(v);
+  for (const auto& c : cases) {
+    const u64 last_end = g_now;
+    v->presents = c.presents;
+    v->history[0] = last_end;
+    for (int i = 0; i < PC_VIDEO_HISTORY; ++i) v->history[1 + i] = c.durations[i];
+    v->deadline = last_end + c.deadline_after_end;
+    present();
+    PcVideoTiming t;
+    pc_video_timing(&t, v);
+    EXPECT_EQ(t.end_ns, last_end + c.wait_until) << c.what;
+    EXPECT_EQ(v->history[(c.presents % PC_VIDEO_HISTORY) + 1], 0u) << c.what << ": this present's duration";
+    EXPECT_EQ(v->history[0], t.end_ns) << c.what;
+  }
+}
+
 TEST_F(Window, UnpacedPresentsNeverWait) {
   open(nullptr, 0);
   pc_video_measure(v);
