@@ -211,7 +211,6 @@ i32 func_8005382C_part_0(i32 window, Ps1Address address, i32 message) {
     if (w4.flags & TextFlag::kOpen) stop_stream_if_started(w4);
     w4.flags = 0;
     w4.message = kMessageBare;
-    status() &= ~(TextStatus::open_bit(4));
   }
   w.flags = TextFlag::kOpen;
   w.colour = 0;

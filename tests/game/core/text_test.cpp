@@ -671,7 +671,10 @@ TEST_F(Text, MessagesOpenCloseAndSuppress) {
   EXPECT_EQ(w.bank, kBank);
   EXPECT_EQ(w.page, kBank + 4);
   EXPECT_EQ(w.read_pos, w.page);
-  EXPECT_EQ(ps1_r32(kTextStatusWord), TextStatus::kAnyOpen | TextStatus::open_bit(2));
+  // Window 4's open bit stays until the next frame's windows run.
+  EXPECT_EQ(ps1_r32(kTextStatusWord), TextStatus::kAnyOpen | TextStatus::open_bit(2) | TextStatus::open_bit(4));
+  kit_text_frame(0, 0);
+  EXPECT_EQ(ps1_r32(kTextStatusWord) & TextStatus::open_bit(4), 0u);
   // A bare text, then the fixed bank.
   kit_text({1, 0x85}, 0x80152000);
   ASSERT_EQ(func_8005382C(1, 0x80152000, 255), 1);

@@ -276,7 +276,10 @@ class KitScenePlay {
   // `message_frames` frames is closed.
   void note_windows(std::string& row) {
     for (u32 n = 0; n < kMessageWindowCount; ++n) {
-      const bool open = (ps1_r32(kTextStatusWord) & TextStatus::open_bit(n)) != 0;
+      // A window closed by a message in windows 0-3 keeps its status bit until the
+      // next frame's windows run: the window's own flag says it is gone.
+      const bool open = (ps1_r32(kTextStatusWord) & TextStatus::open_bit(n)) != 0 &&
+                        (message_window(n).flags & TextFlag::kOpen) != 0;
       const u16 m = message_window(n).message;
       if (!open) {
         open_for_[n] = 0;
