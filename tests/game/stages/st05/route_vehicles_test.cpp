@@ -6,6 +6,8 @@
 // combat flags, message 5 and the HUD bars, the pool-full cases, and the
 // exit choices and driving states one by one.
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,9 +63,11 @@ void item_routine(Ps1Address it) {
   ps1_w8(it + 0x0E, ps1_r8(it + 9) + 1u);
   g_items.add("item " + std::to_string(ps1_r8(it + 9)));
 }
+inline std::function<void(Ps1Address)> g_on_shot;
 // A shot notes its arm and ends.
 void shot_routine(Ps1Address s) {
   g_shots.add("shot " + std::to_string(ps1_r8(s + 3)));
+  if (g_on_shot) g_on_shot(s);
   func_800318D8(s);
 }
 i32 mode_stand_in(Ps1Address r) {
@@ -89,6 +93,7 @@ class RouteVehicles : public DowntownTest {
   void SetUp() override {
     DowntownTest::SetUp();
     g_items = g_shots = g_modes = {};
+    g_on_shot = nullptr;
     g_companion_frames = 6;
     rows_.add(kCompanionRoutine, &companion_routine, "companion_routine");
     rows_.add(kItemRoutine, &item_routine, "item_routine");
@@ -433,6 +438,48 @@ TEST_F(RouteVehiclesStanding, RidersHeldAlertByTheGateShootInTurn) {
   EXPECT_NE(g_shots.calls.size(), 0u);
   std::set<std::string> arms(g_shots.calls.begin(), g_shots.calls.end());
   for (const std::string& a : arms) EXPECT_TRUE(a == "shot 64" || a == "shot 65") << a;
+}
+
+// The pose is rebuilt after the state step fires, so each rider's joints 3
+// (+0x198) and 5 (+0x1A8) are taken before the pools run: a shot of subtype
+// 0x40 starts at joint 3, one of 0x41 at joint 5.
+TEST_F(RouteVehiclesStanding, EachShotStartsAtTheJointOfItsArm) {
+  stand_up();
+  for (u32 k = 0; k < 3; ++k) set_state(v_[k], 9);
+  std::array<std::array<std::array<i16, 3>, 2>, 3> joints{};
+  std::array<u16, 3> cooldown{};
+  before_pools = [&] {
+    for (u32 k = 0; k < 3; ++k) cooldown[k] = uh(r_[k], kShotCooldown);
+    for (u32 k = 0; k < 3; ++k)
+      for (u32 a = 0; a < 2; ++a)
+        for (u32 i = 0; i < 3; ++i) joints[k][a][i] = ps1_load<i16>(r_[k] + 0x198 + 0x10 * a + 2 * i);
+  };
+  std::set<u8> arms;
+  std::vector<std::string> wrong;
+  g_on_shot = [&](Ps1Address s) {
+    const u8 sub = ps1_r8(s + 3);
+    u32 k = 0;
+    // The rider that fired this frame: its shot word names the record and its
+    // cooldown has just been set (an earlier shot may have had the same record).
+    while (k < 3 && (ps1_r32(r_[k] + kLastShot) != s || cooldown[k] != 0 || uh(r_[k], kShotCooldown) == 0)) ++k;
+    if (k == 3 || (sub != 0x40 && sub != 0x41)) {
+      wrong.push_back("a shot of subtype " + std::to_string(sub) + " without its rider");
+      return;
+    }
+    arms.insert(sub);
+    const auto& at = joints[k][sub == 0x40 ? 0 : 1];
+    const auto& other = joints[k][sub == 0x40 ? 1 : 0];
+    if (at == other) wrong.push_back("rider " + std::to_string(k) + "'s joints 3 and 5 coincide");
+    for (u32 i = 0; i < 3; ++i)
+      if (ps1_load<i16>(s + 0x14 + 2 * i) != at[i] || ps1_load<i32>(s + 0x1C + 4 * i) != c_sll(at[i], 16))
+        wrong.push_back("rider " + std::to_string(k) + "'s shot " + std::to_string(sub) + " axis " +
+                        std::to_string(i) + " at " + std::to_string(ps1_load<i16>(s + 0x14 + 2 * i)) +
+                        ", its joint at " + std::to_string(at[i]));
+  };
+  for (u32 f = 0; f < 700 && arms.size() < 2; ++f) play(1);
+  g_on_shot = nullptr;
+  EXPECT_EQ(arms, (std::set<u8>{0x40, 0x41}));
+  EXPECT_TRUE(wrong.empty()) << wrong.front();
 }
 
 TEST_F(RouteVehiclesStanding, TheRiderWhoseTurnItIsOutOfRangeAimsWithoutFiringAndStillPassesTheTurnOn) {
