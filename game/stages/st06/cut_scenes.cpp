@@ -816,7 +816,13 @@ i32 Stg_city_hall_start_selected_scene(Ps1Address w) {
 i32 Stg_city_hall_load_scene_entry(Ps1Address w) {
   if (fade_running()) return 0;
   const u8 e = sbyte(w, 6);
-  if (e > 2) return 0;
+  // MENDED: with none of the entry flags set at the start (entry 255) there is
+  // nothing to load; as in the next entry's start, the scene goes to its
+  // closing step rather than read the rows of entry 255 (or wait for ever).
+  if (e > 2) {
+    set_step(w, 4);
+    return 0;
+  }
   Scene_spawn_record(0x80124634 + 20u * e);
   place_entry_pose(e);
   set_sbyte(w, 7, 1);
@@ -829,6 +835,7 @@ i32 Stg_city_hall_load_scene_entry(Ps1Address w) {
 
 i32 St06_cue_message_49_then_advance(Ps1Address w) {
   if (cue_frame(w) == 0) {
+    // MENDED: entry 255 names no flag; 579 + 255 would be another story flag.
     if (sbyte(w, 6) <= 2) Sce_flag_clear(579 + sbyte(w, 6));
     message(73);
   }

@@ -311,5 +311,24 @@ TEST_F(CityHallScenes, SelectionSceneVisitsTheEntriesOfItsFlagsInOrderAndApplies
   EXPECT_EQ(count_live(kSceneActorKind), 0u) << "each entry's actor freed";
 }
 
+// With none of flags 579-581 set the first row has no entry to load: the
+// scene closes (step 4, then 5) without an actor, a message or a fade step.
+TEST_F(CityHallScenes, SelectionSceneWithoutAnEntryFlagCloses) {
+  ps1_w16(0x8012462C, 3);
+  ps1_w16(kFadeStepTable + 6, 1);
+  ps1_w16(kLightLevelAddr, 100);
+  const u32 idle = game_fn_addr(st06::func_80107AE8);
+  KitScenePlay::cues(0x801247E4, {{1, 0, -1, game_fn_addr(st06::Stg_city_hall_load_scene_entry)},
+                                  {2, 0, -1, game_fn_addr(st06::St06_cue_message_49_then_advance)},
+                                  {0xFF, 0xFF, -1, idle}});
+  auto kit = play_scene(kSelectionScene);
+  EXPECT_LT(kit->play_until([] { return scene().active == 0; }, 200), 201u);
+  EXPECT_EQ(kit->history("step"), (std::vector<i64>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ps1_r8(kSceneWorkAddr + 6), 255);
+  EXPECT_TRUE(kit->messages.empty());
+  EXPECT_EQ(count_live(kSceneActorKind), 0u);
+  EXPECT_EQ(ps1_r16(kLightLevelAddr), 100);
+}
+
 }  // namespace
 }  // namespace city_hall
