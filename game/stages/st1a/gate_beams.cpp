@@ -64,6 +64,8 @@ void at_joint(Ps1Address r, Ps1Address owner) {
 }
 // The part's own flags: bit 0 its state finished, bit 4 follow the joint
 // whole, bit 6 follow it at all.
+// QUIRK: these are the limb flags at +0xBC that the limb's frame routine
+// tests; the record's flags byte keeps only its live and drawn bits.
 void part_flags(Ps1Address r, u16 f) { ps1_w16(r + kPartFlags, ps1_r16(r + kPartFlags) | f); }
 void move_part(Ps1Address r, Ps1Address owner) {
   Position_add_rotated_offset(r + 0x14, r + 0x1C, h(owner + 0x56), c_mul(h(r + kPartSpeed), 16), 0, 0);
