@@ -466,6 +466,82 @@ inline void rtps_ir3_quirk(Work& w, i64 depth_sum) {
   }
 }
 
+// RTPS (Count 1) and RTPT (Count 3) with exact sums; false (nothing done)
+// when the translation needs the stepwise path. Only the last vertex's MAC
+// and IR values stay, so the earlier ones are not stored.
+template <u32 Count>
+[[gnu::always_inline]] inline bool rtp_fast(Work& w) {
+  if (!fits_shifted3(GTE_TRX)) return false;
+  const Mat r = load_matrix(0);
+  i64 tr[3];
+  shifted3(GTE_TRX, tr);
+  const u32 h = cr(GTE_H) & 0xFFFF;
+  const i64 ofx = static_cast<i32>(cr(GTE_OFX)), ofy = static_cast<i32>(cr(GTE_OFY));
+  const i32 lo = ir_low(w);
+  u32 sz[Count], sxy[Count];
+  i32 m[3] = {}, irs[3] = {};
+  i64 q = 0;
+  for (u32 n = 0; n < Count; ++n) {
+    i32 vec[3];
+    load_vector(n, vec);
+    i64 sum[3];
+    mat_vec_fast(r, vec, tr, sum);
+    shifted_down(w, sum, m);
+    irs[0] = m[0], irs[1] = m[1], irs[2] = m[2];
+    const u32 span = 0x7FFFu - static_cast<u32>(lo);
+    auto in = [&](i32 x) { return static_cast<u32>(x) - static_cast<u32>(lo) <= span; };
+    if (!(in(m[0]) & in(m[1]) & in(m[2]))) [[unlikely]] {
+      irs[0] = sat(w, m[0], lo, 0x7FFF, 24);
+      irs[1] = sat(w, m[1], lo, 0x7FFF, 23);
+      irs[2] = std::min(std::max(m[2], lo), 0x7FFF);  // flagged from the depth below
+    }
+    // Depths in 0..0x7FFF and points on the screen raise no flag: one test each.
+    i64 z = sum[2] >> 12;
+    if (static_cast<u64>(z) > 0x7FFF) [[unlikely]] {
+      w.flag |= u64{z < -0x8000 || z > 0x7FFF} << 22 | u64{z < 0 || z > 0xFFFF} << 18;
+      z = std::min<i64>(std::max<i64>(z, 0), 0xFFFF);
+    }
+    sz[n] = static_cast<u32>(z);
+    bool overflow;
+    q = divide(h, static_cast<u32>(z), overflow);
+    w.flag |= u64{overflow} << 17;
+    const i64 sx = q * irs[0] + ofx, sy = q * irs[1] + ofy;
+    i32 x = static_cast<i32>(sx >> 16), y = static_cast<i32>(sy >> 16);
+    if (static_cast<u64>((sx >> 16) + 0x400) > 0x7FF || static_cast<u64>((sy >> 16) + 0x400) > 0x7FF) [[unlikely]] {
+      w.flag |= u64{sx > INT32_MAX || sy > INT32_MAX} << 16 | u64{sx < INT32_MIN || sy < INT32_MIN} << 15;
+      x = screen_clamp(w, sx >> 16, 1u << 14);
+      y = screen_clamp(w, sy >> 16, 1u << 13);
+    }
+    sxy[n] = (static_cast<u32>(x) & 0xFFFF) | static_cast<u32>(y) << 16;
+  }
+  set_mac3(m);
+  set_ir3(irs);
+  if constexpr (Count == 1) {
+    dr(GTE_SZ0) = dr(GTE_SZ1);
+    dr(GTE_SZ1) = dr(GTE_SZ2);
+    dr(GTE_SZ2) = dr(GTE_SZ3);
+    dr(GTE_SZ3) = sz[0];
+    dr(GTE_SXY0) = dr(GTE_SXY1);
+    dr(GTE_SXY1) = dr(GTE_SXY2);
+    dr(GTE_SXY2) = sxy[0];
+  } else {
+    dr(GTE_SZ0) = dr(GTE_SZ3);
+    dr(GTE_SZ1) = sz[0];
+    dr(GTE_SZ2) = sz[1];
+    dr(GTE_SZ3) = sz[2];
+    dr(GTE_SXY0) = sxy[0];
+    dr(GTE_SXY1) = sxy[1];
+    dr(GTE_SXY2) = sxy[2];
+  }
+  const i64 dq = q * static_cast<i32>(cr(GTE_DQA)) + static_cast<i32>(cr(GTE_DQB));
+  w.flag |= u64{dq > INT32_MAX} << 16 | u64{dq < INT32_MIN} << 15;
+  set_mac(0, static_cast<i32>(dq));
+  const i64 ir0 = dq >> 12;
+  w.flag |= u64{ir0 < 0 || ir0 > 0x1000} << 12;
+  set_ir(0, static_cast<i32>(std::min<i64>(std::max<i64>(ir0, 0), 0x1000)));
+  return true;
+}
+
 void cmd_avsz(Work& w, bool four) {
   const i64 sum = four ? i64(static_cast<i32>(cr(GTE_ZSF4))) *
                              (i64(dr(GTE_SZ0)) + dr(GTE_SZ1) + dr(GTE_SZ2) + dr(GTE_SZ3))
@@ -607,7 +683,8 @@ namespace {
 }
 
 // The commands with a path of exact sums: each returns false, having changed
-// nothing, when its registers need the stepwise one.
+// nothing, when its registers need the stepwise one. They are instantiated
+// for each sf and lm, so that the shift and the IR floor are constants.
 using FastCmd = bool (*)(u32 word);
 
 inline Work work_of(u32 word) { return {0, (word >> 19) & 1 ? 12u : 0u, ((word >> 10) & 1) != 0}; }
@@ -616,16 +693,29 @@ inline bool done(const Work& w) {
   return true;
 }
 
-template <int Mode, u32 Count>
-bool fast_lit(u32 word) {
-  Work w = work_of(word);
+template <bool Sf, bool Lm>
+inline Work work_as() {
+  return {0, Sf ? 12u : 0u, Lm};
+}
+
+template <int Mode, u32 Count, bool Sf, bool Lm>
+bool fast_lit(u32) {
+  Work w = work_as<Sf, Lm>();
   return lit_fast<Mode>(w, Count) && done(w);
 }
 
-template <int Mode>
-bool fast_colour(u32 word) {
-  Work w = work_of(word);
+template <int Mode, bool Sf, bool Lm>
+bool fast_colour(u32) {
+  Work w = work_as<Sf, Lm>();
   return colour_fast<Mode>(w) && done(w);
+}
+
+template <u32 Count, bool Sf, bool Lm>
+bool fast_rtp(u32) {
+  Work w = work_as<Sf, Lm>();
+  if (!rtp_fast<Count>(w)) return false;
+  if (Count == 3) ++rtpt_count;
+  return done(w);
 }
 
 // MVMVA by its matrix, vector and translation fields (bits 13-18).
@@ -641,24 +731,38 @@ constexpr std::array<FastCmd, sizeof...(I)> mvmva_table(std::integer_sequence<u3
 constexpr std::array<FastCmd, 64> kFastMvmva = mvmva_table(std::make_integer_sequence<u32, 64>{});
 bool fast_mvmva(u32 word) { return kFastMvmva[(word >> 13) & 0x3F](word); }
 
-constexpr std::array<FastCmd, 64> kFastCmds = [] {
-  std::array<FastCmd, 64> t{};
-  t[0x12] = fast_mvmva;
-  t[0x13] = fast_lit<2, 1>;
-  t[0x14] = fast_colour<2>;
-  t[0x16] = fast_lit<2, 3>;
-  t[0x1B] = fast_lit<1, 1>;
-  t[0x1C] = fast_colour<1>;
-  t[0x1E] = fast_lit<0, 1>;
-  t[0x20] = fast_lit<0, 3>;
-  t[0x3F] = fast_lit<1, 3>;
+// By opcode, sf (bit 6) and lm (bit 7).
+inline u32 fast_index(u32 word) { return (word & 0x3F) | ((word >> 13) & 0x40) | ((word >> 3) & 0x80); }
+
+template <bool Sf, bool Lm>
+constexpr void fast_rows(std::array<FastCmd, 256>& t) {
+  const u32 k = (Sf ? 0x40 : 0) | (Lm ? 0x80 : 0);
+  t[k | 0x01] = fast_rtp<1, Sf, Lm>;
+  t[k | 0x12] = fast_mvmva;
+  t[k | 0x13] = fast_lit<2, 1, Sf, Lm>;
+  t[k | 0x14] = fast_colour<2, Sf, Lm>;
+  t[k | 0x16] = fast_lit<2, 3, Sf, Lm>;
+  t[k | 0x1B] = fast_lit<1, 1, Sf, Lm>;
+  t[k | 0x1C] = fast_colour<1, Sf, Lm>;
+  t[k | 0x1E] = fast_lit<0, 1, Sf, Lm>;
+  t[k | 0x20] = fast_lit<0, 3, Sf, Lm>;
+  t[k | 0x30] = fast_rtp<3, Sf, Lm>;
+  t[k | 0x3F] = fast_lit<1, 3, Sf, Lm>;
+}
+
+constexpr std::array<FastCmd, 256> kFastCmds = [] {
+  std::array<FastCmd, 256> t{};
+  fast_rows<false, false>(t);
+  fast_rows<true, false>(t);
+  fast_rows<false, true>(t);
+  fast_rows<true, true>(t);
   return t;
 }();
 
 }  // namespace
 
 void pc_gte_cmd(u32 word) {
-  const FastCmd fast = kFastCmds[word & 0x3F];
+  const FastCmd fast = kFastCmds[fast_index(word)];
   if (fast && fast(word)) return;
   cmd_stepwise(word);
 }
