@@ -72,7 +72,8 @@ bool in_stat_choice(u32 first, u32 last) {
 
 void draw_carousel() {
   const i32 c = counter(), l = line();
-  GteMatrix turn{};
+  GteMatrix turn{};  // RotMatrixY turns the matrix it is given: start from the identity
+  for (u32 i = 0; i < 3; ++i) turn.m[i][i] = 4096;
   RotMatrixY(c_mul(c, 256), &turn);
   const GteVectorLong scale512{512, 512, 512, 0};
   ScaleMatrix(&turn, &scale512);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -382,6 +383,37 @@ TEST_F(WeaponList, TheCursorSlidesOverLinesNotOwnedAndAChoiceArmsTheWeapon) {
   answered(0);
   for (u32 n = 0; n < 40 && word() != 0x0503; ++n) overlay_frame();
   EXPECT_EQ(word(), 0x0503u);
+}
+
+// The row's models (0-12 and their companions 13-25) take a matrix of scale
+// 512 turned by the glide counter x 256 about y, then the carousel scale.
+TEST_F(WeaponList, TheRowsModelsAreScaledAndTurnedByTheGlide) {
+  own_weapons({0, 3});
+  open_list(0x00020503);
+  auto matrix = [](u32 r) {
+    std::array<i16, 9> m{};
+    std::memcpy(m.data(), ps1_rec<PlacedModelRecord>(kSupportCarouselFirst + kSupCarouselBytes * r + 0x14).m, 18);
+    return m;
+  };
+  // At rest, after the slide-in has grown the scale to (4096, 4096, 4096).
+  ASSERT_EQ(ps1_r16(kSupGlide), 0);
+  for (u32 r : {0u, 12u, 13u, 25u})
+    EXPECT_EQ(matrix(r), (std::array<i16, 9>{512, 0, 0, 0, 512, 0, 0, 0, 512})) << "record " << r;
+  // Mid-glide the same matrix turned about y.
+  overlay_frame(0, kDown);
+  const i32 c = static_cast<i16>(ps1_r16(kSupGlide));
+  ASSERT_NE(c, 0);
+  GteMatrix e{};
+  for (u32 i = 0; i < 3; ++i) e.m[i][i] = 4096;
+  RotMatrixY(c * 256, &e);
+  const GteVectorLong half{512, 512, 512, 0};
+  ScaleMatrix(&e, &half);
+  std::array<i16, 9> want{};
+  std::memcpy(want.data(), e.m, 18);
+  ASSERT_NE(want[0], 512);
+  // Within a unit: the order of the turn and the scale only moves the rounding.
+  for (u32 r : {4u, 17u})
+    for (u32 i = 0; i < 9; ++i) EXPECT_NEAR(matrix(r)[i], want[i], 1) << "record " << r << " entry " << i;
 }
 
 TEST_F(WeaponList, TheCursorWrapsBetweenTheFirstAndTheLastLine) {
