@@ -280,12 +280,13 @@ i32 Stg_spawn_trial_split_object(Ps1Address src, i32 bearing) {
 
 i32 St08_build_thrown_object_matrix(Ps1Address r) {
   std::memmove(ps1_to_host(r + 0xAC), ps1_to_host(r + 0x14), 6);
-  GteMatrix m{};
+  // Built in place: only the rotation is written, the matrix's own
+  // translation words are left as they are (the draw takes +0xAC).
+  GteMatrix& m = ps1_rec<GteMatrix>(r + 0x8C);
   RotMatrixYXZ(static_cast<const GteVectorShort*>(ps1_to_host(r + 0x54)), &m);
   const i32 s = 768 - 192 * ps1_r8(r + kSize);
   const GteVectorLong by{s, s, s, 0};
   ScaleMatrix(&m, &by);
-  std::memcpy(ps1_to_host(r + 0x8C), &m, 0x20);
   return 0;
 }
 

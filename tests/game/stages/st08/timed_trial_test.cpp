@@ -219,6 +219,34 @@ TEST_F(UptownTrial, AnObjectKnockedAwayStillMovesAndQueuesItsEntryAndShadowThatF
   EXPECT_EQ(ps1_rec<ShadowEntry>(kShadowQueueAddr).size & 0x3FFF, 60);
 }
 
+// The draw matrix: the rotation of the angles scaled by 768, 576 or 384 by
+// size, written in place; the translation is the i16 position at +0xAC and
+// the matrix's own translation words are not written.
+TEST_F(UptownTrial, DrawMatrixWritesTheScaledRotationAndLeavesItsTranslationWords) {
+  for (const u8 size : {0, 2}) {
+    SCOPED_TRACE(static_cast<int>(size));
+    const Ps1Address o = func_80031518();
+    ASSERT_NE(o, 0u);
+    ps1_w8(o + 0x0D, size);
+    const i16 pos[3] = {100, -50, 700}, angles[3] = {0, 1024, 0};
+    for (u32 a = 0; a < 3; ++a) {
+      ps1_store<i16>(o + 0x14 + 2 * a, pos[a]);
+      ps1_store<i16>(o + 0x54 + 2 * a, angles[a]);
+      ps1_w32(o + 0xA0 + 4 * a, 0x5A5A0000u + a);
+    }
+    st08::St08_build_thrown_object_matrix(o);
+    const i16 s = size == 0 ? 768 : 384;
+    const auto& m = ps1_rec<GteMatrix>(o + 0x8C);
+    const i16 want[3][3] = {{0, 0, s}, {0, s, 0}, {c_s16(-s), 0, 0}};
+    for (u32 i = 0; i < 3; ++i)
+      for (u32 j = 0; j < 3; ++j) EXPECT_EQ(m.m[i][j], want[i][j]) << i << "," << j;
+    for (u32 a = 0; a < 3; ++a) {
+      EXPECT_EQ(ps1_load<i16>(o + 0xAC + 2 * a), pos[a]);
+      EXPECT_EQ(ps1_r32(o + 0xA0 + 4 * a), 0x5A5A0000u + a) << "translation word " << a;
+    }
+  }
+}
+
 TEST_F(UptownTrial, ObstacleStandsTurnedByItsSpawnByteAndHandsOutABounce) {
   for (const u8 quarter : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(quarter));
