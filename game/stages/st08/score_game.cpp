@@ -202,13 +202,14 @@ bool fly(Ps1Address r, Ps1Address hit) {
   return true;
 }
 
+// Built in place: only the rotation is written, the matrix's own translation
+// words are left as they are (the draw takes +0xAC).
 void ball_matrix(Ps1Address r) {
   std::memmove(ps1_to_host(r + 0xAC), ps1_to_host(r + 0x14), 6);
-  GteMatrix m{};
+  GteMatrix& m = ps1_rec<GteMatrix>(r + 0x8C);
   RotMatrixYXZ(static_cast<const GteVectorShort*>(ps1_to_host(r + 0x54)), &m);
   const GteVectorLong by{512, 512, 512, 0};
   ScaleMatrix(&m, &by);
-  std::memcpy(ps1_to_host(r + 0x8C), &m, 0x20);
 }
 
 // The special ball's clip step: its x and z angles turn the first joint
@@ -682,13 +683,14 @@ i32 Stg_step_parent_ground_effect(Ps1Address r) {
     ps1_w32(r + 0x40, 0x808080);
     h.mode = 1;
   }
-  // RotMatrixY turns the matrix it is given.
-  GteMatrix m{};
-  m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
+  // The rotation alone, in place (RotMatrixY turns the matrix it is given);
+  // the translation words are left as they are.
+  GteMatrix& m = ps1_rec<GteMatrix>(r + 0x18);
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) m.m[i][j] = i == j ? 4096 : 0;
   RotMatrixY(hget(parent + 0x56), &m);
   const GteVectorLong by{1536, head(parent).subtype != 0 ? 1024 : 512, 1536, 0};
   ScaleMatrix(&m, &by);
-  std::memcpy(ps1_to_host(r + 0x18), &m, 0x20);
   hset(r + 0x38, hget(parent + 0x14));
   hset(r + 0x3A, -1);
   hset(r + 0x3C, hget(parent + 0x18));

@@ -234,6 +234,39 @@ TEST_F(ScoreGame, TargetsCircleTheOvalTrackOnlyWhileTheRoundRuns) {
   EXPECT_EQ(ps1_r8(ring), 0) << "freed with its parent";
 }
 
+// The ball's and the ground ring's matrices are their rotations scaled,
+// written in place: the words after the rotation (the matrix's translation)
+// keep what they held.
+TEST_F(ScoreGame, BallAndRingMatricesWriteOnlyTheirScaledRotation) {
+  const Ps1Address ball = func_80031518();
+  ASSERT_NE(ball, 0u);
+  ps1_w8(ball + 2, 0x21);
+  for (u32 a = 0; a < 3; ++a) ps1_w32(ball + 0xA0 + 4 * a, 0x5A5A0000u + a);
+  st08::St08_init_struck_object(ball);
+  const GteMatrix& b = ps1_rec<GteMatrix>(ball + 0x8C);
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(b.m[i][j], i == j ? 512 : 0) << "ball " << i << "," << j;
+  EXPECT_EQ(ps1_load<i16>(ball + 0xAC), 500);
+  for (u32 a = 0; a < 3; ++a) EXPECT_EQ(ps1_r32(ball + 0xA0 + 4 * a), 0x5A5A0000u + a) << "ball word " << a;
+
+  // A ring under a small target (subtype 1) facing yaw 1024.
+  const Ps1Address parent = Pool_take_class20_actor(), ring = Pool_take_classE0_object();
+  ps1_w8(parent, 1);
+  ps1_w8(parent + 3, 1);
+  ps1_store<i16>(parent + 0x56, 1024);
+  ps1_w8(ring, 1);
+  ps1_w8(ring + 2, 0x1F);
+  ps1_w8(ring + 8, 1);
+  ps1_w32(ring + 0x44, parent);
+  for (u32 a = 0; a < 3; ++a) ps1_w32(ring + 0x2C + 4 * a, 0x5A5A0000u + a);
+  st08::Stg_step_parent_ground_effect(ring);
+  const GteMatrix& m = ps1_rec<GteMatrix>(ring + 0x18);
+  const i16 want[3][3] = {{0, 0, 1536}, {0, 1024, 0}, {-1536, 0, 0}};
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(m.m[i][j], want[i][j]) << "ring " << i << "," << j;
+  for (u32 a = 0; a < 3; ++a) EXPECT_EQ(ps1_r32(ring + 0x2C + 4 * a), 0x5A5A0000u + a) << "ring word " << a;
+}
+
 // The special ball's spins turn its first joint: the slide's z turn (-256),
 // the flight's z spin (+1024) and the departure's x turn (+1024 while it
 // moves toward +x). Its root turns by the yaw 1024 alone; scale 512.
