@@ -45,6 +45,11 @@ constexpr u16 kPhaseDone = 0x01, kTakesHits = 0x02, kHitNow = 0x04, kFiring = 0x
 
 constexpr u16 kColourNormal = 0x4210, kColourFlash = 0x7FFF;
 
+// The shot's turned forward and its rounded form (console stack locals, the
+// ones the circling boss's shots use).
+constexpr Ps1Address kLocalTurn = kGameLocalsAddr + 0xE08;         // 16 bytes
+constexpr Ps1Address kLocalTurnRounded = kGameLocalsAddr + 0xE18;  // 8 bytes
+
 bool has(Ps1Address work, u16 f) { return (uh(work, kFlags) & f) != 0; }
 Ps1Address controller(Ps1Address work) { return w(work, kController); }
 u8 sub_step(Ps1Address r) { return b(r, kRecSubStep); }
@@ -301,9 +306,11 @@ i32 St17_spawn_air_battle_part_effect_pair(Ps1Address r, Ps1Address) {
     set_b(shot, 2, 1);
     set_b(shot, kRecSlot, 0);
     set_b(shot, 0x0F, 52);
-    Offset_rotate_y(shot + 0x44, yaw, 1536, 0, 0);
-    const i32 fx = c_sra(c_add(ps1_load<i32>(shot + 0x44), 0x8000), 16);
-    const i32 fz = c_sra(c_add(ps1_load<i32>(shot + 0x4C), 0x8000), 16);
+    // MENDED: the turned offset was worked out in the shot's own +0x44..+0x4F,
+    // leaving its upper words on +0x4A..+0x4F past the velocity halfwords.
+    Offset_rotate_y(kLocalTurn, yaw, 1536, 0, 0);
+    func_80030150(kLocalTurn, kLocalTurnRounded);
+    const i32 fx = ps1_load<i16>(kLocalTurnRounded), fz = ps1_load<i16>(kLocalTurnRounded + 4);
     for (u32 a = 0; a < 3; ++a) set_w(shot, 0x1C + 4 * a, w(r, 0x1C + 4 * a));
     Position_add_rotated_offset(shot + kX, shot + 0x1C, yaw, 3200, 3328, side);
     set_velocity(shot, c_mul(fx, 256), 0, c_mul(fz, 256));

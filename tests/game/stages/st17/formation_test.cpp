@@ -236,6 +236,26 @@ TEST_F(FormationTest, ShotPairAndItsSound) {
   }
 }
 
+// A shot gets its velocity halfwords and nothing more of the motion block:
+// the words after them (+0x4A..+0x4F) keep what the pool left there.
+TEST_F(FormationTest, AShotGetsOnlyItsVelocity) {
+  const Ps1Address f = fl(0);
+  frame();
+  put(f, 100, -1500, 3000);
+  for (u32 i = 0; i < 32; ++i)
+    for (u32 b = 0x4A; b < 0x50; b += 2) ps1_w16(kPool60.first + 268 * i + b, 0x5A5A);
+  new_frame();
+  st17::St17_spawn_air_battle_part_effect_pair(f, work(f));
+  u32 shots = 0;
+  for (u32 i = 0; i < 32; ++i) {
+    const Ps1Address r = kPool60.first + 268 * i;
+    if (ps1_r8(r) != 3 || ps1_r8(r + 2) != 1) continue;
+    ++shots;
+    for (u32 b = 0x4A; b < 0x50; b += 2) EXPECT_EQ(ps1_r16(r + b), 0x5A5A) << "shot " << i << " +" << b;
+  }
+  EXPECT_EQ(shots, 2u);
+}
+
 // Firing sends a pair every fourth frame; the hit clip stops it.
 TEST_F(FormationTest, FiringCadence) {
   const Ps1Address f = fl(0);
