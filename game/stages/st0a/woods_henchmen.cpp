@@ -331,7 +331,9 @@ PC_R4_OVL(st0a, St0a_brunnik_damage_take, 0x8010490C)
 // ---- homing bomb ----
 
 i32 St0a_woods_homing_object_obj_call(Ps1Address r) {
-  if (b(r, kRecMode) != 0 && St0a_prepare_pose_or_destroy(r) != 0) return 0;
+  // A burst frees the record at frame end only: its mode, sphere and
+  // shadow still run this frame.
+  if (b(r, kRecMode) != 0) St0a_prepare_pose_or_destroy(r);
   stg::call({kHomingModes, 1}, b(r, kRecMode), r, "homing bomb mode table");
   St0a_register_woods_homing_object_near(r);
   set_w(r, 0x88, w(r, kHomingModels + 4 * b(r, kHomingFrame)));

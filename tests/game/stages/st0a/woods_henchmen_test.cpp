@@ -376,4 +376,23 @@ TEST_F(WoodsHomingBombTest, BurstsAtOnceOnAHitOrAWallEvenWhileRising) {
   }
 }
 
+// The burst frees the bomb at the frame's end only: that frame still runs its
+// mode (the rise moves it on), queues its sphere and its shadow.
+TEST_F(WoodsHomingBombTest, TheFrameItBurstsStillRunsItsModeSphereAndShadow) {
+  const Ps1Address r = bomb(1024, -1, 1024, 0);
+  kit_object_frame();
+  kit_object_frame();
+  ASSERT_EQ(ps1_r8(r + 8), 1);
+  const i32 y = static_cast<i32>(ps1_r32(r + 0x20)), vy = hs(r + kHomingVel + 2);
+  ps1_w32(r + kHomingNearResult, 0x08000000);
+  ps1_w32(kShadowCountAddr, 0);
+  const u32 spheres = ps1_r32(kNearObjectCountAddr);
+  St0a_woods_homing_object_obj_call(r);
+  EXPECT_TRUE(bursts());
+  EXPECT_EQ(ps1_r8(r), 0) << "freed";
+  EXPECT_EQ(static_cast<i32>(ps1_r32(r + 0x20)), y + vy * 256) << "the rise ran";
+  EXPECT_EQ(ps1_r32(kNearObjectCountAddr), spheres + 1);
+  EXPECT_EQ(ps1_r32(kShadowCountAddr), 1u);
+}
+
 }  // namespace
