@@ -516,7 +516,7 @@ i32 St0a_cue_message_28_then_player_mode_81(Ps1Address w) {
     scene_action(0x81);
     ps1_w16(kPlayerRecordAddr + 0x168, 0);
     set_cue_step(w, 1);
-  } else if (cue_step(w) == 1 && ps1_r8(kPlayerRecordAddr + 0xA7) != 0) {
+  } else if (cue_step(w) == 1 && ps1_r8(kPlayerRecordAddr + 0xA7) == 0xFF) {
     scene_action(0);
     set_cue_step(w, 2);
   }

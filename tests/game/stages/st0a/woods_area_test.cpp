@@ -523,7 +523,14 @@ TEST_F(WoodsAreaTest, Scene21RaisesAndLowersTheLiftAndHandsThePlayerBack) {
   u32 clip_end_at = 0;
   kit.each_frame = [&] {
     if (scene_action() == 0x81 && clip_end_at == 0) clip_end_at = kit.frame_number() + 5;
-    if (clip_end_at != 0 && kit.frame_number() == clip_end_at) ps1_w8(kPlayerRecordAddr + 0xA7, 1);
+    if (clip_end_at == 0) return;
+    // A frame whose control byte only moves on to the next frame is not the
+    // clip's end; the end reads 0xFF.
+    if (kit.frame_number() == clip_end_at - 3) ps1_w8(kPlayerRecordAddr + 0xA7, 0x01);
+    if (kit.frame_number() == clip_end_at) {
+      EXPECT_EQ(scene_action(), 0x81) << "still playing";
+      ps1_w8(kPlayerRecordAddr + 0xA7, 0xFF);
+    }
   };
   kit.play(1);
   EXPECT_EQ(ps1_load<i16>(kDiscAudioLevel), 127);
