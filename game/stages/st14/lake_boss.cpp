@@ -276,8 +276,12 @@ i32 St14_boss_step_close_turn(Ps1Address r) {
   if (timer_out(r, kBossSpinTimer) && static_cast<i32>(player_dist(r)) <= kSpinReach)
     return St14_boss_enter_turn_cue_state(r);
   if (timer_out(r, kBossChargeTimer)) {
-    if (h(r, 0x6E) > 0) return St14_boss_enter_charge_state(r);
-    set_h(r, kBossChargeTimer, kChargeFrames);
+    // The charge starts with its speeds at 0: the footfall and the move
+    // below still run this frame.
+    if (h(r, 0x6E) > 0)
+      St14_boss_enter_charge_state(r);
+    else
+      set_h(r, kBossChargeTimer, kChargeFrames);
   }
   if (clip_frame(r) == 42 || clip_frame(r) == 12) {
     Camera_set_shake_from_distance(30, 100, 4000, r + 0x14);

@@ -91,6 +91,24 @@ TEST_F(LakeBossTest, ItStalksTurningSixteenAFrameWithFootfallsAndChargesAfter114
   EXPECT_GT(h(r, 0x14), kHome[0] + 400);  // 104 sixteenths a frame
 }
 
+// Entering the charge ends only the timer's step: the frame's footfall and
+// move still follow.
+TEST_F(LakeBossTest, TheFrameTheChargeBeginsStillHasItsFootfall) {
+  player_at(kHome[0] + 1000, -1, kHome[2], 0);
+  const Ps1Address r = boss();
+  boss_at(r, kHome[0], kHome[2]);
+  frame();
+  ASSERT_EQ(state(r), 1);
+  for (int f = 0; f < 100 && ps1_r8(r + 0xA4) != 12; ++f) frame();
+  ASSERT_EQ(ps1_r8(r + 0xA4), 12);
+  ASSERT_EQ(state(r), 1);
+  ps1_store<i16>(r + kBossChargeTimer, 1);
+  kit_take_sounds();
+  frame();
+  EXPECT_EQ(state(r), 2);
+  EXPECT_EQ(count(kit_take_sounds(), 408), 1);
+}
+
 TEST_F(LakeBossTest, TheChargeSpeedFollowsThePlayersDistanceBand) {
   struct Case {
     i32 distance, speed;
