@@ -5,6 +5,7 @@
 #include "console/memory/ascii.h"
 #include "harness/out_files_internal.h"
 #include "host/files/confined.h"
+#include "host/files/files.h"
 
 namespace {
 
@@ -283,8 +284,8 @@ int normalise(const char* base, const char* path, char* out, std::size_t size) {
   std::size_t room = size < PC_OUT_PATH ? size : PC_OUT_PATH;
   int r = out_path_absolute(path) ? join3(out, room, path, "", "") : join3(out, room, base, "/", path);
   if (r != 0) return -1;
-  for (char* p = out; *p; ++p)
-    if (*p == '\\') *p = '/';
+  // MENDED: by characters, as a double-byte code page's second byte may be 0x5C.
+  pc_path_slashes(out);
   return 0;
 }
 
@@ -303,7 +304,8 @@ int join3(char* out, std::size_t size, const char* a, const char* b, const char*
 }
 
 int pc_out_join(char* out, std::size_t size, const char* dir, const char* name) {
-  if (std::strchr(name, '\\') || std::strchr(name, ':')) return -1;
+  // MENDED: '\\' looked for by characters, not bytes (double-byte code pages).
+  if (pc_path_find(name, '\\') || std::strchr(name, ':')) return -1;
   return join3(out, size, dir, "/", name);
 }
 

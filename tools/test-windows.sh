@@ -71,6 +71,27 @@ failed=()
 for name in "${names[@]}"; do
   [ "$(cat "$dir/$name.verdict" 2>/dev/null)" = passed ] || failed+=("$name")
 done
+# The double-byte cases again under a Japanese locale, whose code page (932)
+# uses 0x5C as the second byte of many characters; skipped there is failed.
+t=$(date +%s)
+loc=$(mktemp -d /tmp/qor-winloc-XXXXXX)
+if command -v localedef >/dev/null && localedef -i ja_JP -f UTF-8 "$loc/ja_JP.UTF-8" >"$loc/localedef.log" 2>&1; then
+  for name in harness_test cardhost_test; do
+    exe=$(awk -v n="/$name.exe" 'index($1, n) == length($1) - length(n) + 1 {print $1}' "$list")
+    log=$dir/$name.dbcs.log
+    if [ -n "$exe" ] && (cd "$(dirname "$exe")" && LOCPATH=$loc LC_ALL=ja_JP.UTF-8 timeout 120 "$wine" "$exe" \
+          --gtest_filter='*DoubleByte*' </dev/null >"$log" 2>&1) && grep -q 'PASSED  \] [1-9]' "$log" && ! grep -q 'SKIPPED' "$log"; then
+      echo "test-windows: $name's double-byte cases passed under code page 932 ($(( $(date +%s) - t )) s)" >&2
+    else
+      echo "test-windows: $name's double-byte cases FAILED under code page 932 (log $log)" >&2
+      tail -n 20 "$log" >&2 || true
+      failed+=("$name(932)")
+    fi
+  done
+else
+  echo "test-windows: WARNING: no Japanese locale could be made (localedef); the double-byte cases did not run" >&2
+fi
+rm -rf "$loc"
 # A double-click: pc_game.exe alone in a folder of its own, its data root,
 # is the scripted mode and finds no disc there (its console ends lines in CRLF).
 t=$(date +%s)

@@ -67,7 +67,9 @@ int normalize(const char* path, char* out, char* err, std::size_t size) {
   std::size_t n = path ? std::strlen(path) : 0;
   if (n == 0 || n > PC_CARD_PATH_MAX) return error(err, size, "empty or overlong card path");
   char p[PC_CARD_PATH_MAX + 1];
-  for (std::size_t i = 0; i <= n; ++i) p[i] = path[i] == '\\' ? '/' : path[i];
+  std::memcpy(p, path, n + 1);
+  // MENDED: by characters, as a double-byte code page's second byte may be 0x5C.
+  pc_path_slashes(p);
   if (std::strstr(p, "//") || std::strchr(p + card_drive_length(p), ':'))
     return error(err, size, "card paths must be ordinary local drive paths (no UNC, device or stream names)");
   for (const char* c = p; *c;) {

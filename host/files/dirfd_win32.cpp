@@ -16,8 +16,10 @@ namespace {
 
 constexpr DWORD kDirAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
+// MENDED: '\\' looked for by characters: in a double-byte code page 0x5C is
+// also a second byte, and such a folder name was refused.
 bool plain_name(const char* name) {
-  return name && *name && std::strcmp(name, "..") != 0 && !std::strpbrk(name, "/\\:");
+  return name && *name && std::strcmp(name, "..") != 0 && !std::strpbrk(name, "/:") && !pc_path_find(name, '\\');
 }
 
 // The code-page path of name below a held directory ("." is the directory).

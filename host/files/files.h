@@ -52,6 +52,11 @@ using pc_ssize = std::ptrdiff_t;
 // Absolute form of a path, "." and ".." taken out by name. ENAMETOOLONG when
 // it does not fit in size bytes.
 int pc_win_fullpath(const char* path, char* out, std::size_t size);
+// "\" made "/" in a code-page path, and the first ch of one, as strchr: on
+// Windows a double-byte character stays whole (code pages 932, 936, 949 and
+// 950 use 0x5C as a second byte). code_page 0 is the process's.
+void pc_path_slashes(char* path, unsigned code_page = 0);
+const char* pc_path_find(const char* path, char ch, unsigned code_page = 0);
 // 0 when every component of the absolute path exists as a real directory (a
 // file for the last), none being a symbolic link. ENOENT for a missing
 // component (success when it is the last and last_may_be_missing), ELOOP for

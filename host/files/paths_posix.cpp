@@ -25,6 +25,13 @@ int narrow(const char* in, std::size_t len, char* out, std::size_t size) {
   return 0;
 }
 
+void pc_path_slashes(char* path, unsigned) {
+  for (char* p = path; *p; ++p)
+    if (*p == '\\') *p = '/';
+}
+
+const char* pc_path_find(const char* path, char ch, unsigned) { return std::strchr(path, ch); }
+
 int pc_win_fullpath(const char* path, char* out, std::size_t size) {
   if (!path || !out || size == 0) {
     errno = EINVAL;

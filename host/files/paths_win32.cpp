@@ -53,6 +53,26 @@ int narrow(const wchar_t* in, std::size_t len, char* out, std::size_t size, unsi
   return 0;
 }
 
+namespace {
+
+// The bytes of the character at p: two for a lead byte followed by another.
+std::size_t char_bytes(const char* p, unsigned code_page) {
+  return IsDBCSLeadByteEx(code_page, static_cast<BYTE>(*p)) && p[1] ? 2 : 1;
+}
+
+}  // namespace
+
+void pc_path_slashes(char* path, unsigned code_page) {
+  for (char* p = path; *p; p += char_bytes(p, code_page))
+    if (*p == '\\') *p = '/';
+}
+
+const char* pc_path_find(const char* path, char ch, unsigned code_page) {
+  for (const char* p = path; *p; p += char_bytes(p, code_page))
+    if (*p == ch) return p;
+  return nullptr;
+}
+
 // The wide form, narrowed strictly: GetFullPathNameA would give best-fit
 // look-alikes of characters outside the code page.
 int pc_win_fullpath(const char* path, char* out, std::size_t size) {

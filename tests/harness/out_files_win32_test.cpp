@@ -57,4 +57,17 @@ TEST(WinOutFiles, ADriveRootNeedsNoWorkingFolder) {
   fs::remove_all(t, ec);
 }
 
+// Under a double-byte code page (tools/test-windows.sh runs these with a
+// Japanese locale): U+8868 is 0x95 0x5C in Shift JIS, a second byte that is
+// no separator.
+TEST(WinDoubleByte, OutputPathsKeepTheCharacterWhole) {
+  if (GetACP() != 932) GTEST_SKIP() << "the process code page is " << GetACP() << ", not Shift JIS";
+  char out[PC_OUT_PATH];
+  ASSERT_EQ(normalise("C:/base", "\x95\x5C\\x.bin", out, sizeof out), 0);
+  EXPECT_EQ(std::string(out), "C:/base/\x95\x5C/x.bin");
+  EXPECT_EQ(pc_out_join(out, sizeof out, "C:/dir", "\x95\x5C.wav"), 0);
+  EXPECT_EQ(std::string(out), "C:/dir/\x95\x5C.wav");
+  EXPECT_EQ(pc_out_join(out, sizeof out, "C:/dir", "a\\b.wav"), -1) << "a real backslash is still refused";
+}
+
 }  // namespace

@@ -160,6 +160,23 @@ TEST_F(WinCardHost, DrivePathsBecomeCanonicalAndTheDirectoriesAreMadeAtCommit) {
   EXPECT_TRUE(pc_cardhost_is_open(0));
 }
 
+// Under a double-byte code page (tools/test-windows.sh runs this with a
+// Japanese locale): a folder named U+8868, 0x95 0x5C in Shift JIS, written
+// with backslashes, keeps its name.
+TEST_F(WinCardHost, DoubleByteFolderNamesKeepTheirSecondByte) {
+  if (GetACP() != 932) GTEST_SKIP() << "the process code page is " << GetACP() << ", not Shift JIS";
+  fs::create_directories(dir.path() / L"\x8868");
+  const std::string want = cp(dir.path() / L"\x8868" / "card1.mcd");
+  ASSERT_NE(want.find("\x95\x5C/card1.mcd"), std::string::npos) << want;
+  std::string written = want;
+  for (std::size_t i = 0; i < written.size(); ++i)
+    if (written[i] == '/') written[i] = '\\';
+  ASSERT_EQ(plan(0, written), 0) << err;
+  EXPECT_EQ(std::string(pc_cardhost_path(0)), want);
+  ASSERT_EQ(commit(), 0) << err;
+  EXPECT_TRUE(fs::exists(dir.path() / L"\x8868" / "card1.mcd"));
+}
+
 TEST_F(WinCardHost, WindowsPathFormsAreRefused) {
   fs::create_directories(dir.path() / "real");
   write_file(dir.path() / "short.mcd", Bytes(131071));

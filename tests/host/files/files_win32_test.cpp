@@ -142,6 +142,29 @@ TEST(WinPath, NarrowKeepsDoubleByteCharactersWhoseSecondByteIsABackslash) {
   }
 }
 
+// "\" found and swapped by characters of the code page named, so the second
+// byte of a double-byte character is left alone; in 1252 every 0x5C is one.
+TEST(WinPath, SlashesAndSeparatorsByCharacter) {
+  struct Case {
+    unsigned code_page;
+    const char* in;
+    const char* slashed;
+    int backslash_at;  // pc_path_find's answer, -1 for none
+  } cases[] = {
+      {932, "C:\\\x95\x5C\\a", "C:/\x95\x5C/a", 2},
+      {932, "\x95\x5C\x83\x5C.bin", "\x95\x5C\x83\x5C.bin", -1},
+      {950, "\xB3\x5C\\\xA5\x5C", "\xB3\x5C/\xA5\x5C", 2},
+      {1252, "\x95\x5C.bin", "\x95/.bin", 1},
+  };
+  for (const Case& c : cases) {
+    std::string s = c.in;
+    pc_path_slashes(s.data(), c.code_page);
+    EXPECT_EQ(s, c.slashed) << c.code_page << " " << c.in;
+    const char* at = pc_path_find(c.in, '\\', c.code_page);
+    EXPECT_EQ(at ? static_cast<int>(at - c.in) : -1, c.backslash_at) << c.code_page << " " << c.in;
+  }
+}
+
 TEST(WinPath, FullpathIsADrivePathWithSlashes) {
   char out[PC_WIN_PATH];
   ASSERT_EQ(pc_win_fullpath("C:\\a\\.\\b\\..\\c", out, sizeof out), 0);
