@@ -1,9 +1,13 @@
 #include "fuzz/scratch.h"
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -18,12 +22,28 @@ void remove_dir() {
 
 const std::string& fuzz_scratch_dir() {
   if (g_dir.empty()) {
+#ifdef _WIN32
+    // No mkdtemp: a name of this process that no folder has yet.
+    std::filesystem::path made;
+    for (unsigned n = 0; made.empty(); ++n) {
+      std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                ("qor-fuzz-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) made = p;
+      else if (ec || n > 1000) {
+        std::fprintf(stderr, "%s: cannot make a scratch folder\n", p.string().c_str());
+        std::abort();
+      }
+    }
+    g_dir = std::filesystem::canonical(made).generic_string();
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "qor-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
       std::perror("mkdtemp");
       std::abort();
     }
     g_dir = std::filesystem::canonical(tmpl).string();
+#endif
     std::atexit(remove_dir);
   }
   return g_dir;
