@@ -39,7 +39,13 @@ run_one() {
   if [ "$mark" = fixtures ]; then
     rel=${exe#"$dir"/}
     fix=$fixtures/$name
-    if ! QOR_FIXTURES=$fix timeout "$limit" "$linux/${rel%.exe}" --gtest_brief=1 "${filter[@]}" </dev/null \
+    # Only the tests the Windows binary holds: the Linux one may have more
+    # (those that start Linux programs).
+    local listed
+    listed=$( (cd "$(dirname "$exe")" && timeout 120 "$wine" "$exe" --gtest_list_tests </dev/null 2>/dev/null) | tr -d '\r' |
+              awk '/^[^ ]/ {suite = $1} /^  [^ ]/ {printf "%s%s%s", sep, suite, $1; sep = ":"}')
+    [ -n "${skip[$name]:-}" ] && listed="$listed-${skip[$name]}"
+    if ! QOR_FIXTURES=$fix timeout "$limit" "$linux/${rel%.exe}" --gtest_brief=1 "--gtest_filter=$listed" </dev/null \
         > "$dir/$name.record.log" 2>&1; then
       echo "test-windows: $name: the Linux build's binary failed while recording (log $dir/$name.record.log)" >&2
       echo failed > "$dir/$name.verdict"

@@ -1,6 +1,10 @@
 // The card services over the card library and card images, and the save and
 // load screen run one step a frame, with the text engine's answers written
 // into the TextStatusWord as its list commands leave them.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -675,6 +679,20 @@ TEST_F(CardScreensOnDisk, ASaveTheHostCannotStoreIsReportedAsFailed) {
   qor_test::fs::remove(path + ".tmp");
 }
 
+// The process ends at once, as by a kill, and the test sees it so ended.
+void kill_now() {
+#ifdef _WIN32
+  TerminateProcess(GetCurrentProcess(), 137);
+#else
+  std::raise(SIGKILL);
+#endif
+}
+#ifdef _WIN32
+const ::testing::ExitedWithCode killed(137);
+#else
+const ::testing::KilledBySignal killed(SIGKILL);
+#endif
+
 TEST_F(CardScreensOnDisk, AKillDuringTheSaveLeavesTheOldCardWhole) {
   save_over_slot_0();
   ASSERT_EQ(shown(3), 26);
@@ -683,13 +701,13 @@ TEST_F(CardScreensOnDisk, AKillDuringTheSaveLeavesTheOldCardWhole) {
       {
         // The second save dies half way through writing the new card file.
         pc_cardhost_set_step_hook([](int step) {
-          if (step == 1) std::raise(SIGKILL);
+          if (step == 1) kill_now();
         });
         ps1_w32(kGameStateBlockAddr + 0x1C, 99);
         save_over_slot_0();
         std::exit(0);
       },
-      ::testing::KilledBySignal(SIGKILL), "");
+      killed, "");
   EXPECT_EQ(on_disk(0), first);
   kit_bytes(kSaveImageAddr, first.data(), first.size());
   EXPECT_EQ(Save_image_check(), kSaveIntact);

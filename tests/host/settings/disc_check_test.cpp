@@ -30,7 +30,7 @@ std::vector<unsigned char> ps_exe(unsigned char fill, unsigned text = 2048) {
 // sha1sum's digest of a file.
 std::string sha1sum(const fs::path& p) {
   int status = 0;
-  std::string out = shell("sha1sum " + quote(p.string()), &status);
+  std::string out = shell("sha1sum " + quote(p.generic_string()), &status);
   EXPECT_EQ(status, 0) << out;
   return out.substr(0, 40);
 }
@@ -40,9 +40,9 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
   write_file(t / "QUENDRAL.EXE", ps_exe(0x11));
   write_file(t / "OTHER.EXE", ps_exe(0x22));
   std::string want = sha1sum(t / "QUENDRAL.EXE");
-  make_disc(t / "good.cue", {"--file", "QUENDRAL.EXE=" + (t / "QUENDRAL.EXE").string(), "--sectors", "200"});
-  make_disc(t / "other.cue", {"--file", "QUENDRAL.EXE=" + (t / "OTHER.EXE").string()});
-  make_disc(t / "noexe.cue", {"--file", "README.TXT=" + (t / "OTHER.EXE").string()});
+  make_disc(t / "good.cue", {"--file", "QUENDRAL.EXE=" + (t / "QUENDRAL.EXE").generic_string(), "--sectors", "200"});
+  make_disc(t / "other.cue", {"--file", "QUENDRAL.EXE=" + (t / "OTHER.EXE").generic_string()});
+  make_disc(t / "noexe.cue", {"--file", "README.TXT=" + (t / "OTHER.EXE").generic_string()});
   make_chd(t / "good.cue", t / "good.chd");
   // Cut on a sector boundary past the boot executable: every sector it holds
   // reads, but its volume declares 200.
@@ -61,20 +61,20 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
     std::string path;
     const char* msg;  // "" = verified
   } cases[] = {
-      {(t / "good.cue").string(), ""},
-      {(t / "good.chd").string(), ""},
-      {(t / "other.cue").string(), "this is not Orvanta (USA)"},
-      {(t / "noexe.cue").string(), "this is not Orvanta (USA)"},
-      {(t / "missing.cue").string(), "file not found"},
-      {(t / "nodir/x.cue").string(), "file not found"},
-      {(t / "plain/x.cue").string(), "file not found"},
-      {(t / "folder.cue").string(), "not a CHD or CUE file"},
-      {(t / "notes.txt").string(), "not a CHD or CUE file"},
-      {(t / "broken.CHD").string(), "cannot open this CHD file"},
-      {(t / "orphan.cue").string(), "cannot open the BIN file named by this CUE"},
+      {(t / "good.cue").generic_string(), ""},
+      {(t / "good.chd").generic_string(), ""},
+      {(t / "other.cue").generic_string(), "this is not Orvanta (USA)"},
+      {(t / "noexe.cue").generic_string(), "this is not Orvanta (USA)"},
+      {(t / "missing.cue").generic_string(), "file not found"},
+      {(t / "nodir/x.cue").generic_string(), "file not found"},
+      {(t / "plain/x.cue").generic_string(), "file not found"},
+      {(t / "folder.cue").generic_string(), "not a CHD or CUE file"},
+      {(t / "notes.txt").generic_string(), "not a CHD or CUE file"},
+      {(t / "broken.CHD").generic_string(), "cannot open this CHD file"},
+      {(t / "orphan.cue").generic_string(), "cannot open the BIN file named by this CUE"},
   };
   for (const char* name : {"cut.cue", "cut.chd"}) {
-    const std::string path = (t / name).string();
+    const std::string path = (t / name).generic_string();
     char msg[512];
     EXPECT_EQ(check_disc(path.c_str(), want.c_str(), msg, sizeof msg), -1) << path;
     EXPECT_EQ(std::string(msg), "cannot read this disc image: \"" + path +
@@ -102,7 +102,7 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
   for (std::size_t i = meta_end; i < map; ++i) chd[i] ^= 0x5A;
   write_file(t / "damaged.chd", chd);
   char damaged[512];
-  EXPECT_EQ(check_disc((t / "damaged.chd").c_str(), want.c_str(), damaged, sizeof damaged), -1);
+  EXPECT_EQ(check_disc((t / "damaged.chd").generic_string().c_str(), want.c_str(), damaged, sizeof damaged), -1);
   EXPECT_EQ(std::string(damaged).rfind("cannot read this disc image: ", 0), 0u) << damaged;
 
   // Without a digest a readable disc with a boot executable starts, saying
@@ -115,14 +115,14 @@ TEST(DiscCheck, EveryRoadEndsInItsMessage) {
     int result;
     const char* msg;
   } unchecked[] = {
-      {(t / "good.cue").string(), 0, no_digest},
-      {(t / "other.cue").string(), 0, no_digest},
-      {(t / "noexe.cue").string(), -1, "this is not Orvanta (USA)"},
-      {(t / "missing.cue").string(), -1, "file not found"},
+      {(t / "good.cue").generic_string(), 0, no_digest},
+      {(t / "other.cue").generic_string(), 0, no_digest},
+      {(t / "noexe.cue").generic_string(), -1, "this is not Orvanta (USA)"},
+      {(t / "missing.cue").generic_string(), -1, "file not found"},
   };
   // The program's own digest, when the build has one, is not the test disc's.
   char own[512];
-  EXPECT_EQ(pc_user_disc_check((t / "good.cue").c_str(), own, sizeof own), *QOR_SUPPORTED_EXE_SHA1 ? -1 : 0);
+  EXPECT_EQ(pc_user_disc_check((t / "good.cue").generic_string().c_str(), own, sizeof own), *QOR_SUPPORTED_EXE_SHA1 ? -1 : 0);
   EXPECT_STREQ(own, *QOR_SUPPORTED_EXE_SHA1 ? "this is not Orvanta (USA)" : no_digest);
   for (const auto& c : unchecked)
     for (const char* digest : {static_cast<const char*>(nullptr), ""}) {
