@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -18,10 +22,23 @@ namespace fs = std::filesystem;
 struct TempRoot {
   std::string root;
   TempRoot() {
+#ifdef _WIN32
+    // No mkdtemp: a name of this process that no folder has yet.
+    fs::path made;
+    for (unsigned n = 0; made.empty() && n < 1000; ++n) {
+      fs::path p = fs::temp_directory_path() /
+                   ("qor-harness-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
+      std::error_code ec;
+      if (fs::create_directory(p, ec)) made = p;
+    }
+    EXPECT_FALSE(made.empty());
+    root = fs::canonical(made).generic_string();
+#else
     std::string tmpl = (fs::temp_directory_path() / "qor-harness-XXXXXX").string();
     const char* d = mkdtemp(tmpl.data());
     EXPECT_NE(d, nullptr);
     root = fs::canonical(tmpl).string();
+#endif
     fs::create_directory(root + "/build");
   }
   ~TempRoot() {

@@ -121,7 +121,22 @@ TEST(AudioOut, EverythingRenderedGoesToTheWav) {
   EXPECT_EQ(pc_audio_close(a, 1), 0);
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("WAV data 70800 bytes;"), std::string::npos) << said;
-  // 14,700 rendered frames and the 3,000 put, read back by Python's reader.
+  // 14,700 rendered frames and the 3,000 put, read back by Python's reader
+  // (on Windows from the file's own fields: no Python there).
+#ifdef _WIN32
+  const std::string wav = read_all(tmp.at("build/out.wav"));
+  ASSERT_EQ(wav.size(), 44u + 70800u);
+  auto u16_at = [&](std::size_t at) { return static_cast<unsigned>(static_cast<u8>(wav[at]) | static_cast<u8>(wav[at + 1]) << 8); };
+  auto u32_at = [&](std::size_t at) { return u16_at(at) | u16_at(at + 2) << 16; };
+  EXPECT_EQ(wav.substr(0, 4) + wav.substr(8, 8), "RIFFWAVEfmt ");
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  EXPECT_EQ(u16_at(22), 2u) << "channels";
+  EXPECT_EQ(u16_at(34), 16u) << "bits";
+  EXPECT_EQ(u32_at(24), 44100u) << "rate";
+  EXPECT_EQ(u32_at(40), 17700u * 4) << "frames";
+  EXPECT_EQ(static_cast<i16>(u16_at(44 + 2 * (2 * 14700 + 1))), 7);
+  EXPECT_EQ(static_cast<i16>(u16_at(wav.size() - 2)), -23543);
+#else
   const std::string cmd = "python3 -c \"import wave,sys; f=wave.open(sys.argv[1]); d=f.readframes(f.getnframes()); "
                           "import struct; s=struct.unpack('<%dh' % (len(d)//2), d); "
                           "print(f.getnchannels(), f.getsampwidth(), f.getframerate(), f.getnframes(), s[2*14700+1], s[-1])\" " +
@@ -132,6 +147,7 @@ TEST(AudioOut, EverythingRenderedGoesToTheWav) {
   ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
   pclose(p);
   EXPECT_STREQ(line, "2 2 44100 17700 7 -23543\n");
+#endif
 }
 
 void card_finalizer() { std::fprintf(stderr, "card finalized\n"); }
@@ -152,7 +168,7 @@ TEST(AudioOut, AFailedWavFailsTheRunAfterTheOtherHandlers) {
         pc_audio_put(audio, f.data(), 2000);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(1), "pc_game: audio: (.|\n)*card finalized\n");
+      ::testing::ExitedWithCode(1), "pc_game: audio: .*\\s+card finalized");
 }
 
 TEST(AudioOut, XaSinkOnTheDriveWhileInstalled) {
