@@ -8,8 +8,7 @@ namespace st09 {
 inline constexpr stg::Pick kEnemyShotModes{kRecMode, {0x8011E2BC, 1}};
 inline constexpr stg::Pick kLeaperModes{kRecMode, {0x8011E314, 1}};
 inline constexpr stg::Pick kSpriteFxModes{kRecMode, {0x8011E398, 1}};
-// The rising tiles' routines go by their phase byte (set-up, wait, move):
-// byte +0x08 is tile 0's direction, which would rerun the set-up.
+// MENDED: the rising tiles go by their phase byte +0x04, not +0x08 (tile 0's direction, which reruns the set-up).
 inline constexpr stg::Pick kRisingTilePhases{kRecSlot, {0x8011E3BC, 1}};
 inline constexpr stg::Pick kVramStripModes{kRecMode, {0x8011E41C, 1}};
 inline constexpr stg::Pick kWatchModes{kRecMode, {0x8011E424, 1}};
