@@ -67,10 +67,92 @@ inline void lay_menu() {
   for (u32 e : {26u, 29u}) ps1_w32(kTitleTextsTable + 4 * e, kMenuTitleTexts);
 }
 
-// The stage's map pack brings the text font and the menu's bank.
+// The area's bounds: every cell of the grid's outer ring but the way in's
+// corner is a wall tile, a box over the whole cell as high as kWallHigh that
+// pushes a body back out the way it came (the playable ground is x and z
+// 512-3584 less the body's half-width). Each wall draws one textured face,
+// toward the inside only, so that a camera behind a wall still sees the
+// player. The wall tiles take the map tile numbers from kFirstWallTile on.
+inline constexpr u32 kFirstWallTile = 8;
+inline constexpr i16 kWallHigh = 384;
+inline constexpr i16 kInsideFirst = 512, kInsideEnd = 512 * (stage_disc::kGridCells - 1);
+// Texture cells of page 29 (32 x 32 texels each, after cell 0 that the
+// bodies and the stripe use): the ground's flagstones and the walls' bricks,
+// the walls' palette in row kWallRow.
+inline constexpr u32 kGroundCell = 1, kWallCell = 2, kWallRow = 497;
+inline constexpr u16 kGroundDark = 0x8000 | 4 << 10 | 11 << 5 | 16, kGroundSeam = 0x8000 | 2 << 10 | 6 << 5 | 10;
+inline constexpr u16 kMortar = 0x8000 | 22 << 10 | 18 << 5 | 18, kBrick = 0x8000 | 16 << 10 | 10 << 5 | 10,
+                     kBrickDark = 0x8000 | 13 << 10 | 8 << 5 | 8;
+
+// A texture cell's 4-bit texels (four to a halfword, the leftmost lowest)
+// from the palette index of each texel.
+inline std::vector<u16> cell_texels(u32 (*index)(u32 u, u32 v)) {
+  std::vector<u16> t(8 * 32, 0);
+  for (u32 v = 0; v < 32; ++v)
+    for (u32 u = 0; u < 32; ++u) t[8 * v + u / 4] = static_cast<u16>(t[8 * v + u / 4] | index(u, v) << (4 * (u % 4)));
+  return t;
+}
+inline u32 flagstone(u32 u, u32 v) { return u % 16 == 0 || v % 16 == 0 ? 3 : ((u / 8 + v / 8) % 2 ? 2 : 1); }
+inline u32 brick(u32 u, u32 v) {
+  const u32 shifted = (u + (v / 8 % 2) * 8) % 32;
+  return v % 8 == 0 || shifted % 16 == 0 ? 1 : ((shifted / 16 + v / 8) % 2 ? 3 : 2);
+}
+
+// The inward face of a wall cell (tile origin at the cell's low corner;
+// bytes of 8 units): the viewer's top left, top right, bottom left, bottom
+// right, as the face is seen from inside.
+enum class Side { kWest, kEast, kNorth, kSouth };
+inline Ps1Address wall_mesh(KitStage& data, Side side) {
+  constexpr i32 h = kWallHigh / 8, e = 64;
+  std::array<std::array<i32, 3>, 4> v{};
+  switch (side) {
+    case Side::kWest: v = {{{e, h, 0}, {e, h, e}, {e, 0, 0}, {e, 0, e}}}; break;   // at x 512 of cell 0, toward +x
+    case Side::kEast: v = {{{0, h, e}, {0, h, 0}, {0, 0, e}, {0, 0, 0}}}; break;   // at x 0 of the last cell, toward -x
+    case Side::kNorth: v = {{{e, h, e}, {0, h, e}, {e, 0, e}, {0, 0, e}}}; break;  // at z 512 of row 0, toward +z
+    case Side::kSouth: v = {{{0, h, 0}, {e, h, 0}, {0, 0, 0}, {e, 0, 0}}}; break;  // at z 0 of the last row, toward -z
+  }
+  constexpr u16 u0 = 32 * kWallCell;
+  const KitFace face{1u << 27 | 0x808080, v, {u0, u0 + 31, u0 | 31 << 8, (u0 + 31) | 31 << 8}};
+  return kit_model_mesh(data, {(kWallRow << 6) << 16 | kTileTexturePage}, {KitEntry{0, 3, {face}}});
+}
+
+inline void lay_walls(KitStage& data, KitMap& map) {
+  const u32 last = stage_disc::kGridCells - 1;
+  Ps1Address meshes[4];
+  for (u32 s = 0; s < 4; ++s) meshes[s] = wall_mesh(data, static_cast<Side>(s)) & 0xFFFFFF;
+  const std::vector<KitGroup> wall = {{0, 512, 0, 512, {{static_cast<i16>(-kWallHigh), 0, 0x02, 0}}}};
+  u32 n = kFirstWallTile;
+  for (u32 cz = 0; cz <= last; ++cz)
+    for (u32 cx = 0; cx <= last; ++cx) {
+      if (cx != 0 && cx != last && cz != 0 && cz != last) continue;
+      if (cx == last && cz == last) continue;  // the way in
+      map.tile_cell(cx, cz, n, 0, wall);
+      // The corners face no open cell and draw nothing.
+      const bool corner = (cx == 0 || cx == last) && (cz == 0 || cz == last);
+      const Side side = cx == 0 ? Side::kWest : cx == last ? Side::kEast : cz == 0 ? Side::kNorth : Side::kSouth;
+      const Ps1Address model = 0x80000000u | ps1_rec<MapTile>(stage_disc::kMapFirst + 12 * n).part_list;
+      for (u32 w = 0; w < 6; ++w) ps1_w32(model + 24 + 4 * w, corner ? 0 : meshes[static_cast<u32>(side)]);
+      ++n;
+    }
+  // The ground's texture table entry takes the flagstones' cell.
+  ps1_w32(stage_disc::kEnvBase, (stage_disc::kGroundRow << 6) << 16 | kGroundCell);
+}
+
+// The stage's map pack brings the text font, the menu's bank and the
+// ground's and walls' texels and palettes.
 inline void map_more(kit::PackBuilder& map) {
   stage_disc::font_chunks(map);
   map.raw(kMenuBankAddr, stage_disc::bytes_of(kMenuBankAddr, kMenuBankEnd));
+  map.image(kChunkImage, 832 + 8 * kGroundCell, 256, 8, 32, cell_texels(flagstone))
+      .image(kChunkImage, 832 + 8 * kWallCell, 256, 8, 32, cell_texels(brick));
+  std::vector<u16> ground(16, 0), wall(16, 0);
+  ground[1] = stage_disc::kGround;
+  ground[2] = kGroundDark;
+  ground[3] = kGroundSeam;
+  wall[1] = kMortar;
+  wall[2] = kBrick;
+  wall[3] = kBrickDark;
+  map.image(kChunkImage, 0, stage_disc::kGroundRow, 16, 1, ground).image(kChunkImage, 0, kWallRow, 16, 1, wall);
 }
 
 // The card screen's texts (from `at`, 0x40 bytes apart, as the card kit
@@ -96,12 +178,13 @@ inline std::vector<u8> card_texts(Ps1Address at) {
 
 inline stage_disc::Layout layout() {
   stage_disc::Layout l{.fight = true, .fight_ahead = 300, .footsteps = true, .sound_bank = true, .life_gauge = true,
-                       .all_clips = true, .every_weapon_row = true};
+                       .all_clips = true, .every_weapon_row = true, .body_both_sides = true};
   l.map_pack = kMapPack;
   l.area_pack = kAreaPack;
   l.pack_list = kPackList;
   l.overlay_in_map_pack = true;
   l.map_more = map_more;
+  l.tiles = lay_walls;
   return l;
 }
 

@@ -418,7 +418,7 @@ inline void lay_bars() {
 }
 
 // The map tiles and the part lists the stage's ids name.
-inline void lay_tiles(KitMap& map) {
+inline void lay_tiles(KitStage&, KitMap& map) {
   const std::vector<KitGroup> slab = {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}};
   std::vector<KitGroup> trigger = slab;
   trigger.push_back({0, 512, 0, 512, {{-1000, 1000, 0x54 << 8, kWalkBit}}});

@@ -2,6 +2,7 @@
 // both play as a newcomer plays them, from the title into the stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,71 @@ TEST_F(DemoDiscPlay, TheTitleRunTheStartMenuAndAContinueWithoutASave) {
       at = err.find(m, at);
       ASSERT_NE(at, std::string::npos) << c.name << ": no " << m << " in order\n" << err;
     }
+  }
+}
+
+// The area is walled: turned a little right and walking ahead, the player
+// slides along the walls into the corner at low x and z; turned back and
+// walking on, into the corner at high x and z. Each wall stops the body at
+// its face less the body's half-width of 20 (the collision box widens the
+// wall's box by it): x and z 532 at the walls of the first cells, 3564 at
+// those of the last. Walking back from the corner he stays drawn (his body
+// faces the camera then). Every picture has the ground's flagstones (more
+// than one ground colour below the horizon) and, seen from the corner, the
+// wall's bricks (more than one colour, none the ground's) over him.
+TEST_F(DemoDiscPlay, TheAreaIsWalledAndTextured) {
+  const demo_disc::Disc d = demo_disc::build();
+  StageDisc sd(d.stage, d.packs);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:570", "RIGHT,20", "--press", "pass:600",
+                           "UP,150", "--press", "pass:760", "LEFT,40", "--press", "pass:810", "UP,200", "--press",
+                           "pass:1020", "DOWN,60", "--save-card", "walls.mcd", "--save-at", "pass:755", "0",
+                           "--save-at", "pass:1015", "1", "--save-at", "pass:1090", "2", "--dump-at", "pass:753",
+                           "build/corner.png", "--dump-at", "pass:1085", "build/back.png", "--checkpoints", "1000", "--frames",
+                           "1100"});
+  int status = 0;
+  const std::string err = sd.disc.run("walls.json", &status, args);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(err.find("ps1: "), std::string::npos) << err;
+  const fs::path card = sd.disc.root / "build/pc/cards/walls.mcd";
+  const auto coord = [](const SaveImage& s, u32 axis) {
+    return static_cast<i16>(s.position[2 * axis] | s.position[2 * axis + 1] << 8);
+  };
+  const SaveImage low = saved(card, 0), high = saved(card, 1), back = saved(card, 2);
+  EXPECT_EQ(coord(low, 0), 532);
+  EXPECT_EQ(coord(low, 2), 532);
+  EXPECT_EQ(coord(high, 0), 3564);
+  EXPECT_EQ(coord(high, 2), 3564);
+  for (u32 axis : {0u, 2u}) {
+    EXPECT_GT(coord(back, axis), 532) << axis;
+    EXPECT_LT(coord(back, axis), 3564) << axis;
+  }
+  for (const SaveImage* s : {&low, &high, &back}) EXPECT_EQ(coord(*s, 1), -1);  // on the ground
+
+  for (const char* png : {"corner.png", "back.png"}) {
+    const std::vector<u16> body = png_pixels(sd.disc.root / "build" / png, {{160, 160}});
+    ASSERT_EQ(body.size(), 1u) << png;
+    EXPECT_STREQ(name(shows(body[0])), name(Shows::kBody)) << png;
+  }
+  // Distinct colours of a picture's rows y0..y1 (every fourth pixel, the body's columns left out).
+  const auto colours = [&](const char* png, u32 y0, u32 y1) {
+    std::vector<std::pair<u32, u32>> at;
+    for (u32 y = y0; y < y1; y += 2)
+      for (u32 x = 0; x < 320; x += 4)
+        if (x < 120 || x > 200) at.emplace_back(x, y);
+    std::vector<u16> got = png_pixels(sd.disc.root / "build" / png, at);
+    std::sort(got.begin(), got.end());
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    return got;
+  };
+  const std::vector<u16> ground = colours("back.png", 200, 240), bricks = colours("corner.png", 0, 100);
+  u32 ground_colours = 0;
+  for (u16 c : ground) ground_colours += shows(c) == Shows::kGround;
+  EXPECT_GT(ground_colours, 1u) << "the ground is one colour";
+  EXPECT_GT(bricks.size(), 1u);
+  for (u16 c : bricks) {
+    EXPECT_NE(name(shows(c)), name(Shows::kGround)) << c;
+    EXPECT_NE(name(shows(c)), name(Shows::kSky)) << c;
   }
 }
 

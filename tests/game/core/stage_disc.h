@@ -197,6 +197,8 @@ struct Layout {
   bool all_clips = false;
   // Every weapon's action row that the disc gives no other fires the kick.
   bool every_weapon_row = false;
+  // The player's body drawn from behind as well (a player walking back faces the camera).
+  bool body_both_sides = false;
   bool pickup = false;      // a life pickup lying in area 1, ahead of the way in's end
   i16 pickup_dx = 0, pickup_dz = 0;  // with pickup: moved this much along x and z
   bool container = false;  // a shootable container where the fight disc's walker stands (no walker)
@@ -216,8 +218,8 @@ struct Layout {
   Ps1Address overlay_end = kOverlayEnd;
   // More chunks of the stage's map pack (pictures of its own in video memory).
   void (*map_more)(kit::PackBuilder& map) = nullptr;
-  // More map tiles, laid once the grid is.
-  void (*tiles)(KitMap& map) = nullptr;
+  // More map tiles, laid once the grid is (their models' meshes in the stage data).
+  void (*tiles)(KitStage& data, KitMap& map) = nullptr;
   // Body clips from scene_clips_first on (scene_clips of them, eight frames each) that the stage's scenes request.
   u8 scene_clips_first = 0, scene_clips = 0;
   // The stage's packs and the boot data's pack list that names them: a second
@@ -859,19 +861,23 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   {
     // Wound to face +z, where the follow camera stands behind him.
     const std::vector<i16> v = {40, -160, 0, 0, -40, -160, 0, 0, 40, 0, 0, 0, -40, 0, 0, 0};
-    const Ps1Address verts = kBodyMesh, quad = kBodyMesh + 32, list = kBodyMesh + 128;
+    const Ps1Address verts = kBodyMesh, quad = kBodyMesh + 32, list = kBodyMesh + 256;
     for (u32 i = 0; i < v.size(); ++i) ps1_w16(verts + 2 * i, static_cast<u16>(v[i]));
-    // The face: a prebuilt quad for each display buffer, then its vertex numbers.
-    std::vector<u32> face(21, 0);
-    for (u32 b = 0; b < 2; ++b) {
-      face[10 * b + 3] = (kBodyRow << 6) << 16;
-      face[10 * b + 5] = kTileTexturePage << 16 | 0x001F;
-      face[10 * b + 7] = 0x1F00;
-      face[10 * b + 9] = 0x1F1F;
+    // The face: a prebuilt quad for each display buffer, then its vertex
+    // numbers; with body_both_sides the same quad wound the other way after it.
+    const u32 faces = layout.body_both_sides ? 2 : 1;
+    for (u32 f = 0; f < faces; ++f) {
+      std::vector<u32> face(21, 0);
+      for (u32 b = 0; b < 2; ++b) {
+        face[10 * b + 3] = (kBodyRow << 6) << 16;
+        face[10 * b + 5] = kTileTexturePage << 16 | 0x001F;
+        face[10 * b + 7] = 0x1F00;
+        face[10 * b + 9] = 0x1F1F;
+      }
+      face[20] = f == 0 ? 0x03020100 : 0x02030001;
+      for (u32 i = 0; i < face.size(); ++i) ps1_w32(quad + 84 * f + 4 * i, face[i]);
     }
-    face[20] = 0x03020100;
-    for (u32 i = 0; i < face.size(); ++i) ps1_w32(quad + 4 * i, face[i]);
-    kit_words(list, {0x0100, 0, quad & 0xFFFFFF, verts});
+    kit_words(list, {faces << 8, 0, quad & 0xFFFFFF, verts});
     // Every variant (by the weapons held): group 0 holds the one part, under joint 0.
     for (u32 variant = 0; variant < 3; ++variant) {
       ps1_w8(kPlayerPartCountsAddr + 5 * variant, 1);
@@ -984,7 +990,7 @@ inline Ps1Address lay_stage(const Layout& layout = {}) {
   lay_scene(layout, map);
   if (layout.ruin_exit) lay_ruin_exit(data, o);
   if (layout.gates) lay_gates(data, gate_rows, map);
-  if (layout.tiles) layout.tiles(map);
+  if (layout.tiles) layout.tiles(data, map);
   lay_effects(data);
   return data.next();
 }
