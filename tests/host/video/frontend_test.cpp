@@ -17,6 +17,7 @@
 #include "console/kernel/clock.h"
 #include "console/kernel/hooks.h"
 #include "console/memory/memory.h"
+#include "host/files/png.h"
 #include "host/video/video.h"
 #include "tools/disc_fixture.h"
 
@@ -58,12 +59,14 @@ std::vector<std::string> fields(const std::string& line) {
   return out;
 }
 
+#ifndef _WIN32
 // The PNG decoded by ImageMagick, as raw RGB.
 std::string png_rgb(const std::string& path) {
   const std::string raw = path + ".rgb";
   if (std::system(("convert '" + path + "' -depth 8 'rgb:" + raw + "'").c_str()) != 0) return "";
   return read_all(raw);
 }
+#endif
 
 struct Frontend : ::testing::Test {
   void SetUp() override {
@@ -194,16 +197,27 @@ TEST_F(Frontend, DumpsThenTheRunEnds) {
         std::fprintf(stderr, "not reached\n");
       },
       ::testing::ExitedWithCode(0),
-      "dumped vblank 1 \\(320x240\\) to .*first.png\n(.|\n)*after the second\n(.|\n)*dumped vblank 3 \\(320x240\\) "
-      "to .*third.png\npc_game: dumps done\n$");
+      "dumped vblank 1 \\(320x240\\) to .*first.png\\s+after the first\\s+after the second\\s+pc_game: dumped vblank 3 "
+      "\\(320x240\\) to .*third.png\\s+pc_game: dumps done\\s*$");
   show_picture();
   PcDisplayArea area = {0, 0, 320, 240, 0, 0};
   std::string want(320 * 240 * 3, 0);
   pc_display_rgb(vram, &area, reinterpret_cast<u8*>(want.data()), want.size());
   for (const char* f : {"first.png", "third.png"}) {
     const std::string path = root + "/build/" + f;
+#ifdef _WIN32
+    // No pngcheck or ImageMagick here: the file must be the encoder's own PNG
+    // of the displayed picture (the encoder is checked against both on Linux).
+    const std::string ref = path + ".ref";
+    std::FILE* r = std::fopen(ref.c_str(), "wb");
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(pc_png_write_rgb(r, reinterpret_cast<const u8*>(want.data()), 320, 240), 0);
+    std::fclose(r);
+    EXPECT_TRUE(read_all(path) == read_all(ref)) << f << " does not hold the displayed picture";
+#else
     EXPECT_EQ(std::system(("pngcheck -q '" + path + "'").c_str()), 0) << f;
     EXPECT_TRUE(png_rgb(path) == want) << f << " does not hold the displayed picture";
+#endif
   }
 }
 
@@ -433,7 +447,7 @@ TEST_F(Frontend, LoadingTextFromTheDisc) {
   const fs::path cue = dir.path / "disc.cue";
   qor_test::write_text(cue, "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   char err[256];
-  ASSERT_EQ(pc_cd_open_image(cue.c_str(), err, sizeof err), 0) << err;
+  ASSERT_EQ(pc_cd_open_image(cue.string().c_str(), err, sizeof err), 0) << err;
   o.window = 1;
   o.scale = 1;
   testing::internal::CaptureStderr();
@@ -458,7 +472,7 @@ TEST_F(Frontend, ADiscWithoutTheFontSaysWhatIsMissing) {
   const fs::path cue = dir.path / "disc.cue";
   qor_test::write_text(cue, "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   char err[256];
-  ASSERT_EQ(pc_cd_open_image(cue.c_str(), err, sizeof err), 0) << err;
+  ASSERT_EQ(pc_cd_open_image(cue.string().c_str(), err, sizeof err), 0) << err;
   o.window = 1;
   o.scale = 1;
   testing::internal::CaptureStderr();
