@@ -86,7 +86,7 @@ void walk_to_area(Ps1Address w, u8 area) {
   r.fade_out = 10;
   r.fade_in = 255;
   ps1_w16(w + 0x0A, 256);
-  // The row stays: the cut scene moves it on once the new area is entered.
+  // QUIRK: the row stays past frame 150; the chapter cut scene moves it on once the new area is entered.
 }
 
 }  // namespace
