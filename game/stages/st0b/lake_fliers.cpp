@@ -44,11 +44,11 @@ void call2(Ps1Address table, u32 index, Ps1Address r, Ps1Address fam, const char
   game_table_fn<i32(Ps1Address, Ps1Address)>(table, index, what)(r, fam);
 }
 void finish_turn(Ps1Address r) { set_fl(r, (fl(r) & 0xFFE6) | kDone); }
-// The burst the fall throws off, a little scattered round the flier on the ground.
-void fall_burst(Ps1Address r, bool scatter) {
+// The burst the fall throws off, scattered 0-63 on each axis from the flier,
+// on the ground and in the water alike.
+void fall_burst(Ps1Address r) {
   const Ps1Address point = kGameLocalsAddr + 0x920;
-  for (u32 a = 0; a < 3; ++a)
-    set_h(point, 2 * a, c_add(h(r, 0x14 + 2 * a), scatter ? (psyq_rand() & 63) : 0));
+  for (u32 a = 0; a < 3; ++a) set_h(point, 2 * a, c_add(h(r, 0x14 + 2 * a), psyq_rand() & 63));
   burst_at(point, 0x42);
 }
 void smoke(Ps1Address r) {
@@ -353,11 +353,11 @@ i32 Stg_step_lake_actor_descent_burst(Ps1Address r, Ps1Address) {
       const i32 n = h(r, kTimer);
       if (w(r, kOnGround) != 0) {
         if ((n & 3) == 0) {
-          fall_burst(r, true);
+          fall_burst(r);
           sound(r, kSoundEnemyDefeat);
         }
       } else if (n == 0) {
-        fall_burst(r, false);
+        fall_burst(r);
         const Ps1Address e = func_80031618();
         if (e != 0) {
           ps1_w8(e, 5);

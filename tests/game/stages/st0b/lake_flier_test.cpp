@@ -202,11 +202,37 @@ TEST_F(LakeFlier, ShotDownItFallsSmokingAndBurstsIntoTheLake) {
   sounds = kit_take_sounds();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 333), 1);
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 161), 0);
+  // The shot-down burst, the burst where it met the water (scattered 0-63 on
+  // each axis, below) and the splash.
+  const std::vector<std::string> fx = kit_live_effects();
+  ASSERT_EQ(fx.size(), 3u);
+  EXPECT_EQ(fx[0], burst);
+  EXPECT_EQ(fx[1].substr(0, 10), "128/66 f5 ");
+  EXPECT_EQ(fx[2], "16/5 f5 @" + std::to_string(at[0]) + ",0," + std::to_string(at[2]));
+}
+
+// Where it meets the water, the fall's burst is the same scattered burst as on
+// the ground: the flier's position plus (rand & 63) on x, y and z in turn,
+// with the splash at (x, 0, z) and sound 333.
+TEST_F(LakeFlier, ItsBurstInTheWaterIsScatteredAsOnTheGround) {
+  const Ps1Address r = flier({0, 0, 4, 0}, 4000, 40, 4000, 0);
+  kit_object_frame();  // set-up
+  ps1_w8(r + 9, 2);     // falling
+  ps1_w8(r + 0x0A, 2);  // step 2: it has met the water
+  ps1_w16(r + 0x320, 0);
+  ps1_w32(r + 0x338, 0);  // not on the ground
+  kit_take_sounds();
+  const i32 at_x = ps1_load<i16>(r + 0x14), at_y = y(r), at_z = ps1_load<i16>(r + 0x18);
+  psyq_srand(7);
+  const u32 r1 = psyq_rand(), r2 = psyq_rand(), r3 = psyq_rand();
+  psyq_srand(7);
+  st0b::Stg_step_lake_actor_descent_burst(r, r + 0x308);
   EXPECT_EQ(kit_live_effects(),
-            (std::vector<std::string>{burst,
-                                      "128/66 f5 @" + std::to_string(at[0]) + "," + std::to_string(at[1]) + "," +
-                                          std::to_string(at[2]),
-                                      "16/5 f5 @" + std::to_string(at[0]) + ",0," + std::to_string(at[2])}));
+            (std::vector<std::string>{"128/66 f5 @" + std::to_string(at_x + static_cast<i32>(r1 & 63)) + "," +
+                                          std::to_string(at_y + static_cast<i32>(r2 & 63)) + "," +
+                                          std::to_string(at_z + static_cast<i32>(r3 & 63)),
+                                      "16/5 f5 @" + std::to_string(at_x) + ",0," + std::to_string(at_z)}));
+  EXPECT_EQ(kit_take_sounds(), std::vector<i32>{333});
 }
 
 }  // namespace
