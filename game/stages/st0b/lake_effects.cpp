@@ -8,6 +8,8 @@
 #include "game/actors/actors.h"
 #include "game/core/core.h"
 #include "game/render/render.h"
+#include "game/stage/enemies/conventions.h"
+#include "game/stage/objects/pickups.h"
 #include "game/stage/objects/small_spawners.h"
 #include "game/stage/objects/vram_scrolls.h"
 #include "game/stages/st0b/st0b.h"
@@ -41,7 +43,7 @@ inline constexpr u8 kMissileSoundEvery = 10;
 inline constexpr i32 kMissileSound = 331;
 inline constexpr i32 kMissileTurn = 64;
 inline constexpr i16 kMissileHalfSize = 100;
-inline constexpr u32 kMissileHitValue = 0x04000000 | 9;
+inline constexpr u32 kMissileHitBits = 0x04000000;  // with its kind's byte 9 in the low bits
 inline constexpr u32 kMissileReleaseBits = 0x1A000000;
 inline constexpr i32 kMissileLowestFloor = -16;
 inline constexpr u32 kMissileReach = 0x10000;  // squared: 256
@@ -127,7 +129,8 @@ void phase_cell(Ps1Address s, u32 phase) {
 // ---- The homing missile ----
 
 i32 St0b_register_homing_trail_near(Ps1Address r) {
-  func_800341BC(r + 0x14, 100, 0, 0x8000, missile(r).id, r + kHit, kMissileHitValue, 0, 0);
+  const u32 value = kMissileHitBits | ps1_r8(kind_param_row(kKindParamTable60, missile(r).kind, 0) + 9);
+  func_800341BC(r + 0x14, 100, 0, 0x8000, missile(r).id, r + kHit, value, 0, 0);
   return 0;
 }
 PC_R4_OVL(st0b, St0b_register_homing_trail_near, 0x801131F0)

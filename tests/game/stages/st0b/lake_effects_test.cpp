@@ -14,6 +14,8 @@ namespace {
 constexpr Ps1Address kMissileModes = 0x8011BC58, kTrailCorners = 0x8011BC4E, kMissileCell = 0x8011BC4C;
 constexpr Ps1Address kMatrixModes = 0x8011BD50, kPhasedModes = 0x8011BE94;
 constexpr u8 kMissileKind = 9, kMatrixKind = 0x21, kPhasedKind = 0x22;
+constexpr Ps1Address kParamTable60 = 0x801C0200, kParamRow60 = 0x801C0300;
+constexpr u8 kMissileHitByte = 0x21;
 
 class LakeEffects : public ObjectTest {
  protected:
@@ -28,6 +30,10 @@ class LakeEffects : public ObjectTest {
       ps1_w8(kTrailCorners + 2 * i + 1, 64);
     }
     ps1_w16(kMissileCell, 0x4020);
+    // The missile kind's class-0x60 parameter row: byte 9 is what its hit volume hands out.
+    kit_words(kKindParamTable60, {kParamTable60});
+    kit_words(kParamTable60 + 4 * kMissileKind, {kParamRow60});
+    ps1_w8(kParamRow60 + 9, kMissileHitByte);
     kit_words(kMatrixModes, {game_fn_addr(st0b::St0b_init_matrix_effect),
                              game_fn_addr(st0b::St0b_step_fading_matrix_effect),
                              game_fn_addr(st0b::St0b_step_grey_fade_out_effect),
@@ -117,6 +123,21 @@ TEST_F(LakeEffects, AMissileTurnsTowardThePlayerTrailsItsPathAndBurstsAtTheEndOf
   EXPECT_EQ(m.flags & 1, 0);
   EXPECT_EQ(live_of(0x10), 2u);
   EXPECT_EQ(live_of(0x11), 8u) << "the radial burst";
+}
+
+// Its hit volume (radius 100, class 0x8000) hands out 0x4000000 with byte 9
+// of its kind's class-0x60 parameter row, queued by its set-up and again after
+// every mode routine.
+TEST_F(LakeEffects, AMissilesHitVolumeHandsOutItsKindsByte9) {
+  player_at(3000, -1, 3000);
+  const Ps1Address r = missile(0, -100, 0, 1024);
+  Nearobj_state_clear();
+  play();
+  const std::string mine = "8000/100 04000021 g" + std::to_string(ps1_r8(r + 1));
+  EXPECT_EQ(spheres(), (std::vector<std::string>{mine, mine}));
+  Nearobj_state_clear();
+  play();
+  EXPECT_EQ(spheres(), std::vector<std::string>{mine});
 }
 
 // It ends early, whatever its life: near the player, on a weapon's hit
