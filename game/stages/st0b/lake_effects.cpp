@@ -237,10 +237,10 @@ i32 St0b_step_homing_trail(Ps1Address r) {
   aim_velocity(m);
   const u8 life = m.sub_step;
   m.sub_step = c_u8(life - 1);
+  // The free waits for the frame's end: the hum and the trail still follow.
   if (life == 1) {
     St0b_spawn_trail_burst(r);
     func_800318D8(r);
-    return 0;
   }
   if (m.sub_step <= kMissileSoundFrom) {
     m.step = c_u8(m.step + 1);
@@ -254,8 +254,10 @@ i32 St0b_step_homing_trail(Ps1Address r) {
 }
 PC_R4_OVL(st0b, St0b_step_homing_trail, 0x80112F18)
 
+// A release frees it at the frame's end; the mode routine and the hit
+// volume still run that frame.
 i32 St0b_homing_trail_obj_call(Ps1Address r) {
-  if (missile(r).mode != 0 && St0b_check_homing_trail_release(r)) return 0;
+  if (missile(r).mode != 0) St0b_check_homing_trail_release(r);
   stg::call(kMissileModes, missile(r).mode, r, "homing missile mode table");
   St0b_register_homing_trail_near(r);
   return 0;

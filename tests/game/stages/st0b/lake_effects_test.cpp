@@ -3,6 +3,7 @@
 // sprite's six phases; the thin kind routines' mode tables; the spawners.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -162,10 +163,33 @@ TEST_F(LakeEffects, AMissileBurstsAtOnceNearThePlayerOrWhenStruck) {
     play();
     ps1_w32(r + 0xC4, c.hit_word);
     ps1_store<i16>(r + 0x7C, c.hit_result);
-    play();
+    Nearobj_state_clear();
+    const std::vector<KitSprite> drawn = play();
     EXPECT_EQ((ps1_r8(r) & 1) == 0, c.bursts);
     EXPECT_EQ(live_of(0x10), c.bursts ? 2u : 0u);
+    // Freed at the frame's end, it still flies, draws its trail and queues
+    // its hit volume in the frame it bursts.
+    EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const KitSprite& k) { return k.half_size == 100; }), 5);
+    EXPECT_EQ(spheres().size(), 1u);
+    EXPECT_EQ(ps1_rec<ObjectRecord>(r).sub_step, 179) << "its life counted on";
   }
+}
+
+// At the end of its life the burst frame still hums on its tenth frame and
+// draws its trail.
+TEST_F(LakeEffects, AMissileDrawsItsTrailInTheFrameItsLifeEnds) {
+  player_at(30000, -1, 30000);
+  const Ps1Address r = missile(0, -100, 0, 0);
+  play();
+  auto& m = ps1_rec<ObjectRecord>(r);
+  m.sub_step = 1;
+  m.step = 9;
+  kit_take_sounds();
+  const std::vector<KitSprite> drawn = play();
+  EXPECT_EQ(m.flags & 1, 0) << "freed";
+  EXPECT_EQ(live_of(0x10), 2u);
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](const KitSprite& k) { return k.half_size == 100; }), 5);
+  EXPECT_EQ(kit_take_sounds(), std::vector<i32>{331});
 }
 
 // Growing rings: growth and its step from the tables by subtype and
