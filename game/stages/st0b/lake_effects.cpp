@@ -376,10 +376,8 @@ i32 St0b_step_grey_fade_out_effect(Ps1Address s) {
   ps1_w8(s + kFrame, frame);
   const u8 level = c_u8(ps1_r8(s + kLevel) - 1);
   ps1_w8(s + kLevel, level);
-  if (level == 0) {
-    func_80031988(s);
-    return 0;
-  }
+  // Freed at the frame's end: the scale and the (black) colour still follow.
+  if (level == 0) func_80031988(s);
   if (ps1_r8(s + 3) == 4) {
     ps1_store<i16>(s + kMatrix, c_s16((frame + 12) << 6));
     ps1_store<i16>(s + kMatrix + 16, c_s16((frame + 12) << 6));

@@ -295,6 +295,9 @@ TEST_F(LakeEffects, APlainSpinEndsAfterFrame31AndAGreyFadeOutAtLevel0) {
   EXPECT_EQ(ps1_r32(g + 0x40), 0x02080808u);
   play();
   EXPECT_FALSE(live(g));
+  // The freeing frame still takes its scale and its colour of level 0.
+  EXPECT_EQ(at(g + 0x18), 15 << 6);
+  EXPECT_EQ(ps1_r32(g + 0x40), 0x02000000u);
 }
 
 // The phased sprite lasts exactly the sum of its six phase lengths, taking
