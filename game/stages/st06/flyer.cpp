@@ -116,7 +116,7 @@ PC_R4_OVL(st06, St06_check_outside_area, PLACEHOLDER)
 
 i32 St06_test_heading_ray_hit(Ps1Address r) {
   if (ps1_r16(r + kFlyRayCool) != 0) return 0;
-  // The end point 2048 ahead in sixteenths, as every offset move: 128 units.
+  // QUIRK: 2048 is an offset in sixteenths, as every offset move is: the ray reaches 128 units, not 2048.
   copy_fx(kRayFx, r + 0x1C);
   Position_add_rotated_offset(kRayEnd, kRayFx, rh(r, kRecYaw), 2048, 0, 0);
   wh(kRayEnd, 6, 0);
