@@ -283,10 +283,11 @@ i32 Stg_step_husband_scene_approach(Ps1Address r) {
       ps1_w16(e + 2, 0x83);
       std::memcpy(ps1_to_host(kDustScratch), ps1_to_host(r + 0x14), 8);
       std::memcpy(ps1_to_host(kDustScratch + 8), ps1_to_host(r + 0x1C), 12);
-      const u16 rnd = uh(r, kHusbandRand);
-      const Ps1Address row = kHusbandDust + 8 * (rnd & 3u);
-      Position_add_rotated_offset(kDustScratch, kDustScratch + 8, c_add(yaw(r), 2048), h(row, 0),
-                                  -static_cast<i32>((rnd & 31u) * 16), h(row, 4));
+      // The row comes from the frame's random word, the height from a draw of its own.
+      const Ps1Address row = kHusbandDust + 8 * (uh(r, kHusbandRand) & 3u);
+      const i32 rise = c_mul(psyq_rand() & 31, 16);
+      Position_add_rotated_offset(kDustScratch, kDustScratch + 8, c_add(yaw(r), 2048), h(row, 0), c_neg(rise),
+                                  h(row, 4));
       ps1_w32(e + 0x1C, ps1_r32(kDustScratch));
       ps1_w16(e + 0x20, ps1_r16(kDustScratch + 4));
     }

@@ -204,6 +204,31 @@ TEST_F(Husband, Scene23PlaysHisLastMessageAndWalkOffThenEndsWithFlag12) {
   EXPECT_EQ(dust[2], 2);  // then one a frame
 }
 
+// A dust puff of the walk-off: its row by the frame's random word, its
+// height (0 to 31 units up) by a draw of its own.
+TEST_F(Husband, DustTakesItsRowFromTheRandomWordAndItsHeightFromADraw) {
+  for (u32 i = 0; i < 4; ++i) kit_words(kHusbandDust + 8 * i, {0, 0});  // no sideways offset
+  const Ps1Address r = kit_place(kPool20, 3, 1, kHusbandKind);
+  put(r, 20000, -300, 9000);
+  ps1_w8(r + kRecState, 2);
+  ps1_w8(r + kRecStep, 1);
+  ps1_store<i16>(r + kHusbandCounter, 1);  // the puff comes this frame
+  ps1_w16(r + kHusbandRand, 0x001F);       // row 3, and 31 if the word gave the height
+  psyq_srand(77);
+  const i32 height = psyq_rand() & 31;
+  ASSERT_NE(height, 31);
+  psyq_srand(77);
+  const u32 calls = psyq_rand_calls();
+  Stg_step_husband_scene_approach(r);
+  EXPECT_EQ(psyq_rand_calls() - calls, 1u);
+  ASSERT_EQ(count_dust(), 1);
+  for (u32 i = 0; i < kEffectSlots; ++i) {
+    const Ps1Address e = (i < 32 ? kEffectBank0.first : kEffectBank1.first) + 72 * (i % 32);
+    if (!(ps1_r8(e) & 1) || ps1_r16(e + 2) != 0x83) continue;
+    EXPECT_EQ(ps1_load<i16>(e + 0x1E), ps1_load<i16>(r + 0x16) - height);
+  }
+}
+
 TEST_F(Husband, Scene23SkippedFreesHimOnceAndSetsFlag12) {
   for (u32 skip_at : {10u, 60u}) {
     SCOPED_TRACE(skip_at);
