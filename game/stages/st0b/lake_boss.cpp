@@ -319,7 +319,7 @@ i32 Stg_init_lake_multipart_actor(Ps1Address r) {
   const Ps1Address c = Pool_take_class20_actor();
   set_w(r, kLakeBossCompanion, c);
   if (c == 0) {
-    // No frame runs without the companion it places.
+    // MENDED: without a companion no frame runs; the frame writes through the companion word, 0 here.
     Pool_defer_class40_free(r);
     return 0;
   }
