@@ -204,7 +204,7 @@ i32 Skeldane_step_facing_dialogue(Ps1Address r) {
       ps1_store<i32>(kLocalCameraPoint + 4, c_sub(h16(r + 0x182), 32));
       ps1_store<i32>(kLocalCameraPoint + 8, h16(r + 0x184));
       const i32 yaw = c_add(Bearing_between_svec(kPlayerPosAddr, r + 0x14), 2048);
-      Camera_move_start_scene_hold(kLocalCameraPoint, 256, yaw, h16(kCameraRecordAddr + 0x14));
+      Camera_move_start_scene_hold(kLocalCameraPoint, 256, yaw, ps1_rec<CameraRecord>(kCameraRecordAddr).pitch);
       hide_player();
       wb(r, kRecStep, 2);
       break;

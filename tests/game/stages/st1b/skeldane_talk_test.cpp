@@ -168,5 +168,17 @@ TEST_F(SkeldaneTalk, FacingExchangeOpensMessage53OnTheFirstFrameBothTurnsAreDone
   EXPECT_EQ(player().flags & 2, 2);
 }
 
+// The camera swings in at the camera's current pitch, its whole word.
+TEST_F(SkeldaneTalk, FacingExchangeCameraKeepsTheWholePitchWord) {
+  const Ps1Address r = place(Pool_take_class20_actor(), 300, 300, 0);
+  ps1_w8(r + kRecStep, 1);
+  ps1_store<i16>(kFadeBusyWord, 0);
+  auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+  cam.pitch = 0x12345;
+  Skeldane_step_facing_dialogue(r);
+  EXPECT_EQ(ps1_r8(r + kRecStep), 2);
+  EXPECT_EQ(cam.move_dest[2], 0x12345);
+}
+
 }  // namespace
 }  // namespace skeldane
