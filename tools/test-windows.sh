@@ -22,9 +22,12 @@ timeout 300 "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 echo "test-windows: Wine prefix ready after $(( $(date +%s) - t0 )) s" >&2
 # Left out under Wine, and why:
 # - tests that compare with ffmpeg, a Linux program, whose output they decode
-#   at run time.
+#   at run time;
+# - tests that read the harness's files back with Python (and pngcheck),
+#   Linux programs run at run time.
 declare -A skip=(
   [spu_test]="Adpcm.BlockLayoutMatchesFfmpegVag:Adpcm.PredictionMatchesFfmpegXa:XaDecode.MatchesFfmpegBothRatesMonoAndStereo"
+  [harness_test]="FrameDump.PicturesAsZlibAndPngcheckReadThem:GpuCapture.FileLayoutAsPythonReadsIt:RamHash.FilesHoldEveryCheckpointWithPythonsHashes"
 )
 # Binaries marked "fixtures" run the Linux tools through the disc fixtures:
 # the Linux build's binary of the same name records them first.

@@ -7,7 +7,9 @@
 #include "console/kernel/hooks.h"
 #include "console/pad/pad.h"
 #include "harness/padphase.h"
+#ifndef _WIN32
 #include "support/fifo.h"
+#endif
 #include "temp_root.h"
 
 namespace {
@@ -150,10 +152,12 @@ TEST_F(Press, Files) {
   EXPECT_EQ(pc_pad_script_add_file(bad.c_str(), err, sizeof err), 2) << err;
   EXPECT_EQ(pc_pad_script_add_file(t.at("none.txt").c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "--press-file: cannot read " + t.at("none.txt"));
+#ifndef _WIN32  // no FIFOs there
   qor_test::Fifo fifo(t.at("fifo.txt"));
   ASSERT_TRUE(fifo.ok());
   EXPECT_EQ(pc_pad_script_add_file(fifo.path().c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "--press-file: cannot read " + fifo.path());
+#endif
 }
 
 class Phase : public ::testing::Test {
@@ -235,10 +239,12 @@ TEST_F(Phase, Refusals) {
   EXPECT_STREQ(err, "--pad-phase-trace: empty path");
   EXPECT_EQ(pc_pad_phase_load(t.at("none").c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "--pad-phase-trace: cannot read " + t.at("none"));
+#ifndef _WIN32  // no FIFOs there
   qor_test::Fifo fifo(t.at("fifo.txt"));
   ASSERT_TRUE(fifo.ok());
   EXPECT_EQ(pc_pad_phase_load(fifo.path().c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err), "--pad-phase-trace: cannot read " + fifo.path());
+#endif
 }
 
 // Each step: the pass, the scripted mask, then the mask the pads hold, the

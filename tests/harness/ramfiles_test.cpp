@@ -104,9 +104,11 @@ TEST_F(RamFiles, MaskFilesThatAreRefused) {
   EXPECT_EQ(pc_ramhash_set_mask(h, t.at("build").c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err).rfind("the mask file is not a plain file of 1 byte to 8 MiB: ", 0), 0u) << err;
   file("m.txt", mask_text({one}));
+#ifndef _WIN32  // Wine makes no symbolic links
   fs::create_symlink(t.at("m.txt"), t.at("m-link.txt"));
   EXPECT_EQ(pc_ramhash_set_mask(h, t.at("m-link.txt").c_str(), err, sizeof err), -1);
   EXPECT_EQ(std::string(err).rfind("the mask file is not a plain file of 1 byte to 8 MiB: ", 0), 0u) << err;
+#endif
   EXPECT_EQ(pc_ramhash_set_mask(h, t.at("m.txt").c_str(), err, sizeof err), 0) << err;
 }
 

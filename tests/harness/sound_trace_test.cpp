@@ -204,8 +204,8 @@ TEST_F(Snaps, AWriteFailureStopsTheRestAndFailsTheRun) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1),
-      "^pc_game: --spu-snaps: spuram-2.bin: cannot write \\([^\n]*\n"
-      "pc_game: --spu-snaps: 0 written, stopped by a write error\nfailed=1\n$");
+      "^pc_game: --spu-snaps: spuram-2.bin: cannot write \\(.*\\s+"
+      "pc_game: --spu-snaps: 0 written, stopped by a write error\\s+failed=1\\s*$");
   EXPECT_FALSE(fs::exists(t.at("build/snaps/spuram-4.bin")));
 
   pc_spu_snap_reset();

@@ -23,16 +23,26 @@ struct TempRoot {
   std::string root;
   TempRoot() {
 #ifdef _WIN32
-    // No mkdtemp: a name of this process that no folder has yet.
-    fs::path made;
-    for (unsigned n = 0; made.empty() && n < 1000; ++n) {
-      fs::path p = fs::temp_directory_path() /
-                   ("qor-harness-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n));
-      std::error_code ec;
-      if (fs::create_directory(p, ec)) made = p;
+    // Named by the test and by how many roots it has made: a death test's
+    // child (a new process here) runs the test from its start again and must
+    // find the same root, which it neither empties nor removes.
+    static std::string last_test;
+    static unsigned made;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside";
+    for (char& c : test)
+      if (c == '/') c = '_';
+    if (test != last_test) {
+      last_test = test;
+      made = 0;
     }
-    EXPECT_FALSE(made.empty());
-    root = fs::canonical(made).generic_string();
+    child_ = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const fs::path p = fs::temp_directory_path() / ("qor-harness-" + test + "-" + std::to_string(made++));
+    std::error_code ec;
+    if (!child_) fs::remove_all(p, ec);
+    fs::create_directories(p, ec);
+    EXPECT_FALSE(ec) << p.string();
+    root = fs::canonical(p).generic_string();
 #else
     std::string tmpl = (fs::temp_directory_path() / "qor-harness-XXXXXX").string();
     const char* d = mkdtemp(tmpl.data());
@@ -42,11 +52,13 @@ struct TempRoot {
     fs::create_directory(root + "/build");
   }
   ~TempRoot() {
+    if (child_) return;
     std::error_code ec;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(root, ec);
   }
   std::string at(const std::string& rel) const { return root + "/" + rel; }
+  bool child_ = false;
 };
 
 inline std::string read_all(const std::string& path) {
