@@ -454,6 +454,7 @@ constexpr DitherVectors kDitherVectors;
 struct WideSteps {
   __m256i off[5], step[5];
   __m256i clut_lo, clut_hi;
+  __m256i mod_lo, mod_hi;  // whole triangles of one colour: the palette modulated by it
 };
 
 // A span's steps per pixel (their low 32 bits): r, g, b, u, v.
@@ -527,9 +528,16 @@ QOR_SIMD inline __m256i channel5(__m256i k, __m256i t, __m256i dv) {
   return _mm256_srli_epi32(v, 3);
 }
 
+// Entries nib (0..15) of a 16-entry palette held as two halves of eight.
+QOR_SIMD inline __m256i clut16(__m256i lo, __m256i hi, __m256i nib) {
+  return select32(_mm256_permutevar8x32_epi32(lo, nib), _mm256_permutevar8x32_epi32(hi, nib), _mm256_slli_epi32(nib, 28));
+}
+
 // The eight texels of a block: u and v are the windowed 8-bit coordinates.
+// For 4-bit pages, nib_out (if given) receives the palette indices.
 template <int Tex>
-QOR_SIMD inline __m256i texels8(__m256i u, __m256i v, const FastCtx& f, const WideSteps& w) {
+QOR_SIMD inline __m256i texels8(__m256i u, __m256i v, const FastCtx& f, const WideSteps& w,
+                                __m256i* nib_out = nullptr) {
   // The halfword of the page row: u / 4, u / 2 or u (the wider ones wrap at
   // the right edge of video memory), then v * 1024 + that.
   __m256i col;
@@ -551,8 +559,8 @@ QOR_SIMD inline __m256i texels8(__m256i u, __m256i v, const FastCtx& f, const Wi
     // The nibble (u & 3) of the word, then the palette half by bit 3.
     const __m256i nib =
         _mm256_and_si256(_mm256_srlv_epi32(word, _mm256_slli_epi32(_mm256_and_si256(u, cst<3>()), 2)), cst<15>());
-    const __m256i lo = _mm256_permutevar8x32_epi32(w.clut_lo, nib), hi = _mm256_permutevar8x32_epi32(w.clut_hi, nib);
-    return select32(lo, hi, _mm256_slli_epi32(nib, 28));
+    if (nib_out) *nib_out = nib;
+    return clut16(w.clut_lo, w.clut_hi, nib);
   } else {
     // The byte (u & 1) of the word, then the palette entry (each gather reads
     // the next entry too: past the last one the cache record goes on).
@@ -624,21 +632,27 @@ struct SpanAt {
 // whose texel is transparent to keep and returns the pixels to store there
 // (before a semi-transparent span's lone last pixel is redone), texel the
 // texels.
-template <int Tex, bool Raw, bool Dither, int Semi, bool Window>
+// Premod: a 4-bit texture under one colour without dither, whose modulated
+// palette w.mod_lo/hi holds (see premod8).
+template <int Tex, bool Raw, bool Dither, int Semi, bool Window, bool Premod = false>
 [[gnu::always_inline]] QOR_SIMD inline __m256i shade8(const FastCtx& f, const WideSteps& w, __m256i dest,
                                                       const __m256i l[5], __m256i dv, __m256i set, __m256i& keep,
                                                       __m256i& texel) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
   const __m256i m255 = cst<255>(), m31 = cst<31>(), bit15 = cst<0x8000>();
+  [[maybe_unused]] __m256i modulated{};
   if constexpr (kTex) {
     __m256i u = _mm256_and_si256(int_part(l[3]), m255), v = _mm256_and_si256(int_part(l[4]), m255);
     if constexpr (Window) {
       u = _mm256_or_si256(_mm256_and_si256(u, splat(static_cast<i32>(f.and_u))), splat(static_cast<i32>(f.or_u)));
       v = _mm256_or_si256(_mm256_and_si256(v, splat(static_cast<i32>(f.and_v))), splat(static_cast<i32>(f.or_v)));
     }
-    texel = texels8<Tex>(u, v, f, w);
+    [[maybe_unused]] __m256i nib;
+    texel = texels8<Tex>(u, v, f, w, Premod ? &nib : nullptr);
     keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(texel, _mm256_setzero_si256()));
+    if constexpr (Premod && Semi == 0) return _mm256_or_si256(clut16(w.mod_lo, w.mod_hi, nib), set);
+    if constexpr (Premod) modulated = clut16(w.mod_lo, w.mod_hi, nib);
   }
   __m256i out;
   if constexpr (Raw) {
@@ -650,14 +664,18 @@ template <int Tex, bool Raw, bool Dither, int Semi, bool Window>
     [[maybe_unused]] const __m256i tr = _mm256_and_si256(texel, m31),
                                    tg = _mm256_and_si256(_mm256_srli_epi32(texel, 5), m31),
                                    tb = _mm256_and_si256(_mm256_srli_epi32(texel, 10), m31);
-    const __m256i r = channel5<kTex, Dither>(kr, tr, dv);
-    const __m256i g = channel5<kTex, Dither>(kg, tg, dv);
-    const __m256i b = channel5<kTex, Dither>(kb, tb, dv);
-    out = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 5)), _mm256_slli_epi32(b, 10));
-    if constexpr (Semi != 0 && !kTex) {
-      out = blend_pixels8<kMode>(dest, out);
-    } else if constexpr (kTex) {
-      out = _mm256_or_si256(out, _mm256_and_si256(texel, bit15));
+    if constexpr (Premod) {
+      out = modulated;
+    } else {
+      const __m256i r = channel5<kTex, Dither>(kr, tr, dv);
+      const __m256i g = channel5<kTex, Dither>(kg, tg, dv);
+      const __m256i b = channel5<kTex, Dither>(kb, tb, dv);
+      out = _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 5)), _mm256_slli_epi32(b, 10));
+      if constexpr (Semi != 0 && !kTex) {
+        out = blend_pixels8<kMode>(dest, out);
+      } else if constexpr (kTex) {
+        out = _mm256_or_si256(out, _mm256_and_si256(texel, bit15));
+      }
     }
     out = _mm256_or_si256(out, set);
     if constexpr (Semi != 0 && kTex) {
@@ -683,7 +701,8 @@ QOR_SIMD inline __m128i merged8(__m256i out, __m256i dest, __m256i keep) {
 
 // EndCheck: the span may end in the last eight pixels of video memory, whose
 // block is worked on in a copy.
-template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window, bool EndCheck = true>
+template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool Window, bool EndCheck = true,
+          bool Premod = false>
 [[gnu::always_inline]] QOR_SIMD inline void simd_span(const SpanAt& sp, const FastCtx& f, const WideSteps& w) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
@@ -723,7 +742,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     left = _mm256_sub_epi32(left, cst<8>());
     if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, cst<0x7FFF>()));
     [[maybe_unused]] __m256i texel{};
-    __m256i out = shade8<Tex, Raw, Dither, Semi, Window>(f, w, dest, l, dv, set, keep, texel);
+    __m256i out = shade8<Tex, Raw, Dither, Semi, Window, Premod>(f, w, dest, l, dv, set, keep, texel);
     if constexpr (Semi != 0 && kTex && !Raw && !Dither) {
       // A span's lone last pixel rounds its blend differently: redone on its own.
       if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
@@ -1111,6 +1130,23 @@ struct RowPlanes {
 };
 using TriFn = void (*)(const TriSetup&, RowBounds&, const FastCtx&, RowPlanes&);
 
+// A whole triangle of one colour on a 4-bit page without dither modulates
+// its sixteen palette entries once instead of every texel.
+template <int Tex, bool Raw, bool Dither, int Shade>
+inline constexpr bool kPremod = Tex == 1 && !Raw && !Dither && Shade == 0;
+
+// The palette modulated by colour k (r, g, b), as shade8 modulates a texel:
+// each channel min(t * k >> 4, 255) >> 3, and the texel's bit 15.
+QOR_SIMD inline __m256i premod8(__m256i texel, const u32 k[3]) {
+  const __m256i m31 = cst<31>();
+  __m256i out = _mm256_and_si256(texel, cst<0x8000>());
+  for (int i = 0; i < 3; ++i) {
+    const __m256i t = _mm256_and_si256(_mm256_srli_epi32(texel, 5 * i), m31);
+    out = _mm256_or_si256(out, _mm256_slli_epi32(channel5<true, false>(splat(static_cast<i32>(k[i])), t, __m256i{}), 5 * i));
+  }
+  return out;
+}
+
 // One row of a whole triangle: at holds the accumulators at (lo, y).
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 [[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i at, const FastCtx& f,
@@ -1120,7 +1156,7 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
                   hi,
                   ((hi - lo) & 1) == 0,
                   {lane_of<0>(at), lane_of<1>(at), lane_of<2>(at), lane_of<3>(at), lane_of<4>(at)}};
-  simd_span<Tex, Raw, Dither, Shade, Semi, false, false, false>(sp, f, w);
+  simd_span<Tex, Raw, Dither, Shade, Semi, false, false, false, kPremod<Tex, Raw, Dither, Shade>>(sp, f, w);
 }
 
 // Rows of at most four pixels are drawn two to a block, one in lanes 0-3,
@@ -1162,7 +1198,8 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
         _mm_load_si128(reinterpret_cast<const __m128i*>(kDitherVectors.v[b.y & 3][b.lo & 3])), 1);
   [[maybe_unused]] __m256i texel{};
   // shade8 adds the transparent texels to keep: it runs before keep is read.
-  const __m256i out = shade8<Tex, Raw, Dither, Semi, false>(f, w, dest, l, dv, set, keep, texel);
+  const __m256i out =
+      shade8<Tex, Raw, Dither, Semi, false, kPremod<Tex, Raw, Dither, Shade>>(f, w, dest, l, dv, set, keep, texel);
   const __m128i px = merged8(out, dest, keep);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(pa), px);
   _mm_storeh_pd(reinterpret_cast<double*>(pb), _mm_castsi128_pd(px));
@@ -1190,6 +1227,12 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     pair_off[i] = _mm256_mullo_epi32(d, i < 3 && Shade == 2 ? pairs4 : k4);
   }
   if constexpr (Tex == 1) clut4_lanes(&ws);
+  if constexpr (kPremod<Tex, Raw, Dither, Shade>) {
+    // One colour: the accumulators hold it in their integer parts.
+    const u32 k[3] = {planes.a[0] >> 16, planes.a[1] >> 16, planes.a[2] >> 16};
+    ws.mod_lo = premod8(ws.clut_lo, k);
+    ws.mod_hi = premod8(ws.clut_hi, k);
+  }
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;
   const __m256i set = splat(f.set);

@@ -205,12 +205,15 @@ inline void color_times_ir(i64 values[3]) {
 }
 
 // The commands' common case without a test per step: a translation or far
-// colour v with |v| <= 2^31 - 2^20 makes v << 12 plus three products of
-// 16-bit values (each at most 2^30 in size), or plus a colour value of 28
-// bits, stay inside 44 bits at every step, so the sums are exact and raise no
-// accumulator flag. Other values take the stepwise path above.
-inline bool fits_shifted(u32 v) { return v + 0x7FF00000u <= 0xFFE00000u; }
-inline bool fits_shifted3(u32 base) { return fits_shifted(cr(base)) & fits_shifted(cr(base + 1)) & fits_shifted(cr(base + 2)); }
+// colour v with |v| <= 2^30 makes v << 12 plus three products of 16-bit
+// values (each at most 2^30 in size), or plus a colour value of 28 bits, stay
+// inside 44 bits at every step, so the sums are exact and raise no
+// accumulator flag. Other values take the stepwise path above. v + 2^30 has
+// bit 31 clear just for those, so one test covers three or six registers.
+inline u32 off_shifted3(u32 base) {
+  return (cr(base) + 0x40000000u) | (cr(base + 1) + 0x40000000u) | (cr(base + 2) + 0x40000000u);
+}
+inline bool fits_shifted3(u32 base) { return off_shifted3(base) < 0x80000000u; }
 
 // v clamped to lo..hi, flagging the clamp with `bit`.
 inline i32 sat(Work& w, i32 v, i32 lo, i32 hi, u32 bit) {
@@ -220,11 +223,11 @@ inline i32 sat(Work& w, i32 v, i32 lo, i32 hi, u32 bit) {
 }
 
 // v[0..2] clamped to lo..hi, the clamp of v[i] flagged with bit - i. Values
-// are mostly inside: one test for the three.
+// are mostly inside: one test for the three, hi - lo + 1 being a power of two.
 [[gnu::always_inline]] inline void sat3(Work& w, i32 v[3], i32 lo, i32 hi, u32 bit) {
   const u32 span = static_cast<u32>(hi) - static_cast<u32>(lo);
-  auto in = [&](i32 x) { return static_cast<u32>(x) - static_cast<u32>(lo) <= span; };
-  if (in(v[0]) & in(v[1]) & in(v[2])) [[likely]]
+  const u32 l = static_cast<u32>(lo);
+  if (((static_cast<u32>(v[0]) - l) | (static_cast<u32>(v[1]) - l) | (static_cast<u32>(v[2]) - l)) <= span) [[likely]]
     return;
   for (u32 i = 0; i < 3; ++i) v[i] = sat(w, v[i], lo, hi, bit - i);
 }
@@ -350,7 +353,7 @@ template <int Mode>
 // done) when the back or far colour needs the stepwise path.
 template <int Mode>
 [[gnu::always_inline]] inline bool lit_fast(Work& w, u32 count) {
-  if (!fits_shifted3(GTE_RBK) || (Mode == 2 && !fits_shifted3(GTE_RFC))) return false;
+  if ((off_shifted3(GTE_RBK) | (Mode == 2 ? off_shifted3(GTE_RFC) : 0)) >= 0x80000000u) return false;
   const Mat light = load_matrix(1), colour = load_matrix(2);
   i64 bk[3], fc[3] = {0, 0, 0};
   shifted3(GTE_RBK, bk);
@@ -363,7 +366,7 @@ template <int Mode>
 // colour, then the colour steps.
 template <int Mode>
 [[gnu::always_inline]] inline bool colour_fast(Work& w) {
-  if (!fits_shifted3(GTE_RBK) || (Mode == 2 && !fits_shifted3(GTE_RFC))) return false;
+  if ((off_shifted3(GTE_RBK) | (Mode == 2 ? off_shifted3(GTE_RFC) : 0)) >= 0x80000000u) return false;
   i64 bk[3], fc[3] = {0, 0, 0};
   shifted3(GTE_RBK, bk);
   if constexpr (Mode == 2) shifted3(GTE_RFC, fc);
@@ -488,9 +491,9 @@ template <u32 Count>
     mat_vec_fast(r, vec, tr, sum);
     shifted_down(w, sum, m);
     irs[0] = m[0], irs[1] = m[1], irs[2] = m[2];
-    const u32 span = 0x7FFFu - static_cast<u32>(lo);
-    auto in = [&](i32 x) { return static_cast<u32>(x) - static_cast<u32>(lo) <= span; };
-    if (!(in(m[0]) & in(m[1]) & in(m[2]))) [[unlikely]] {
+    const u32 l = static_cast<u32>(lo);
+    if (((static_cast<u32>(m[0]) - l) | (static_cast<u32>(m[1]) - l) | (static_cast<u32>(m[2]) - l)) > 0x7FFFu - l)
+        [[unlikely]] {
       irs[0] = sat(w, m[0], lo, 0x7FFF, 24);
       irs[1] = sat(w, m[1], lo, 0x7FFF, 23);
       irs[2] = std::min(std::max(m[2], lo), 0x7FFF);  // flagged from the depth below
