@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
               cue.c_str(), chd.c_str(), size_of(chd).c_str());
   std::printf(
       "On it: the title (left alone it plays its self-running scene), and after New Game a stage: Cross at the\n"
-      "start takes the way in to the open ground, where a walker waits ahead.\n"
+      "start takes the way in to a walled area, where a walker waits ahead; Cross on the green pad ahead takes\n"
+      "the passage to a courtyard with three walkers, a container and pickups, and back.\n"
       "play it: tools/play.sh %s   (or pc_game --play --cue %s; the keys are in docs/playing.md)\n",
       cue.c_str(), cue.c_str());
   return 0;

@@ -1,6 +1,7 @@
 // The demo disc: the stage disc with everything of the stage that plays on
 // (the walker waiting ahead of the way in, the footfalls with the stage's
-// sound bank, the HUD's life gauge besides the weapon gauge), and what the
+// sound bank, the HUD's life gauge besides the weapon gauge, walls around
+// the area and a passage to a second one), and what the
 // title reaches besides: stage 1's self-playing run when it is left alone
 // (its overlay in the title pack), the card screen of a continue.
 #pragma once
@@ -78,9 +79,10 @@ inline constexpr i16 kWallHigh = 384;
 inline constexpr i16 kInsideFirst = 512, kInsideEnd = 512 * (stage_disc::kGridCells - 1);
 // Texture cells of page 29 (32 x 32 texels each, after cell 0 that the
 // bodies and the stripe use): the ground's flagstones and the walls' bricks,
-// the walls' palette in row kWallRow.
-inline constexpr u32 kGroundCell = 1, kWallCell = 2, kWallRow = 497;
+// the walls' palette in row kWallRow and the passage pad's in kPadRow.
+inline constexpr u32 kGroundCell = 1, kWallCell = 2, kWallRow = 497, kPadRow = 496;
 inline constexpr u16 kGroundDark = 0x8000 | 4 << 10 | 11 << 5 | 16, kGroundSeam = 0x8000 | 2 << 10 | 6 << 5 | 10;
+inline constexpr u16 kPadDark = 0x8000 | 16 << 10 | 23 << 5 | 3, kPadSeam = 0x8000 | 10 << 10 | 14 << 5 | 2;
 inline constexpr u16 kMortar = 0x8000 | 22 << 10 | 18 << 5 | 18, kBrick = 0x8000 | 16 << 10 | 10 << 5 | 10,
                      kBrickDark = 0x8000 | 13 << 10 | 8 << 5 | 8;
 
@@ -138,6 +140,82 @@ inline void lay_walls(KitStage& data, KitMap& map) {
   ps1_w32(stage_disc::kEnvBase, (stage_disc::kGroundRow << 6) << 16 | kGroundCell);
 }
 
+// The courtyard, area 2: the same walled grid with a brick floor, reached
+// through a passage (a green pad) on the cell ahead of the way in's end, with
+// Cross as at the way in, and left the same way back to area 1. Three
+// walkers wait in it, blind like area 1's, a container stands at the
+// player's side where he comes in (as area 1's walker does: his kicks reach
+// it), a money crystal lies on his way back to the passage and a life
+// pickup off it.
+inline constexpr u32 kCourtyard = 2, kPassageTile = 3, kPassageCellX = 2, kPassageCellZ = 1;
+inline constexpr i16 kPassageX = 512 * kPassageCellX + 256, kPassageZ = 512 * kPassageCellZ + 256;
+// Where each way through the passage ends, facing -z, the passage straight ahead.
+inline constexpr i16 kCourtyardX = kPassageX, kCourtyardZ = 2816, kBackX = stage_disc::kEnterX, kBackZ = stage_disc::kEnterZ;
+inline constexpr i16 kCourtyardFoes[3][2] = {{1400, 1600}, {2048, 1300}, {2700, 1600}};
+inline constexpr i16 kContainerX = kCourtyardX + 70, kContainerZ = kCourtyardZ - 50;
+inline constexpr u8 kMoneyCrystal = 0;
+inline constexpr i16 kCrystalX = kCourtyardX, kCrystalZ = 2000, kLifeX = 2400, kLifeZ = 2500;
+// Overlay space after the area lists the stage disc lays.
+inline constexpr Ps1Address kPlayExits = 0x80110600, kCourtyardExits = 0x80110680, kCourtyardSpawns = 0x80110800;
+
+inline void lay_courtyard(KitStage& data, KitMap& map) {
+  using namespace stage_disc;
+  const u32 row = 8 * kCourtyard;
+  ps1_rec<StageSubgridRow>(kStageSubgridTableAddr + row) = {64, 64, kGridCells, kGridCells, kCells};
+  ps1_w32(kBackgrounds + 4 * kCourtyard, ps1_r32(kBackgrounds));
+  ps1_w32(kEnvIndex + 4 * kCourtyard, 2);  // its texture table from the base's row 2
+  ps1_rec<StageEnvironment>(kEnvRecords + 40 * kCourtyard).fog_near = 1000;
+  ps1_w32(kAutomap + 4 * kCourtyard, 0);
+  ps1_w16(kPackList + 2 + 2 * kCourtyard, c_u16(kAreaPack));
+  ps1_w32(kEnvBase + 16, (kWallRow << 6) << 16 | kWallCell);
+  ps1_w32(kEnvBase + 24, (kPadRow << 6) << 16 | kGroundCell);
+  // The passage: a floor slab with a passage trigger over the cell, drawn as a pad of green flagstones.
+  map.tile_cell(kPassageCellX, kPassageCellZ, kPassageTile, 0,
+                {{0, 512, 0, 512, {{-1, 0, 0x02, 0}}}, {0, 512, 0, 512, {{-1000, 1000, 8 << 8, 0}}}});
+  constexpr u16 u0 = 32 * kGroundCell;
+  const KitFace pad{1u << 30 | 1u << 27 | 0x808080,
+                    {{{0, 0, 0}, {64, 0, 0}, {0, 0, 64}, {64, 0, 64}}},
+                    {u0, u0 + 31, u0 | 31 << 8, (u0 + 31) | 31 << 8}};
+  const Ps1Address mesh =
+      kit_model_mesh(data, {(kPadRow << 6) << 16 | kTileTexturePage}, {KitEntry{0, 3, {pad}}}) & 0xFFFFFF;
+  const Ps1Address model = 0x80000000u | ps1_rec<MapTile>(kMapFirst + 12 * kPassageTile).part_list;
+  for (u32 w = 0; w < 6; ++w) ps1_w32(model + 24 + 4 * w, mesh);
+  // Area 1 keeps the way in's row and takes the passage; the courtyard's one row leads back.
+  ps1_rec<AreaExitRecord>(kPlayExits) = ps1_rec<AreaExitRecord>(kExitRows);
+  ps1_rec<AreaExitRecord>(kPlayExits + 24) =
+      AreaExitRecord{0, 0, 0, 0, kCourtyard, kPassageX, 0, kPassageZ, 0, kCourtyardX, -1, kCourtyardZ, 0};
+  ps1_rec<AreaExitRecord>(kPlayExits + 48).lock = -1;
+  ps1_w32(kExits + 4, kPlayExits);
+  ps1_rec<AreaExitRecord>(kCourtyardExits) = AreaExitRecord{0, 0, 0, 0, 1, kPassageX, 0, kPassageZ, 0, kBackX, -1, kBackZ, 0};
+  ps1_rec<AreaExitRecord>(kCourtyardExits + 24).lock = -1;
+  ps1_w32(kExits + 4 * kCourtyard, kCourtyardExits);
+  // Its spawn list: area 1's walker row at three places, the container, the pickups.
+  ps1_w32(kSpawns + 4 * kCourtyard, kCourtyardSpawns);
+  Ps1Address at = kCourtyardSpawns;
+  for (const auto& xz : kCourtyardFoes) {
+    AreaSpawnRow& foe = ps1_rec<AreaSpawnRow>(at);
+    foe = ps1_rec<AreaSpawnRow>(kArea1Spawns);
+    foe.x = xz[0];
+    foe.z = xz[1];
+    at += sizeof(AreaSpawnRow);
+  }
+  lay_container(data, at);
+  ps1_rec<AreaSpawnRow>(at).x = kContainerX;
+  ps1_rec<AreaSpawnRow>(at).z = kContainerZ;
+  at += sizeof(AreaSpawnRow);
+  lay_pickup(at, static_cast<i16>(kCrystalX - kPickupX), static_cast<i16>(kCrystalZ - kPickupZ));
+  ps1_rec<AreaSpawnRow>(at).subtype = kMoneyCrystal;
+  at += sizeof(AreaSpawnRow);
+  lay_pickup(at, static_cast<i16>(kLifeX - kPickupX), static_cast<i16>(kLifeZ - kPickupZ));
+  at += sizeof(AreaSpawnRow);
+  ps1_w8(at, 0xFF);
+}
+
+inline void lay_tiles(KitStage& data, KitMap& map) {
+  lay_walls(data, map);
+  lay_courtyard(data, map);
+}
+
 // The stage's map pack brings the text font, the menu's bank and the
 // ground's and walls' texels and palettes.
 inline void map_more(kit::PackBuilder& map) {
@@ -145,14 +223,19 @@ inline void map_more(kit::PackBuilder& map) {
   map.raw(kMenuBankAddr, stage_disc::bytes_of(kMenuBankAddr, kMenuBankEnd));
   map.image(kChunkImage, 832 + 8 * kGroundCell, 256, 8, 32, cell_texels(flagstone))
       .image(kChunkImage, 832 + 8 * kWallCell, 256, 8, 32, cell_texels(brick));
-  std::vector<u16> ground(16, 0), wall(16, 0);
+  std::vector<u16> ground(16, 0), wall(16, 0), pad(16, 0);
   ground[1] = stage_disc::kGround;
   ground[2] = kGroundDark;
   ground[3] = kGroundSeam;
   wall[1] = kMortar;
   wall[2] = kBrick;
   wall[3] = kBrickDark;
-  map.image(kChunkImage, 0, stage_disc::kGroundRow, 16, 1, ground).image(kChunkImage, 0, kWallRow, 16, 1, wall);
+  pad[1] = stage_disc::kStripe;
+  pad[2] = kPadDark;
+  pad[3] = kPadSeam;
+  map.image(kChunkImage, 0, stage_disc::kGroundRow, 16, 1, ground)
+      .image(kChunkImage, 0, kWallRow, 16, 1, wall)
+      .image(kChunkImage, 0, kPadRow, 16, 1, pad);
 }
 
 // The card screen's texts (from `at`, 0x40 bytes apart, as the card kit
@@ -184,7 +267,7 @@ inline stage_disc::Layout layout() {
   l.pack_list = kPackList;
   l.overlay_in_map_pack = true;
   l.map_more = map_more;
-  l.tiles = lay_walls;
+  l.tiles = lay_tiles;
   return l;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,89 @@ TEST_F(DemoDiscPlay, TheAreaIsWalledAndTextured) {
   for (u16 c : bricks) {
     EXPECT_NE(name(shows(c)), name(Shows::kGround)) << c;
     EXPECT_NE(name(shows(c)), name(Shows::kSky)) << c;
+  }
+}
+
+// The passage to the courtyard: Up walks the player from the way in's end
+// onto the passage's pad, Cross there changes the area (the game's own change
+// request, served by the play state) and he stands in the courtyard at the
+// passage row's destination; its floor is brick (more than one colour below
+// the horizon, none the ground's) and its walkers wait ahead. Up walks him
+// over the money crystal lying on his way back (he takes it: its 5 in his
+// money), and Cross on the pad takes him back to area 1's flagstones at the
+// way in's end.
+TEST_F(DemoDiscPlay, ThePassageLeadsToTheCourtyardAndBack) {
+  const demo_disc::Disc d = demo_disc::build();
+  StageDisc sd(d.stage, d.packs);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:570", "UP,14", "--press", "pass:600",
+                           "CROSS", "--press", "pass:710", "UP,62", "--press", "pass:800", "CROSS", "--save-card",
+                           "passage.mcd", "--save-at", "pass:595", "0", "--save-at", "pass:700", "1", "--save-at",
+                           "pass:790", "2", "--save-at", "pass:900", "3", "--dump-at", "pass:698", "build/court.png",
+                           "--dump-at", "pass:898", "build/back.png", "--checkpoints", "1000", "--frames", "910"});
+  int status = 0;
+  const std::string err = sd.disc.run("passage.json", &status, args);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(err.find("ps1: "), std::string::npos) << err;
+  const fs::path card = sd.disc.root / "build/pc/cards/passage.mcd";
+  const auto at = [](const SaveImage& s) {
+    return std::pair<i16, i16>{static_cast<i16>(s.position[0] | s.position[1] << 8),
+                               static_cast<i16>(s.position[4] | s.position[5] << 8)};
+  };
+  const auto on_pad = [](std::pair<i16, i16> p) {
+    return std::abs(p.first - demo_disc::kPassageX) < 256 && std::abs(p.second - demo_disc::kPassageZ) < 256;
+  };
+  EXPECT_TRUE(on_pad(at(saved(card, 0))));
+  EXPECT_EQ(at(saved(card, 1)), std::make_pair(demo_disc::kCourtyardX, demo_disc::kCourtyardZ));
+  EXPECT_EQ(saved(card, 1).money, 0u);
+  EXPECT_TRUE(on_pad(at(saved(card, 2))));
+  EXPECT_EQ(saved(card, 2).money, stage_disc::kMoneyReward);
+  EXPECT_EQ(at(saved(card, 3)), std::make_pair(demo_disc::kBackX, demo_disc::kBackZ));
+
+  std::map<std::string, std::map<Shows, u32>> seen;
+  for (const char* png : {"court", "back"}) {
+    std::vector<std::pair<u32, u32>> points;
+    for (u32 y = 0; y < 240; y += 2)
+      for (u32 x = 0; x < 320; x += 4)
+        if (x < 120 || x > 200) points.emplace_back(x, y);  // the body's columns left out
+    std::vector<u16> got = png_pixels(sd.disc.root / "build" / (std::string(png) + ".png"), points);
+    ASSERT_EQ(got.size(), points.size()) << png;
+    std::map<u16, Shows> floor;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ++seen[png][shows(got[i])];
+      if (points[i].second >= 200) floor[got[i]] = shows(got[i]);
+    }
+    u32 kinds = 0;
+    for (const auto& [c, what] : floor) kinds += what == (png == std::string("court") ? Shows::kOther : Shows::kGround);
+    EXPECT_GT(kinds, 1u) << png << ": its floor is one colour";
+  }
+  EXPECT_EQ(seen["court"][Shows::kGround], 0u);
+  EXPECT_GT(seen["court"][Shows::kFoe], 0u);
+  EXPECT_GT(seen["back"][Shows::kGround], 0u);
+}
+
+// The courtyard's container stands at the player's side where he comes in:
+// four kicks (damage 8 each) leave it standing, the fifth takes the last of
+// its 34 hit points and it bursts; the money crystal it drops flies into his
+// reach and he takes it.
+TEST_F(DemoDiscPlay, FiveKicksBurstTheCourtyardsContainer) {
+  const demo_disc::Disc d = demo_disc::build();
+  StageDisc sd(d.stage, d.packs);
+  static_assert(4 * 8 < stage_disc::kContainerHitPoints && 5 * 8 >= stage_disc::kContainerHitPoints);
+  for (u32 kicks : {4u, 5u}) {
+    std::vector<std::string> args = kNewGame;
+    args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:570", "UP,14", "--press", "pass:600", "CROSS"});
+    for (u32 k = 0; k < kicks; ++k) args.insert(args.end(), {"--press", "pass:" + std::to_string(720 + 20 * k), "SQUARE"});
+    const std::string name = "kicks" + std::to_string(kicks);
+    args.insert(args.end(), {"--save-card", name + ".mcd", "--save-at", "pass:900", "0", "--checkpoints", "1000",
+                             "--frames", "910"});
+    int status = 0;
+    const std::string err = sd.disc.run(name + ".json", &status, args);
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(err.find("ps1: "), std::string::npos) << err;
+    const SaveImage s = saved(sd.disc.root / "build/pc/cards" / (name + ".mcd"), 0);
+    EXPECT_EQ(s.money, kicks == 5 ? stage_disc::kMoneyReward : 0u) << kicks;
+    EXPECT_EQ(static_cast<i16>(s.position[4] | s.position[5] << 8), demo_disc::kCourtyardZ) << kicks;
   }
 }
 
