@@ -363,6 +363,7 @@ i32 St19_step_paired_shot_volley(Ps1Address r) {
   const Ps1Address row = kTurretVolleyRows + 8 * n;
   const i32 o1 = h(row, 0), o2 = h(row, 2), o3 = h(row, 4), turn = h(row, 6);
   for (const u32 arm : {1u, 0u}) {
+    // QUIRK: an arm at exactly 0 life keeps its gun sphere (>= 0) but fires only above 0.
     if (h(r, kTurretArmLife + 2 * arm) <= 0) continue;
     const Ps1Address shot = func_80031518();
     if (shot == 0) continue;
