@@ -1,7 +1,11 @@
 // pc_game as a subprocess: exit codes and the exact lines on standard error.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -10,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "support/fifo.h"
+#endif
 #include "tools/disc_fixture.h"
 
 // The tracing link is refused on every platform; the message names the build.
@@ -24,7 +30,11 @@ namespace {
 
 using namespace qor_test;
 
+#ifdef _WIN32
+const char* const kGame = QOR_BINARY_DIR "/pc_game.exe";
+#else
 const char* const kGame = QOR_BINARY_DIR "/pc_game";
+#endif
 
 struct Result {
   int code = -1;    // exit code, or -1 when killed
@@ -37,6 +47,7 @@ std::vector<std::string> lines_of(const std::vector<unsigned char>& bytes) {
   std::vector<std::string> v;
   std::string cur;
   for (unsigned char c : bytes) {
+    if (c == '\r') continue;  // a Windows program's line ends
     if (c == '\n') {
       v.push_back(cur);
       cur.clear();
@@ -49,6 +60,96 @@ std::vector<std::string> lines_of(const std::vector<unsigned char>& bytes) {
 }
 
 // Runs pc_game with args; env entries "K=V" set a variable, "K" removes it.
+#ifdef _WIN32
+std::wstring wide(const std::string& s) {
+  std::wstring w(s.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()));
+  w.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  return w;
+}
+
+// One argument as the C runtime's command-line reader takes it back.
+std::wstring quoted(const std::wstring& a) {
+  if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
+  std::wstring q = L"\"";
+  std::size_t slashes = 0;
+  for (wchar_t c : a) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+    slashes = 0;
+    q += c;
+  }
+  q.append(2 * slashes, L'\\');
+  return q + L"\"";
+}
+
+Result run(const fs::path& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  // The environment block: this one's, changed as asked, sorted by name.
+  std::map<std::wstring, std::wstring> vars;
+  auto upper = [](std::wstring k) {
+    for (wchar_t& c : k) c = static_cast<wchar_t>(towupper(c));
+    return k;
+  };
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
+    const std::wstring kv = e;
+    const std::size_t eq = kv.find(L'=', 1);
+    if (eq != std::wstring::npos) vars[upper(kv.substr(0, eq))] = kv;
+  }
+  FreeEnvironmentStringsW(block);
+  for (const std::string& e : env) {
+    const std::size_t eq = e.find('=');
+    if (eq == std::string::npos)
+      vars.erase(upper(wide(e)));
+    else
+      vars[upper(wide(e.substr(0, eq)))] = wide(e);
+  }
+  std::wstring envblock;
+  for (const auto& [k, kv] : vars) envblock += kv + L'\0';
+  envblock += L'\0';
+  std::wstring cmd = quoted(wide(kGame));
+  for (const std::string& a : args) cmd += L" " + quoted(wide(a));
+  // Files of their own: a child's handles may outlive its end for a moment.
+  static int runs = 0;
+  ++runs;
+  const fs::path out = dir / ("stdout-" + std::to_string(runs) + ".txt");
+  const fs::path err = dir / ("stderr-" + std::to_string(runs) + ".txt");
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE o = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  HANDLE e = CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = o;
+  si.hStdError = e;
+  PROCESS_INFORMATION pi{};
+  Result r;
+  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                     envblock.data(), nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    r.code = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    ADD_FAILURE() << "cannot start " << kGame << ": Windows error " << GetLastError();
+  }
+  CloseHandle(o);
+  CloseHandle(e);
+  CloseHandle(in);
+  std::vector<unsigned char> bytes = read_file(out);
+  r.out.assign(bytes.begin(), bytes.end());
+  r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
+  r.err = lines_of(read_file(err));
+  return r;
+}
+#else
 Result run(const fs::path& dir, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
   pid_t pid = ::fork();
@@ -78,6 +179,8 @@ Result run(const fs::path& dir, const std::vector<std::string>& args, const std:
   return r;
 }
 
+#endif
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\n";
@@ -98,7 +201,7 @@ struct Fixture {
     for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<unsigned char>(i * 7 + 3);
     write_file(t / "text.bin", text);
     disc = t / "disc.cue";
-    auto files = make_disc(disc, {"--exe", "QUENDRAL.EXE=" + (t / "text.bin").string(), "--sectors", "200"});
+    auto files = make_disc(disc, {"--exe", "QUENDRAL.EXE=" + (t / "text.bin").generic_string(), "--sectors", "200"});
     // The executable's bytes as the disc holds them, for sha1sum.
     std::vector<unsigned char> bin = read_file(t / "disc.bin"), exe;
     const DiscFile& f = files["QUENDRAL.EXE"];
@@ -109,18 +212,18 @@ struct Fixture {
     }
     write_file(t / "exe.bin", exe);
     int status = 0;
-    sha1 = shell("sha1sum " + quote((t / "exe.bin").string()), &status).substr(0, 40);
+    sha1 = shell("sha1sum " + quote((t / "exe.bin").generic_string()), &status).substr(0, 40);
     EXPECT_EQ(status, 0);
   }
   // A player's environment under the fixture's HOME, no XDG folders.
   std::vector<std::string> env() const {
-    return {"HOME=" + home.string(), "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    return {"HOME=" + home.generic_string(), "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
   }
 };
 
 TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
   TempDir t;
-  const std::string file = (t / "f").string();
+  const std::string file = (t / "f").generic_string();
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -135,7 +238,7 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
       {{"--vrel-frob"}, "unknown or incomplete argument: --vrel-frob"},
       {{"--data-root"}, "--data-root needs one existing directory"},
       {{"--data-root", file}, "--data-root needs one existing directory"},
-      {{"--data-root", t.path.string(), "--data-root", t.path.string()}, "--data-root needs one existing directory"},
+      {{"--data-root", t.path.generic_string(), "--data-root", t.path.generic_string()}, "--data-root needs one existing directory"},
       {{"--launcher", "--no-launcher"}, "give only one --launcher or --no-launcher"},
       {{"--no-launcher", "--no-launcher"}, "give only one --launcher or --no-launcher"},
       {{"--cue", "a.cue", "--chd", "b.chd"}, "give only one --cue or --chd"},
@@ -265,14 +368,18 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    if (args[0] != "--data-root") args.insert(args.begin(), {"--data-root", t.path.string()});
+    if (args[0] != "--data-root") args.insert(args.begin(), {"--data-root", t.path.generic_string()});
     Result r = run(t.path, args);
     std::string what = joined(c.args);
     EXPECT_EQ(r.code, 2) << what;
     ASSERT_GE(r.err.size(), 15u) << what << joined(r.err);
     std::size_t at = r.err.size() - 15;  // informational lines may come first
     EXPECT_EQ(r.err[at], std::string("pc_game: setup error: ") + c.message) << what;
+#ifdef _WIN32
+    EXPECT_EQ(r.err[at + 1], "Windows: [--data-root DIR] (default: beside pc_game.exe)") << what;
+#else
     EXPECT_EQ(r.err[at + 1], "Linux: [--data-root DIR] (default: the folder that holds pc_game)") << what;
+#endif
     EXPECT_EQ(r.err[at + 2], "usage: pc_game --install-desktop | --uninstall-desktop (alone: the Linux app menu entry)");
     for (std::size_t k = 0; k < usage_lines.size(); ++k)
       EXPECT_EQ(r.err[at + 3 + k], usage_lines[k]) << what << ": usage line " << k;
@@ -281,10 +388,10 @@ TEST(Startup, UsageErrorsPrintTheMessageAndTheUsageText) {
 
 TEST(Startup, ChargeOptionsSayWhatTheyTurnOff) {
   TempDir t;
-  Result r = run(t.path, {"--data-root", t.path.string(), "--cd-timing", "off", "--no-stage-setup-charge"});
+  Result r = run(t.path, {"--data-root", t.path.generic_string(), "--cd-timing", "off", "--no-stage-setup-charge"});
   EXPECT_EQ(r.code, 2);
   ASSERT_EQ(r.err.size(), 4u) << joined(r.err);
-  EXPECT_EQ(r.err[0], "pc_game: data root: " + t.path.string());
+  EXPECT_EQ(r.err[0], "pc_game: data root: " + t.path.generic_string());
   EXPECT_EQ(r.err[1],
             "pc_game: cd timing: off (no CPU-time charges, Seek bit shown; the pre-2026-11-11 default, m7-cdflip1)");
   EXPECT_EQ(r.err[2], "pc_game: stage set-up charge: off (the pre-2026-12-01 default, m7-cdcharge5)");
@@ -295,11 +402,11 @@ TEST(Startup, ChargeOptionsSayWhatTheyTurnOff) {
 // Set-up errors: one line "pc_game: setup error: WHAT: MESSAGE" and code 2.
 TEST(Startup, SetupErrorsNameTheirSubject) {
   Fixture f;
-  const std::string root = f.root.string(), disc = f.disc.string();
+  const std::string root = f.root.generic_string(), disc = f.disc.generic_string();
   write_text(f.t / "disc-nobin.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n");
   // A data root so deep that the default disc paths do not fit.
   fs::path deep = f.t.path;
-  while (deep.string().size() < 240) deep /= std::string(10, 'd');
+  while (deep.generic_string().size() < 240) deep /= std::string(10, 'd');
   fs::create_directories(deep);
   // The fixture disc cut on a sector boundary, past the boot executable.
   std::vector<unsigned char> cut = read_file(f.t / "disc.bin");
@@ -310,15 +417,15 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
     std::vector<std::string> args;
     std::string line;
   } cases[] = {
-      {{"--data-root", deep.string()}, "data root: cannot resolve the executable's directory"},
+      {{"--data-root", deep.generic_string()}, "data root: cannot resolve the executable's directory"},
       {{"--data-root", root}, "the disc image: no disc under the data root's disks/us; give --data-root, --cue or --chd"},
-      {{"--data-root", root, "--cue", (f.t / "none.cue").string()},
-       "the disc image: cannot open cue \"" + (f.t / "none.cue").string() + "\": No such file or directory"},
-      {{"--data-root", root, "--cue", (f.t / "disc.bin").string()},
-       "the disc image: \"" + (f.t / "disc.bin").string() +
+      {{"--data-root", root, "--cue", (f.t / "none.cue").generic_string()},
+       "the disc image: cannot open cue \"" + (f.t / "none.cue").generic_string() + "\": No such file or directory"},
+      {{"--data-root", root, "--cue", (f.t / "disc.bin").generic_string()},
+       "the disc image: \"" + (f.t / "disc.bin").generic_string() +
            "\" is a BIN track, not a cue sheet: give the .cue file that names it"},
-      {{"--data-root", root, "--cue", (f.t / "cut.cue").string(), "--exe-sha1", f.sha1},
-       "the disc image: \"" + (f.t / "cut.cue").string() +
+      {{"--data-root", root, "--cue", (f.t / "cut.cue").generic_string(), "--exe-sha1", f.sha1},
+       "the disc image: \"" + (f.t / "cut.cue").generic_string() +
            "\" is cut short: only 120 sectors of the 200 its volume declares are in the image"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", std::string(40, 'a')},
        "QUENDRAL.EXE: QUENDRAL.EXE at LBA 23 has another SHA-1 than expected (this is not the disc image the build "
@@ -326,27 +433,27 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--ramhash", "elsewhere/h.json"},
        "--ramhash/--ramlines: not under the data root's build/ directory: " + root + "/elsewhere (data root " +
            root + ")"},
-      {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--card1", (f.root / "build/a.gme").string()},
+      {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--card1", (f.root / "build/a.gme").generic_string()},
        "--card1: foreign card format: use a raw .mcd image"},
-      {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--card2", (f.root / "build/b.vmp").string()},
+      {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--card2", (f.root / "build/b.vmp").generic_string()},
        "--card2: foreign card format: use a raw .mcd image"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--save-at", "pass:3", "0", "--save-card", "a/b.mcd"},
        "--save-card: new card needs a plain name and relative subdirectory"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--save-at", "pass:3", "0", "--save-card", "b.mcd",
-        "--save-card-from", (f.t / "none.mcd").string()},
+        "--save-card-from", (f.t / "none.mcd").generic_string()},
        "--save-card-from: seed must be an existing raw card"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--ramhash", "build/c.mcd", "--card1",
-        (f.root / "build/c.mcd").string()},
+        (f.root / "build/c.mcd").generic_string()},
        "--ramhash/--ramlines: an output of the run is a file of a memory card (its image, temporary file or lock)"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--audio-wav", "build/c.mcd.lock", "--card1",
-        (f.root / "build/c.mcd").string()},
+        (f.root / "build/c.mcd").generic_string()},
        "--audio-wav: an output of the run is a file of a memory card (its image, temporary file or lock)"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--audio-wav", "build/h.json", "--ramhash",
         "build/h.json"},
        "--audio-wav: the WAV is a file of --ramhash/--ramlines"},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--ramhash", "build/h.json", "--rammask",
-        (f.t / "none.mask").string()},
-       "--rammask: the mask file is not a plain file of 1 byte to 8 MiB: " + (f.t / "none.mask").string()},
+        (f.t / "none.mask").generic_string()},
+       "--rammask: the mask file is not a plain file of 1 byte to 8 MiB: " + (f.t / "none.mask").generic_string()},
       {{"--data-root", root, "--cue", disc, "--exe-sha1", f.sha1, "--dump-at", "pass:1", "pic.png"},
        "the picture: --dump-at pass:1: not under the data root's build/ directory: " + root + "/. (data root " +
            root + ")"},
@@ -366,12 +473,12 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
   // player gave no --card1.
   const fs::path cfg = f.t / "cfg", card = f.root / "build/mine.gme";
   fs::create_directories(cfg / "qor-pc");
-  write_text(cfg / "qor-pc/config.ini", "[game]\ndisc=" + disc + "\n[cards]\ncard1=" + card.string() + "\n");
+  write_text(cfg / "qor-pc/config.ini", "[game]\ndisc=" + disc + "\n[cards]\ncard1=" + card.generic_string() + "\n");
   Result mine = run(f.t.path, {"--data-root", root, "--play", "--headless", "--exe-sha1", f.sha1},
-                    {"HOME=" + f.home.string(), "XDG_CONFIG_HOME=" + cfg.string(), "XDG_DATA_HOME=" + (f.t / "data").string()});
+                    {"HOME=" + f.home.generic_string(), "XDG_CONFIG_HOME=" + cfg.generic_string(), "XDG_DATA_HOME=" + (f.t / "data").generic_string()});
   EXPECT_EQ(mine.code, 2) << joined(mine.err);
   ASSERT_FALSE(mine.err.empty());
-  EXPECT_EQ(mine.err.back(), "pc_game: setup error: card 1 (" + card.string() + "): foreign card format: use a raw .mcd image");
+  EXPECT_EQ(mine.err.back(), "pc_game: setup error: card 1 (" + card.generic_string() + "): foreign card format: use a raw .mcd image");
   Result r = run(f.t.path, {"--data-root", root, "--play", "--headless"},
                  {"HOME=relative/home", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
   EXPECT_EQ(r.code, 2);
@@ -385,7 +492,7 @@ TEST(Startup, SetupErrorsNameTheirSubject) {
 // was: no card made, no log cut short, no settings written.
 TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
   Fixture f;
-  const std::string root = f.root.string(), disc = f.disc.string();
+  const std::string root = f.root.generic_string(), disc = f.disc.generic_string();
   const fs::path log = f.root / "build/log.csv", config = f.home / ".config/qor-pc/config.ini";
   struct Case {
     std::vector<std::string> args;
@@ -399,7 +506,7 @@ TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
        "pc_game: setup error: --spu-snaps: needs a sound sink (--audio-wav FILE, --no-audio, or --window with a device)"},
       {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "build/log.csv"},
        "pc_game: setup error: --perf-log/--vrel-log: the performance log and the tracing-link log are one file: " +
-           log.string()},
+           log.generic_string()},
       {{"--cue", disc, "--exe-sha1", f.sha1, "--perf-log", "build/log.csv", "--vrel-log", "elsewhere/v.log"},
        "pc_game: setup error: --perf-log/--vrel-log: --vrel-log: not under the data root's build/ directory: " + root +
            "/elsewhere (data root " + root + ")"},
@@ -428,6 +535,7 @@ TEST(Startup, RefusalsComeBeforeAnyFileIsTouched) {
   }
 }
 
+#ifndef _WIN32  // the X11 and Wayland hint, POSIX signals, a FIFO as the disc
 // Without any display the launcher and the game window keep SDL's error and
 // say what to do.
 TEST(Startup, NoDisplaySaysHowToRunWithoutAWindow) {
@@ -442,12 +550,12 @@ TEST(Startup, NoDisplaySaysHowToRunWithoutAWindow) {
     std::string start;
   } cases[] = {
       {{"--launcher"}, "pc_game: setup error: launcher: SDL_Init: "},
-      {{"--play", "--no-launcher", "--cue", f.disc.string(), "--no-audio", "--no-card1"},
+      {{"--play", "--no-launcher", "--cue", f.disc.generic_string(), "--no-audio", "--no-card1"},
        "pc_game: setup error: the picture: --window: SDL_Init: "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.begin(), {"--data-root", f.root.string()});
+    args.insert(args.begin(), {"--data-root", f.root.generic_string()});
     Result r = run(f.t.path, args, env);
     EXPECT_EQ(r.code, 2) << joined(r.err);
     ASSERT_FALSE(r.err.empty());
@@ -501,19 +609,19 @@ TEST(Startup, SignalsEndTheLauncherWith128PlusTheSignal) {
 TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
   Fixture f;
   fs::path config = f.t / "cfg/qor-pc/config.ini";
-  std::vector<std::string> env = {"HOME=" + f.home.string(), "XDG_CONFIG_HOME=" + (f.t / "cfg").string(),
-                                  "XDG_DATA_HOME=" + (f.t / "data").string()};
+  std::vector<std::string> env = {"HOME=" + f.home.generic_string(), "XDG_CONFIG_HOME=" + (f.t / "cfg").generic_string(),
+                                  "XDG_DATA_HOME=" + (f.t / "data").generic_string()};
   const std::string tail = ". Choose your own disc there with disc=/absolute/path/to/disc.chd (or disc.cue), or run "
                            "pc_game --play --chd FILE or --play --cue FILE. See docs/playing.md.";
   struct Case {
     const char* first_word;
   } cases[] = {{"created player settings "}, {"no disc is set in "}};
   for (const Case& c : cases) {
-    Result r = run(f.t.path, {"--data-root", f.root.string(), "--play", "--headless"}, env);
+    Result r = run(f.t.path, {"--data-root", f.root.generic_string(), "--play", "--headless"}, env);
     EXPECT_EQ(r.code, 2) << joined(r.err);
     ASSERT_EQ(r.err.size(), 3u) << joined(r.err);
-    EXPECT_EQ(r.err[1], "pc_game: player config: " + config.string());
-    EXPECT_EQ(r.err[2], "pc_game: " + std::string(c.first_word) + config.string() + tail);
+    EXPECT_EQ(r.err[1], "pc_game: player config: " + config.generic_string());
+    EXPECT_EQ(r.err[2], "pc_game: " + std::string(c.first_word) + config.generic_string() + tail);
   }
   EXPECT_TRUE(fs::is_regular_file(config));
 
@@ -522,17 +630,18 @@ TEST(Startup, PlayerModeWithoutADiscPointsToTheSettings) {
   Result r = run(f.t.path, {"--no-launcher"}, env);
   EXPECT_EQ(r.code, 2) << joined(r.err);
   ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.back(), "pc_game: created player settings " + config.string() + tail);
+  EXPECT_EQ(r.err.back(), "pc_game: created player settings " + config.generic_string() + tail);
 
   // A FIFO in the default disc's place is no disc: it is not waited on.
   fs::create_directories(f.root / "disks/us");
-  qor_test::Fifo fifo((f.root / "disks/us/QOR.cue").string());
+  qor_test::Fifo fifo((f.root / "disks/us/QOR.cue").generic_string());
   ASSERT_TRUE(fifo.ok());
-  r = run(f.t.path, {"--data-root", f.root.string(), "--play", "--headless"}, env);
+  r = run(f.t.path, {"--data-root", f.root.generic_string(), "--play", "--headless"}, env);
   EXPECT_EQ(r.code, 2) << joined(r.err);
   ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.back(), "pc_game: no disc is set in " + config.string() + tail);
+  EXPECT_EQ(r.err.back(), "pc_game: no disc is set in " + config.generic_string() + tail);
 }
+#endif
 
 // Up to the frame loop: the disc, the executable, the cards, the first RAM
 // checkpoint; the frame loop then stops at the boot task's table, which this
@@ -543,7 +652,22 @@ TEST(Startup, RunsUpToTheFrameLoop) {
   fs::path data = f.t / "data", cfg = f.t / "cfg";
   fs::create_directories(cfg / "qor-pc");
   fs::create_directories(f.root / "build/snaps");
-  write_text(cfg / "qor-pc/config.ini", "[game]\ndisc=" + f.disc.string() + "\n[keyboard]\ncross=NoSuchKey\n");
+  write_text(cfg / "qor-pc/config.ini", "[game]\ndisc=" + f.disc.generic_string() + "\n[keyboard]\ncross=NoSuchKey\n");
+  // A scripted run's card 1 is the card host's default: on Windows in the
+  // local application data, whatever HOME and XDG say.
+#ifdef _WIN32
+  const fs::path local = f.t / "local";
+  auto scripted = [&](std::vector<std::string> env, const fs::path&) {
+    env.push_back("LOCALAPPDATA=" + local.generic_string());
+    return std::make_pair(env, local / "qor-port/cards/card1.mcd");
+  };
+#else
+  auto scripted = [](std::vector<std::string> env, const fs::path& card) { return std::make_pair(env, card); };
+#endif
+  const auto plain = scripted(f.env(), f.home / ".local/share/qor-pc/card1.mcd");
+  const auto relative_home =
+      scripted({"HOME=relative/home", "XDG_CONFIG_HOME", "XDG_DATA_HOME=" + (f.t / "xdg").generic_string()},
+               f.t / "xdg/qor-pc/card1.mcd");
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> env;
@@ -551,39 +675,43 @@ TEST(Startup, RunsUpToTheFrameLoop) {
     std::string extra_line;  // a line of standard error, "" for none
     std::vector<fs::path> outputs;
   } cases[] = {
-      {{"--data-root", f.root.string(), "--cue", f.disc.string(), "--exe-sha1", f.sha1, "--ramhash", "build/h.json"},
-       f.env(),
-       f.home / ".local/share/qor-pc/card1.mcd",
+      {{"--data-root", f.root.generic_string(), "--cue", f.disc.generic_string(), "--exe-sha1", f.sha1, "--ramhash", "build/h.json"},
+       plain.first,
+       plain.second,
        "",
        {}},
-      {{"--data-root", f.root.string(), "--cue", f.disc.string(), "--exe-sha1", f.sha1, "--ramhash", "build/h.json",
+      {{"--data-root", f.root.generic_string(), "--cue", f.disc.generic_string(), "--exe-sha1", f.sha1, "--ramhash", "build/h.json",
         "--audio-wav", "build/run.wav", "--spu-snaps", "1-2", "build/snaps", "--trace-sound"},
-       f.env(),
-       f.home / ".local/share/qor-pc/card1.mcd",
+       plain.first,
+       plain.second,
        "",
        {f.root / "build/run.wav", f.root / "build/snaps/snaps.txt"}},
       // Card 1 by the card host's own rule, which needs no absolute HOME; no
       // digest given, none checked.
-      {{"--data-root", f.root.string(), "--cue", f.disc.string(), "--ramhash", "build/h.json"},
-       {"HOME=relative/home", "XDG_CONFIG_HOME", "XDG_DATA_HOME=" + (f.t / "xdg").string()},
-       f.t / "xdg/qor-pc/card1.mcd",
+      {{"--data-root", f.root.generic_string(), "--cue", f.disc.generic_string(), "--ramhash", "build/h.json"},
+       relative_home.first,
+       relative_home.second,
        "",
        {}},
-      {{"--data-root", f.root.string(), "--play", "--headless", "--exe-sha1", f.sha1, "--ramhash", "build/h.json",
+      {{"--data-root", f.root.generic_string(), "--play", "--headless", "--exe-sha1", f.sha1, "--ramhash", "build/h.json",
         "--frames", "5"},
-       {"HOME=" + f.home.string(), "XDG_CONFIG_HOME=" + cfg.string(), "XDG_DATA_HOME=" + data.string()},
+       {"HOME=" + f.home.generic_string(), "XDG_CONFIG_HOME=" + cfg.generic_string(), "XDG_DATA_HOME=" + data.generic_string()},
        data / "qor-pc/card1.mcd",
-       "pc_game: config " + (cfg / "qor-pc/config.ini").string() + ":4: invalid keyboard.cross; using default",
+       "pc_game: config " + (cfg / "qor-pc/config.ini").generic_string() + ":4: invalid keyboard.cross; using default",
        {}},
   };
   for (const Case& c : cases) {
     fs::remove(f.root / "build/h.json");
     Result r = run(f.t.path, c.args, c.env);
     std::string what = joined(c.args);
+#ifdef _WIN32
+    EXPECT_EQ(r.code, 3) << "abort's exit code" << what << joined(r.err);
+#else
     EXPECT_EQ(r.signal, SIGABRT) << what << joined(r.err);
+#endif
     ASSERT_FALSE(r.err.empty()) << what;
     EXPECT_NE(std::find(r.err.begin(), r.err.end(), stop), r.err.end()) << what << joined(r.err);
-    EXPECT_EQ(r.err[0], "pc_game: data root: " + f.root.string());
+    EXPECT_EQ(r.err[0], "pc_game: data root: " + f.root.generic_string());
     if (!c.extra_line.empty()) {
       EXPECT_NE(std::find(r.err.begin(), r.err.end(), c.extra_line), r.err.end()) << joined(r.err);
     }
@@ -596,23 +724,24 @@ TEST(Startup, RunsUpToTheFrameLoop) {
   }
 }
 
+#ifndef _WIN32  // the Linux app menu entry
 TEST(Startup, DesktopEntryInstallsAndUninstalls) {
   TempDir t;
   fs::path data = t / "data";
-  std::vector<std::string> env = {"HOME=" + (t / "home").string(), "XDG_DATA_HOME=" + data.string()};
+  std::vector<std::string> env = {"HOME=" + (t / "home").generic_string(), "XDG_DATA_HOME=" + data.generic_string()};
   fs::path entry = data / "applications/org.qor1.Orvanta.desktop";
   fs::path icon = data / "icons/hicolor/256x256/apps/org.qor1.Orvanta.png";
   Result r = run(t.path, {"--install-desktop"}, env);
   ASSERT_EQ(r.code, 0) << joined(r.err);
-  EXPECT_EQ(r.out, "pc_game: app menu entry: " + entry.string() + "\npc_game: icon: " + icon.string() + "\n");
+  EXPECT_EQ(r.out, "pc_game: app menu entry: " + entry.generic_string() + "\npc_game: icon: " + icon.generic_string() + "\n");
   std::vector<unsigned char> e = read_file(entry);
   std::string text(e.begin(), e.end());
   EXPECT_NE(text.find("\nExec=\"" + std::string(kGame) + "\" --play\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=org.qor1.Orvanta\n"), std::string::npos) << text;
   int status = 0;
-  std::string out = shell("desktop-file-validate " + quote(entry.string()), &status);
+  std::string out = shell("desktop-file-validate " + quote(entry.generic_string()), &status);
   EXPECT_EQ(status, 0) << "desktop-file-validate (desktop-file-utils; tools/deps.sh installs it): " << out;
-  out = shell("pngcheck " + quote(icon.string()), &status);
+  out = shell("pngcheck " + quote(icon.generic_string()), &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("(256x256, 32-bit RGB+alpha"), std::string::npos) << out;
   for (const auto& x : fs::directory_iterator(entry.parent_path()))
@@ -630,4 +759,5 @@ TEST(Startup, DesktopEntryInstallsAndUninstalls) {
   EXPECT_EQ(r.code, 2);
 }
 
+#endif
 }  // namespace
