@@ -246,7 +246,7 @@ i32 St05_step_doblin_camera_hold(Ps1Address r) {
   for (u32 i = 0; i < 3; ++i) ps1_store<i32>(pt + 4 * i, (h(r, kJoint0 + 2 * i) + h(kPlayer, 0x14 + 2 * i)) / 2);
   ps1_store<i32>(pt + 4, c_sub(ps1_load<i32>(pt + 4), 96));
   const i32 e = bearing_from_player(r), f = bearing_to_player(r);
-  Camera_move_start_scene_hold(pt, 384, e - 1280, ps1_load<i16>(kCameraPitch));
+  Camera_move_start_scene_hold(pt, 384, e - 1280, ps1_load<i32>(kCameraPitch));
   set_h(r, kTurnStep, func_80031BEC(r + 0x14, kPlayer + 0x14, h(r, kYaw), 128));
   start_clip(r, 20);
   if (distance_to_player(r) >= 128) {
@@ -367,7 +367,7 @@ i32 St05_step_message_0B_camera(Ps1Address r) {
       const Ps1Address pt = kLocalCompanionCameraPoint;
       for (u32 i = 0; i < 3; ++i) ps1_store<i32>(pt + 4 * i, h(r, kJoint0 + 2 * i));
       ps1_store<i32>(pt + 4, c_sub(ps1_load<i32>(pt + 4), 32));
-      Camera_move_start_scene_hold(pt, 256, 1024, ps1_load<i16>(kCameraPitch) + 64);
+      Camera_move_start_scene_hold(pt, 256, 1024, c_add(ps1_load<i32>(kCameraPitch), 64));
       set_b(r, kState, 1);
       break;
     }

@@ -273,5 +273,22 @@ TEST_F(DowntownCompanion, ScriptedMovesStandWalkOffAndRunTheirCurve) {
   EXPECT_EQ(ps1_r8(rec_ + 0xAC), 17) << "clip 17 started";
 }
 
+// Both held shots take the camera's pitch as its whole word.
+TEST_F(DowntownCompanion, HeldShotsTakeTheWholePitchWord) {
+  struct Case {
+    i32 (*step)(Ps1Address);
+    i32 pitch;
+  };
+  for (const Case& c : {Case{&st05::St05_step_doblin_camera_hold, 0x12345},
+                        Case{&st05::St05_step_message_0B_camera, 0x12345 + 64}}) {
+    SCOPED_TRACE(c.pitch);
+    auto& cam = ps1_rec<CameraRecord>(kCameraRecordAddr);
+    cam.pitch = 0x12345;
+    ps1_w8(rec_ + 9, 0);
+    c.step(rec_);
+    EXPECT_EQ(cam.move_dest[2], c.pitch);
+  }
+}
+
 }  // namespace
 }  // namespace downtown
