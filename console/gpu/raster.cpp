@@ -455,6 +455,7 @@ struct WideSteps {
   __m256i off[5], step[5];
   __m256i clut_lo, clut_hi;
   __m256i mod_lo, mod_hi;  // whole triangles of one colour: the palette modulated by it
+  __m256i blend_lo, blend_hi;  // and, semi-transparent, each entry's blend addends (see premod_blend8)
 };
 
 // A span's steps per pixel (their low 32 bits): r, g, b, u, v.
@@ -652,7 +653,26 @@ template <int Tex, bool Raw, bool Dither, int Semi, bool Window, bool Premod = f
     texel = texels8<Tex>(u, v, f, w, Premod ? &nib : nullptr);
     keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(texel, _mm256_setzero_si256()));
     if constexpr (Premod && Semi == 0) return _mm256_or_si256(clut16(w.mod_lo, w.mod_hi, nib), set);
-    if constexpr (Premod) modulated = clut16(w.mod_lo, w.mod_hi, nib);
+    if constexpr (Premod) {
+      // The blend a byte a channel: r, g and b of the target in bytes 0-2,
+      // each entry's addends beside them.
+      const __m256i add = clut16(w.blend_lo, w.blend_hi, nib);
+      const __m256i t8 = _mm256_or_si256(
+          _mm256_or_si256(_mm256_and_si256(dest, m31), _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x3E0>()), 3)),
+          _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x7C00>()), 6));
+      __m256i b8;
+      if constexpr (kMode == 2) {
+        b8 = _mm256_subs_epu8(t8, add);
+      } else {
+        b8 = _mm256_add_epi8(t8, add);  // at most 31 + 61 a byte
+        if constexpr (kMode == 0) b8 = _mm256_and_si256(_mm256_srli_epi32(b8, 1), cst<0x7F7F7F>());
+        b8 = _mm256_min_epu8(b8, cst<0x1F1F1F>());
+      }
+      const __m256i blended = _mm256_or_si256(
+          _mm256_or_si256(_mm256_and_si256(b8, m31), _mm256_and_si256(_mm256_srli_epi32(b8, 3), cst<0x3E0>())),
+          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b8, 6), cst<0x7C00>()), bit15));
+      return select32(_mm256_or_si256(clut16(w.mod_lo, w.mod_hi, nib), set), blended, _mm256_slli_epi32(texel, 16));
+    }
   }
   __m256i out;
   if constexpr (Raw) {
@@ -1147,6 +1167,20 @@ QOR_SIMD inline __m256i premod8(__m256i texel, const u32 k[3]) {
   return out;
 }
 
+// Each palette entry's addends of the semi-transparent blend in mode `mode`
+// under colour k, a byte a channel: t * k >> 7, or (t >> 2) * k >> 7 in mode
+// 3, as modulated_blend8 has them (at most 61).
+QOR_SIMD inline __m256i premod_blend8(__m256i texel, const u32 k[3], u32 mode) {
+  const __m256i m31 = cst<31>();
+  __m256i out = _mm256_setzero_si256();
+  for (int i = 0; i < 3; ++i) {
+    __m256i t = _mm256_and_si256(_mm256_srli_epi32(texel, 5 * i), m31);
+    if (mode == 3) t = _mm256_srli_epi32(t, 2);
+    out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(t, splat(static_cast<i32>(k[i]))), 7), 8 * i));
+  }
+  return out;
+}
+
 // One row of a whole triangle: at holds the accumulators at (lo, y).
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 [[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i at, const FastCtx& f,
@@ -1232,6 +1266,10 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     const u32 k[3] = {planes.a[0] >> 16, planes.a[1] >> 16, planes.a[2] >> 16};
     ws.mod_lo = premod8(ws.clut_lo, k);
     ws.mod_hi = premod8(ws.clut_hi, k);
+    if constexpr (Semi != 0) {
+      ws.blend_lo = premod_blend8(ws.clut_lo, k, Semi - 1);
+      ws.blend_hi = premod_blend8(ws.clut_hi, k, Semi - 1);
+    }
   }
   SideBound lo_side = rb.lo, hi_side = rb.hi;
   const i32 box_l = s.box_l, box_r = s.box_r, y1 = rb.y1;

@@ -531,7 +531,8 @@ TEST_P(RasterPaths, SpansEqualReferenceOnRandomPrimitives) {
 // edge of its second triangle runs down in rows of one to three pixels) and
 // small textured triangles, from a page and palettes where about a third of
 // the texels are 0, over noise; at every depth, raw, unmodulated and
-// modulated, flat and Gouraud, opaque and blended, on the three paths.
+// modulated, flat and Gouraud, opaque and blended in each mode, on the three
+// paths.
 TEST(RasterPicture, TransparentTexelsKeepTheTargetOnEveryPath) {
   std::mt19937 rng(7);
   std::vector<u16> noise(PC_VRAM_PIXELS);
@@ -541,8 +542,9 @@ TEST(RasterPicture, TransparentTexelsKeepTheTargetOnEveryPath) {
   std::vector<std::vector<u32>> stream;
   for (u32 cmd : {0x2Cu, 0x2Du, 0x2Eu, 0x3Cu, 0x3Eu})
     for (u32 depth = 0; depth < 3; ++depth)
-      for (u32 colour : {0x808080u, 0x6090C0u}) {
-        const u32 page = page_bits(depth, depth, 5, 1), clut = 496 << 6 | depth;
+      for (u32 k = 0; k < 8; ++k) {  // both colours in each blend mode
+        const u32 colour = k & 1 ? 0x6090C0u : 0x808080u, mode = k >> 1;
+        const u32 page = page_bits(depth, mode, 5, 1), clut = 496 << 6 | depth;
         std::vector<u32> w{0xE1000000 | page, cmd << 24 | colour, xy(32, 8), tw(0, 0, clut)};
         const i32 px[3][2] = {{287, 8}, {32, 168}, {287, 168}};
         const u32 uv[3][2] = {{255, 0}, {0, 160}, {255, 160}};
