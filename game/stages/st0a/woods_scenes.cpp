@@ -163,8 +163,8 @@ i32 St0a_step_skippable_scene_after_cd_0A(Ps1Address w) {
   if (Scene_check_skip_request() != 0) set_sb(w, kSceneFlags, sb(w, kSceneFlags) | kSkipped);
   switch (sb(w, kSceneStep)) {
     case 0:
-      // Only the camera runs until the stream plays: the cue rows then start
-      // from their first frame.
+      // QUIRK: until the stream plays only the camera runs, once a frame; the cue
+      // rows then start from their first frame.
       Camera_step_scene_script();
       if (Cd_is_reading() == 0) return 0;
       Scene_reset_script_counters();
@@ -349,6 +349,7 @@ PC_R4_OVL(st0a, St0a_step_scene_place_player_cd_09, 0x801011B4)
 i32 St0a_step_skippable_scene_after_cd_09(Ps1Address w) {
   switch (sb(w, kSceneStep)) {
     case 0:
+      // QUIRK: as in scene 20, the camera alone, once a frame, until the stream plays.
       Camera_step_scene_script();
       if (Cd_is_reading() == 0) return 0;
       Hud_rows_clear();

@@ -209,6 +209,7 @@ i32 St0b_init_homing_trail(Ps1Address r) {
     m.prev_pos_fx[a] = m.pos_fx[a];
   }
   for (u32 i = 0; i < kTrailPoints; ++i) set_trail_point(r, i, m.pos);
+  // QUIRK: +0x96 is the sprite's cell halfword from the overlay, not a second 100 beside +0x98.
   ps1_w16(r + kSprite + 0x0E, ps1_r16(kMissileCell));
   ps1_store<i16>(r + kSprite + 0x10, kMissileHalfSize);
   aim_velocity(m);

@@ -20,8 +20,9 @@ Ps1Address Stg_spawn_type_0B(Ps1Address) {
   return a;
 }
 
-// Each of the four texture rows is shown for four frames (the first for
-// three), then the record frees itself.
+// QUIRK: each texture row shows for four frames but the first, which has
+// three (its ticks run 1-3, the others' 0-3); the record frees itself on
+// the sixteenth call.
 i32 St18_play_four_frame_uv_anim_once(Ps1Address a) {
   u8 tick = ps1_r8(a + 0x0C), frame = ps1_r8(a + 0x0D);
   if (tick < 3) {
