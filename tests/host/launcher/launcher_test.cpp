@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <memory>
 
@@ -19,11 +21,6 @@ std::unique_ptr<PcUserConfig> defaults() {
   return c;
 }
 
-std::vector<std::string> names(const Browser& b) {
-  std::vector<std::string> v;
-  for (const Browser::Entry& e : b.entries) v.push_back(fs::path(e.path).filename().string() + (e.folder ? "/" : ""));
-  return v;
-}
 
 TEST(LauncherBrowser, IsDiscByExtensionOnly) {
   struct Case {
@@ -37,6 +34,13 @@ TEST(LauncherBrowser, IsDiscByExtensionOnly) {
   for (const Case& c : cases) EXPECT_EQ(is_disc(c.path), c.disc) << c.path;
 }
 
+#ifndef _WIN32  // links and a FIFO among the entries
+std::vector<std::string> names(const Browser& b) {
+  std::vector<std::string> v;
+  for (const Browser::Entry& e : b.entries) v.push_back(fs::path(e.path).filename().generic_string() + (e.folder ? "/" : ""));
+  return v;
+}
+
 TEST(LauncherBrowser, ListsFoldersThenDiscsInCodeOrder) {
   TempDir t;
   for (const char* f : {"b.cue", "A.CHD", "a.chd", "notes.txt", ".hidden.cue"}) write_text(t / f, "x");
@@ -46,12 +50,13 @@ TEST(LauncherBrowser, ListsFoldersThenDiscsInCodeOrder) {
   fs::create_symlink(t / "missing.cue", t / "broken.cue");
   ASSERT_EQ(::mkfifo((t / "pipe.cue").c_str(), 0600), 0);
   Browser b;
-  b.open(t.path.string());
+  b.open(t.path.generic_string());
   EXPECT_TRUE(b.is_open);
   EXPECT_EQ(b.message, "");
   EXPECT_EQ(names(b), (std::vector<std::string>{"B/", "folder.cue/", "linked/", "z/", ".hidden.cue", "A.CHD", "a.chd",
                                                 "alias.cue", "b.cue"}));
 }
+#endif
 
 TEST(LauncherBrowser, ListingErrorsGiveTheSystemText) {
   TempDir t;
@@ -63,7 +68,7 @@ TEST(LauncherBrowser, ListingErrorsGiveTheSystemText) {
   for (const Case& c : cases) {
     Browser b;
     b.entries.push_back({"stale", false});
-    b.open(c.folder.string());
+    b.open(c.folder.generic_string());
     EXPECT_EQ(b.message, c.message) << c.folder;
     EXPECT_TRUE(b.entries.empty());
   }
@@ -75,18 +80,18 @@ TEST(LauncherBrowser, BrowsingStartsBesideTheDiscOrTheSettings) {
   fs::create_directories(t / "discs" / "sub");
   const fs::path cwd = fs::current_path();
   fs::current_path(t.path);
-  const std::string here = t.path.string();
+  const std::string here = t.path.generic_string();
   struct Case {
     const char* disc;
     std::string settings;  // "" = none
     std::string want;
   } cases[] = {
       {"discs/sub/x.cue", "", here + "/discs/sub"},                       // relative disc, no settings path
-      {"", (t / "cfg/config.ini").string(), here + "/cfg"},               // no disc: the settings folder
-      {"../discs/./x.chd", (t / "cfg/config.ini").string(), here + "/discs"},  // relative to the settings folder
-      {"/nowhere/at/all.cue", (t / "cfg/config.ini").string(), here + "/cfg"},
+      {"", (t / "cfg/config.ini").generic_string(), here + "/cfg"},               // no disc: the settings folder
+      {"../discs/./x.chd", (t / "cfg/config.ini").generic_string(), here + "/discs"},  // relative to the settings folder
+      {"/nowhere/at/all.cue", (t / "cfg/config.ini").generic_string(), here + "/cfg"},
       {"", "config.ini", here},                                           // no folder part: the working folder
-      {"", (t / "missing/config.ini").string(), here},
+      {"", (t / "missing/config.ini").generic_string(), here},
   };
   for (const Case& c : cases) {
     auto cfg = defaults();
@@ -143,7 +148,7 @@ TEST(LauncherImage, DecodesRealJpegsAndRefusesTheRest) {
   for (const char* mode : {"None", "Plane"}) {
     const fs::path p = t / (std::string("red-") + mode + ".jpg");
     std::string out = shell("convert -size 3x2 xc:'#ff0000' -interlace " + std::string(mode) + " -quality 100 " +
-                                quote(p.string()),
+                                quote(p.generic_string()),
                             &status);
     ASSERT_EQ(status, 0) << "ImageMagick's convert is needed (tools/deps.sh installs it): " << out;
     const std::vector<unsigned char> jpg = read_file(p);
@@ -197,7 +202,7 @@ TEST(LauncherImage, PngThroughSdlsReader) {
   TempDir t;
   int status = 0;
   const fs::path p = t / "blue.png";
-  shell("convert -size 4x5 xc:'#0000ff' " + quote(p.string()), &status);
+  shell("convert -size 4x5 xc:'#0000ff' " + quote(p.generic_string()), &status);
   ASSERT_EQ(status, 0);
   const std::vector<unsigned char> png = read_file(p);
   SDL_Surface* s = pc_launcher_image_decode(png.data(), png.size());
@@ -311,23 +316,23 @@ TEST(LauncherShell, StatusAndChoosingADisc) {
   EXPECT_EQ(shell.status, "Select a CHD or CUE image.");
   EXPECT_FALSE(shell.verified);
 
-  shell.set_disc((t / "other.cue.bak").c_str());
+  shell.set_disc((t / "other.cue.bak").generic_string().c_str());
   EXPECT_EQ(shell.selection, "Select a CHD or CUE file.");
   EXPECT_STREQ(cfg->disc, "");
   shell.set_disc(std::string(PC_USER_PATH, 'x').c_str());
   EXPECT_EQ(shell.selection, "The selected path is too long.");
 
-  shell.browser.open(t.path.string());
+  shell.browser.open(t.path.generic_string());
   shell.bottom = "old";
-  shell.set_disc(good.c_str());
-  EXPECT_STREQ(cfg->disc, good.c_str());
+  shell.set_disc(good.generic_string().c_str());
+  EXPECT_STREQ(cfg->disc, good.generic_string().c_str());
   EXPECT_TRUE(shell.verified);
   EXPECT_EQ(shell.status, "Orvanta (USA) disc verified.");
   EXPECT_EQ(shell.selection, "");
   EXPECT_EQ(shell.bottom, "");
   EXPECT_FALSE(shell.browser.is_open);
 
-  shell.set_disc((t / "missing.chd").c_str());
+  shell.set_disc((t / "missing.chd").generic_string().c_str());
   EXPECT_FALSE(shell.verified);
   EXPECT_EQ(shell.status, "file not found");
 }
@@ -345,12 +350,12 @@ TEST(LauncherShell, StartChecksAgainCardsAndSaves) {
     int page;
     std::string bottom;
   } cases[] = {
-      {"saved", cfg_path.string(), "cards/one.mcd", false, 1, 2, ""},
+      {"saved", cfg_path.generic_string(), "cards/one.mcd", false, 1, 2, ""},
       {"no settings path", "", "", false, 1, 2, ""},
-      {"disc gone", cfg_path.string(), "", true, 2, 0, "file not found"},
+      {"disc gone", cfg_path.generic_string(), "", true, 2, 0, "file not found"},
       {"card beside a bare settings name", "config.ini", "one.mcd", false, 2, 4,
        "A memory card path is too long or cannot be resolved."},
-      {"cannot save", (t / "plain" / "config.ini").string(), "", false, 2, 2, "cannot "},
+      {"cannot save", (t / "plain" / "config.ini").generic_string(), "", false, 2, 2, "cannot "},
   };
   write_text(t / "plain", "a file where a folder should be");
   for (const Case& c : cases) {
@@ -359,7 +364,7 @@ TEST(LauncherShell, StartChecksAgainCardsAndSaves) {
     const fs::path disc = c.remove_disc ? t / "gone.cue" : good;
     if (c.remove_disc) fs::copy_file(good, disc), fs::copy_file(t / "good.bin", t / "gone.bin");
     auto cfg = defaults();
-    std::snprintf(cfg->disc, sizeof cfg->disc, "%s", disc.c_str());
+    std::snprintf(cfg->disc, sizeof cfg->disc, "%s", disc.generic_string().c_str());
     std::snprintf(cfg->card1, sizeof cfg->card1, "%s", c.card1);
     Shell shell(cfg.get(), c.settings_path.empty() ? nullptr : c.settings_path.c_str(), fixture_check);
     ASSERT_TRUE(shell.verified);
@@ -369,14 +374,14 @@ TEST(LauncherShell, StartChecksAgainCardsAndSaves) {
     EXPECT_EQ(shell.page, c.page);
     EXPECT_EQ(shell.bottom.substr(0, c.bottom.size()), c.bottom);
     // Only a successful Start adopts the copy with the disc first in the recent list.
-    EXPECT_STREQ(cfg->recent[0], c.result == 1 ? disc.c_str() : "");
+    EXPECT_STREQ(cfg->recent[0], c.result == 1 ? disc.generic_string().c_str() : "");
     if (c.result == 1 && !c.settings_path.empty()) {
       auto back = defaults();
       char msg[256];
       ASSERT_EQ(pc_user_config_load(c.settings_path.c_str(), back.get(), nullptr, msg, sizeof msg), 0) << msg;
-      EXPECT_STREQ(back->disc, disc.c_str());
-      EXPECT_STREQ(back->recent[0], disc.c_str());
-      EXPECT_STREQ(back->card1, (cfg_path.parent_path() / c.card1).c_str());
+      EXPECT_STREQ(back->disc, disc.generic_string().c_str());
+      EXPECT_STREQ(back->recent[0], disc.generic_string().c_str());
+      EXPECT_STREQ(back->card1, (cfg_path.parent_path() / c.card1).generic_string().c_str());
       // The run that follows Start uses the very file the next load names.
       EXPECT_STREQ(cfg->card1, back->card1);
     }
@@ -392,8 +397,8 @@ TEST(LauncherShell, TheShippedCheckStartsADiscInABuildWithoutADigest) {
   const fs::path good = make_good_disc(t.path);
   const fs::path cfg_path = t / "cfg" / "config.ini";
   auto cfg = defaults();
-  std::snprintf(cfg->disc, sizeof cfg->disc, "%s", good.c_str());
-  Shell shell(cfg.get(), cfg_path.c_str());
+  std::snprintf(cfg->disc, sizeof cfg->disc, "%s", good.generic_string().c_str());
+  Shell shell(cfg.get(), cfg_path.generic_string().c_str());
   if (*QOR_SUPPORTED_EXE_SHA1) {
     EXPECT_FALSE(shell.verified);
     EXPECT_EQ(shell.status, "this is not Orvanta (USA)");
@@ -407,12 +412,12 @@ TEST(LauncherShell, TheShippedCheckStartsADiscInABuildWithoutADigest) {
   EXPECT_EQ(shell.start(), 1) << shell.bottom;
   auto back = defaults();
   char msg[256];
-  ASSERT_EQ(pc_user_config_load(cfg_path.c_str(), back.get(), nullptr, msg, sizeof msg), 0) << msg;
-  EXPECT_STREQ(back->disc, good.c_str());
+  ASSERT_EQ(pc_user_config_load(cfg_path.generic_string().c_str(), back.get(), nullptr, msg, sizeof msg), 0) << msg;
+  EXPECT_STREQ(back->disc, good.generic_string().c_str());
   // A disc without a boot executable still stays dimmed.
   write_file(t / "empty.txt", std::vector<unsigned char>(16, 'x'));
-  make_disc(t / "noexe.cue", {"--file", "OTHER.BIN=" + (t / "empty.txt").string()});
-  shell.set_disc((t / "noexe.cue").c_str());
+  make_disc(t / "noexe.cue", {"--file", "OTHER.BIN=" + (t / "empty.txt").generic_string()});
+  shell.set_disc((t / "noexe.cue").generic_string().c_str());
   EXPECT_FALSE(shell.verified);
   EXPECT_EQ(shell.status, "this is not Orvanta (USA)");
 }
