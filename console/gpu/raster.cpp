@@ -456,6 +456,7 @@ struct WideSteps {
   __m256i clut_lo, clut_hi;
   __m256i mod_lo, mod_hi;  // whole triangles of one colour: the palette modulated by it
   __m256i blend_lo, blend_hi;  // and, semi-transparent, each entry's blend addends (see premod_blend8)
+  __m256i lone_lo, lone_hi;    // those of a span's lone last pixel
 };
 
 // A span's steps per pixel (their low 32 bits): r, g, b, u, v.
@@ -633,12 +634,35 @@ struct SpanAt {
 // whose texel is transparent to keep and returns the pixels to store there
 // (before a semi-transparent span's lone last pixel is redone), texel the
 // texels.
+// The semi-transparent blend of a texel over dest (mode 0-3) a byte a
+// channel: r, g and b of the target in bytes 0-2, add the texel's addends
+// beside them (at most 62, see premod_blend8); bit 15 set.
+template <int Mode>
+QOR_SIMD inline __m256i premod_blended(__m256i dest, __m256i add) {
+  const __m256i m31 = cst<31>();
+  const __m256i t8 = _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(dest, m31), _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x3E0>()), 3)),
+      _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x7C00>()), 6));
+  __m256i b8;
+  if constexpr (Mode == 2) {
+    b8 = _mm256_subs_epu8(t8, add);
+  } else {
+    b8 = _mm256_add_epi8(t8, add);
+    if constexpr (Mode == 0) b8 = _mm256_and_si256(_mm256_srli_epi32(b8, 1), cst<0x7F7F7F>());
+    b8 = _mm256_min_epu8(b8, cst<0x1F1F1F>());
+  }
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_and_si256(b8, m31), _mm256_and_si256(_mm256_srli_epi32(b8, 3), cst<0x3E0>())),
+      _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b8, 6), cst<0x7C00>()), cst<0x8000>()));
+}
+
 // Premod: a 4-bit texture under one colour without dither, whose modulated
-// palette w.mod_lo/hi holds (see premod8).
+// palette w.mod_lo/hi holds (see premod8); lone_lane, when not -1, is the
+// lane of a semi-transparent span's lone last pixel.
 template <int Tex, bool Raw, bool Dither, int Semi, bool Window, bool Premod = false>
 [[gnu::always_inline]] QOR_SIMD inline __m256i shade8(const FastCtx& f, const WideSteps& w, __m256i dest,
                                                       const __m256i l[5], __m256i dv, __m256i set, __m256i& keep,
-                                                      __m256i& texel) {
+                                                      __m256i& texel, [[maybe_unused]] i32 lone_lane = -1) {
   [[maybe_unused]] constexpr int kMode = Semi > 0 ? Semi - 1 : 0;
   constexpr bool kTex = Tex != 0;
   const __m256i m255 = cst<255>(), m31 = cst<31>(), bit15 = cst<0x8000>();
@@ -654,24 +678,15 @@ template <int Tex, bool Raw, bool Dither, int Semi, bool Window, bool Premod = f
     keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(texel, _mm256_setzero_si256()));
     if constexpr (Premod && Semi == 0) return _mm256_or_si256(clut16(w.mod_lo, w.mod_hi, nib), set);
     if constexpr (Premod) {
-      // The blend a byte a channel: r, g and b of the target in bytes 0-2,
-      // each entry's addends beside them.
-      const __m256i add = clut16(w.blend_lo, w.blend_hi, nib);
-      const __m256i t8 = _mm256_or_si256(
-          _mm256_or_si256(_mm256_and_si256(dest, m31), _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x3E0>()), 3)),
-          _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x7C00>()), 6));
-      __m256i b8;
-      if constexpr (kMode == 2) {
-        b8 = _mm256_subs_epu8(t8, add);
-      } else {
-        b8 = _mm256_add_epi8(t8, add);  // at most 31 + 61 a byte
-        if constexpr (kMode == 0) b8 = _mm256_and_si256(_mm256_srli_epi32(b8, 1), cst<0x7F7F7F>());
-        b8 = _mm256_min_epu8(b8, cst<0x1F1F1F>());
+      const __m256i blend15 = _mm256_slli_epi32(texel, 16);
+      __m256i px = select32(_mm256_or_si256(clut16(w.mod_lo, w.mod_hi, nib), set),
+                            premod_blended<kMode>(dest, clut16(w.blend_lo, w.blend_hi, nib)), blend15);
+      if (lone_lane >= 0) {
+        const __m256i at = _mm256_cmpeq_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(g_lane_index)),
+                                              splat(lone_lane));
+        px = select32(px, premod_blended<kMode>(dest, clut16(w.lone_lo, w.lone_hi, nib)), _mm256_and_si256(blend15, at));
       }
-      const __m256i blended = _mm256_or_si256(
-          _mm256_or_si256(_mm256_and_si256(b8, m31), _mm256_and_si256(_mm256_srli_epi32(b8, 3), cst<0x3E0>())),
-          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b8, 6), cst<0x7C00>()), bit15));
-      return select32(_mm256_or_si256(clut16(w.mod_lo, w.mod_hi, nib), set), blended, _mm256_slli_epi32(texel, 16));
+      return px;
     }
   }
   __m256i out;
@@ -762,10 +777,12 @@ template <int Tex, bool Raw, bool Dither, int Shade, int Semi, bool Check, bool 
     left = _mm256_sub_epi32(left, cst<8>());
     if constexpr (Check) keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(dest, cst<0x7FFF>()));
     [[maybe_unused]] __m256i texel{};
-    __m256i out = shade8<Tex, Raw, Dither, Semi, Window, Premod>(f, w, dest, l, dv, set, keep, texel);
-    if constexpr (Semi != 0 && kTex && !Raw && !Dither) {
+    [[maybe_unused]] const bool lone_here = sp.lone_last && x + n - 1 == sp.x1;
+    __m256i out = shade8<Tex, Raw, Dither, Semi, Window, Premod>(f, w, dest, l, dv, set, keep, texel,
+                                                                 Premod && lone_here ? n - 1 : -1);
+    if constexpr (Semi != 0 && kTex && !Raw && !Dither && !Premod) {
       // A span's lone last pixel rounds its blend differently: redone on its own.
-      if (sp.lone_last && x + n - 1 == sp.x1) [[unlikely]] {
+      if (lone_here) [[unlikely]] {
         alignas(32) u32 kr8[8], kg8[8], kb8[8], t8[8], d8[8], o8[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(kr8), int_part(l[0]));
         _mm256_store_si256(reinterpret_cast<__m256i*>(kg8), int_part(l[1]));
@@ -1181,6 +1198,26 @@ QOR_SIMD inline __m256i premod_blend8(__m256i texel, const u32 k[3], u32 mode) {
   return out;
 }
 
+// The same for a span's lone last pixel, whose green and blue keep their bit
+// position (s = 5, 10) while they blend: with f = (t << s) * k >> 7 (mode 3:
+// ((t << s) >> 2) * k >> 7), (b << s) + f and (b << s) - f, shifted back by
+// s, are b plus f >> s and b minus f >> s rounded up (mode 0 halves b plus
+// f >> s).
+QOR_SIMD inline __m256i premod_lone8(__m256i texel, const u32 k[3], u32 mode) {
+  const __m256i m31 = cst<31>();
+  __m256i out = _mm256_setzero_si256();
+  for (int i = 0; i < 3; ++i) {
+    const int sh = 5 * i;
+    __m256i t = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(texel, sh), m31), sh);
+    if (mode == 3) t = _mm256_srli_epi32(t, 2);
+    __m256i f = _mm256_srli_epi32(_mm256_mullo_epi32(t, splat(static_cast<i32>(k[i]))), 7);
+    if (mode == 2) f = _mm256_add_epi32(f, splat((1 << sh) - 1));
+    f = _mm256_srli_epi32(f, sh);
+    out = _mm256_or_si256(out, _mm256_slli_epi32(f, 8 * i));
+  }
+  return out;
+}
+
 // One row of a whole triangle: at holds the accumulators at (lo, y).
 template <int Tex, bool Raw, bool Dither, int Shade, int Semi>
 [[gnu::always_inline]] QOR_SIMD inline void tri_row(i32 y, i32 lo, i32 hi, __m256i at, const FastCtx& f,
@@ -1269,6 +1306,8 @@ QOR_SIMD void simd_tri(const TriSetup& s, RowBounds& rb, const FastCtx& f, RowPl
     if constexpr (Semi != 0) {
       ws.blend_lo = premod_blend8(ws.clut_lo, k, Semi - 1);
       ws.blend_hi = premod_blend8(ws.clut_hi, k, Semi - 1);
+      ws.lone_lo = premod_lone8(ws.clut_lo, k, Semi - 1);
+      ws.lone_hi = premod_lone8(ws.clut_hi, k, Semi - 1);
     }
   }
   SideBound lo_side = rb.lo, hi_side = rb.hi;
