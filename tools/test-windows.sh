@@ -121,6 +121,37 @@ else
   failed+=(no_arguments)
 fi
 rm -rf "$click"
+# A player's start, pc_game.exe --play, on a virtual display through Wine's
+# X11 driver: the launcher's window comes up (its settings made in the fresh
+# prefix).
+t=$(date +%s)
+play=$(mktemp -d /tmp/qor-winplay-XXXXXX)
+cp "$dir/pc_game.exe" "$play/"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$play/display" 2>"$play/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do grep -q '[0-9]' "$play/display" 2>/dev/null && break; sleep 0.1; done
+screen=:$(tr -dc '0-9' <"$play/display")
+# Wine's desktop process keeps the display it was started with: none so far.
+"${wine%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+(cd "$play" && DISPLAY=$screen timeout 90 "$wine" pc_game.exe --play </dev/null >"$play/out.log" 2>"$play/err.log") &
+game=$!
+shown=0
+for _ in $(seq 600); do
+  DISPLAY=$screen xdotool search --name '^Orvanta$' >/dev/null 2>&1 && { shown=1; break; }
+  sleep 0.1
+done
+"${wine%/*}/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" 2>/dev/null || true
+if [ "$shown" = 1 ]; then
+  echo "test-windows: pc_game.exe --play opened the launcher's window ($(( $(date +%s) - t )) s)" >&2
+else
+  echo "test-windows: pc_game.exe --play showed no launcher window in 60 s:" >&2
+  tail -n 5 "$play/err.log" "$play/xvfb.log" >&2
+  failed+=(play_launcher)
+fi
+rm -rf "$play"
 # One written disc, two programs: a new game from the title, the way into the
 # next area, a walk and a kick, with RAM hashes at every checkpoint.
 t=$(date +%s)
