@@ -26,11 +26,10 @@ echo "test-windows: Wine prefix ready after $(( $(date +%s) - t0 )) s" >&2
 # - tests that read the harness's files back with Python (and pngcheck),
 #   Linux programs run at run time;
 # - the launcher's browser start folder, which comes back in Windows's own
-#   separators (one trailing) there, and its picture decoding, whose SDL
-#   reader answers otherwise there: open differences, not yet looked into.
+#   separators (one trailing) there: an open difference.
 declare -A skip=(
   [spu_test]="Adpcm.BlockLayoutMatchesFfmpegVag:Adpcm.PredictionMatchesFfmpegXa:XaDecode.MatchesFfmpegBothRatesMonoAndStereo"
-  [launcher_test]="LauncherBrowser.BrowsingStartsBesideTheDiscOrTheSettings:LauncherImage.DecodesRealJpegsAndRefusesTheRest:LauncherImage.PngThroughSdlsReader"
+  [launcher_test]="LauncherBrowser.BrowsingStartsBesideTheDiscOrTheSettings"
   [harness_test]="FrameDump.PicturesAsZlibAndPngcheckReadThem:GpuCapture.FileLayoutAsPythonReadsIt:RamHash.FilesHoldEveryCheckpointWithPythonsHashes"
 )
 # Binaries marked "fixtures" run the Linux tools through the disc fixtures:

@@ -55,7 +55,8 @@ inline fs::path fixture_slot() {
 inline const fs::path* command_dir(const std::string& cmd) {
   const auto& dirs = temp_dirs();
   for (auto it = dirs.rbegin(); it != dirs.rend(); ++it)
-    if (cmd.find(it->string()) != std::string::npos) return &*it;
+    if (cmd.find(it->string()) != std::string::npos || cmd.find(it->generic_string()) != std::string::npos)
+      return &*it;  // named in either form of its separators
   return nullptr;
 }
 
