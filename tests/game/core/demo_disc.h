@@ -145,8 +145,8 @@ inline void lay_walls(KitStage& data, KitMap& map) {
 // Cross as at the way in, and left the same way back to area 1. Three
 // walkers wait in it, blind like area 1's, a container stands at the
 // player's side where he comes in (as area 1's walker does: his kicks reach
-// it), a money crystal lies on his way back to the passage and a life
-// pickup off it.
+// it), a money crystal waits just above the floor on his way back to the
+// passage and a life pickup lies off it.
 inline constexpr u32 kCourtyard = 2, kPassageTile = 3, kPassageCellX = 2, kPassageCellZ = 1;
 inline constexpr i16 kPassageX = 512 * kPassageCellX + 256, kPassageZ = 512 * kPassageCellZ + 256;
 // Where each way through the passage ends, facing -z, the passage straight ahead.
@@ -155,6 +155,10 @@ inline constexpr i16 kCourtyardFoes[3][2] = {{1400, 1600}, {2048, 1300}, {2700, 
 inline constexpr i16 kContainerX = kCourtyardX + 70, kContainerZ = kCourtyardZ - 50;
 inline constexpr u8 kMoneyCrystal = 0;
 inline constexpr i16 kCrystalX = kCourtyardX, kCrystalZ = 2000, kLifeX = 2400, kLifeZ = 2500;
+// The crystal is held this far above the floor, at rest: it never lands, so
+// it never starts the settled pickup's wait and blink, which free it a few
+// seconds after the courtyard is entered; it stays until it is taken.
+inline constexpr i16 kCrystalY = -20;
 // Overlay space after the area lists the stage disc lays.
 inline constexpr Ps1Address kPlayExits = 0x80110600, kCourtyardExits = 0x80110680, kCourtyardSpawns = 0x80110800;
 
@@ -205,6 +209,7 @@ inline void lay_courtyard(KitStage& data, KitMap& map) {
   at += sizeof(AreaSpawnRow);
   lay_pickup(at, static_cast<i16>(kCrystalX - kPickupX), static_cast<i16>(kCrystalZ - kPickupZ));
   ps1_rec<AreaSpawnRow>(at).subtype = kMoneyCrystal;
+  ps1_rec<AreaSpawnRow>(at).y = kCrystalY;
   at += sizeof(AreaSpawnRow);
   lay_pickup(at, static_cast<i16>(kLifeX - kPickupX), static_cast<i16>(kLifeZ - kPickupZ));
   at += sizeof(AreaSpawnRow);

@@ -260,4 +260,26 @@ TEST_F(DemoDiscPlay, FiveKicksBurstTheCourtyardsContainer) {
   }
 }
 
+// The crystal on the floor outlasts the time the container takes: five
+// kicks burst it and its crystal is taken (5), then Up walks him over the
+// floor's crystal on the way to the pad (10). A pickup that settles on the
+// floor vanishes by the time he gets there.
+TEST_F(DemoDiscPlay, TheFloorsCrystalPaysAfterTheContainers) {
+  const demo_disc::Disc d = demo_disc::build();
+  StageDisc sd(d.stage, d.packs);
+  std::vector<std::string> args = kNewGame;
+  args.insert(args.end(), {"--press", "pass:400", "CROSS", "--press", "pass:570", "UP,14", "--press", "pass:600", "CROSS"});
+  for (u32 k = 0; k < 5; ++k) args.insert(args.end(), {"--press", "pass:" + std::to_string(720 + 20 * k), "SQUARE"});
+  args.insert(args.end(), {"--press", "pass:900", "UP,62", "--save-card", "both.mcd", "--save-at", "pass:890", "0",
+                           "--save-at", "pass:990", "1", "--checkpoints", "1000", "--frames", "1000"});
+  int status = 0;
+  const std::string err = sd.disc.run("both.json", &status, args);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(err.find("ps1: "), std::string::npos) << err;
+  const fs::path card = sd.disc.root / "build/pc/cards/both.mcd";
+  EXPECT_EQ(saved(card, 0).money, stage_disc::kMoneyReward);
+  EXPECT_EQ(saved(card, 1).money, 2u * stage_disc::kMoneyReward);
+  EXPECT_LT(static_cast<i16>(saved(card, 1).position[4] | saved(card, 1).position[5] << 8), demo_disc::kCrystalZ);
+}
+
 }  // namespace
