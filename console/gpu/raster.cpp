@@ -638,7 +638,7 @@ struct SpanAt {
 // channel: r, g and b of the target in bytes 0-2, add the texel's addends
 // beside them (at most 62, see premod_blend8); bit 15 set.
 template <int Mode>
-QOR_SIMD inline __m256i premod_blended(__m256i dest, __m256i add) {
+[[gnu::always_inline]] QOR_SIMD inline __m256i premod_blended(__m256i dest, __m256i add) {
   const __m256i m31 = cst<31>();
   const __m256i t8 = _mm256_or_si256(
       _mm256_or_si256(_mm256_and_si256(dest, m31), _mm256_slli_epi32(_mm256_and_si256(dest, cst<0x3E0>()), 3)),
@@ -1203,7 +1203,7 @@ QOR_SIMD inline __m256i premod_blend8(__m256i texel, const u32 k[3], u32 mode) {
 // ((t << s) >> 2) * k >> 7), (b << s) + f and (b << s) - f, shifted back by
 // s, are b plus f >> s and b minus f >> s rounded up (mode 0 halves b plus
 // f >> s).
-QOR_SIMD inline __m256i premod_lone8(__m256i texel, const u32 k[3], u32 mode) {
+[[gnu::always_inline]] QOR_SIMD inline __m256i premod_lone8(__m256i texel, const u32 k[3], u32 mode) {
   const __m256i m31 = cst<31>();
   __m256i out = _mm256_setzero_si256();
   for (int i = 0; i < 3; ++i) {
